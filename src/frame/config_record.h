@@ -1,0 +1,40 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+/// The settings kept between runs: one 30-byte little-endian record, no header.
+struct ConfigRecord {
+    std::int16_t m_port = 1;           // 1..4, COM1..COM4
+    std::int16_t m_baudIndex = 2;      // 1..5: 1200, 2400, 4800, 9600, 19200 Bd
+    std::int16_t m_statusWndOpen = 0;  // written, never read back
+    std::int16_t m_sfrWndOpen = 0;     // written, never read back
+    std::int16_t m_controllerType = 1; // 1 = 8031/8051, 2 = 8032/8052, 3 = 80535
+    std::string m_extension = "obj";   // code page 1252 bytes; only three are stored
+};
+
+inline constexpr std::size_t kConfigRecordSize = 30;
+inline constexpr std::string_view kConfigFileName = "zandrel.cfg";
+
+using ConfigBytes = std::array<std::uint8_t, kConfigRecordSize>;
+
+/// The record held by bytes (at most 30 are looked at). Each field the bytes hold completely
+/// is validated and falls back to its default on its own; a field cut off takes its default.
+ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes);
+
+/// The 30 bytes of the record: the extension cut to three characters and ended by a NUL,
+/// zeros in the reserved bytes and behind the NUL.
+ConfigBytes EncodeConfigRecord(const ConfigRecord& record);
+
+/// Reads the record from path, opened for reading only.
+/// Returns 1 if the file was read (a short file fills the rest with defaults),
+/// -1 if it could not be opened (record gets every default).
+std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record);
+
+/// Creates or truncates path and writes the 30 bytes.
+/// Returns 1 if all of them were written and the file closed cleanly, -1 otherwise.
+std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record);
