@@ -1,0 +1,12 @@
+#pragma once
+
+/// Told when the link starts and ends a wait that may last a second or more (a reply with a
+/// time-out of 1000 ms or more, a whole download, stepping out of a breakpoint), so the GUI
+/// can show a wait cursor. Nested waits produce one pair of calls.
+class LinkBusyObserver {
+public:
+    virtual ~LinkBusyObserver() = default;
+
+    virtual void OnBusyBegin() = 0;
+    virtual void OnBusyEnd() = 0;
+};

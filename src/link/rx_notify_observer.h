@@ -1,0 +1,14 @@
+#pragma once
+
+/// Told by the link when it wants to hear of received bytes (the GUI watches the descriptor
+/// and calls its handler when it becomes readable) and when it no longer does.
+class RxNotifyObserver {
+public:
+    virtual ~RxNotifyObserver() = default;
+
+    /// From now on call the handler whenever fd is readable.
+    virtual void OnRxNotifyEnabled(int fd) = 0;
+
+    /// Stop watching; the descriptor may be closed soon.
+    virtual void OnRxNotifyDisabled() = 0;
+};

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "link/breakpoint_table.h"
+#include "link/download_progress_factory.h"
+#include "link/link_result.h"
+#include "link/memory_space.h"
+#include "link/step_over_mode.h"
+#include "link/target_registers.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class LinkBusyObserver;
+class RxNotifyObserver;
+class SerialChannel;
+class TickClock;
+
+/// The 128 SFR values of addresses 0x80..0xFF; byte i is the SFR at 0x80 + i.
+using SfrBlock = std::array<std::uint8_t, 128>;
+
+/// The PC end of the serial line to the board's monitor: one synchronous operation per monitor
+/// command, the breakpoint table, and the HEX download. Every command first discards the
+/// receive queue, writes its bytes one at a time and waits for each reply byte on its own.
+class CTargetLink {
+public:
+    static constexpr std::uint32_t kReplyTimeoutMs = 100;
+    static constexpr std::uint32_t kRecordTimeoutMs = 1000;
+    static constexpr std::uint32_t kRamTestTimeoutMs = 3000;
+    static constexpr std::uint16_t kProgramStart = 0x8000;
+
+    /// Works on the given channel and clock, which must outlive the link.
+    CTargetLink(SerialChannel& channel, TickClock& clock);
+
+    /// For the program: a serial port of this host (COMn rule on programDir) and the steady clock.
+    explicit CTargetLink(const std::string& programDir);
+
+    ~CTargetLink();
+    CTargetLink(const CTargetLink&) = delete;
+    CTargetLink& operator=(const CTargetLink&) = delete;
+
+    // Serial primitives.
+
+    /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..5, else 0
+    /// (the link is then closed; port and baud keep their earlier values).
+    LinkResult OpenPort(int port, int baudIndex);
+    /// Sends the low 8 bits. Returns 1 if sent, -1 if the link is not open, -2 if not taken.
+    LinkResult SendByte(int value);
+    /// Returns the byte (0..255), -1 if the link is not open, -2 if none waits or on an error.
+    LinkResult ReceiveByte();
+    /// Returns the byte (0..255), -1 if the link is not open, -2 if nothing came within
+    /// timeoutMs (measured from the call, modulo 2^32) or on a receive error.
+    LinkResult ReceiveByteWait(std::uint32_t timeoutMs);
+    /// Flushes both queues and tells the observer (may be null) to watch the channel.
+    void EnableRxNotify(RxNotifyObserver* observer);
+    /// Tells the observer of EnableRxNotify to stop watching; the queues are kept.
+    void DisableRxNotify();
+
+    // Probe and tests.
+
+    /// Returns 1 if the monitor answered "K", else -1.
+    LinkResult Probe();
+    /// Returns 1 if the RAM is good, 0 with the first faulty address stored, -1 on no answer.
+    LinkResult TestRam(std::uint16_t& faultAddress);
+    /// Returns 1 with the usable RAM size from 0x8000 in bytes stored, -1 on no answer.
+    LinkResult QueryRamSize(std::uint16_t& size);
+    /// Returns 1 if the test byte 0x55 came back (RXD joined to TXD), else 0.
+    LinkResult TestLevelConverter();
+
+    // Execution control.
+
+    /// Starts the user program without the debugging set-up. Returns 1 on "U", else -1.
+    LinkResult StartPlain(RxNotifyObserver* observer);
+    /// Starts the user program. Returns 1 on "U", else -1.
+    LinkResult Restart(RxNotifyObserver* observer);
+    /// Stops the user program. Returns 1 with its PC stored, -1 (PC unchanged).
+    LinkResult Stop(std::uint16_t& pc);
+    /// Continues at pc, stepping out of a breakpoint there first.
+    /// Returns 1 on "U", -1 on no answer, -10 if stepping out took too long.
+    LinkResult Continue(RxNotifyObserver* observer, std::uint16_t pc);
+    /// Executes one instruction at pc. Returns 1 with the next PC stored, -1 (PC unchanged).
+    LinkResult SingleStep(std::uint16_t& pc);
+    /// Reads a waiting breakpoint report without flushing first.
+    /// Returns 1 with the breakpoint address stored in pc, 0 if there was none.
+    LinkResult ReadBreakReport(std::uint16_t& pc);
+    /// Lifts a breakpoint whose 3 bytes hold pc, steps as mode says and plants it again.
+    /// Returns 1 (newPc and lifted set), -1 on no answer, -10 on the step-out time-out.
+    LinkResult StepOverBreakpoint(std::uint16_t pc, StepOverMode mode, std::uint16_t& newPc,
+                                  bool& lifted);
+
+    // Breakpoints.
+
+    /// Returns the index of the new slot (0..19), -1 on no answer, -8 if 20 are planted.
+    LinkResult SetBreakpoint(std::uint16_t address);
+    /// Returns 1 if the breakpoint of slot index was lifted, -1 on no answer or a bad index.
+    LinkResult RemoveBreakpoint(int index);
+    /// Lifts every breakpoint in table order. Returns 1, or the first negative result.
+    LinkResult RemoveAllBreakpoints();
+    /// Empties the table without telling the board.
+    void ForgetBreakpoints();
+    /// Returns the number of planted breakpoints, 0..20.
+    int GetBreakpointCount() const;
+    /// Returns the address of slot index, 0 for an index outside 0..count-1.
+    std::uint16_t GetBreakpointAddress(int index) const;
+
+    // Registers, SFRs, memory.
+
+    /// Returns 1 with all 14 register bytes stored, -1 (the bytes before the gap are stored).
+    LinkResult ReadRegisters(TargetRegisters& registers);
+    /// Returns 1 on "U", else -1.
+    LinkResult WriteRegisters(const TargetRegisters& registers);
+    /// Probes first. Returns 1 with 128 SFR values and "U" read, else -1.
+    LinkResult ReadSfrBlock(SfrBlock& block);
+    /// Returns 1 on "U", else -1.
+    LinkResult WriteSfr(std::uint8_t address, std::uint8_t value);
+    /// Returns 1 with the byte stored, -1 (byte unchanged).
+    LinkResult ReadMemory(MemorySpace space, std::uint16_t address, std::uint8_t& value);
+    /// Writes internal or external data RAM. Returns 1 on "U", -1 (also for program memory,
+    /// which is never written here; nothing is sent then).
+    LinkResult WriteMemory(MemorySpace space, std::uint16_t address, std::uint8_t value);
+
+    // Object files.
+
+    /// Sends nothing. Returns 1 with the file's data byte count stored if it is a well-formed
+    /// Intel HEX file, 0 if it cannot be opened or is not one.
+    static LinkResult CheckHexFile(const std::string& path, std::uint32_t& total);
+    /// Downloads the file record by record with a progress window from the factory (may be
+    /// null: no window). Returns 1, -2 (cannot open), -3 (not Intel HEX, nothing sent) or
+    /// -9 (a record not acknowledged). The breakpoint table is empty afterwards.
+    LinkResult DownloadFile(const std::string& path, DownloadProgressFactory* progress);
+
+    // State.
+
+    /// Returns true after a successful OpenPort.
+    bool IsOpen() const { return m_open != 0; }
+    /// Returns the port in effect, 1..4.
+    int GetPort() const { return m_port; }
+    /// Returns the baud index in effect, 1..5.
+    int GetBaudIndex() const { return m_baudIndex; }
+    /// Returns the planted breakpoints.
+    const CBreakpointTable& GetBreakpointTable() const { return m_breakpoints; }
+    /// Returns the receive descriptor of the channel, -1 while closed.
+    int GetFd() const;
+    /// Sets who hears of long waits (may be null).
+    void SetBusyObserver(LinkBusyObserver* observer) { m_busyObserver = observer; }
+
+private:
+    class BusyScope;
+
+    void FlushReceive();
+    LinkResult StepOnce(std::uint16_t& pc);
+    LinkResult ExpectAck(std::uint8_t ack);
+    void BeginBusy();
+    void EndBusy();
+
+    std::int16_t m_open = 0;
+    std::int16_t m_port = 1;
+    std::int16_t m_baudIndex = 2;
+    std::int16_t m_deviceId = -1;
+    CBreakpointTable m_breakpoints;
+    std::uint32_t m_stepOutTimeout = 1000;
+
+    std::unique_ptr<SerialChannel> m_ownChannel;
+    std::unique_ptr<TickClock> m_ownClock;
+    SerialChannel* m_channel;
+    TickClock* m_clock;
+    RxNotifyObserver* m_rxObserver = nullptr;
+    LinkBusyObserver* m_busyObserver = nullptr;
+    int m_busyDepth = 0;
+};
