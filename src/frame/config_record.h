@@ -32,7 +32,7 @@ ConfigBytes EncodeConfigRecord(const ConfigRecord& record);
 
 /// Reads the record from path, opened for reading only.
 /// Returns 1 if the file was read (a short file fills the rest with defaults),
-/// -1 if it could not be opened (record gets every default).
+/// -1 if it could not be opened or read (record gets every default).
 std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record);
 
 /// Creates or truncates path and writes the 30 bytes.

@@ -1,0 +1,60 @@
+#include "views/number_text.h"
+
+namespace {
+int HexDigitValue(char c) {
+    if (c >= '0' && c <= '9') {
+        return c - '0';
+    }
+    if (c >= 'A' && c <= 'F') {
+        return c - 'A' + 10;
+    }
+    if (c >= 'a' && c <= 'f') {
+        return c - 'a' + 10;
+    }
+    return -1;
+}
+} // namespace
+
+std::int32_t HexTextToLong(std::string_view text) {
+    if (text.size() > 4) {
+        return -1;
+    }
+    std::int32_t sum = 0;
+    std::int32_t weight = 1;
+    for (auto it = text.rbegin(); it != text.rend(); ++it) {
+        const int digit = HexDigitValue(*it);
+        if (digit < 0) {
+            return -1;
+        }
+        sum += digit * weight;
+        weight *= 16;
+    }
+    return sum;
+}
+
+std::string ByteToBinaryText(std::uint8_t value) {
+    std::string text(8, '0');
+    for (int bit = 0; bit < 8; ++bit) {
+        if (value & (0x80 >> bit)) {
+            text[static_cast<std::size_t>(bit)] = '1';
+        }
+    }
+    return text;
+}
+
+std::int16_t BinaryTextToByte(std::string_view text) {
+    if (text.size() != 8) {
+        return -1;
+    }
+    std::int16_t sum = 0;
+    std::int16_t weight = 128;
+    for (char c : text) {
+        if (c == '1') {
+            sum = static_cast<std::int16_t>(sum + weight);
+        } else if (c != '0') {
+            return -1;
+        }
+        weight = static_cast<std::int16_t>(weight / 2);
+    }
+    return sum;
+}
