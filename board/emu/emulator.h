@@ -1,0 +1,237 @@
+#pragma once
+
+#include "emu/board_memory.h"
+#include "emu/board_options.h"
+#include "emu/chip_type.h"
+#include "emu/interrupt_controller.h"
+#include "emu/run_result.h"
+#include "emu/sfr_address.h"
+#include "emu/timers.h"
+#include "emu/uart.h"
+#include "emu/uart_tx_byte.h"
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct CpuOps;
+
+/// The emulated board: an 8051-family controller (8031/8051, 8032/8052 or 80535) with its
+/// timers, UART, interrupt system and ports, wired to the board's EPROM and RAMs. No host I/O:
+/// the owner runs it for a number of machine cycles, feeds the serial line and the port pins,
+/// and collects what the UART transmitted. Times are machine cycles (12 crystal clocks) counted
+/// from construction; reset() does not restart the count.
+class CEmulator {
+public:
+    /// Step result for the reserved opcode A5h: nothing ran, the PC still points at it.
+    static constexpr int kStepReserved = -1;
+
+    explicit CEmulator(const BoardOptions& options = {});
+
+    CEmulator(const CEmulator&) = delete;
+    CEmulator& operator=(const CEmulator&) = delete;
+
+    const BoardOptions& options() const { return m_options; }
+    ChipType chip() const { return m_options.chip; }
+    std::uint32_t crystalHz() const { return m_options.crystalHz; }
+    /// Machine cycles per second (crystal / 12).
+    double cyclesPerSecond() const { return m_options.crystalHz / 12.0; }
+
+    // --- images and reset ---------------------------------------------------------------
+
+    /// Copies an image into the EPROM (code 0000h-7FFFh); returns 0, or -1 when it does not fit.
+    int loadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size);
+    /// Stores bytes in code space from address on (EPROM below 8000h, code RAM above, which is
+    /// also external data 8000h-FFFFh); returns 0, or -1 when it runs past FFFFh (nothing stored).
+    int loadCode(std::uint16_t address, const std::uint8_t* bytes, std::size_t size);
+    /// Hardware reset: PC 0, every SFR to its reset value for the chip, UART and interrupt
+    /// logic idle, port inputs kept, internal and external RAM kept.
+    void reset();
+    /// Fills internal RAM (all of it) and every fitted external RAM cell with value.
+    void fillMemories(std::uint8_t value);
+
+    // --- execution ----------------------------------------------------------------------
+
+    /// Runs one instruction, or the hardware call into an interrupt vector when one is due.
+    /// Returns its machine cycles (1, 2 or 4), or kStepReserved at A5h.
+    int step();
+    /// True when the last step() was an interrupt being taken rather than an instruction.
+    bool lastStepWasInterrupt() const { return m_lastWasInterrupt; }
+    /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
+    /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
+    RunResult run(std::uint64_t maxCycles);
+    /// Marks or unmarks a code address as a breakpoint for run().
+    void setBreakpoint(std::uint16_t address, bool on);
+    void clearBreakpoints();
+    bool isBreakpoint(std::uint16_t address) const { return m_breakpoints[address] != 0; }
+
+    /// Machine cycles since construction.
+    std::uint64_t cycles() const { return m_cycles; }
+
+    // --- registers and memories (inspection and setting machine state) ----------------------
+
+    std::uint16_t pc() const { return m_pc; }
+    void setPc(std::uint16_t pc) { m_pc = pc; }
+    std::uint8_t acc() const { return m_sfr[sfr::kAcc - 0x80]; }
+    void setAcc(std::uint8_t value) { m_sfr[sfr::kAcc - 0x80] = value; }
+    std::uint8_t b() const { return m_sfr[sfr::kB - 0x80]; }
+    void setB(std::uint8_t value) { m_sfr[sfr::kB - 0x80] = value; }
+    std::uint8_t sp() const { return m_sfr[sfr::kSp - 0x80]; }
+    void setSp(std::uint8_t value) { m_sfr[sfr::kSp - 0x80] = value; }
+    std::uint16_t dptr() const;
+    void setDptr(std::uint16_t value);
+    /// PSW with the parity bit P computed from ACC.
+    std::uint8_t psw() const { return static_cast<std::uint8_t>((rawPsw() & 0xFE) | parity()); }
+    /// Sets PSW (P is read-only and follows ACC); selects the register bank.
+    void setPsw(std::uint8_t value);
+    /// Rn (n = 0..7) of the register bank PSW selects.
+    std::uint8_t reg(int n) const { return m_iram[m_bank + (n & 7)]; }
+    void setReg(int n, std::uint8_t value) { m_iram[m_bank + (n & 7)] = value; }
+
+    /// Internal RAM byte as MOV A,@Ri reads it: 0FFh above 7Fh on the 8051, which has no RAM there.
+    std::uint8_t iram(std::uint8_t address) const;
+    /// Internal RAM write as MOV @Ri,A does it (ignored above 7Fh on the 8051).
+    void setIram(std::uint8_t address, std::uint8_t value);
+    /// Bytes of internal RAM: 128 or 256.
+    int iramSize() const { return m_iramSize; }
+
+    /// SFR (80h-FFh) as MOV A,direct reads it: ports give their pins, PSW its parity, timers
+    /// their current count.
+    std::uint8_t sfr(std::uint8_t address);
+    /// SFR write as MOV direct,A does it, side effects included (SBUF transmits, IE holds off
+    /// interrupts for one instruction, port writes move the pins).
+    void setSfr(std::uint8_t address, std::uint8_t value);
+
+    /// External data byte (MOVX).
+    std::uint8_t xdata(std::uint16_t address) const { return m_mem.readX(address); }
+    void setXdata(std::uint16_t address, std::uint8_t value) { m_mem.writeX(address, value); }
+    /// Code byte (MOVC, instruction fetch).
+    std::uint8_t code(std::uint16_t address) const { return m_mem.code(address); }
+    /// Writes a code byte, the EPROM included.
+    void setCode(std::uint16_t address, std::uint8_t value) { m_mem.pokeCode(address, value); }
+    const CBoardMemory& memory() const { return m_mem; }
+
+    /// Text of the instruction at a code address (see DisassembleInstruction); returns its length.
+    int disassemble(std::uint16_t address, std::string& text) const;
+
+    // --- ports --------------------------------------------------------------------------
+
+    /// Number of ports the chip has: 4 (P0-P3), or 7 on the 80535 (P0-P6, P6 input only).
+    int portCount() const { return m_options.chip == ChipType::k80535 ? 7 : 4; }
+    /// Levels an outside circuit drives onto port n's pins (1 = released, the pull-up wins).
+    /// A pin reads low while its latch is 0 or the outside drives it low. Edges on INT0/INT1,
+    /// T0/T1 and T2/T2EX take effect at once.
+    void setPortInput(int port, std::uint8_t levels);
+    std::uint8_t portInput(int port) const;
+    /// Pin levels of port n (latch AND outside levels).
+    std::uint8_t portPins(int port) const;
+    /// Output latch of port n.
+    std::uint8_t portLatch(int port) const;
+
+    // --- the UART's host side -------------------------------------------------------------
+
+    /// Takes the oldest frame the program transmitted whose stop bit has ended; false if none.
+    bool takeTransmitted(UartTxByte& out) { return m_uart.takeTransmitted(out, m_cycles); }
+    /// Frames dropped because the host did not take them (the queue holds 1024).
+    std::uint64_t transmittedLost() const { return m_uart.lost(); }
+    /// Puts a frame on RXD: 8 data bits, no parity, one stop bit at `baud` bits per second,
+    /// starting now or when the previously injected frame ends. The UART samples the line at its
+    /// own programmed rate, so a mismatch yields a wrong byte or a framing error (RB8 = 0 in
+    /// mode 1), exactly as the bits fall. Returns 0, or -1 when the line queue is full.
+    int injectReceive(std::uint8_t byte, double baud);
+    /// Cycle at which the last injected frame's stop bit ends (for pacing the host).
+    double receiveLineEnd() const { return m_uart.line().lineEnd(); }
+    /// Baud rate the transmitter runs at now (bits per second), 0 when its clock is stopped.
+    double uartBaudRate() const;
+    /// Baud rate the receiver runs at now (differs from the transmitter only with RCLK/TCLK).
+    double uartReceiveBaudRate() const;
+
+private:
+    friend struct CpuOps;
+    friend class CTimers;
+    friend class CUart;
+    friend class CInterruptController;
+
+    // Hot-path accessors used by the instruction handlers.
+    std::uint8_t& rawSfr(std::uint8_t address) { return m_sfr[address - 0x80u]; }
+    std::uint8_t rawSfr(std::uint8_t address) const { return m_sfr[address - 0x80u]; }
+    std::uint8_t rawPsw() const { return m_sfr[sfr::kPsw - 0x80]; }
+    std::uint8_t& pswRef() { return m_sfr[sfr::kPsw - 0x80]; }
+    std::uint8_t& accRef() { return m_sfr[sfr::kAcc - 0x80]; }
+    std::uint8_t parity() const { return static_cast<std::uint8_t>(__builtin_parity(acc())); }
+    std::uint8_t& regRef(int n) { return m_iram[m_bank + n]; }
+
+    std::uint8_t readDirect(std::uint8_t address) {
+        return address < 0x80 ? m_iram[address] : readSfr(address, false);
+    }
+    /// Read-modify-write instructions read port latches, not pins.
+    std::uint8_t readDirectLatch(std::uint8_t address) {
+        return address < 0x80 ? m_iram[address] : readSfr(address, true);
+    }
+    void writeDirect(std::uint8_t address, std::uint8_t value) {
+        if (address < 0x80) {
+            m_iram[address] = value;
+        } else {
+            writeSfr(address, value);
+        }
+    }
+    std::uint8_t readIndirect(std::uint8_t address) const {
+        return address < m_iramSize ? m_iram[address] : 0xFF;
+    }
+    void writeIndirect(std::uint8_t address, std::uint8_t value) {
+        if (address < m_iramSize) {
+            m_iram[address] = value;
+        }
+    }
+    /// Bit address to its byte address: 00h-7Fh in RAM 20h-2Fh, 80h-FFh in the SFRs at 8-steps.
+    static std::uint8_t bitByte(std::uint8_t bit) {
+        return bit < 0x80 ? static_cast<std::uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
+    }
+    bool readBit(std::uint8_t bit) { return (readDirect(bitByte(bit)) >> (bit & 7)) & 1; }
+    bool readBitLatch(std::uint8_t bit) { return (readDirectLatch(bitByte(bit)) >> (bit & 7)) & 1; }
+    void writeBit(std::uint8_t bit, bool value);
+    void push(std::uint8_t value) {
+        std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
+        ++s;
+        writeIndirect(s, value);
+    }
+    std::uint8_t pop() {
+        std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
+        return readIndirect(s--);
+    }
+    bool carry() const { return (rawPsw() & 0x80) != 0; }
+    void setCarry(bool c) {
+        pswRef() = static_cast<std::uint8_t>((rawPsw() & 0x7F) | (c ? 0x80 : 0));
+    }
+
+    std::uint8_t readSfr(std::uint8_t address, bool latch);
+    void writeSfr(std::uint8_t address, std::uint8_t value);
+    void resetSfrs();
+    int portIndexOf(std::uint8_t address) const;
+    void portsChanged(int port, std::uint8_t oldPins);
+    void reti();
+
+    int stepInline();
+    void serviceEvents();
+    /// Recomputes when the next peripheral event falls due.
+    void reschedule();
+
+    BoardOptions m_options;
+    CBoardMemory m_mem;
+    std::uint16_t m_pc = 0;
+    std::uint16_t m_bank = 0;
+    std::uint16_t m_iramSize = 128;
+    std::uint64_t m_cycles = 0;
+    std::uint64_t m_nextEvent = 0;
+    bool m_stopped = false;
+    bool m_lastWasInterrupt = false;
+    std::array<std::uint8_t, 256> m_iram{};
+    std::array<std::uint8_t, 128> m_sfr{};
+    std::array<std::uint8_t, 7> m_portInput{};
+    int m_breakpointCount = 0;
+    std::array<std::uint8_t, 0x10000> m_breakpoints{};
+    CTimers m_timers;
+    CUart m_uart;
+    CInterruptController m_irq;
+};

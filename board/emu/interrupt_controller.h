@@ -1,0 +1,41 @@
+#pragma once
+
+#include <cstdint>
+
+class CEmulator;
+
+/// Interrupt sources, enables and priorities: two levels on the 8051 and 8052 (IP), four on the
+/// 80535 (IP0/IP1 per source pair). A request is taken at an instruction boundary when its level
+/// is above every level in service, but never right after RETI or a write to IE or IP: one more
+/// instruction runs first.
+class CInterruptController {
+public:
+    void reset();
+
+    /// Recomputes the pending request from flags, enables, priorities and levels in service.
+    void update(CEmulator& cpu);
+
+    /// True when a request is waiting to be taken.
+    bool pending() const { return m_pending; }
+
+    /// Takes the pending request: clears the flags the hardware clears, marks its level in
+    /// service and returns its vector address.
+    std::uint16_t accept(CEmulator& cpu);
+
+    /// RETI: the highest level in service ends.
+    void reti(CEmulator& cpu);
+
+    /// Holds requests off for one instruction (after RETI, IE or IP writes).
+    void hold() { m_hold = true; }
+    bool held() const { return m_hold; }
+    void releaseHold() { m_hold = false; }
+
+    /// Bit mask of the priority levels in service (bit 0 = lowest).
+    std::uint8_t levelsInService() const { return m_inService; }
+
+private:
+    bool m_pending = false;
+    bool m_hold = false;
+    std::uint8_t m_inService = 0;
+    int m_source = -1;
+};

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+
+/// Why CEmulator::run returned.
+enum class StopReason : std::int8_t {
+    kCycleLimit = 0,     ///< the cycle budget is used up
+    kBreakpoint = 1,     ///< the PC reached a breakpoint; the instruction there has not run
+    kReservedOpcode = 2, ///< the PC points at the undefined opcode A5h, which did not run
+};
+
+/// Outcome of CEmulator::run.
+struct RunResult {
+    StopReason reason = StopReason::kCycleLimit;
+    std::uint64_t cycles = 0; ///< machine cycles that this run consumed
+};

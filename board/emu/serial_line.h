@@ -1,0 +1,66 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+/// An asynchronous serial line modelled as a sequence of frames, and a receiver that samples it
+/// at its own bit rate. A receiver at the sender's rate reads the bytes back; at another rate it
+/// samples the wrong bits, deterministically, as a real UART does: a wrong byte, and often a
+/// stop bit read as 0 (a framing error). Times are in machine cycles (fractions allowed).
+class CSerialLine {
+public:
+    static constexpr int kCapacity = 4096;
+
+    /// What a receiver read from one frame.
+    struct Received {
+        std::uint8_t data = 0;
+        std::uint8_t ninthBit = 0; ///< the bit after the 8 data bits (9-bit frames only)
+        std::uint8_t stopBit = 0;  ///< 0 is a framing error
+        double startEdge = 0;      ///< the falling edge taken as the start bit
+        double doneTime = 0;       ///< when the stop bit was sampled (the receiver is ready again)
+    };
+
+    /// Queues a frame: start bit, 8 data bits LSB first, an optional ninth bit, one stop bit, each
+    /// bitCycles long, starting at `earliest` or when the previous frame ends, whichever is later.
+    /// Returns the start time, or -1 when the queue is full.
+    double send(std::uint8_t data, double bitCycles, double earliest, bool withNinth = false,
+                std::uint8_t ninthBit = 1);
+
+    /// Line level at time t: 1 idle or mark, 0 space.
+    int level(double t) const;
+
+    /// Finds the first frame a receiver that waits for a falling edge from `from` on reads, with
+    /// dataBits 8 or 9 and its own bit length. False when no start bit is on the line yet.
+    /// A start bit is confirmed by a sample in its middle; a false start is skipped.
+    bool receive(double from, double bitCycles, int dataBits, Received& out) const;
+
+    /// Forgets frames that ended before t.
+    void discardBefore(double t);
+
+    /// End of the last queued frame (0 when none was ever sent).
+    double lineEnd() const { return m_lineEnd; }
+
+    /// True when no frame is queued.
+    bool empty() const { return m_count == 0; }
+
+    void clear();
+
+private:
+    struct Frame {
+        double start = 0;
+        double bitCycles = 1;
+        std::uint16_t bits = 0; ///< bit 0 is the start bit (0), then data, stop bit last
+        std::uint8_t count = 10;
+    };
+
+    const Frame& frameAt(int i) const {
+        return m_frames[static_cast<std::size_t>((m_head + i) % kCapacity)];
+    }
+    double frameEnd(const Frame& f) const { return f.start + f.bitCycles * f.count; }
+    bool nextFallingEdge(double from, double& edge) const;
+
+    std::array<Frame, kCapacity> m_frames{};
+    int m_head = 0;
+    int m_count = 0;
+    double m_lineEnd = 0;
+};

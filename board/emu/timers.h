@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstdint>
+
+class CEmulator;
+
+/// Timers 0 and 1 (modes 0 to 3) and timer 2 (8052 or 80535 flavour). The counts live in their
+/// SFRs and are brought up to date lazily: sync() before any access, nextEvent() to know when an
+/// overflow will set a flag that is clear now, so the CPU need not tick them per instruction.
+class CTimers {
+public:
+    void reset(std::uint64_t now) { m_synced = now; }
+
+    /// Advances every running timer from the last sync to `now`, setting flags and reloading.
+    void sync(CEmulator& cpu, std::uint64_t now);
+
+    /// Earliest cycle at which an overflow sets a flag that is clear now; UINT64_MAX if none.
+    std::uint64_t nextEvent(CEmulator& cpu) const;
+
+    /// A falling edge on a counter or trigger input: 0 = T0, 1 = T1, 2 = T2, 3 = T2EX.
+    void inputEdge(CEmulator& cpu, int input);
+
+    /// Machine cycles between two timer-1 overflows when it runs from the cycle clock with a
+    /// fixed period (mode 2 reload, or the full count of modes 0 and 1); 0 when it is stopped or
+    /// counts pin edges.
+    double timer1Period(CEmulator& cpu) const;
+
+    /// Machine cycles between two overflows of the 8052's timer 2 in baud-rate mode, 0 when it
+    /// is stopped or counts pin edges.
+    double timer2BaudPeriod(CEmulator& cpu) const;
+
+private:
+    bool timerRuns(CEmulator& cpu, int timer) const;
+    void advance01(CEmulator& cpu, std::uint64_t n);
+    void advance2(CEmulator& cpu, std::uint64_t n);
+
+    std::uint64_t m_synced = 0;
+};

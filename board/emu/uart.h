@@ -1,0 +1,74 @@
+#pragma once
+
+#include "emu/serial_line.h"
+#include "emu/uart_tx_byte.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+class CEmulator;
+
+/// The serial port in modes 0 to 3. Frames are timed whole from the baud rate in effect when
+/// they start (timer 1 with SMOD, timer 2 with RCLK/TCLK on the 8052, the 80535's generator with
+/// ADCON bit 7): TI rises at the start of the stop bit, the frame reaches the host when the stop
+/// bit ends. The receiver samples the RXD line model at its own rate.
+class CUart {
+public:
+    static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+    static constexpr int kQueueSize = 1024;
+
+    void reset(std::uint64_t now);
+
+    /// A write to SBUF: starts a frame.
+    void sbufWritten(CEmulator& cpu, std::uint8_t value);
+    /// A write to SCON (REN, RI and the mode matter to the receiver).
+    void sconWritten(CEmulator& cpu);
+    /// A write to an SFR that sets the baud rate (TMOD, TCON, TH1, PCON, T2CON, RCAP2, ADCON).
+    void rateChanged(CEmulator& cpu);
+
+    /// Next cycle at which TI or RI rises; kNever if none.
+    std::uint64_t nextEvent() const { return m_tiCycle < m_rxCycle ? m_tiCycle : m_rxCycle; }
+    /// Raises TI and RI whose time has come.
+    void service(CEmulator& cpu, std::uint64_t now);
+
+    /// The receive buffer (what reading SBUF gives).
+    std::uint8_t receiveBuffer() const { return m_rxBuffer; }
+
+    /// Transmitter and receiver bit lengths in machine cycles, 0 when their clock is stopped.
+    double txBitCycles(CEmulator& cpu) const;
+    double rxBitCycles(CEmulator& cpu) const;
+
+    bool takeTransmitted(UartTxByte& out, std::uint64_t now);
+    std::uint64_t lost() const { return m_lost; }
+
+    /// Queues a host frame on RXD; returns 0, or -1 when the line is full.
+    int inject(CEmulator& cpu, std::uint8_t byte, double bitCycles);
+    const CSerialLine& line() const { return m_line; }
+
+private:
+    double bitCycles(CEmulator& cpu, bool receiver) const;
+    void startTx(CEmulator& cpu, double now);
+    void scheduleRx(CEmulator& cpu);
+
+    // Transmitter
+    bool m_txWaiting = false; ///< SBUF written while the baud clock was stopped
+    std::uint8_t m_txData = 0;
+    std::uint8_t m_txNinth = 0;
+    double m_txLineFree = 0; ///< when the previous frame's stop bit ends
+    std::uint64_t m_tiCycle = kNever;
+
+    // Receiver
+    CSerialLine m_line;
+    double m_rxFrom = 0; ///< the receiver waits for a falling edge from here on
+    std::uint64_t m_rxCycle = kNever;
+    CSerialLine::Received m_rxFrame{};
+    bool m_rxMode0 = false;
+    std::uint8_t m_rxBuffer = 0;
+
+    // Host queue
+    std::array<UartTxByte, kQueueSize> m_queue{};
+    int m_queueHead = 0;
+    int m_queueCount = 0;
+    std::uint64_t m_lost = 0;
+};
