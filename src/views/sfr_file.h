@@ -22,9 +22,9 @@ inline constexpr SfrLoadResult kTooManyEntries = -5; // ", Zeile %d: Zu viele SF
 /// Reads the definition file at path into table (emptied first; on failure it keeps the
 /// definitions accepted before the failing line). lineNumber gets the number of the last
 /// line read, the failing one for -2 to -5.
-/// Returns 1, or -1 (cannot open or read; lineNumber 0 and table untouched if not opened), -2 (line
-/// over 250 characters), -3 (bad line or value), -4 (name over 10 characters), -5 (more than 128
-/// definitions).
+/// Returns 1, or -1 (cannot be opened or read; if it was not opened, the table is untouched
+/// and lineNumber 0), -2 (a line over 250 characters), -3 (a bad line or value), -4 (a name
+/// over 10 characters), -5 (more than 128 definitions).
 SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
 
 /// Same parser on bytes already in memory (as a file's content); never returns -1.
