@@ -1,0 +1,46 @@
+#include "link/breakpoint_table.h"
+
+int CBreakpointTable::Count() const {
+    int count = 0;
+    while (count < kSlots && m_slots[static_cast<std::size_t>(count)].m_address != -1) {
+        ++count;
+    }
+    return count;
+}
+
+std::uint16_t CBreakpointTable::Address(int index) const {
+    if (index < 0 || index >= Count()) {
+        return 0;
+    }
+    return static_cast<std::uint16_t>(m_slots[static_cast<std::size_t>(index)].m_address & 0xFFFF);
+}
+
+const BreakpointSlot& CBreakpointTable::Slot(int index) const {
+    return m_slots[static_cast<std::size_t>(index)];
+}
+
+int CBreakpointTable::Append(std::uint16_t address, const std::array<std::uint8_t, 3>& saved) {
+    const int index = Count();
+    if (index >= kMaxBreakpoints) {
+        return -1;
+    }
+    m_slots[static_cast<std::size_t>(index)] = BreakpointSlot{address, saved};
+    m_slots[static_cast<std::size_t>(index) + 1] = BreakpointSlot{};
+    return index;
+}
+
+bool CBreakpointTable::RemoveAt(int index) {
+    const int count = Count();
+    if (index < 0 || index >= count) {
+        return false;
+    }
+    // The end mark moves down with the later slots.
+    for (int i = index; i < count; ++i) {
+        m_slots[static_cast<std::size_t>(i)] = m_slots[static_cast<std::size_t>(i) + 1];
+    }
+    return true;
+}
+
+void CBreakpointTable::Clear() {
+    m_slots[0] = BreakpointSlot{};
+}

@@ -1,0 +1,179 @@
+#include "link/posix_serial_channel.h"
+
+#include <cerrno>
+#include <climits>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+speed_t SpeedOf(int baudIndex) {
+    switch (baudIndex) {
+    case 1:
+        return B1200;
+    case 2:
+        return B2400;
+    case 3:
+        return B4800;
+    case 4:
+        return B9600;
+    case 5:
+        return B19200;
+    default:
+        return B0;
+    }
+}
+} // namespace
+
+PosixSerialChannel::PosixSerialChannel(std::string programDir)
+    : m_programDir(std::move(programDir)) {
+    if (!m_programDir.empty() && m_programDir.back() != '/') {
+        m_programDir += '/';
+    }
+}
+
+PosixSerialChannel::~PosixSerialChannel() {
+    Close();
+}
+
+std::string PosixSerialChannel::DevicePath(int port) const {
+    if (port < 1 || port > 4) {
+        return {};
+    }
+    const std::string entry = m_programDir + "COM" + std::to_string(port);
+    struct stat st {};
+    if (!m_programDir.empty() && ::lstat(entry.c_str(), &st) == 0) {
+        return entry;
+    }
+    return "/dev/ttyS" + std::to_string(port - 1);
+}
+
+int PosixSerialChannel::Open(int port) {
+    Close();
+    const std::string path = DevicePath(port);
+    if (path.empty()) {
+        return -1;
+    }
+    const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    if (!::isatty(fd)) {
+        ::close(fd);
+        return -1;
+    }
+    m_fd = fd;
+    m_deviceId = port - 1;
+    m_error = false;
+    return m_deviceId;
+}
+
+int PosixSerialChannel::Configure(int baudIndex) {
+    const speed_t speed = SpeedOf(baudIndex);
+    if (m_fd < 0 || speed == B0) {
+        return -1;
+    }
+    termios tio{};
+    if (::tcgetattr(m_fd, &tio) != 0) {
+        return -1;
+    }
+    ::cfmakeraw(&tio);
+    tio.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | CSTOPB | CRTSCTS);
+    tio.c_cflag |= CS8 | CLOCAL | CREAD;
+    tio.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | IXANY);
+    // With VMIN 1 a read that finds nothing fails with EAGAIN, so a read of 0 bytes can only
+    // mean that the far end hung up.
+    tio.c_cc[VMIN] = 1;
+    tio.c_cc[VTIME] = 0;
+    if (::cfsetispeed(&tio, speed) != 0 || ::cfsetospeed(&tio, speed) != 0) {
+        return -1;
+    }
+    if (::tcsetattr(m_fd, TCSANOW, &tio) != 0) {
+        return -1;
+    }
+    return 0;
+}
+
+void PosixSerialChannel::Close() {
+    if (m_fd >= 0) {
+        ::close(m_fd);
+    }
+    m_fd = -1;
+    m_deviceId = -1;
+    m_error = false;
+}
+
+void PosixSerialChannel::FlushTransmit() {
+    if (m_fd >= 0) {
+        ::tcflush(m_fd, TCOFLUSH);
+    }
+}
+
+void PosixSerialChannel::FlushReceive() {
+    if (m_fd >= 0) {
+        ::tcflush(m_fd, TCIFLUSH);
+    }
+}
+
+int PosixSerialChannel::WriteByte(std::uint8_t value) {
+    if (m_fd < 0) {
+        return 0;
+    }
+    ssize_t n;
+    do {
+        n = ::write(m_fd, &value, 1);
+    } while (n < 0 && errno == EINTR);
+    return n == 1 ? 1 : 0;
+}
+
+int PosixSerialChannel::ReadByte(std::uint8_t& value) {
+    if (m_fd < 0 || m_error) {
+        return m_fd < 0 ? 0 : -1;
+    }
+    std::uint8_t byte = 0;
+    ssize_t n;
+    do {
+        n = ::read(m_fd, &byte, 1);
+    } while (n < 0 && errno == EINTR);
+    if (n == 1) {
+        value = byte;
+        return 1;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+        return 0;
+    }
+    m_error = true;
+    return -1;
+}
+
+void PosixSerialChannel::ClearError() {
+    m_error = false;
+}
+
+bool PosixSerialChannel::WaitReadable(std::uint32_t timeoutMs) {
+    if (m_fd < 0) {
+        return false;
+    }
+    if (m_error) {
+        return true;
+    }
+    pollfd pfd{m_fd, POLLIN, 0};
+    const int timeout =
+        timeoutMs > static_cast<std::uint32_t>(INT_MAX) ? INT_MAX : static_cast<int>(timeoutMs);
+    const int n = ::poll(&pfd, 1, timeout);
+    if (n <= 0) {
+        return false;
+    }
+    if ((pfd.revents & POLLIN) == 0 && (pfd.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+        // Nothing more will come; the next read reports the error instead of spinning here.
+        m_error = true;
+    }
+    return true;
+}
+
+int PosixSerialChannel::Fd() const {
+    return m_fd;
+}

@@ -1,0 +1,610 @@
+#include "link/target_link.h"
+
+#include "link/hex_record_reader.h"
+#include "link/link_busy_observer.h"
+#include "link/posix_serial_channel.h"
+#include "link/rx_notify_observer.h"
+#include "link/serial_channel.h"
+#include "link/steady_tick_clock.h"
+#include "link/tick_clock.h"
+#include "link/transfer_hex_file.h"
+
+namespace {
+constexpr std::uint8_t kAckU = 0x55;
+constexpr std::uint8_t kAckK = 0x4B;
+constexpr std::uint8_t kBreakReport = 0xBB;
+
+constexpr std::uint8_t kCmdProbe = 0x81;
+constexpr std::uint8_t kCmdTestRam = 0x83;
+constexpr std::uint8_t kCmdRamSize = 0x85;
+constexpr std::uint8_t kCmdStartPlain = 0x89;
+constexpr std::uint8_t kCmdRestart = 0x8B;
+constexpr std::uint8_t kCmdStop = 0x8D;
+constexpr std::uint8_t kCmdContinue = 0x8F;
+constexpr std::uint8_t kCmdStep = 0x91;
+constexpr std::uint8_t kCmdSetBreakpoint = 0x93;
+constexpr std::uint8_t kCmdRemoveBreakpoint = 0x95;
+constexpr std::uint8_t kCmdReadSfrBlock = 0x97;
+constexpr std::uint8_t kCmdWriteSfr = 0x9B;
+constexpr std::uint8_t kCmdReadRegisters = 0x9D;
+constexpr std::uint8_t kCmdWriteRegisters = 0x9F;
+constexpr std::uint8_t kCmdReadExternal = 0xA1;
+constexpr std::uint8_t kCmdWriteExternal = 0xA3;
+constexpr std::uint8_t kCmdReadInternal = 0xA5;
+constexpr std::uint8_t kCmdWriteInternal = 0xA7;
+constexpr std::uint8_t kCmdReadCode = 0xA9;
+constexpr std::uint8_t kLevelTestByte = 0x55;
+
+constexpr int High(std::uint16_t value) {
+    return value >> 8;
+}
+constexpr int Low(std::uint16_t value) {
+    return value & 0xFF;
+}
+
+// The 3 bytes of a breakpoint at address, counted in 16 bits.
+constexpr bool InWindow(std::uint16_t address, std::uint16_t pc) {
+    return static_cast<std::uint16_t>(pc - address) <= 2;
+}
+} // namespace
+
+class CTargetLink::BusyScope {
+public:
+    BusyScope(CTargetLink& link, bool active) : m_link(link), m_active(active) {
+        if (m_active) {
+            m_link.BeginBusy();
+        }
+    }
+    ~BusyScope() {
+        if (m_active) {
+            m_link.EndBusy();
+        }
+    }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+
+private:
+    CTargetLink& m_link;
+    bool m_active;
+};
+
+CTargetLink::CTargetLink(SerialChannel& channel, TickClock& clock)
+    : m_channel(&channel), m_clock(&clock) {}
+
+CTargetLink::CTargetLink(const std::string& programDir)
+    : m_ownChannel(std::make_unique<PosixSerialChannel>(programDir)),
+      m_ownClock(std::make_unique<SteadyTickClock>()), m_channel(m_ownChannel.get()),
+      m_clock(m_ownClock.get()) {}
+
+CTargetLink::~CTargetLink() {
+    if (m_open != 0) {
+        DisableRxNotify();
+        m_channel->Close();
+    }
+}
+
+// ---- Serial primitives ----
+
+LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
+    if (m_open != 0) {
+        // The descriptor goes away with the port; nobody may watch it any longer.
+        DisableRxNotify();
+        m_channel->Close();
+    }
+    if (port < 1 || port > 4 || baudIndex < 1 || baudIndex > 5) {
+        m_open = 0;
+        return 0;
+    }
+    const int id = m_channel->Open(port);
+    m_deviceId = static_cast<std::int16_t>(id);
+    const int configured = id >= 0 ? m_channel->Configure(baudIndex) : -1;
+    if (id >= 0 && configured >= 0) {
+        m_channel->FlushTransmit();
+        m_channel->FlushReceive();
+        m_open = 1;
+        m_port = static_cast<std::int16_t>(port);
+        m_baudIndex = static_cast<std::int16_t>(baudIndex);
+        return 1;
+    }
+    if (id >= 0) {
+        m_channel->Close();
+    }
+    m_open = 0;
+    return 0;
+}
+
+LinkResult CTargetLink::SendByte(int value) {
+    // Clears what an earlier read left behind, so the reads of this command start clean.
+    m_channel->ClearError();
+    if (m_open == 0) {
+        return -1;
+    }
+    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1 : -2;
+}
+
+LinkResult CTargetLink::ReceiveByte() {
+    if (m_open == 0) {
+        return -1;
+    }
+    std::uint8_t byte = 0;
+    return m_channel->ReadByte(byte) == 1 ? byte : -2;
+}
+
+LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
+    if (m_open == 0) {
+        return -1;
+    }
+    BusyScope busy(*this, timeoutMs >= kRecordTimeoutMs);
+    const std::uint32_t t0 = m_clock->NowMs();
+    std::uint8_t byte = 0;
+    int last = 0;
+    for (;;) {
+        if (static_cast<std::uint32_t>(m_clock->NowMs() - t0) >= timeoutMs) {
+            break;
+        }
+        if (last != 0) {
+            break;
+        }
+        last = m_channel->ReadByte(byte);
+        if (last == 0) {
+            const std::uint32_t elapsed = m_clock->NowMs() - t0;
+            if (elapsed < timeoutMs) {
+                m_channel->WaitReadable(timeoutMs - elapsed);
+            }
+        }
+    }
+    return last == 1 ? byte : -2;
+}
+
+void CTargetLink::EnableRxNotify(RxNotifyObserver* observer) {
+    m_channel->FlushReceive();
+    m_channel->FlushTransmit();
+    if (m_rxObserver != nullptr && m_rxObserver != observer) {
+        m_rxObserver->OnRxNotifyDisabled();
+    }
+    m_rxObserver = nullptr;
+    const int fd = m_open != 0 ? m_channel->Fd() : -1;
+    if (observer != nullptr && fd >= 0) {
+        m_rxObserver = observer;
+        observer->OnRxNotifyEnabled(fd);
+    }
+}
+
+void CTargetLink::DisableRxNotify() {
+    if (m_rxObserver != nullptr) {
+        RxNotifyObserver* observer = m_rxObserver;
+        m_rxObserver = nullptr;
+        observer->OnRxNotifyDisabled();
+    }
+}
+
+int CTargetLink::GetFd() const {
+    return m_open != 0 ? m_channel->Fd() : -1;
+}
+
+void CTargetLink::FlushReceive() {
+    m_channel->FlushReceive();
+}
+
+LinkResult CTargetLink::ExpectAck(std::uint8_t ack) {
+    return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : -1;
+}
+
+void CTargetLink::BeginBusy() {
+    if (m_busyDepth++ == 0 && m_busyObserver != nullptr) {
+        m_busyObserver->OnBusyBegin();
+    }
+}
+
+void CTargetLink::EndBusy() {
+    if (--m_busyDepth == 0 && m_busyObserver != nullptr) {
+        m_busyObserver->OnBusyEnd();
+    }
+}
+
+// ---- Probe and tests ----
+
+LinkResult CTargetLink::Probe() {
+    FlushReceive();
+    SendByte(kCmdProbe);
+    return ExpectAck(kAckK);
+}
+
+LinkResult CTargetLink::TestRam(std::uint16_t& faultAddress) {
+    FlushReceive();
+    SendByte(kCmdTestRam);
+    const LinkResult first = ReceiveByteWait(kRamTestTimeoutMs);
+    const LinkResult second = ReceiveByteWait(kReplyTimeoutMs);
+    if (first < 0) {
+        return -1;
+    }
+    if (first == kAckU) {
+        return 1;
+    }
+    if (second < 0) {
+        return -1;
+    }
+    faultAddress = static_cast<std::uint16_t>(first * 256 + second);
+    return 0;
+}
+
+LinkResult CTargetLink::QueryRamSize(std::uint16_t& size) {
+    FlushReceive();
+    SendByte(kCmdRamSize);
+    const LinkResult r = ReceiveByteWait(kRamTestTimeoutMs);
+    if (r < 0) {
+        return -1;
+    }
+    size = static_cast<std::uint16_t>(((r - 0x80) & 0xFF) * 256);
+    return 1;
+}
+
+LinkResult CTargetLink::TestLevelConverter() {
+    FlushReceive();
+    SendByte(kLevelTestByte);
+    return ReceiveByteWait(kReplyTimeoutMs) == kLevelTestByte ? 1 : 0;
+}
+
+// ---- Execution control ----
+
+LinkResult CTargetLink::StartPlain(RxNotifyObserver* observer) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    SendByte(kCmdStartPlain);
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::Restart(RxNotifyObserver* observer) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    SendByte(kCmdRestart);
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::Stop(std::uint16_t& pc) {
+    DisableRxNotify();
+    FlushReceive();
+    SendByte(kCmdStop);
+    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
+    if (high < 0) {
+        return -1;
+    }
+    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
+    if (low < 0) {
+        return -1;
+    }
+    pc = static_cast<std::uint16_t>(high * 256 + low);
+    return 1;
+}
+
+LinkResult CTargetLink::Continue(RxNotifyObserver* observer, std::uint16_t pc) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    std::uint16_t newPc = pc;
+    bool lifted = false;
+    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::LeaveWindow, newPc, lifted);
+    if (r < 0) {
+        return r;
+    }
+    SendByte(kCmdContinue);
+    SendByte(Low(newPc));
+    SendByte(High(newPc));
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::SingleStep(std::uint16_t& pc) {
+    FlushReceive();
+    std::uint16_t newPc = pc;
+    bool lifted = false;
+    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::OneStep, newPc, lifted);
+    if (r != 1) {
+        return r;
+    }
+    if (lifted) {
+        pc = newPc;
+        return 1;
+    }
+    return StepOnce(pc);
+}
+
+LinkResult CTargetLink::StepOnce(std::uint16_t& pc) {
+    SendByte(kCmdStep);
+    SendByte(Low(pc));
+    SendByte(High(pc));
+    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
+    if (high < 0) {
+        return -1;
+    }
+    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
+    if (low < 0) {
+        return -1;
+    }
+    pc = static_cast<std::uint16_t>(high * 256 + low);
+    return 1;
+}
+
+LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
+    if (ReceiveByte() != kBreakReport) {
+        return 0;
+    }
+    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
+    if (high < 0) {
+        return 0;
+    }
+    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
+    if (low < 0) {
+        return 0;
+    }
+    // The monitor reports the return address of its 3-byte patch.
+    pc = static_cast<std::uint16_t>(high * 256 + low - 3);
+    return 1;
+}
+
+LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
+                                           std::uint16_t& newPc, bool& lifted) {
+    newPc = pc;
+    lifted = false;
+    FlushReceive();
+    int found = -1;
+    const int count = m_breakpoints.Count();
+    for (int i = 0; i < count; ++i) {
+        if (InWindow(m_breakpoints.Address(i), pc)) {
+            found = i;
+        }
+    }
+    if (found < 0) {
+        return 1;
+    }
+    const std::uint16_t address = m_breakpoints.Address(found);
+    const LinkResult removed = RemoveBreakpoint(found);
+    if (removed < 0) {
+        return removed;
+    }
+    std::uint16_t current = pc;
+    bool timedOut = false;
+    if (mode == StepOverMode::OneStep) {
+        if (StepOnce(current) < 0) {
+            return -1;
+        }
+    } else {
+        BusyScope busy(*this, true);
+        const std::uint32_t t0 = m_clock->NowMs();
+        do {
+            if (StepOnce(current) < 0) {
+                return -1;
+            }
+            if (static_cast<std::uint32_t>(m_clock->NowMs() - t0) > m_stepOutTimeout) {
+                timedOut = true;
+            }
+        } while (InWindow(address, current) && !timedOut);
+    }
+    SetBreakpoint(address);
+    lifted = true;
+    newPc = current;
+    return timedOut ? -10 : 1;
+}
+
+// ---- Breakpoints ----
+
+LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
+    if (m_breakpoints.Count() >= CBreakpointTable::kMaxBreakpoints) {
+        return -8;
+    }
+    FlushReceive();
+    SendByte(kCmdSetBreakpoint);
+    SendByte(High(address));
+    SendByte(Low(address));
+    std::array<std::uint8_t, 3> saved{};
+    for (auto& byte : saved) {
+        const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
+        if (r < 0) {
+            return -1;
+        }
+        byte = static_cast<std::uint8_t>(r);
+    }
+    return static_cast<LinkResult>(m_breakpoints.Append(address, saved));
+}
+
+LinkResult CTargetLink::RemoveBreakpoint(int index) {
+    if (index < 0 || index >= m_breakpoints.Count()) {
+        return -1;
+    }
+    const BreakpointSlot slot = m_breakpoints.Slot(index);
+    const auto address = static_cast<std::uint16_t>(slot.m_address & 0xFFFF);
+    FlushReceive();
+    SendByte(kCmdRemoveBreakpoint);
+    SendByte(High(address));
+    SendByte(Low(address));
+    for (const std::uint8_t byte : slot.m_saved) {
+        SendByte(byte);
+    }
+    if (ExpectAck(kAckU) < 0) {
+        return -1;
+    }
+    m_breakpoints.RemoveAt(index);
+    return 1;
+}
+
+LinkResult CTargetLink::RemoveAllBreakpoints() {
+    const int count = m_breakpoints.Count();
+    for (int i = 0; i < count; ++i) {
+        const LinkResult r = RemoveBreakpoint(0);
+        if (r < 0) {
+            return r;
+        }
+    }
+    return 1;
+}
+
+void CTargetLink::ForgetBreakpoints() {
+    m_breakpoints.Clear();
+}
+
+int CTargetLink::GetBreakpointCount() const {
+    return m_breakpoints.Count();
+}
+
+std::uint16_t CTargetLink::GetBreakpointAddress(int index) const {
+    return m_breakpoints.Address(index);
+}
+
+// ---- Registers, SFRs, memory ----
+
+LinkResult CTargetLink::ReadRegisters(TargetRegisters& registers) {
+    FlushReceive();
+    SendByte(kCmdReadRegisters);
+    LinkResult r = 0;
+    const auto next = [&]() {
+        r = ReceiveByteWait(kReplyTimeoutMs);
+        return r >= 0;
+    };
+    if (!next()) {
+        return -1;
+    }
+    registers.m_a = static_cast<std::uint8_t>(r);
+    if (!next()) {
+        return -1;
+    }
+    registers.m_b = static_cast<std::uint8_t>(r);
+    if (!next()) {
+        return -1;
+    }
+    registers.m_sp = static_cast<std::uint8_t>(r);
+    if (!next()) {
+        return -1;
+    }
+    const LinkResult dph = r;
+    if (!next()) {
+        return -1;
+    }
+    registers.m_dptr = static_cast<std::uint16_t>(dph * 256 + r);
+    if (!next()) {
+        return -1;
+    }
+    registers.m_psw = static_cast<std::uint8_t>(r);
+    for (auto& reg : registers.m_r) {
+        if (!next()) {
+            return -1;
+        }
+        reg = static_cast<std::uint8_t>(r);
+    }
+    return 1;
+}
+
+LinkResult CTargetLink::WriteRegisters(const TargetRegisters& registers) {
+    FlushReceive();
+    SendByte(kCmdWriteRegisters);
+    SendByte(registers.m_a);
+    SendByte(registers.m_b);
+    SendByte(registers.m_sp);
+    SendByte(High(registers.m_dptr));
+    SendByte(Low(registers.m_dptr));
+    SendByte(registers.m_psw);
+    for (const std::uint8_t reg : registers.m_r) {
+        SendByte(reg);
+    }
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::ReadSfrBlock(SfrBlock& block) {
+    FlushReceive();
+    const LinkResult probe = Probe();
+    if (probe < 0) {
+        return probe;
+    }
+    SendByte(kCmdReadSfrBlock);
+    for (auto& byte : block) {
+        const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
+        if (r < 0) {
+            break;
+        }
+        byte = static_cast<std::uint8_t>(r);
+    }
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::WriteSfr(std::uint8_t address, std::uint8_t value) {
+    FlushReceive();
+    SendByte(kCmdWriteSfr);
+    SendByte(address);
+    SendByte(value);
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::ReadMemory(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
+    switch (space) {
+    case MemorySpace::InternalData:
+        FlushReceive();
+        SendByte(kCmdReadInternal);
+        SendByte(Low(address));
+        break;
+    case MemorySpace::ExternalData:
+    case MemorySpace::Program:
+        FlushReceive();
+        // From 0x8000 up external data and code are the same RAM; the monitor reads it as code.
+        SendByte(space == MemorySpace::ExternalData && address < 0x8000 ? kCmdReadExternal
+                                                                        : kCmdReadCode);
+        SendByte(High(address));
+        SendByte(Low(address));
+        break;
+    default:
+        return -1;
+    }
+    const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
+    if (r < 0) {
+        return -1;
+    }
+    value = static_cast<std::uint8_t>(r);
+    return 1;
+}
+
+LinkResult CTargetLink::WriteMemory(MemorySpace space, std::uint16_t address, std::uint8_t value) {
+    switch (space) {
+    case MemorySpace::InternalData:
+        FlushReceive();
+        SendByte(kCmdWriteInternal);
+        SendByte(Low(address));
+        SendByte(value);
+        break;
+    case MemorySpace::ExternalData:
+        FlushReceive();
+        SendByte(kCmdWriteExternal);
+        SendByte(High(address));
+        SendByte(Low(address));
+        SendByte(value);
+        break;
+    default:
+        return -1;
+    }
+    return ExpectAck(kAckU);
+}
+
+// ---- Object files ----
+
+LinkResult CTargetLink::DownloadFile(const std::string& path, DownloadProgressFactory* progress) {
+    BusyScope busy(*this, true);
+    FlushReceive();
+    DownloadProgress* window =
+        progress != nullptr ? progress->CreateProgress(10, 10, 210, 150, "Download") : nullptr;
+    const LinkResult result = TransferHexFile(window, *this, path);
+    if (window != nullptr) {
+        progress->DestroyProgress(window);
+    }
+    ForgetBreakpoints();
+    return result;
+}
+
+LinkResult CTargetLink::CheckHexFile(const std::string& path, std::uint32_t& total) {
+    std::FILE* file = HexRecordReader::OpenObjectFile(path);
+    if (file == nullptr) {
+        return 0;
+    }
+    std::uint32_t count = 0;
+    const int ok = HexRecordReader(file).CountDataBytes(count);
+    std::fclose(file);
+    if (ok != 1) {
+        return 0;
+    }
+    total = count;
+    return 1;
+}

@@ -1,0 +1,68 @@
+#include "link/transfer_hex_file.h"
+
+#include "link/download_progress.h"
+#include "link/hex_record_reader.h"
+#include "link/target_link.h"
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+constexpr std::uint8_t kCmdDownload = 0x87;
+constexpr LinkResult kRecordAck = 0x31; // "1"
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+} // namespace
+
+LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const std::string& path) {
+    if (window != nullptr) {
+        window->SetTotal(0);
+    }
+    const std::unique_ptr<std::FILE, FileCloser> file(HexRecordReader::OpenObjectFile(path));
+    if (!file) {
+        return -2;
+    }
+    HexRecordReader reader(file.get());
+
+    // The counting pass reads every record to the end record, so a malformed file is refused
+    // before its first byte reaches the board.
+    std::uint32_t total = 0;
+    if (reader.CountDataBytes(total) != 1) {
+        return -3;
+    }
+    if (window != nullptr) {
+        window->SetTotal(total);
+        window->SetSent(0);
+    }
+    std::rewind(file.get());
+
+    std::uint32_t sent = 0;
+    HexRecord record;
+    for (;;) {
+        // Only a file changed between the passes can fail here.
+        if (reader.Next(record) != HexRecordReader::kRecord) {
+            return -3;
+        }
+        if (record.m_type == HexRecord::kEndType) {
+            return 1;
+        }
+        link.SendByte(kCmdDownload);
+        link.SendByte(record.m_count);
+        link.SendByte(record.m_addressHigh);
+        link.SendByte(record.m_addressLow);
+        for (int i = 0; i < record.m_count; ++i) {
+            link.SendByte(record.m_data[static_cast<std::size_t>(i)]);
+        }
+        link.SendByte(record.m_checksum);
+        if (link.ReceiveByteWait(CTargetLink::kRecordTimeoutMs) != kRecordAck) {
+            return -9;
+        }
+        sent += record.m_count;
+        if (window != nullptr) {
+            window->SetSent(sent);
+            window->RepaintNow();
+        }
+    }
+}
