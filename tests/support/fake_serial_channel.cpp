@@ -21,6 +21,9 @@ FakeSerialChannel::~FakeSerialChannel() {
 
 void FakeSerialChannel::Answer(std::size_t afterSent, std::vector<int> reply, std::uint32_t delayMs,
                                std::uint32_t gapMs) {
+    if (m_steps.empty()) {
+        m_sentSinceStep = 0; // bytes sent before the step was queued do not count
+    }
     m_steps.push_back(Step{afterSent, std::move(reply), delayMs, gapMs});
     FireSteps();
     SyncPipe();

@@ -35,10 +35,11 @@ public:
 
     // Scripting.
 
-    /// Queues one step of the script. Steps fire in order: a step fires once afterSent more
-    /// bytes have been sent since the previous step fired (since the start for the first; 0 =
-    /// at once). Its first byte then arrives delayMs later, each further byte gapMs after the one
-    /// before. Example for Probe: Answer(1, {'K'}).
+    /// Queues one step of the script. Steps fire in order: a step fires once afterSent bytes
+    /// have been sent after the later of two moments, the firing of the step before it and the
+    /// queueing of this step (0 = at once). Its first byte then arrives delayMs later, each
+    /// further byte gapMs after the one before. Example for Probe: Answer(1, {'K'}).
+    /// Replies with no delay cost no fake time: only waits move the clock.
     void Answer(std::size_t afterSent, std::vector<int> reply, std::uint32_t delayMs = 0,
                 std::uint32_t gapMs = 0);
     /// Bytes arriving at once, unasked (a stray byte, a breakpoint report).
