@@ -210,6 +210,7 @@ private:
     void resetSfrs();
     int portIndexOf(std::uint8_t address) const;
     void portsChanged(int port, std::uint8_t oldPins);
+    void refreshLevelInterrupts();
     void reti();
 
     int stepInline();

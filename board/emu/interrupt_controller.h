@@ -38,4 +38,5 @@ private:
     bool m_hold = false;
     std::uint8_t m_inService = 0;
     int m_source = -1;
+    std::uint8_t m_level = 0; ///< priority level of the pending request
 };

@@ -9,13 +9,16 @@ class CEmulator;
 /// overflow will set a flag that is clear now, so the CPU need not tick them per instruction.
 class CTimers {
 public:
-    void reset(std::uint64_t now) { m_synced = now; }
+    void reset(std::uint64_t now) {
+        m_synced = now;
+        m_t2Phase = 0;
+    }
 
     /// Advances every running timer from the last sync to `now`, setting flags and reloading.
     void sync(CEmulator& cpu, std::uint64_t now);
 
     /// Earliest cycle at which an overflow sets a flag that is clear now; UINT64_MAX if none.
-    std::uint64_t nextEvent(CEmulator& cpu) const;
+    std::uint64_t nextEvent(const CEmulator& cpu) const;
 
     /// A falling edge on a counter or trigger input: 0 = T0, 1 = T1, 2 = T2, 3 = T2EX.
     void inputEdge(CEmulator& cpu, int input);
@@ -23,16 +26,18 @@ public:
     /// Machine cycles between two timer-1 overflows when it runs from the cycle clock with a
     /// fixed period (mode 2 reload, or the full count of modes 0 and 1); 0 when it is stopped or
     /// counts pin edges.
-    double timer1Period(CEmulator& cpu) const;
+    double timer1Period(const CEmulator& cpu) const;
 
     /// Machine cycles between two overflows of the 8052's timer 2 in baud-rate mode, 0 when it
     /// is stopped or counts pin edges.
-    double timer2BaudPeriod(CEmulator& cpu) const;
+    double timer2BaudPeriod(const CEmulator& cpu) const;
 
 private:
-    bool timerRuns(CEmulator& cpu, int timer) const;
+    bool timerRuns(const CEmulator& cpu, int timer) const;
+    bool timer2Runs(const CEmulator& cpu) const;
     void advance01(CEmulator& cpu, std::uint64_t n);
     void advance2(CEmulator& cpu, std::uint64_t n);
 
     std::uint64_t m_synced = 0;
+    std::uint8_t m_t2Phase = 0; ///< the 80535's divide-by-two prescaler
 };

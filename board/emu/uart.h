@@ -36,8 +36,8 @@ public:
     std::uint8_t receiveBuffer() const { return m_rxBuffer; }
 
     /// Transmitter and receiver bit lengths in machine cycles, 0 when their clock is stopped.
-    double txBitCycles(CEmulator& cpu) const;
-    double rxBitCycles(CEmulator& cpu) const;
+    double txBitCycles(const CEmulator& cpu) const;
+    double rxBitCycles(const CEmulator& cpu) const;
 
     bool takeTransmitted(UartTxByte& out, std::uint64_t now);
     std::uint64_t lost() const { return m_lost; }
@@ -47,7 +47,7 @@ public:
     const CSerialLine& line() const { return m_line; }
 
 private:
-    double bitCycles(CEmulator& cpu, bool receiver) const;
+    double bitCycles(const CEmulator& cpu, bool receiver) const;
     void startTx(CEmulator& cpu, double now);
     void scheduleRx(CEmulator& cpu);
 
@@ -65,6 +65,7 @@ private:
     CSerialLine::Received m_rxFrame{};
     bool m_rxMode0 = false;
     std::uint8_t m_rxBuffer = 0;
+    std::uint8_t m_lastScon = 0;
 
     // Host queue
     std::array<UartTxByte, kQueueSize> m_queue{};

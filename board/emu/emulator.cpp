@@ -1,0 +1,500 @@
+#include "emu/emulator.h"
+
+#include "emu/disassembler.h"
+#include "emu/opcode_table.h"
+
+#include <algorithm>
+
+namespace {
+const OpcodeInfo* const s_table = OpcodeTable().data();
+} // namespace
+
+CEmulator::CEmulator(const BoardOptions& options)
+    : m_options(options), m_mem(options), m_iramSize(options.chip == ChipType::k8051 ? 128 : 256) {
+    m_portInput.fill(0xFF);
+    reset();
+}
+
+int CEmulator::loadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
+    return m_mem.loadEprom(address, bytes, size);
+}
+
+int CEmulator::loadCode(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
+    if (address + size > 0x10000) {
+        return -1;
+    }
+    for (std::size_t i = 0; i < size; ++i) {
+        m_mem.pokeCode(static_cast<std::uint16_t>(address + i), bytes[i]);
+    }
+    return 0;
+}
+
+void CEmulator::resetSfrs() {
+    m_sfr.fill(0);
+    for (std::uint8_t p : {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3}) {
+        rawSfr(p) = 0xFF;
+    }
+    if (m_options.chip == ChipType::k80535) {
+        rawSfr(sfr::kP4) = 0xFF;
+        rawSfr(sfr::kP5) = 0xFF;
+    }
+    rawSfr(sfr::kSp) = 0x07;
+}
+
+void CEmulator::reset() {
+    m_pc = 0;
+    resetSfrs();
+    m_bank = 0;
+    m_stopped = false;
+    m_lastWasInterrupt = false;
+    m_timers.reset(m_cycles);
+    m_uart.reset(m_cycles);
+    m_irq.reset();
+    refreshLevelInterrupts();
+    m_irq.update(*this);
+    reschedule();
+}
+
+void CEmulator::fillMemories(std::uint8_t value) {
+    m_iram.fill(value);
+    m_mem.fillRam(value);
+}
+
+// --- execution ----------------------------------------------------------------------------
+
+inline int CEmulator::stepInline() {
+    if (m_cycles >= m_nextEvent) {
+        serviceEvents();
+    }
+    if (m_irq.pending() && !m_irq.held()) {
+        // The hardware LCALL into the vector: two machine cycles.
+        const std::uint16_t vector = m_irq.accept(*this);
+        push(static_cast<std::uint8_t>(m_pc));
+        push(static_cast<std::uint8_t>(m_pc >> 8));
+        m_pc = vector;
+        m_cycles += 2;
+        m_lastWasInterrupt = true;
+        return 2;
+    }
+    m_irq.releaseHold();
+    m_lastWasInterrupt = false;
+    const std::uint8_t op = m_mem.code(m_pc);
+    const OpcodeInfo& info = s_table[op];
+    const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(m_pc + 1));
+    const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(m_pc + 2));
+    m_pc = static_cast<std::uint16_t>(m_pc + info.length);
+    info.handler(*this, op, b1, b2);
+    if (m_stopped) {
+        m_stopped = false;
+        return kStepReserved;
+    }
+    m_cycles += info.cycles;
+    return info.cycles;
+}
+
+int CEmulator::step() {
+    return stepInline();
+}
+
+RunResult CEmulator::run(std::uint64_t maxCycles) {
+    const std::uint64_t start = m_cycles;
+    const std::uint64_t end = start + maxCycles;
+    if (m_cycles >= end) {
+        return {StopReason::kCycleLimit, 0};
+    }
+    // The first instruction runs even on a breakpoint, so a stopped program can go on.
+    if (stepInline() < 0) {
+        return {StopReason::kReservedOpcode, m_cycles - start};
+    }
+    while (m_cycles < end) {
+        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) {
+            return {StopReason::kBreakpoint, m_cycles - start};
+        }
+        if (stepInline() < 0) {
+            return {StopReason::kReservedOpcode, m_cycles - start};
+        }
+    }
+    return {StopReason::kCycleLimit, m_cycles - start};
+}
+
+void CEmulator::setBreakpoint(std::uint16_t address, bool on) {
+    std::uint8_t& slot = m_breakpoints[address];
+    if (on && slot == 0) {
+        ++m_breakpointCount;
+    } else if (!on && slot != 0) {
+        --m_breakpointCount;
+    }
+    slot = on ? 1 : 0;
+}
+
+void CEmulator::clearBreakpoints() {
+    m_breakpoints.fill(0);
+    m_breakpointCount = 0;
+}
+
+void CEmulator::serviceEvents() {
+    m_timers.sync(*this, m_cycles);
+    m_uart.service(*this, m_cycles);
+    m_irq.update(*this);
+    reschedule();
+}
+
+void CEmulator::reschedule() {
+    m_nextEvent = std::min(m_timers.nextEvent(*this), m_uart.nextEvent());
+}
+
+void CEmulator::reti() {
+    m_irq.reti(*this);
+    m_irq.hold();
+}
+
+// --- registers ----------------------------------------------------------------------------
+
+std::uint16_t CEmulator::dptr() const {
+    return static_cast<std::uint16_t>((rawSfr(sfr::kDph) << 8) | rawSfr(sfr::kDpl));
+}
+
+void CEmulator::setDptr(std::uint16_t value) {
+    rawSfr(sfr::kDph) = static_cast<std::uint8_t>(value >> 8);
+    rawSfr(sfr::kDpl) = static_cast<std::uint8_t>(value);
+}
+
+void CEmulator::setPsw(std::uint8_t value) {
+    pswRef() = value;
+    m_bank = value & 0x18;
+}
+
+std::uint8_t CEmulator::iram(std::uint8_t address) const {
+    return readIndirect(address);
+}
+
+void CEmulator::setIram(std::uint8_t address, std::uint8_t value) {
+    writeIndirect(address, value);
+}
+
+std::uint8_t CEmulator::sfr(std::uint8_t address) {
+    return address < 0x80 ? m_iram[address] : readSfr(address, false);
+}
+
+void CEmulator::setSfr(std::uint8_t address, std::uint8_t value) {
+    if (address < 0x80) {
+        m_iram[address] = value;
+    } else {
+        writeSfr(address, value);
+    }
+}
+
+int CEmulator::disassemble(std::uint16_t address, std::string& text) const {
+    return DisassembleInstruction(m_options.chip, address, m_mem.code(address),
+                                  m_mem.code(static_cast<std::uint16_t>(address + 1)),
+                                  m_mem.code(static_cast<std::uint16_t>(address + 2)), text);
+}
+
+void CEmulator::writeBit(std::uint8_t bit, bool value) {
+    const std::uint8_t byte = bitByte(bit);
+    const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
+    const std::uint8_t old = readDirectLatch(byte);
+    writeDirect(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
+}
+
+// --- SFR space ----------------------------------------------------------------------------
+
+int CEmulator::portIndexOf(std::uint8_t address) const {
+    switch (address) {
+    case sfr::kP0:
+        return 0;
+    case sfr::kP1:
+        return 1;
+    case sfr::kP2:
+        return 2;
+    case sfr::kP3:
+        return 3;
+    default:
+        break;
+    }
+    if (m_options.chip == ChipType::k80535) {
+        switch (address) {
+        case sfr::kP4:
+            return 4;
+        case sfr::kP5:
+            return 5;
+        case sfr::kP6:
+            return 6;
+        default:
+            break;
+        }
+    }
+    return -1;
+}
+
+static constexpr std::uint8_t kPortAddress[7] = {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3,
+                                                 sfr::kP4, sfr::kP5, sfr::kP6};
+
+std::uint8_t CEmulator::readSfr(std::uint8_t address, bool latch) {
+    switch (address) {
+    case sfr::kAcc:
+    case sfr::kB:
+    case sfr::kSp:
+    case sfr::kDpl:
+    case sfr::kDph:
+        return rawSfr(address);
+    case sfr::kPsw:
+        return psw();
+    case sfr::kSbuf:
+        return m_uart.receiveBuffer();
+    case sfr::kTcon:
+    case sfr::kTl0:
+    case sfr::kTh0:
+    case sfr::kTl1:
+    case sfr::kTh1:
+        m_timers.sync(*this, m_cycles);
+        return rawSfr(address);
+    default:
+        break;
+    }
+    const int port = portIndexOf(address);
+    if (port >= 0) {
+        if (port == 6) {
+            return m_portInput[6];
+        }
+        return latch ? rawSfr(address)
+                     : static_cast<std::uint8_t>(rawSfr(address) &
+                                                 m_portInput[static_cast<std::size_t>(port)]);
+    }
+    if (m_options.chip != ChipType::k8051 &&
+        ((address >= sfr::kT2con && address <= sfr::kTh2) ||
+         (address == sfr::kIrcon && m_options.chip == ChipType::k80535))) {
+        m_timers.sync(*this, m_cycles);
+    }
+    return rawSfr(address);
+}
+
+void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
+    switch (address) {
+    case sfr::kAcc:
+    case sfr::kB:
+    case sfr::kSp:
+    case sfr::kDpl:
+    case sfr::kDph:
+        rawSfr(address) = value;
+        return;
+    case sfr::kPsw:
+        setPsw(value);
+        return;
+    case sfr::kTcon:
+        m_timers.sync(*this, m_cycles);
+        rawSfr(address) = value;
+        refreshLevelInterrupts();
+        m_uart.rateChanged(*this);
+        m_irq.update(*this);
+        reschedule();
+        return;
+    case sfr::kTmod:
+    case sfr::kTl0:
+    case sfr::kTh0:
+    case sfr::kTl1:
+    case sfr::kTh1:
+        m_timers.sync(*this, m_cycles);
+        rawSfr(address) = value;
+        if (address == sfr::kTmod || address == sfr::kTh1) {
+            m_uart.rateChanged(*this);
+        }
+        reschedule();
+        return;
+    case sfr::kScon:
+        rawSfr(address) = value;
+        m_uart.sconWritten(*this);
+        m_irq.update(*this);
+        reschedule();
+        return;
+    case sfr::kSbuf:
+        m_uart.sbufWritten(*this, value);
+        reschedule();
+        return;
+    case sfr::kIe:
+    case sfr::kIp:
+        rawSfr(address) = value;
+        m_irq.hold();
+        m_irq.update(*this);
+        return;
+    case sfr::kPcon:
+        rawSfr(address) = value;
+        m_uart.rateChanged(*this);
+        reschedule();
+        return;
+    default:
+        break;
+    }
+    const int port = portIndexOf(address);
+    if (port >= 0) {
+        if (port == 6) {
+            return; // P6 is an input port: nothing to latch
+        }
+        const std::uint8_t oldPins = portPins(port);
+        if (port == 1 || port == 3) {
+            m_timers.sync(*this, m_cycles);
+        }
+        rawSfr(address) = value;
+        portsChanged(port, oldPins);
+        return;
+    }
+    const ChipType chip = m_options.chip;
+    if (chip != ChipType::k8051 && address >= sfr::kT2con && address <= sfr::kTh2) {
+        m_timers.sync(*this, m_cycles);
+        rawSfr(address) = value;
+        m_uart.rateChanged(*this);
+        m_irq.update(*this);
+        reschedule();
+        return;
+    }
+    if (chip == ChipType::k80535) {
+        switch (address) {
+        case sfr::kIp0:
+        case sfr::kIp1:
+            rawSfr(address) = value;
+            m_irq.hold();
+            m_irq.update(*this);
+            return;
+        case sfr::kIrcon:
+            m_timers.sync(*this, m_cycles);
+            rawSfr(address) = value;
+            m_irq.update(*this);
+            reschedule();
+            return;
+        case sfr::kAdcon:
+            rawSfr(address) = value;
+            m_uart.rateChanged(*this);
+            reschedule();
+            return;
+        default:
+            break;
+        }
+    }
+    rawSfr(address) = value;
+}
+
+// --- ports --------------------------------------------------------------------------------
+
+void CEmulator::setPortInput(int port, std::uint8_t levels) {
+    if (port < 0 || port >= portCount()) {
+        return;
+    }
+    const std::uint8_t oldPins = portPins(port);
+    m_timers.sync(*this, m_cycles);
+    m_portInput[static_cast<std::size_t>(port)] = levels;
+    portsChanged(port, oldPins);
+}
+
+std::uint8_t CEmulator::portInput(int port) const {
+    if (port < 0 || port >= portCount()) {
+        return 0xFF;
+    }
+    return m_portInput[static_cast<std::size_t>(port)];
+}
+
+std::uint8_t CEmulator::portPins(int port) const {
+    if (port < 0 || port >= portCount()) {
+        return 0xFF;
+    }
+    const auto i = static_cast<std::size_t>(port);
+    if (port == 6) {
+        return m_portInput[i];
+    }
+    return static_cast<std::uint8_t>(rawSfr(kPortAddress[i]) & m_portInput[i]);
+}
+
+std::uint8_t CEmulator::portLatch(int port) const {
+    if (port < 0 || port >= portCount() || port == 6) {
+        return 0xFF;
+    }
+    return rawSfr(kPortAddress[static_cast<std::size_t>(port)]);
+}
+
+void CEmulator::refreshLevelInterrupts() {
+    // Level-triggered INT0/INT1: the request flag is the inverted pin, for as long as it lasts.
+    std::uint8_t& tcon = rawSfr(sfr::kTcon);
+    const std::uint8_t p3 = portPins(3);
+    if ((tcon & 0x01) == 0) {
+        tcon = static_cast<std::uint8_t>((tcon & ~0x02) | ((p3 & 0x04) ? 0 : 0x02));
+    }
+    if ((tcon & 0x04) == 0) {
+        tcon = static_cast<std::uint8_t>((tcon & ~0x08) | ((p3 & 0x08) ? 0 : 0x08));
+    }
+}
+
+void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
+    const std::uint8_t pins = portPins(port);
+    const auto falling = static_cast<std::uint8_t>(oldPins & ~pins);
+    const auto rising = static_cast<std::uint8_t>(~oldPins & pins);
+    if (port == 3) {
+        std::uint8_t& tcon = rawSfr(sfr::kTcon);
+        if ((falling & 0x04) && (tcon & 0x01)) {
+            tcon |= 0x02;
+        }
+        if ((falling & 0x08) && (tcon & 0x04)) {
+            tcon |= 0x08;
+        }
+        refreshLevelInterrupts();
+        if (falling & 0x10) {
+            m_timers.inputEdge(*this, 0);
+        }
+        if (falling & 0x20) {
+            m_timers.inputEdge(*this, 1);
+        }
+    } else if (port == 1 && m_options.chip == ChipType::k8052) {
+        if (falling & 0x01) {
+            m_timers.inputEdge(*this, 2);
+        }
+        if (falling & 0x02) {
+            m_timers.inputEdge(*this, 3);
+        }
+    } else if (port == 1 && m_options.chip == ChipType::k80535) {
+        const std::uint8_t t2con = rawSfr(sfr::kT2con);
+        std::uint8_t& ircon = rawSfr(sfr::kIrcon);
+        // INT2 (P1.4) and INT3 (P1.0) trigger on the edge I2FR/I3FR pick; INT4-6 on rising edges.
+        if (((t2con & 0x20) ? rising : falling) & 0x10) {
+            ircon |= 0x02;
+        }
+        if (((t2con & 0x40) ? rising : falling) & 0x01) {
+            ircon |= 0x04;
+        }
+        if (rising & 0x02) {
+            ircon |= 0x08;
+        }
+        if (rising & 0x04) {
+            ircon |= 0x10;
+        }
+        if (rising & 0x08) {
+            ircon |= 0x20;
+        }
+        if (falling & 0x80) {
+            m_timers.inputEdge(*this, 2);
+        }
+        if (falling & 0x20) {
+            m_timers.inputEdge(*this, 3);
+        }
+    }
+    m_irq.update(*this);
+    reschedule();
+}
+
+// --- UART host side -----------------------------------------------------------------------
+
+int CEmulator::injectReceive(std::uint8_t byte, double baud) {
+    if (!(baud > 0)) {
+        return -1;
+    }
+    const int rc = m_uart.inject(*this, byte, cyclesPerSecond() / baud);
+    reschedule();
+    return rc;
+}
+
+double CEmulator::uartBaudRate() const {
+    const double bc = m_uart.txBitCycles(*this);
+    return bc > 0 ? cyclesPerSecond() / bc : 0;
+}
+
+double CEmulator::uartReceiveBaudRate() const {
+    const double bc = m_uart.rxBitCycles(*this);
+    return bc > 0 ? cyclesPerSecond() / bc : 0;
+}

@@ -1,0 +1,162 @@
+#include "emu/opcode_table.h"
+
+#include "emu/cpu_ops.h"
+
+namespace {
+
+using K = OperandKind;
+using T = std::array<OpcodeInfo, 256>;
+
+constexpr void set(T& t, int op, const char* mnem, int len, int cyc, OpHandler h, K a = K::kNone,
+                   K b = K::kNone, K c = K::kNone) {
+    t[static_cast<std::size_t>(op)] = OpcodeInfo{
+        mnem, static_cast<std::uint8_t>(len), static_cast<std::uint8_t>(cyc), {a, b, c}, h};
+}
+
+// The eight Rn forms and the two @Ri forms of a family share one row each.
+constexpr void setRn(T& t, int base, const char* mnem, int len, int cyc, OpHandler h, K a,
+                     K b = K::kNone, K c = K::kNone) {
+    for (int i = 0; i < 8; ++i) {
+        set(t, base + i, mnem, len, cyc, h, a, b, c);
+    }
+}
+constexpr void setRi(T& t, int base, const char* mnem, int len, int cyc, OpHandler h, K a,
+                     K b = K::kNone, K c = K::kNone) {
+    set(t, base, mnem, len, cyc, h, a, b, c);
+    set(t, base + 1, mnem, len, cyc, h, a, b, c);
+}
+
+// The arithmetic and logic families share one layout: #data at x4h, direct x5h, @Ri x6h, Rn x8h.
+constexpr void setAluRow(T& t, int base, const char* mnem, OpHandler imm, OpHandler dir,
+                         OpHandler ind, OpHandler reg) {
+    set(t, base + 4, mnem, 2, 1, imm, K::kA, K::kImm);
+    set(t, base + 5, mnem, 2, 1, dir, K::kA, K::kDirect);
+    setRi(t, base + 6, mnem, 1, 1, ind, K::kA, K::kAtReg);
+    setRn(t, base + 8, mnem, 1, 1, reg, K::kA, K::kReg);
+}
+
+constexpr T build() {
+    T t{};
+    using O = CpuOps;
+    for (int page = 0; page < 8; ++page) {
+        set(t, page * 0x20 + 0x01, "AJMP", 2, 2, O::ajmp, K::kAddr11);
+        set(t, page * 0x20 + 0x11, "ACALL", 2, 2, O::acall, K::kAddr11);
+    }
+    // 0xh
+    set(t, 0x00, "NOP", 1, 1, O::nop);
+    set(t, 0x02, "LJMP", 3, 2, O::ljmp, K::kAddr16);
+    set(t, 0x03, "RR", 1, 1, O::rrA, K::kA);
+    set(t, 0x04, "INC", 1, 1, O::incA, K::kA);
+    set(t, 0x05, "INC", 2, 1, O::incDir, K::kDirect);
+    setRi(t, 0x06, "INC", 1, 1, O::incInd, K::kAtReg);
+    setRn(t, 0x08, "INC", 1, 1, O::incReg, K::kReg);
+    // 1xh
+    set(t, 0x10, "JBC", 3, 2, O::jbc, K::kBit, K::kRel);
+    set(t, 0x12, "LCALL", 3, 2, O::lcall, K::kAddr16);
+    set(t, 0x13, "RRC", 1, 1, O::rrcA, K::kA);
+    set(t, 0x14, "DEC", 1, 1, O::decA, K::kA);
+    set(t, 0x15, "DEC", 2, 1, O::decDir, K::kDirect);
+    setRi(t, 0x16, "DEC", 1, 1, O::decInd, K::kAtReg);
+    setRn(t, 0x18, "DEC", 1, 1, O::decReg, K::kReg);
+    // 2xh
+    set(t, 0x20, "JB", 3, 2, O::jb, K::kBit, K::kRel);
+    set(t, 0x22, "RET", 1, 2, O::ret);
+    set(t, 0x23, "RL", 1, 1, O::rlA, K::kA);
+    setAluRow(t, 0x20, "ADD", O::addImm, O::addDir, O::addInd, O::addReg);
+    // 3xh
+    set(t, 0x30, "JNB", 3, 2, O::jnb, K::kBit, K::kRel);
+    set(t, 0x32, "RETI", 1, 2, O::reti);
+    set(t, 0x33, "RLC", 1, 1, O::rlcA, K::kA);
+    setAluRow(t, 0x30, "ADDC", O::addcImm, O::addcDir, O::addcInd, O::addcReg);
+    // 4xh
+    set(t, 0x40, "JC", 2, 2, O::jc, K::kRel);
+    set(t, 0x42, "ORL", 2, 1, O::orlDirA, K::kDirect, K::kA);
+    set(t, 0x43, "ORL", 3, 2, O::orlDirImm, K::kDirect, K::kImm);
+    setAluRow(t, 0x40, "ORL", O::orlImm, O::orlDir, O::orlInd, O::orlReg);
+    // 5xh
+    set(t, 0x50, "JNC", 2, 2, O::jnc, K::kRel);
+    set(t, 0x52, "ANL", 2, 1, O::anlDirA, K::kDirect, K::kA);
+    set(t, 0x53, "ANL", 3, 2, O::anlDirImm, K::kDirect, K::kImm);
+    setAluRow(t, 0x50, "ANL", O::anlImm, O::anlDir, O::anlInd, O::anlReg);
+    // 6xh
+    set(t, 0x60, "JZ", 2, 2, O::jz, K::kRel);
+    set(t, 0x62, "XRL", 2, 1, O::xrlDirA, K::kDirect, K::kA);
+    set(t, 0x63, "XRL", 3, 2, O::xrlDirImm, K::kDirect, K::kImm);
+    setAluRow(t, 0x60, "XRL", O::xrlImm, O::xrlDir, O::xrlInd, O::xrlReg);
+    // 7xh
+    set(t, 0x70, "JNZ", 2, 2, O::jnz, K::kRel);
+    set(t, 0x72, "ORL", 2, 2, O::orlCBit, K::kC, K::kBit);
+    set(t, 0x73, "JMP", 1, 2, O::jmpADptr, K::kAtADptr);
+    set(t, 0x74, "MOV", 2, 1, O::movAImm, K::kA, K::kImm);
+    set(t, 0x75, "MOV", 3, 2, O::movDirImm, K::kDirect, K::kImm);
+    setRi(t, 0x76, "MOV", 2, 1, O::movIndImm, K::kAtReg, K::kImm);
+    setRn(t, 0x78, "MOV", 2, 1, O::movRegImm, K::kReg, K::kImm);
+    // 8xh
+    set(t, 0x80, "SJMP", 2, 2, O::sjmp, K::kRel);
+    set(t, 0x82, "ANL", 2, 2, O::anlCBit, K::kC, K::kBit);
+    set(t, 0x83, "MOVC", 1, 2, O::movcPc, K::kA, K::kAtAPc);
+    set(t, 0x84, "DIV", 1, 4, O::divAb, K::kAB);
+    set(t, 0x85, "MOV", 3, 2, O::movDirDir, K::kDirectDst, K::kDirectSrc);
+    setRi(t, 0x86, "MOV", 2, 2, O::movDirInd, K::kDirect, K::kAtReg);
+    setRn(t, 0x88, "MOV", 2, 2, O::movDirReg, K::kDirect, K::kReg);
+    // 9xh
+    set(t, 0x90, "MOV", 3, 2, O::movDptr, K::kDptr, K::kImm16);
+    set(t, 0x92, "MOV", 2, 2, O::movBitC, K::kBit, K::kC);
+    set(t, 0x93, "MOVC", 1, 2, O::movcDptr, K::kA, K::kAtADptr);
+    setAluRow(t, 0x90, "SUBB", O::subbImm, O::subbDir, O::subbInd, O::subbReg);
+    // Axh
+    set(t, 0xA0, "ORL", 2, 2, O::orlCNotBit, K::kC, K::kNotBit);
+    set(t, 0xA2, "MOV", 2, 1, O::movCBit, K::kC, K::kBit);
+    set(t, 0xA3, "INC", 1, 2, O::incDptr, K::kDptr);
+    set(t, 0xA4, "MUL", 1, 4, O::mulAb, K::kAB);
+    set(t, 0xA5, "DB", 1, 1, O::reserved, K::kNone);
+    setRi(t, 0xA6, "MOV", 2, 2, O::movIndDir, K::kAtReg, K::kDirect);
+    setRn(t, 0xA8, "MOV", 2, 2, O::movRegDir, K::kReg, K::kDirect);
+    // Bxh
+    set(t, 0xB0, "ANL", 2, 2, O::anlCNotBit, K::kC, K::kNotBit);
+    set(t, 0xB2, "CPL", 2, 1, O::cplBit, K::kBit);
+    set(t, 0xB3, "CPL", 1, 1, O::cplC, K::kC);
+    set(t, 0xB4, "CJNE", 3, 2, O::cjneAImm, K::kA, K::kImm, K::kRel);
+    set(t, 0xB5, "CJNE", 3, 2, O::cjneADir, K::kA, K::kDirect, K::kRel);
+    setRi(t, 0xB6, "CJNE", 3, 2, O::cjneIndImm, K::kAtReg, K::kImm, K::kRel);
+    setRn(t, 0xB8, "CJNE", 3, 2, O::cjneRegImm, K::kReg, K::kImm, K::kRel);
+    // Cxh
+    set(t, 0xC0, "PUSH", 2, 2, O::push, K::kDirect);
+    set(t, 0xC2, "CLR", 2, 1, O::clrBit, K::kBit);
+    set(t, 0xC3, "CLR", 1, 1, O::clrC, K::kC);
+    set(t, 0xC4, "SWAP", 1, 1, O::swapA, K::kA);
+    set(t, 0xC5, "XCH", 2, 1, O::xchDir, K::kA, K::kDirect);
+    setRi(t, 0xC6, "XCH", 1, 1, O::xchInd, K::kA, K::kAtReg);
+    setRn(t, 0xC8, "XCH", 1, 1, O::xchReg, K::kA, K::kReg);
+    // Dxh
+    set(t, 0xD0, "POP", 2, 2, O::pop, K::kDirect);
+    set(t, 0xD2, "SETB", 2, 1, O::setbBit, K::kBit);
+    set(t, 0xD3, "SETB", 1, 1, O::setbC, K::kC);
+    set(t, 0xD4, "DA", 1, 1, O::daA, K::kA);
+    set(t, 0xD5, "DJNZ", 3, 2, O::djnzDir, K::kDirect, K::kRel);
+    setRi(t, 0xD6, "XCHD", 1, 1, O::xchd, K::kA, K::kAtReg);
+    setRn(t, 0xD8, "DJNZ", 2, 2, O::djnzReg, K::kReg, K::kRel);
+    // Exh
+    set(t, 0xE0, "MOVX", 1, 2, O::movxADptr, K::kA, K::kAtDptr);
+    setRi(t, 0xE2, "MOVX", 1, 2, O::movxAInd, K::kA, K::kAtReg);
+    set(t, 0xE4, "CLR", 1, 1, O::clrA, K::kA);
+    set(t, 0xE5, "MOV", 2, 1, O::movADir, K::kA, K::kDirect);
+    setRi(t, 0xE6, "MOV", 1, 1, O::movAInd, K::kA, K::kAtReg);
+    setRn(t, 0xE8, "MOV", 1, 1, O::movAReg, K::kA, K::kReg);
+    // Fxh
+    set(t, 0xF0, "MOVX", 1, 2, O::movxDptrA, K::kAtDptr, K::kA);
+    setRi(t, 0xF2, "MOVX", 1, 2, O::movxIndA, K::kAtReg, K::kA);
+    set(t, 0xF4, "CPL", 1, 1, O::cplA, K::kA);
+    set(t, 0xF5, "MOV", 2, 1, O::movDirA, K::kDirect, K::kA);
+    setRi(t, 0xF6, "MOV", 1, 1, O::movIndA, K::kAtReg, K::kA);
+    setRn(t, 0xF8, "MOV", 1, 1, O::movRegA, K::kReg, K::kA);
+    return t;
+}
+
+constexpr T kTable = build();
+
+} // namespace
+
+const std::array<OpcodeInfo, 256>& OpcodeTable() {
+    return kTable;
+}

@@ -1,0 +1,99 @@
+#include "emu/serial_line.h"
+
+#include <algorithm>
+#include <cmath>
+
+double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, bool withNinth,
+                         std::uint8_t ninthBit) {
+    if (m_count >= kCapacity || !(bitCycles > 0)) {
+        return -1;
+    }
+    Frame f;
+    f.start = std::max(earliest, m_lineEnd);
+    f.bitCycles = bitCycles;
+    f.count = withNinth ? 11 : 10;
+    // Bit 0 is the start bit (0); the stop bit (1) comes last.
+    f.bits = static_cast<std::uint16_t>(data << 1);
+    if (withNinth) {
+        f.bits = static_cast<std::uint16_t>(f.bits | ((ninthBit & 1) << 9));
+    }
+    f.bits = static_cast<std::uint16_t>(f.bits | (1u << (f.count - 1)));
+    m_frames[static_cast<std::size_t>((m_head + m_count) % kCapacity)] = f;
+    ++m_count;
+    m_lineEnd = frameEnd(f);
+    return f.start;
+}
+
+int CSerialLine::level(double t) const {
+    for (int i = 0; i < m_count; ++i) {
+        const Frame& f = frameAt(i);
+        if (t < f.start) {
+            return 1;
+        }
+        if (t < frameEnd(f)) {
+            const auto k = static_cast<int>(std::floor((t - f.start) / f.bitCycles));
+            return (f.bits >> std::clamp(k, 0, f.count - 1)) & 1;
+        }
+    }
+    return 1;
+}
+
+bool CSerialLine::nextFallingEdge(double from, double& edge) const {
+    for (int i = 0; i < m_count; ++i) {
+        const Frame& f = frameAt(i);
+        if (frameEnd(f) <= from) {
+            continue;
+        }
+        // The level before a frame is always 1: idle or the previous stop bit.
+        int previous = 1;
+        for (int k = 0; k < f.count; ++k) {
+            const int bit = (f.bits >> k) & 1;
+            const double t = f.start + k * f.bitCycles;
+            if (previous == 1 && bit == 0 && t >= from) {
+                edge = t;
+                return true;
+            }
+            previous = bit;
+        }
+    }
+    return false;
+}
+
+bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received& out) const {
+    if (!(bitCycles > 0)) {
+        return false;
+    }
+    double t = from;
+    double edge = 0;
+    while (nextFallingEdge(t, edge)) {
+        // A start bit must still be low in its middle; otherwise it was a glitch: look again.
+        if (level(edge + 0.5 * bitCycles) != 0) {
+            t = edge + 0.5 * bitCycles;
+            continue;
+        }
+        unsigned value = 0;
+        for (int k = 0; k < dataBits; ++k) {
+            value |= static_cast<unsigned>(level(edge + (k + 1.5) * bitCycles)) << k;
+        }
+        out.data = static_cast<std::uint8_t>(value);
+        out.ninthBit = dataBits > 8 ? static_cast<std::uint8_t>((value >> 8) & 1) : 0;
+        out.doneTime = edge + (dataBits + 1.5) * bitCycles;
+        out.stopBit = static_cast<std::uint8_t>(level(out.doneTime));
+        out.startEdge = edge;
+        return true;
+    }
+    return false;
+}
+
+void CSerialLine::discardBefore(double t) {
+    while (m_count > 0 && frameEnd(frameAt(0)) <= t) {
+        m_head = (m_head + 1) % kCapacity;
+        --m_count;
+    }
+}
+
+void CSerialLine::clear() {
+    m_head = 0;
+    m_count = 0;
+    m_lineEnd = 0;
+}

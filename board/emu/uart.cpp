@@ -1,0 +1,238 @@
+#include "emu/uart.h"
+
+#include "emu/emulator.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+using u8 = std::uint8_t;
+
+constexpr u8 kRi = 0x01;
+constexpr u8 kTi = 0x02;
+constexpr u8 kRb8 = 0x04;
+constexpr u8 kTb8 = 0x08;
+constexpr u8 kRen = 0x10;
+constexpr u8 kSm2 = 0x20;
+
+int modeOf(u8 scon) {
+    return scon >> 6;
+}
+
+std::uint64_t cycleAt(double t) {
+    return static_cast<std::uint64_t>(std::ceil(t));
+}
+
+} // namespace
+
+void CUart::reset(std::uint64_t now) {
+    m_txWaiting = false;
+    m_txLineFree = static_cast<double>(now);
+    m_tiCycle = kNever;
+    m_rxFrom = std::max(m_rxFrom, static_cast<double>(now));
+    m_rxCycle = kNever;
+    m_rxMode0 = false;
+    m_rxBuffer = 0;
+    m_lastScon = 0;
+}
+
+double CUart::bitCycles(const CEmulator& cpu, bool receiver) const {
+    const u8 scon = cpu.rawSfr(sfr::kScon);
+    const bool smod = (cpu.rawSfr(sfr::kPcon) & 0x80) != 0;
+    switch (modeOf(scon)) {
+    case 0:
+        return 1; // shift register: one bit per machine cycle
+    case 2:
+        return (smod ? 32.0 : 64.0) / 12.0;
+    default:
+        break;
+    }
+    if (cpu.chip() == ChipType::k8052) {
+        const u8 t2con = cpu.rawSfr(sfr::kT2con);
+        if (t2con & (receiver ? 0x20 : 0x10)) {
+            const double period = cpu.m_timers.timer2BaudPeriod(cpu);
+            return period > 0 ? 16 * period : 0;
+        }
+    }
+    if (cpu.chip() == ChipType::k80535 && (cpu.rawSfr(sfr::kAdcon) & 0x80)) {
+        // The internal generator: crystal / 2496, doubled by SMOD.
+        return (smod ? 1248.0 : 2496.0) / 12.0;
+    }
+    const double period = cpu.m_timers.timer1Period(cpu);
+    return period > 0 ? period * (smod ? 16 : 32) : 0;
+}
+
+double CUart::txBitCycles(const CEmulator& cpu) const {
+    return bitCycles(cpu, false);
+}
+
+double CUart::rxBitCycles(const CEmulator& cpu) const {
+    return bitCycles(cpu, true);
+}
+
+void CUart::sbufWritten(CEmulator& cpu, std::uint8_t value) {
+    m_txData = value;
+    m_txNinth = (cpu.rawSfr(sfr::kScon) & kTb8) ? 1 : 0;
+    startTx(cpu, static_cast<double>(cpu.cycles()));
+}
+
+void CUart::startTx(CEmulator& cpu, double now) {
+    const int mode = modeOf(cpu.rawSfr(sfr::kScon));
+    const double bc = txBitCycles(cpu);
+    if (!(bc > 0)) {
+        // No baud clock: the frame waits in the shift register until one runs.
+        m_txWaiting = true;
+        m_tiCycle = kNever;
+        return;
+    }
+    m_txWaiting = false;
+    const double start = std::max(now, m_txLineFree);
+    const int bits = mode == 0 ? 8 : (mode == 1 ? 10 : 11);
+    // TI rises when the stop bit begins (after the 8th bit in mode 0).
+    const double ti = start + (mode == 0 ? 8 : bits - 1) * bc;
+    const double end = start + bits * bc;
+    m_txLineFree = end;
+    m_tiCycle = cycleAt(ti);
+    UartTxByte out;
+    out.endCycle = cycleAt(end);
+    out.bitCycles = bc;
+    out.data = m_txData;
+    out.ninthBit = mode == 0 ? 0 : (mode == 1 ? 1 : m_txNinth);
+    out.mode = static_cast<std::uint8_t>(mode);
+    if (m_queueCount == kQueueSize) {
+        m_queueHead = (m_queueHead + 1) % kQueueSize;
+        --m_queueCount;
+        ++m_lost;
+    }
+    m_queue[static_cast<std::size_t>((m_queueHead + m_queueCount) % kQueueSize)] = out;
+    ++m_queueCount;
+}
+
+bool CUart::takeTransmitted(UartTxByte& out, std::uint64_t now) {
+    if (m_queueCount == 0) {
+        return false;
+    }
+    const UartTxByte& first = m_queue[static_cast<std::size_t>(m_queueHead)];
+    if (first.endCycle > now) {
+        return false;
+    }
+    out = first;
+    m_queueHead = (m_queueHead + 1) % kQueueSize;
+    --m_queueCount;
+    return true;
+}
+
+void CUart::sconWritten(CEmulator& cpu) {
+    const u8 scon = cpu.rawSfr(sfr::kScon);
+    const double now = static_cast<double>(cpu.cycles());
+    const bool renRose = (scon & kRen) && !(m_lastScon & kRen);
+    const bool modeChanged = modeOf(scon) != modeOf(m_lastScon);
+    m_lastScon = scon;
+    if (!(scon & kRen) || modeChanged) {
+        m_rxCycle = kNever;
+        m_rxMode0 = false;
+    }
+    if (renRose || modeChanged) {
+        // The receiver only sees edges from the moment it is enabled.
+        m_rxFrom = std::max(m_rxFrom, now);
+    }
+    if (m_txWaiting) {
+        startTx(cpu, now);
+    }
+    if (m_rxCycle == kNever) {
+        scheduleRx(cpu);
+    }
+}
+
+void CUart::rateChanged(CEmulator& cpu) {
+    const double now = static_cast<double>(cpu.cycles());
+    if (m_txWaiting) {
+        startTx(cpu, now);
+    }
+    // A frame whose start edge is still to come is timed at the new rate.
+    if (!m_rxMode0 && (m_rxCycle == kNever || m_rxFrame.startEdge > now)) {
+        scheduleRx(cpu);
+    }
+}
+
+void CUart::scheduleRx(CEmulator& cpu) {
+    const u8 scon = cpu.rawSfr(sfr::kScon);
+    m_rxCycle = kNever;
+    if (!(scon & kRen)) {
+        return;
+    }
+    const int mode = modeOf(scon);
+    if (mode == 0) {
+        // Mode 0 receives when REN = 1 and RI = 0: eight bits, one per machine cycle.
+        if (scon & kRi) {
+            return;
+        }
+        const double now = static_cast<double>(cpu.cycles());
+        unsigned value = 0;
+        for (int k = 0; k < 8; ++k) {
+            value |= static_cast<unsigned>(m_line.level(now + k + 0.5)) << k;
+        }
+        m_rxFrame = CSerialLine::Received{};
+        m_rxFrame.data = static_cast<u8>(value);
+        m_rxFrame.doneTime = now + 8;
+        m_rxMode0 = true;
+        m_rxCycle = cycleAt(m_rxFrame.doneTime);
+        return;
+    }
+    const double bc = rxBitCycles(cpu);
+    CSerialLine::Received frame;
+    if (m_line.receive(m_rxFrom, bc, mode == 1 ? 8 : 9, frame)) {
+        m_rxFrame = frame;
+        m_rxCycle = cycleAt(frame.doneTime);
+    }
+}
+
+void CUart::service(CEmulator& cpu, std::uint64_t now) {
+    u8& scon = cpu.rawSfr(sfr::kScon);
+    if (m_tiCycle <= now) {
+        m_tiCycle = kNever;
+        scon |= kTi;
+    }
+    if (m_rxCycle > now) {
+        return;
+    }
+    m_rxCycle = kNever;
+    if (m_rxMode0) {
+        m_rxMode0 = false;
+        m_rxBuffer = m_rxFrame.data;
+        scon |= kRi;
+        m_lastScon = scon;
+        return;
+    }
+    const CSerialLine::Received& f = m_rxFrame;
+    const int mode = modeOf(scon);
+    // Mode 1 checks the stop bit under SM2, modes 2 and 3 the ninth bit; RB8 gets what came.
+    const u8 bit = mode == 1 ? f.stopBit : f.ninthBit;
+    if (!(scon & kRi) && (!(scon & kSm2) || bit)) {
+        m_rxBuffer = f.data;
+        scon = static_cast<u8>((scon & ~kRb8) | (bit ? kRb8 : 0) | kRi);
+    }
+    m_lastScon = scon;
+    m_rxFrom = f.doneTime;
+    m_line.discardBefore(m_rxFrom);
+    scheduleRx(cpu);
+}
+
+int CUart::inject(CEmulator& cpu, std::uint8_t byte, double bitCycles) {
+    const double now = static_cast<double>(cpu.cycles());
+    if (!(cpu.rawSfr(sfr::kScon) & kRen)) {
+        // A deaf receiver: what passed the line before now is gone.
+        m_rxFrom = std::max(m_rxFrom, now);
+    }
+    m_line.discardBefore(std::min(m_rxFrom, now));
+    const double start = m_line.send(byte, bitCycles, now);
+    if (start < 0) {
+        return -1;
+    }
+    // The new frame may change what a pending reception samples after the old line end.
+    if (!m_rxMode0 && (m_rxCycle == kNever || m_rxFrame.doneTime > start)) {
+        scheduleRx(cpu);
+    }
+    return 0;
+}
