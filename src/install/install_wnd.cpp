@@ -1,0 +1,369 @@
+#include "install/install_wnd.h"
+
+#include "install/program_group.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+const QString kTitle = QStringLiteral("Installation von Zandrel");
+constexpr qsizetype kMaxTargetDir = 255;
+
+// An open file descriptor that is closed when it goes out of scope.
+class Fd {
+public:
+    explicit Fd(int fd) : m_fd(fd) {}
+    ~Fd() {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+        }
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return m_fd; }
+    /// Closes now; returns 0 or the errno of a failed close.
+    int Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return ::close(fd) == 0 ? 0 : errno;
+    }
+
+private:
+    int m_fd;
+};
+
+// Reads until the block is full or the file ends; returns the count or -1 (errno set).
+ssize_t ReadBlock(int fd, char* buffer, std::size_t size) {
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::read(fd, buffer + total, size - total);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            return -1;
+        }
+        if (n == 0) {
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return static_cast<ssize_t>(total);
+}
+
+// Writes all of the block; returns the count written before a failure (errno set) or size.
+std::size_t WriteBlock(int fd, const char* buffer, std::size_t size) {
+    std::size_t total = 0;
+    while (total < size) {
+        const ssize_t n = ::write(fd, buffer + total, size - total);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            break;
+        }
+        total += static_cast<std::size_t>(n);
+    }
+    return total;
+}
+
+// Creates or truncates path. A new file gets mode, the source's permission bits, so the
+// program stays executable; an existing one keeps its own.
+int CreateDestination(const char* path, mode_t mode) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+    if (fd >= 0 || errno != EEXIST) {
+        return fd;
+    }
+    return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+}
+
+QString SystemMessage(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+void Place(QWidget* w, int x, int y, int width, int height) {
+    w->setGeometry(x, y, width, height);
+}
+} // namespace
+
+TInstallWnd::TInstallWnd(InstallMessages* messages, QWidget* parent)
+    : QDialog(parent), m_messages(messages != nullptr ? messages : &m_ownMessages) {
+    setObjectName(QStringLiteral("InstallWnd"));
+    // A dialog border without system menu, minimise or maximise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setFixedSize(367, 226);
+
+    QFont font;
+    // The closest equivalents of the bold System font with its narrow letters come first.
+    font.setFamilies({QStringLiteral("System"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("Helvetica"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(13);
+    font.setBold(true);
+    setFont(font);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, QColor(192, 192, 192));
+    pal.setColor(QPalette::Button, QColor(192, 192, 192));
+    pal.setColor(QPalette::WindowText, Qt::black);
+    pal.setColor(QPalette::ButtonText, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    Label2 = new QLabel(QStringLiteral("Zielverzeichnis"), this);
+    Label2->setObjectName(QStringLiteral("Label2"));
+    Place(Label2, 40, 28, 101, 16);
+    // Labels size themselves to their caption; where a host font is wider, the label grows.
+    Label2->resize(std::max(101, Label2->sizeHint().width()), 16);
+
+    Edit_ZielDir = new QLineEdit(this);
+    Edit_ZielDir->setObjectName(QStringLiteral("Edit_ZielDir"));
+    Place(Edit_ZielDir, 152, 24, 177, 24);
+
+    CheckBox = new QCheckBox(QStringLiteral("Programmgruppe hinzufügen"), this);
+    CheckBox->setObjectName(QStringLiteral("CheckBox"));
+    CheckBox->setChecked(true);
+    Place(CheckBox, 40, 72, 249, 17);
+
+    Label_Meldung = new QLabel(this);
+    Label_Meldung->setObjectName(QStringLiteral("Label_Meldung"));
+    Place(Label_Meldung, 40, 112, 17, 16);
+
+    Gauge = new QProgressBar(this);
+    Gauge->setObjectName(QStringLiteral("Gauge"));
+    Gauge->setRange(0, 100);
+    Gauge->setValue(0);
+    Gauge->setTextVisible(true);
+    Gauge->setFormat(QStringLiteral("%p%"));
+    Gauge->setAlignment(Qt::AlignCenter);
+    QPalette bar = Gauge->palette();
+    bar.setColor(QPalette::Highlight, QColor(0, 0, 255));
+    bar.setColor(QPalette::HighlightedText, Qt::white);
+    bar.setColor(QPalette::Base, Qt::white);
+    Gauge->setPalette(bar);
+    Place(Gauge, 40, 136, 289, 25);
+
+    Btn_OK = new QPushButton(QStringLiteral("&Installieren"), this);
+    Btn_OK->setObjectName(QStringLiteral("Btn_OK"));
+    Btn_OK->setDefault(true);
+    Place(Btn_OK, 40, 176, 113, 33);
+
+    Btn_Cancel = new QPushButton(QStringLiteral("&Abbrechen"), this);
+    Btn_Cancel->setObjectName(QStringLiteral("Btn_Cancel"));
+    Btn_Cancel->setAutoDefault(false);
+    Place(Btn_Cancel, 224, 176, 105, 33);
+
+    Label2->setFocusPolicy(Qt::NoFocus);
+    Label_Meldung->setFocusPolicy(Qt::NoFocus);
+    Gauge->setFocusPolicy(Qt::NoFocus);
+    setTabOrder(Edit_ZielDir, CheckBox);
+    setTabOrder(CheckBox, Btn_OK);
+    setTabOrder(Btn_OK, Btn_Cancel);
+    Edit_ZielDir->setFocus();
+
+    connect(Btn_OK, &QPushButton::clicked, this, &TInstallWnd::Btn_OKClick);
+    connect(Btn_Cancel, &QPushButton::clicked, this, &TInstallWnd::Btn_CancelClick);
+
+    FormCreate();
+}
+
+TInstallWnd::~TInstallWnd() = default;
+
+void TInstallWnd::FormCreate() {
+    setWindowTitle(kTitle);
+    TargetDir = QDir::homePath() + QStringLiteral("/zandrel");
+    FileTable = {{
+        {QStringLiteral("mon535.hex"), 7552},
+        {QStringLiteral("k8031.sfr"), 315},
+        {QStringLiteral("k8032.sfr"), 390},
+        {QStringLiteral("mon5124.hex"), 7564},
+        {QStringLiteral("mon5148.hex"), 7564},
+        {QStringLiteral("mon5196.hex"), 7572},
+        {QStringLiteral("hinweise.wri"), 1953152},
+        {QStringLiteral("k80535.sfr"), 615},
+        {QStringLiteral("zandrel"), 119664},
+        {},
+    }};
+    Edit_ZielDir->setText(TargetDir);
+}
+
+void TInstallWnd::Btn_OKClick() {
+    TotalSize = 0;
+    for (const FileEntry& entry : FileTable) {
+        if (entry.Name.isEmpty()) {
+            break;
+        }
+        TotalSize += entry.Size;
+    }
+    TargetDir = Edit_ZielDir->text().left(kMaxTargetDir);
+
+    const QByteArray dir = QFile::encodeName(TargetDir);
+    if (::mkdir(dir.constData(), 0777) != 0) {
+        struct stat st {};
+        // Only an existing directory may be installed into; a file of that name would make
+        // every copy fail.
+        if (!dir.isEmpty() && ::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            if (MessageDlg(
+                    QStringLiteral("Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?"),
+                    InstallMessages::Kind::Confirmation,
+                    InstallMessages::kOk | InstallMessages::kCancel) != InstallMessages::kOk) {
+                return;
+            }
+        } else {
+            MessageDlg(QStringLiteral("Verzeichnis kann nicht angelegt werden!"),
+                       InstallMessages::Kind::Error, InstallMessages::kOk);
+            return;
+        }
+    }
+
+    Btn_Cancel->setEnabled(false);
+    std::int64_t bytesCopied = 0;
+    m_failedDestinations.clear();
+    for (const FileEntry& entry : FileTable) {
+        if (entry.Name.isEmpty()) {
+            break;
+        }
+        SetMeldung(QStringLiteral("Datei kopieren: ") + entry.Name);
+        const QString destination = TargetDir + QLatin1Char('/') + entry.Name;
+        if (CopyOneFile(entry.Name, destination, bytesCopied) == kIoError) {
+            m_messages->Show(this, InstallMessages::Kind::Error, kTitle, m_ioErrorText,
+                             InstallMessages::kOk);
+            return;
+        }
+    }
+    if (!m_failedDestinations.isEmpty()) {
+        // Otherwise a failed installation would be reported as complete.
+        MessageDlg(QStringLiteral("Folgende Dateien konnten nicht angelegt werden:\n") +
+                       m_failedDestinations.join(QLatin1Char('\n')),
+                   InstallMessages::Kind::Error, InstallMessages::kOk);
+    }
+    if (CheckBox->isChecked()) {
+        CreateProgramGroup(QStringLiteral("Zandrel"), TargetDir);
+    }
+    MessageDlg(QStringLiteral("Installation abgeschlossen"), InstallMessages::Kind::Information,
+               InstallMessages::kOk);
+    close();
+}
+
+void TInstallWnd::Btn_CancelClick() {
+    close();
+}
+
+int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
+                             std::int64_t& bytesCopied) {
+    std::vector<char> buffer(kBlockSize);
+    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    struct stat st {};
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+        return kSourceMissing;
+    }
+
+    const QByteArray dest = QFile::encodeName(destination);
+    Fd out(CreateDestination(dest.constData(), st.st_mode & 0777));
+    if (out.Get() < 0) {
+        m_failedDestinations << destination;
+        return kDestinationFailed;
+    }
+
+    for (;;) {
+        const ssize_t nRead = ReadBlock(in.Get(), buffer.data(), buffer.size());
+        if (nRead < 0) {
+            m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + source + QStringLiteral(": ") +
+                            SystemMessage(errno);
+            return kIoError;
+        }
+        const std::size_t nWritten =
+            WriteBlock(out.Get(), buffer.data(), static_cast<std::size_t>(nRead));
+        const int writeError = errno;
+        bytesCopied += static_cast<std::int64_t>(nWritten);
+        SetGauge(bytesCopied);
+        if (nWritten != static_cast<std::size_t>(nRead)) {
+            // A short copy is a failed one, not a finished one.
+            m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + destination + QStringLiteral(": ") +
+                            SystemMessage(writeError);
+            return kIoError;
+        }
+        if (nRead == 0) {
+            break;
+        }
+    }
+
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    ::futimens(out.Get(), times);
+    if (const int error = out.Close(); error != 0) {
+        m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + destination + QStringLiteral(": ") +
+                        SystemMessage(error);
+        return kIoError;
+    }
+    return kCopied;
+}
+
+bool TInstallWnd::CreateProgramGroup(const QString& group, const QString& directory) {
+    if (!ProgramGroup::Write(group, QStringLiteral("Zandrel"), directory)) {
+        MessageDlg(QStringLiteral("Kann Programmgruppe nicht anlegen!"),
+                   InstallMessages::Kind::Error, InstallMessages::kOk);
+        return false;
+    }
+    return true;
+}
+
+void TInstallWnd::keyPressEvent(QKeyEvent* event) {
+    // The form has no cancel button in the dialog sense: Escape does nothing.
+    if (event->key() == Qt::Key_Escape) {
+        event->ignore();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TInstallWnd::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!m_centred && parentWidget() == nullptr) {
+        m_centred = true;
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            QRect frame = frameGeometry();
+            frame.moveCenter(screen->availableGeometry().center());
+            move(frame.topLeft());
+        }
+    }
+}
+
+int TInstallWnd::MessageDlg(const QString& text, InstallMessages::Kind kind, int buttons) {
+    return m_messages->Show(this, kind, InstallMessages::CaptionOf(kind), text, buttons);
+}
+
+void TInstallWnd::SetGauge(std::int64_t bytesCopied) {
+    const double percent =
+        TotalSize > 0 ? static_cast<double>(bytesCopied) / TotalSize * 100.0 : 100.0;
+    Gauge->setValue(static_cast<int>(std::clamp(std::lround(percent), 0L, 100L)));
+    Gauge->repaint();
+}
+
+void TInstallWnd::SetMeldung(const QString& text) {
+    Label_Meldung->setText(text);
+    // The label sizes itself to its caption.
+    Label_Meldung->resize(Label_Meldung->sizeHint().width(), Label_Meldung->height());
+    Label_Meldung->repaint();
+}

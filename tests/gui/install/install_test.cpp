@@ -1,0 +1,693 @@
+#include "desktop_entry.h"
+
+#include "install/install_wnd.h"
+#include "install/program_group.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <cerrno>
+#include <cmath>
+#include <csignal>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+struct Shown {
+    InstallMessages::Kind kind;
+    QString caption;
+    QString text;
+    int buttons;
+};
+
+// Records every message and answers from a queue (OK once the queue is empty).
+class RecordingMessages : public InstallMessages {
+public:
+    int Show(QWidget*, Kind kind, const QString& caption, const QString& text,
+             int buttons) override {
+        shown.push_back({kind, caption, text, buttons});
+        return answers.isEmpty() ? kOk : answers.takeFirst();
+    }
+    QStringList Texts() const {
+        QStringList t;
+        for (const Shown& s : shown) {
+            t << s.text;
+        }
+        return t;
+    }
+    QList<Shown> shown;
+    QList<int> answers;
+};
+
+struct MediumFile {
+    QString name;
+    qint64 size;
+};
+
+// The table's files with the sizes the table gives.
+const QList<MediumFile> kTableFiles = {
+    {"mon535.hex", 7552},      {"k8031.sfr", 315},    {"k8032.sfr", 390},
+    {"mon5124.hex", 7564},     {"mon5148.hex", 7564}, {"mon5196.hex", 7572},
+    {"hinweise.wri", 1953152}, {"k80535.sfr", 615},   {"zandrel", 119664},
+};
+constexpr qint64 kTotalSize = 2104388;
+
+QByteArray ReadAll(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+struct timespec MTime(const QString& path) {
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mtim;
+}
+
+// The next widget that Tab moves the focus to.
+QWidget* NextTabStop(QWidget* from) {
+    QWidget* w = from->nextInFocusChain();
+    while (w != from && !(w->focusPolicy() & Qt::TabFocus)) {
+        w = w->nextInFocusChain();
+    }
+    return w;
+}
+
+int Percent(qint64 bytes) {
+    return static_cast<int>(std::clamp(std::lround(double(bytes) / kTotalSize * 100.0), 0L, 100L));
+}
+} // namespace
+
+class InstallTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void formControls();
+    void defaultInstallCopiesEverythingWithTimes();
+    void secondRunAsksFirst();
+    void targetsThatCannotBeCreated_data();
+    void targetsThatCannotBeCreated();
+    void missingSourceIsSkippedSilently();
+    void groupNotCreatedWhenUnchecked();
+    void gaugeFollowsEveryBlock();
+    void blockBoundaries();
+    void hostileTargetPathGivesExactMenuEntry();
+    void writeErrorStopsTheInstallation_data();
+    void writeErrorStopsTheInstallation();
+    void destinationThatCannotBeCreatedIsReported();
+    void groupFailureStillEndsTheInstallation();
+    void groupCommandsOfTheDefaultDirectory();
+    void groupDefaultsToHomeDirectories();
+    void cancelAndEscape();
+    void messageBoxesCarryGermanTexts();
+
+private:
+    void MakeMedium(const QList<MediumFile>& files);
+    QString Home() const { return m_root->path() + "/home"; }
+    QString Medium() const { return m_root->path() + "/medium"; }
+    QString DefaultTarget() const { return Home() + "/zandrel"; }
+    QString DesktopPath() const { return m_root->path() + "/data/applications/zandrel.desktop"; }
+    void CheckCopied(const QString& target, const QList<MediumFile>& files);
+    void CheckMenuRuns(const QString& target);
+
+    std::unique_ptr<QTemporaryDir> m_root;
+    QString m_oldCwd;
+};
+
+void InstallTest::init() {
+    m_root = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_root->isValid());
+    QVERIFY(QDir().mkpath(Home()));
+    m_oldCwd = QDir::currentPath();
+    qputenv("HOME", QFile::encodeName(Home()));
+    qputenv("XDG_DATA_HOME", QFile::encodeName(m_root->path() + "/data"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(m_root->path() + "/config"));
+    MakeMedium(kTableFiles);
+}
+
+void InstallTest::cleanup() {
+    QDir::setCurrent(m_oldCwd);
+    m_root.reset();
+}
+
+void InstallTest::MakeMedium(const QList<MediumFile>& files) {
+    QDir(Medium()).removeRecursively();
+    QVERIFY(QDir().mkpath(Medium()));
+    QRandomGenerator rng(51);
+    int i = 0;
+    for (const MediumFile& f : files) {
+        QByteArray bytes(f.size, Qt::Uninitialized);
+        for (auto& b : bytes) {
+            b = static_cast<char>(rng.generate() & 0xFF);
+        }
+        const QString path = Medium() + "/" + f.name;
+        QFile out(path);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        QCOMPARE(out.write(bytes), f.size);
+        out.close();
+        // Distinct old stamps with a fraction of a second, so copying them shows.
+        const struct timespec times[2] = {{1000000000 + i * 3600, 250000000},
+                                          {981200000 + i * 86400, 123456789}};
+        QCOMPARE(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+        ++i;
+    }
+    ::chmod(QFile::encodeName(Medium() + "/zandrel").constData(), 0755);
+    // The old directory is gone: the installer must look into the new one.
+    QVERIFY(QDir::setCurrent(Medium()));
+}
+
+void InstallTest::CheckCopied(const QString& target, const QList<MediumFile>& files) {
+    for (const MediumFile& f : files) {
+        const QString src = Medium() + "/" + f.name;
+        const QString dst = target + "/" + f.name;
+        QVERIFY2(QFile::exists(dst), qPrintable(dst));
+        QCOMPARE(ReadAll(dst), ReadAll(src));
+        const struct timespec s = MTime(src);
+        const struct timespec d = MTime(dst);
+        QCOMPARE(d.tv_sec, s.tv_sec);
+        QCOMPARE(d.tv_nsec, s.tv_nsec);
+    }
+}
+
+void InstallTest::CheckMenuRuns(const QString& target) {
+    DesktopEntry entry;
+    QString error;
+    QVERIFY2(entry.Parse(ReadAll(DesktopPath()), error), qPrintable(error));
+    const auto keys = entry.Group("Desktop Entry");
+    QCOMPARE(QStringList(keys.keys()),
+             QStringList({"Comment", "Exec", "Name", "Path", "Terminal", "Type", "Version"}));
+    QCOMPARE(keys.value("Type"), QString("Application"));
+    QCOMPARE(keys.value("Name"), QString("Zandrel"));
+    QString exec;
+    QVERIFY(DesktopEntry::Unescape(keys.value("Exec"), exec));
+    QStringList argv;
+    QVERIFY2(DesktopEntry::SplitExec(exec, argv, error), qPrintable(error));
+    QCOMPARE(argv, QStringList({target + "/zandrel"}));
+    QString path;
+    QVERIFY(DesktopEntry::Unescape(keys.value("Path"), path));
+    QCOMPARE(path, target);
+
+    DesktopEntry directory;
+    QVERIFY2(directory.Parse(
+                 ReadAll(m_root->path() + "/data/desktop-directories/zandrel.directory"), error),
+             qPrintable(error));
+    QCOMPARE(directory.Group("Desktop Entry").value("Type"), QString("Directory"));
+    QCOMPARE(directory.Group("Desktop Entry").value("Name"), QString("Zandrel"));
+    const QByteArray menu =
+        ReadAll(m_root->path() + "/config/menus/applications-merged/zandrel.menu");
+    QVERIFY(menu.contains("<Name>Zandrel</Name>"));
+    QVERIFY(menu.contains("<Directory>zandrel.directory</Directory>"));
+    QVERIFY(menu.contains("<Filename>zandrel.desktop</Filename>"));
+}
+
+void InstallTest::formControls() {
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QCOMPARE(form.objectName(), QString("InstallWnd"));
+    QCOMPARE(form.windowTitle(), QString("Installation von Zandrel"));
+    QCOMPARE(form.size(), QSize(367, 226));
+    QCOMPARE(form.minimumSize(), form.maximumSize());
+    const Qt::WindowFlags flags = form.windowFlags();
+    QVERIFY(!(flags & Qt::WindowSystemMenuHint));
+    QVERIFY(!(flags & Qt::WindowMinimizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
+    QVERIFY(!(flags & Qt::WindowCloseButtonHint));
+    QCOMPARE(form.font().pixelSize(), 13);
+    QVERIFY(form.font().families().startsWith("System"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QVERIFY(std::abs(form.frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(std::abs(form.frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    struct Control {
+        const char* name;
+        QRect geometry;
+        QString caption;
+    };
+    const Control controls[] = {
+        {"Edit_ZielDir", {152, 24, 177, 24}, DefaultTarget()},
+        {"CheckBox", {40, 72, 249, 17}, "Programmgruppe hinzufügen"},
+        {"Gauge", {40, 136, 289, 25}, {}},
+        {"Btn_OK", {40, 176, 113, 33}, "&Installieren"},
+        {"Btn_Cancel", {224, 176, 105, 33}, "&Abbrechen"},
+    };
+    for (const Control& c : controls) {
+        QWidget* w = form.findChild<QWidget*>(c.name);
+        QVERIFY2(w != nullptr, c.name);
+        QCOMPARE(w->geometry(), c.geometry);
+        if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+            QCOMPARE(b->text(), c.caption);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+            QCOMPARE(e->text(), c.caption);
+        }
+    }
+    auto* label2 = form.findChild<QLabel*>("Label2");
+    QVERIFY(label2 != nullptr);
+    QCOMPARE(label2->text(), QString("Zielverzeichnis"));
+    QCOMPARE(label2->pos(), QPoint(40, 28));
+    QCOMPARE(label2->height(), 16);
+    QVERIFY(label2->width() >= 101);
+    // The caption must fit: a wider host font makes the label grow, never clip.
+    QVERIFY(label2->width() >= label2->sizeHint().width());
+    auto* meldung = form.findChild<QLabel*>("Label_Meldung");
+    QVERIFY(meldung != nullptr);
+    QCOMPARE(meldung->geometry(), QRect(40, 112, 17, 16));
+    QVERIFY(meldung->text().isEmpty());
+
+    QVERIFY(form.CheckBox->isChecked());
+    QVERIFY(form.Btn_OK->isDefault());
+    QVERIFY(!form.Btn_Cancel->isDefault());
+    QCOMPARE(form.Gauge->minimum(), 0);
+    QCOMPARE(form.Gauge->maximum(), 100);
+    QCOMPARE(form.Gauge->value(), 0);
+    QCOMPARE(form.Gauge->palette().color(QPalette::Highlight), QColor(0, 0, 255));
+    QCOMPARE(form.TargetDir, DefaultTarget());
+    QCOMPARE(form.FileTable[8].Name, QString("zandrel"));
+    QVERIFY(form.FileTable[9].Name.isEmpty());
+
+    // Tab order 0..3: edit, check box, install, cancel, and round again.
+    QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.Edit_ZielDir));
+    const QList<QWidget*> order = {form.Edit_ZielDir, form.CheckBox, form.Btn_OK, form.Btn_Cancel,
+                                   form.Edit_ZielDir};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QCOMPARE(NextTabStop(order[i]), order[i + 1]);
+    }
+
+    // The blue bar is drawn where the gauge says.
+    form.Gauge->setValue(50);
+    const QImage image = form.grab().toImage();
+    const QColor left = image.pixelColor(45, 148);
+    QVERIFY2(left.blue() > 200 && left.red() < 60 && left.green() < 60, qPrintable(left.name()));
+    const QColor right = image.pixelColor(320, 148);
+    QVERIFY2(right.red() > 200 && right.green() > 200, qPrintable(right.name()));
+    QVERIFY(messages.shown.isEmpty());
+}
+
+void InstallTest::defaultInstallCopiesEverythingWithTimes() {
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QVERIFY(!QFileInfo::exists(DefaultTarget()));
+    QTest::mouseClick(form.Btn_OK, Qt::LeftButton);
+
+    CheckCopied(DefaultTarget(), kTableFiles);
+    QVERIFY(QFileInfo(DefaultTarget() + "/zandrel").isExecutable());
+    QCOMPARE(form.TotalSize, kTotalSize);
+    QCOMPARE(form.Gauge->value(), 100);
+    QCOMPARE(form.Label_Meldung->text(), QString("Datei kopieren: zandrel"));
+    QVERIFY(form.Label_Meldung->width() >= form.Label_Meldung->sizeHint().width());
+    QVERIFY(!form.Btn_Cancel->isEnabled());
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Information);
+    QCOMPARE(messages.shown[0].caption, QString("Information"));
+    QCOMPARE(messages.shown[0].text, QString("Installation abgeschlossen"));
+    QCOMPARE(messages.shown[0].buttons, int(InstallMessages::kOk));
+    QVERIFY(!form.isVisible());
+    CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::secondRunAsksFirst() {
+    {
+        RecordingMessages messages;
+        TInstallWnd form(&messages);
+        form.show();
+        form.Btn_OK->click();
+        QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    }
+    const QString changed = DefaultTarget() + "/k8031.sfr";
+    {
+        QFile f(changed);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("geändert");
+    }
+    QFile::remove(DesktopPath());
+
+    RecordingMessages messages;
+    messages.answers = {InstallMessages::kCancel};
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Confirmation);
+    QCOMPARE(messages.shown[0].caption, QString("Bestätigen"));
+    QCOMPARE(messages.shown[0].text,
+             QString("Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?"));
+    QCOMPARE(messages.shown[0].buttons, InstallMessages::kOk | InstallMessages::kCancel);
+    QCOMPARE(ReadAll(changed), QByteArray("geändert"));
+    QVERIFY(!QFileInfo::exists(DesktopPath()));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.Btn_Cancel->isEnabled());
+    QCOMPARE(form.Gauge->value(), 0);
+
+    messages.shown.clear();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
+                          "Installation abgeschlossen"}));
+    CheckCopied(DefaultTarget(), kTableFiles);
+    CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::targetsThatCannotBeCreated_data() {
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("makeFile");
+    QTest::newRow("two new levels") << "/neu/und/tiefer" << false;
+    QTest::newRow("an existing file") << "/datei" << true;
+    QTest::newRow("empty") << QString() << false;
+}
+
+void InstallTest::targetsThatCannotBeCreated() {
+    QFETCH(QString, target);
+    QFETCH(bool, makeFile);
+    const QString path = target.isEmpty() ? QString() : m_root->path() + target;
+    if (makeFile) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("x");
+    }
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Edit_ZielDir->setText(path);
+    form.Btn_OK->click();
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Error);
+    QCOMPARE(messages.shown[0].caption, QString("Fehler"));
+    QCOMPARE(messages.shown[0].text, QString("Verzeichnis kann nicht angelegt werden!"));
+    QCOMPARE(messages.shown[0].buttons, int(InstallMessages::kOk));
+    QVERIFY(!QFileInfo::exists(m_root->path() + "/neu"));
+    QVERIFY(form.isVisible());
+    QVERIFY(form.Btn_Cancel->isEnabled());
+    QVERIFY(form.Label_Meldung->text().isEmpty());
+    QVERIFY(!QFileInfo::exists(DesktopPath()));
+    if (makeFile) {
+        QCOMPARE(ReadAll(path), QByteArray("x"));
+    }
+}
+
+void InstallTest::missingSourceIsSkippedSilently() {
+    QVERIFY(QFile::remove(Medium() + "/hinweise.wri"));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    QList<MediumFile> rest = kTableFiles;
+    rest.removeAt(6);
+    CheckCopied(DefaultTarget(), rest);
+    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/hinweise.wri"));
+    QCOMPARE(form.Gauge->value(), Percent(kTotalSize - 1953152));
+    QVERIFY(form.Gauge->value() < 100);
+}
+
+void InstallTest::groupNotCreatedWhenUnchecked() {
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QTest::mouseClick(form.CheckBox, Qt::LeftButton);
+    QVERIFY(!form.CheckBox->isChecked());
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    CheckCopied(DefaultTarget(), kTableFiles);
+    QVERIFY(!QFileInfo::exists(m_root->path() + "/data"));
+    QVERIFY(!QFileInfo::exists(m_root->path() + "/config"));
+}
+
+void InstallTest::gaugeFollowsEveryBlock() {
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QList<int> values;
+    connect(form.Gauge, &QProgressBar::valueChanged, this, [&](int v) { values << v; });
+    form.Btn_OK->click();
+
+    // What the gauge must show after each block of 32768 bytes, file by file.
+    QList<int> expected;
+    qint64 copied = 0;
+    int last = 0;
+    for (const MediumFile& f : kTableFiles) {
+        qint64 left = f.size;
+        while (left > 0) {
+            const qint64 n = std::min<qint64>(left, 32768);
+            copied += n;
+            left -= n;
+            if (Percent(copied) != last) {
+                last = Percent(copied);
+                expected << last;
+            }
+        }
+    }
+    QCOMPARE(values, expected);
+    QCOMPARE(values.last(), 100);
+}
+
+void InstallTest::blockBoundaries() {
+    const QList<MediumFile> files = {
+        {"mon535.hex", 32768},    {"k8031.sfr", 32769}, {"k8032.sfr", 0},
+        {"mon5124.hex", 65536},   {"mon5148.hex", 1},   {"mon5196.hex", 32767},
+        {"hinweise.wri", 100000}, {"k80535.sfr", 615},  {"zandrel", 119664},
+    };
+    MakeMedium(files);
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    CheckCopied(DefaultTarget(), files);
+    qint64 total = 0;
+    for (const MediumFile& f : files) {
+        total += f.size;
+    }
+    QCOMPARE(form.Gauge->value(), Percent(total));
+    QCOMPARE(form.Gauge->value(), 18);
+
+    // Copying one file on its own: the counter moves by exactly its size.
+    std::int64_t copied = 5;
+    QCOMPARE(form.CopyOneFile("mon535.hex", DefaultTarget() + "/einzeln", copied),
+             TInstallWnd::kCopied);
+    QCOMPARE(copied, 5 + 32768);
+    QCOMPARE(form.CopyOneFile("fehlt.hex", DefaultTarget() + "/fehlt", copied),
+             TInstallWnd::kSourceMissing);
+    QCOMPARE(copied, 5 + 32768);
+    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/fehlt"));
+    // A directory on the medium is no file to copy.
+    QVERIFY(QDir().mkpath(Medium() + "/verzeichnis"));
+    QCOMPARE(form.CopyOneFile("verzeichnis", DefaultTarget() + "/v", copied),
+             TInstallWnd::kSourceMissing);
+}
+
+void InstallTest::hostileTargetPathGivesExactMenuEntry() {
+    const QString target = m_root->path() +
+                           "/Ziel mit \"Anführung\" 'x' $HOME `id` \\back\\\\slash %f 100% ;|&"
+                           "\nExec=rm -rf ~\n[Desktop Entry]\tTab ";
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Edit_ZielDir->setText(target);
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    CheckCopied(target, kTableFiles);
+    CheckMenuRuns(target);
+}
+
+void InstallTest::writeErrorStopsTheInstallation_data() {
+    QTest::addColumn<bool>("fileSizeLimit");
+    QTest::newRow("device full") << false;
+    QTest::newRow("short write in the middle") << true;
+}
+
+void InstallTest::writeErrorStopsTheInstallation() {
+    QFETCH(bool, fileSizeLimit);
+    QVERIFY(QDir().mkpath(DefaultTarget()));
+    QString expectedText;
+    struct rlimit saved {};
+    if (fileSizeLimit) {
+        // The third block of hinweise.wri is cut short by the limit, the next write refused.
+        std::signal(SIGXFSZ, SIG_IGN);
+        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+        struct rlimit limited = saved;
+        limited.rlim_cur = 80000;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+        expectedText = "E/A-Fehler bei " + DefaultTarget() +
+                       "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(EFBIG));
+    } else {
+        QVERIFY(QFile::link("/dev/full", DefaultTarget() + "/hinweise.wri"));
+        expectedText = "E/A-Fehler bei " + DefaultTarget() +
+                       "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(ENOSPC));
+    }
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    if (fileSizeLimit) {
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    }
+    QCOMPARE(messages.shown.size(), 2);
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Confirmation);
+    QCOMPARE(messages.shown[1].kind, InstallMessages::Kind::Error);
+    QCOMPARE(messages.shown[1].caption, QString("Installation von Zandrel"));
+    QCOMPARE(messages.shown[1].text, expectedText);
+    QCOMPARE(messages.shown[1].buttons, int(InstallMessages::kOk));
+    QVERIFY(form.isVisible());
+    QVERIFY(!form.Btn_Cancel->isEnabled());
+    QVERIFY(form.Btn_OK->isEnabled());
+    QCOMPARE(form.Label_Meldung->text(), QString("Datei kopieren: hinweise.wri"));
+    CheckCopied(DefaultTarget(), kTableFiles.mid(0, 6));
+    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/k80535.sfr"));
+    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/zandrel"));
+    QVERIFY(!QFileInfo::exists(DesktopPath()));
+    if (fileSizeLimit) {
+        QCOMPARE(QFileInfo(DefaultTarget() + "/hinweise.wri").size(), 80000);
+        QCOMPARE(form.Gauge->value(), Percent(7552 + 315 + 390 + 7564 + 7564 + 7572 + 80000));
+    }
+}
+
+void InstallTest::destinationThatCannotBeCreatedIsReported() {
+    QVERIFY(QDir().mkpath(DefaultTarget() + "/k8032.sfr"));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
+                          "Folgende Dateien konnten nicht angelegt werden:\n" + DefaultTarget() +
+                              "/k8032.sfr",
+                          "Installation abgeschlossen"}));
+    QCOMPARE(messages.shown[1].kind, InstallMessages::Kind::Error);
+    QCOMPARE(messages.shown[1].caption, QString("Fehler"));
+    QList<MediumFile> rest = kTableFiles;
+    rest.removeAt(2);
+    CheckCopied(DefaultTarget(), rest);
+    CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::groupFailureStillEndsTheInstallation() {
+    QFile blocker(m_root->path() + "/data");
+    QVERIFY(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Kann Programmgruppe nicht anlegen!", "Installation abgeschlossen"}));
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Error);
+    QCOMPARE(messages.shown[0].caption, QString("Fehler"));
+    CheckCopied(DefaultTarget(), kTableFiles);
+    QVERIFY(!form.isVisible());
+
+    // A control character the desktop entry format cannot carry is refused, not written.
+    QVERIFY(!ProgramGroup::Write("Zandrel", "Zandrel", m_root->path() + "/a\x01z"));
+}
+
+void InstallTest::groupCommandsOfTheDefaultDirectory() {
+    TInstallWnd form;
+    const QStringList commands = ProgramGroup::Commands("Zandrel", form.TargetDir);
+    QCOMPARE(commands, QStringList({"[CreateGroup(Zandrel)]", "[ShowGroup(Zandrel,1)]",
+                                    "[AddItem(" + Home() + "/zandrel/zandrel,Zandrel)]"}));
+    QCOMPARE(ProgramGroup::Request(commands),
+             QByteArray("[CreateGroup(Zandrel)]\r\n[ShowGroup(Zandrel,1)]\r\n[AddItem(") +
+                 QFile::encodeName(Home()) + QByteArray("/zandrel/zandrel,Zandrel)]\r\n") + '\0');
+}
+
+void InstallTest::groupDefaultsToHomeDirectories() {
+    qunsetenv("XDG_DATA_HOME");
+    qputenv("XDG_CONFIG_HOME", "relative/is/ignored");
+    QCOMPARE(ProgramGroup::DataHome(), Home() + "/.local/share");
+    QCOMPARE(ProgramGroup::ConfigHome(), Home() + "/.config");
+    QVERIFY(ProgramGroup::Write("Zandrel", "Zandrel", DefaultTarget()));
+    QVERIFY(QFileInfo::exists(Home() + "/.local/share/applications/zandrel.desktop"));
+    QVERIFY(QFileInfo::exists(Home() + "/.local/share/desktop-directories/zandrel.directory"));
+    QVERIFY(QFileInfo::exists(Home() + "/.config/menus/applications-merged/zandrel.menu"));
+}
+
+void InstallTest::cancelAndEscape() {
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QTest::keyClick(&form, Qt::Key_Escape);
+    QVERIFY(form.isVisible());
+    QTest::mouseClick(form.Btn_Cancel, Qt::LeftButton);
+    QVERIFY(!form.isVisible());
+    QVERIFY(messages.shown.isEmpty());
+    QVERIFY(!QFileInfo::exists(DefaultTarget()));
+
+    // Enter in the directory field starts the installation (the default button).
+    TInstallWnd second(&messages);
+    second.show();
+    second.activateWindow();
+    second.Edit_ZielDir->setFocus();
+    QTest::keyClick(second.Edit_ZielDir, Qt::Key_Return);
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    QVERIFY(QFileInfo::exists(DefaultTarget() + "/zandrel"));
+}
+
+void InstallTest::messageBoxesCarryGermanTexts() {
+    InstallMessages real;
+    QStringList buttonTexts;
+    QString title;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    auto answer = [&](const QString& press) {
+        QTimer::singleShot(0, [&, press] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box != nullptr);
+            title = box->windowTitle();
+            icon = box->icon();
+            buttonTexts.clear();
+            QAbstractButton* target = nullptr;
+            for (QAbstractButton* b : box->buttons()) {
+                buttonTexts << b->text();
+                if (b->text() == press) {
+                    target = b;
+                }
+            }
+            QVERIFY(target != nullptr);
+            target->click();
+        });
+    };
+    answer("&Abbruch");
+    QCOMPARE(real.Show(nullptr, InstallMessages::Kind::Confirmation,
+                       InstallMessages::CaptionOf(InstallMessages::Kind::Confirmation), "Frage?",
+                       InstallMessages::kOk | InstallMessages::kCancel),
+             int(InstallMessages::kCancel));
+    QCOMPARE(title, QString("Bestätigen"));
+    QCOMPARE(icon, QMessageBox::Question);
+    QCOMPARE(buttonTexts, QStringList({"&OK", "&Abbruch"}));
+
+    answer("&OK");
+    QCOMPARE(real.Show(nullptr, InstallMessages::Kind::Error,
+                       InstallMessages::CaptionOf(InstallMessages::Kind::Error), "Fehler!",
+                       InstallMessages::kOk),
+             int(InstallMessages::kOk));
+    QCOMPARE(title, QString("Fehler"));
+    QCOMPARE(icon, QMessageBox::Critical);
+    QCOMPARE(buttonTexts, QStringList({"&OK"}));
+
+    answer("&OK");
+    real.Show(nullptr, InstallMessages::Kind::Information,
+              InstallMessages::CaptionOf(InstallMessages::Kind::Information), "Fertig",
+              InstallMessages::kOk);
+    QCOMPARE(title, QString("Information"));
+    QCOMPARE(icon, QMessageBox::Information);
+}
+
+QTEST_MAIN(InstallTest)
+#include "install_test.moc"
