@@ -324,7 +324,18 @@ LinkResult CTargetLink::StepOnce(std::uint16_t& pc) {
 }
 
 LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
-    if (ReceiveByte() != kBreakReport) {
+    if (m_open == 0) {
+        return 0;
+    }
+    std::uint8_t first = 0;
+    const int got = m_channel->ReadByte(first);
+    if (got < 0) {
+        // A line that reports errors (its far end is gone) would keep the watcher firing
+        // for ever; nothing more can arrive on it.
+        DisableRxNotify();
+        return 0;
+    }
+    if (got == 0 || first != kBreakReport) {
         return 0;
     }
     const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);

@@ -81,8 +81,8 @@ public:
     LinkResult Continue(RxNotifyObserver* observer, std::uint16_t pc);
     /// Executes one instruction at pc. Returns 1 with the next PC stored, -1 (PC unchanged).
     LinkResult SingleStep(std::uint16_t& pc);
-    /// Reads a waiting breakpoint report without flushing first.
-    /// Returns 1 with the breakpoint address stored in pc, 0 if there was none.
+    /// Reads a waiting breakpoint report without flushing first; a receive error switches the
+    /// notification off. Returns 1 with the breakpoint address stored in pc, 0 if there was none.
     LinkResult ReadBreakReport(std::uint16_t& pc);
     /// Lifts a breakpoint whose 3 bytes hold pc, steps as mode says and plants it again.
     /// Returns 1 (newPc and lifted set), -1 on no answer, -10 on the step-out time-out.

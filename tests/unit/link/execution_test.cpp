@@ -222,6 +222,19 @@ TEST_F(LinkTest, BreakReports) {
     }
 }
 
+TEST_F(LinkTest, AReceiveErrorAtANotificationSwitchesTheNotificationOff) {
+    m_link.EnableRxNotify(&m_observer);
+    m_line.ClearTrace();
+    m_line.Incoming({0x55});
+    std::uint16_t pc = 0x1111;
+    EXPECT_EQ(m_link.ReadBreakReport(pc), 0);
+    EXPECT_TRUE(m_line.NotifyEnabled());
+    m_line.Incoming({FakeSerialChannel::kError});
+    EXPECT_EQ(m_link.ReadBreakReport(pc), 0);
+    EXPECT_FALSE(m_line.NotifyEnabled());
+    EXPECT_EQ(m_line.Trace(), "N-");
+}
+
 TEST_F(LinkTest, ABreakReportWhoseAddressComesLateIsDropped) {
     m_line.ArriveAfter(0, {0xBB, 0x80, 0x13}, 100);
     std::uint16_t pc = 0x1111;

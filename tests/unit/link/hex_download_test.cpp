@@ -1,5 +1,6 @@
 #include "link/download_progress.h"
 #include "link/download_progress_factory.h"
+#include "link/link_busy_observer.h"
 #include "link/transfer_hex_file.h"
 #include "link_fixture.h"
 
@@ -236,6 +237,21 @@ TEST_F(HexTest, ARecordNotAcknowledgedEndsTheDownloadThere) {
             m_link.SendByte(0);
         }
     }
+}
+
+class BusyLog : public LinkBusyObserver {
+public:
+    void OnBusyBegin() override { m_log += "["; }
+    void OnBusyEnd() override { m_log += "]"; }
+    std::string m_log;
+};
+
+TEST_F(HexTest, AWholeDownloadIsOneBusySpell) {
+    BusyLog busy;
+    m_link.SetBusyObserver(&busy);
+    AckRecords(2);
+    EXPECT_EQ(m_link.DownloadFile(Write(kTwoRecords), nullptr), 1);
+    EXPECT_EQ(busy.m_log, "[]");
 }
 
 TEST_F(HexTest, WithoutAProgressWindowTheDownloadGoesOn) {
