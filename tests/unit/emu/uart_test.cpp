@@ -1,1 +1,204 @@
+// UART frame timing and baud sources, and the receiver sampling host frames on RXD.
 #include "emu_fixture.h"
+
+namespace {
+
+class Uart : public EmuFixture {
+protected:
+    Uart() : EmuFixture(ChipType::k8051, 11059200) { cpu->setPc(kOrg); }
+
+    /// Mode 1 at 9600 baud from timer 1 (TH1 = FDh, SMOD = 0): 96 machine cycles per bit.
+    void setUp9600(std::uint8_t scon = 0x50) {
+        cpu->setSfr(sfr::kTmod, 0x20);
+        cpu->setSfr(sfr::kTh1, 0xFD);
+        cpu->setSfr(sfr::kTl1, 0xFD);
+        cpu->setSfr(sfr::kTcon, 0x40);
+        cpu->setSfr(sfr::kScon, scon);
+    }
+    void advance(std::uint64_t n) { ASSERT_EQ(cpu->run(n).cycles, n); }
+    std::uint8_t scon() { return cpu->sfr(sfr::kScon); }
+};
+
+TEST_F(Uart, Mode1FrameTakesTenBitTimesAndTiRisesAtTheStopBit) {
+    setUp9600();
+    EXPECT_NEAR(cpu->uartBaudRate(), 9600.0, 1e-9);
+    const std::uint64_t t0 = cpu->cycles();
+    cpu->setSfr(sfr::kSbuf, 0x41);
+    UartTxByte out;
+    advance(9 * 96 - 1);
+    EXPECT_FALSE(scon() & 0x02);
+    advance(1);
+    cpu->step(); // flags rise at the next instruction boundary
+    EXPECT_TRUE(scon() & 0x02);
+    EXPECT_FALSE(cpu->takeTransmitted(out)); // the stop bit is still on the line
+    advance(96);
+    ASSERT_TRUE(cpu->takeTransmitted(out));
+    EXPECT_EQ(out.data, 0x41);
+    EXPECT_EQ(out.mode, 1);
+    EXPECT_EQ(out.endCycle, t0 + 960);
+    EXPECT_DOUBLE_EQ(out.bitCycles, 96.0);
+    EXPECT_FALSE(cpu->takeTransmitted(out));
+}
+
+TEST_F(Uart, SmodDoublesTheTimer1Rate) {
+    setUp9600();
+    cpu->setSfr(sfr::kPcon, 0x80);
+    EXPECT_NEAR(cpu->uartBaudRate(), 19200.0, 1e-9);
+}
+
+TEST_F(Uart, Mode2RunsAtAFixedFractionOfTheCrystal) {
+    cpu->setSfr(sfr::kScon, 0x88); // mode 2, TB8 = 1
+    EXPECT_NEAR(cpu->uartBaudRate(), 11059200.0 / 64, 1e-6);
+    cpu->setSfr(sfr::kPcon, 0x80);
+    EXPECT_NEAR(cpu->uartBaudRate(), 11059200.0 / 32, 1e-6);
+    cpu->setSfr(sfr::kSbuf, 0x12);
+    advance(40);
+    UartTxByte out;
+    ASSERT_TRUE(cpu->takeTransmitted(out));
+    EXPECT_EQ(out.ninthBit, 1);
+    EXPECT_EQ(out.mode, 2);
+}
+
+TEST_F(Uart, Mode0ShiftsEightBitsAtOnePerCycle) {
+    cpu->setSfr(sfr::kScon, 0x00);
+    cpu->setSfr(sfr::kSbuf, 0x99);
+    advance(7);
+    EXPECT_FALSE(scon() & 0x02);
+    advance(1);
+    cpu->step();
+    EXPECT_TRUE(scon() & 0x02);
+}
+
+TEST_F(Uart, FrameWaitsForAStoppedBaudClock) {
+    cpu->setSfr(sfr::kTmod, 0x20);
+    cpu->setSfr(sfr::kTh1, 0xFD);
+    cpu->setSfr(sfr::kScon, 0x40);
+    cpu->setSfr(sfr::kSbuf, 0x55);
+    advance(5000);
+    EXPECT_FALSE(scon() & 0x02);
+    cpu->setSfr(sfr::kTcon, 0x40);
+    advance(960);
+    UartTxByte out;
+    EXPECT_TRUE(cpu->takeTransmitted(out));
+    EXPECT_TRUE(scon() & 0x02);
+}
+
+TEST_F(Uart, BackToBackFramesFollowTheStopBit) {
+    setUp9600();
+    cpu->setSfr(sfr::kSbuf, 0x01);
+    advance(9 * 96 + 1);
+    cpu->setSfr(sfr::kSbuf, 0x02); // while the stop bit is still going out
+    advance(3000);
+    UartTxByte a, b;
+    ASSERT_TRUE(cpu->takeTransmitted(a));
+    ASSERT_TRUE(cpu->takeTransmitted(b));
+    EXPECT_EQ(b.endCycle - a.endCycle, 960u);
+}
+
+TEST_F(Uart, ReceivesAHostByteAtTheSameRate) {
+    setUp9600();
+    ASSERT_EQ(cpu->injectReceive(0xA7, 9600), 0);
+    advance(9 * 96);
+    EXPECT_FALSE(scon() & 0x01);
+    advance(96);
+    cpu->step();
+    EXPECT_TRUE(scon() & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0xA7);
+    EXPECT_TRUE(scon() & 0x04); // RB8 = stop bit
+}
+
+TEST_F(Uart, ReceivesConsecutiveHostBytes) {
+    setUp9600();
+    const std::uint8_t text[] = {'Z', 'a', 'n', 0x00, 0xFF};
+    for (std::uint8_t c : text) {
+        ASSERT_EQ(cpu->injectReceive(c, 9600), 0);
+    }
+    for (std::uint8_t c : text) {
+        int guard = 0;
+        while (!(scon() & 0x01) && guard++ < 2000) {
+            cpu->step();
+        }
+        EXPECT_EQ(cpu->sfr(sfr::kSbuf), c);
+        cpu->setSfr(sfr::kScon, 0x50);
+    }
+}
+
+TEST_F(Uart, HalfRateHostByteIsSampledWrongWithAFramingError) {
+    setUp9600();
+    // 55h sent at 4800 baud: the receiver at 9600 samples each host bit twice, reads 66h and
+    // finds the host's data bit 3 (0) where it expects the stop bit.
+    ASSERT_EQ(cpu->injectReceive(0x55, 4800), 0);
+    advance(1000);
+    cpu->step();
+    EXPECT_TRUE(scon() & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0x66);
+    EXPECT_FALSE(scon() & 0x04);
+}
+
+TEST_F(Uart, Sm2DropsFramesWithABadStopBit) {
+    setUp9600(0x70); // mode 1, SM2, REN
+    ASSERT_EQ(cpu->injectReceive(0x55, 4800), 0);
+    advance(1000); // the receiver has sampled the stop bit of its first frame
+    EXPECT_FALSE(scon() & 0x01);
+    advance(2000); // the line is idle again
+    cpu->setSfr(sfr::kScon, 0x70);
+    ASSERT_EQ(cpu->injectReceive(0x42, 9600), 0);
+    advance(1000);
+    EXPECT_TRUE(scon() & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0x42);
+}
+
+TEST_F(Uart, DisabledReceiverIgnoresTheLine) {
+    setUp9600(0x40);
+    ASSERT_EQ(cpu->injectReceive(0x31, 9600), 0);
+    advance(2000);
+    EXPECT_FALSE(scon() & 0x01);
+    cpu->setSfr(sfr::kScon, 0x50); // enabling later does not recover a frame already gone
+    advance(2000);
+    EXPECT_FALSE(scon() & 0x01);
+}
+
+TEST_F(Uart, FullReceiveBufferLosesTheNextByte) {
+    setUp9600();
+    cpu->injectReceive(0x11, 9600);
+    cpu->injectReceive(0x22, 9600);
+    advance(2500);
+    EXPECT_TRUE(scon() & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0x11);
+}
+
+class Uart8052 : public Emu8052Fixture {
+protected:
+    Uart8052() { cpu->setPc(kOrg); }
+};
+
+TEST_F(Uart8052, Timer2GeneratesTheTransmitRate) {
+    cpu->setSfr(sfr::kRcap2h, 0xFF);
+    cpu->setSfr(sfr::kRcap2l, 0xDC);
+    cpu->setSfr(sfr::kScon, 0x50);
+    cpu->setSfr(sfr::kT2con, 0x34);
+    cpu->setSfr(sfr::kSbuf, 0x5A);
+    ASSERT_EQ(cpu->run(960).cycles, 960u);
+    UartTxByte out;
+    ASSERT_TRUE(cpu->takeTransmitted(out));
+    EXPECT_DOUBLE_EQ(out.bitCycles, 96.0);
+}
+
+class Uart80535 : public Emu80535Fixture {};
+
+TEST_F(Uart80535, InternalGeneratorGives4800Or9600At12MHz) {
+    cpu->setSfr(sfr::kScon, 0x50);
+    cpu->setSfr(sfr::kAdcon, 0x80);
+    EXPECT_NEAR(cpu->uartBaudRate(), 12e6 / 2496, 1e-6);
+    cpu->setSfr(sfr::kPcon, 0x80);
+    EXPECT_NEAR(cpu->uartBaudRate(), 12e6 / 1248, 1e-6);
+    // A PC at 9600 baud is 0.16 % off: close enough to receive every byte.
+    cpu->setPc(kOrg);
+    ASSERT_EQ(cpu->injectReceive(0xC3, 9600), 0);
+    ASSERT_EQ(cpu->run(1200).reason, StopReason::kCycleLimit);
+    cpu->step();
+    EXPECT_TRUE(cpu->sfr(sfr::kScon) & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0xC3);
+}
+
+} // namespace
