@@ -271,3 +271,38 @@ TEST(SfrFile, TakeSfrBlock) {
     EXPECT_EQ(table[3].m_value, 0xFF);
     EXPECT_EQ(table[4].m_value, 0);
 }
+
+TEST(SfrFile, LineNumberStopsAtTheLargestItCanHold) {
+    const std::string text = std::string(40000, '\n') + "X 0\n";
+    const Parsed p = Parse(text);
+    EXPECT_EQ(p.result, -3);
+    EXPECT_EQ(p.line, 32767);
+}
+
+TEST(SfrFile, EveryOutcomeClosesTheFile) {
+    TempDir dir;
+    const std::string files[] = {
+        dir.Write("ok.sfr", "P0 80H\n"),
+        dir.Write("long.sfr", std::string(300, 'x')),
+        dir.Write("bad.sfr", "P0\n"),
+        dir.Write("name.sfr", "ABCDEFGHIJKL 80H\n"),
+        dir.Path(""),
+    };
+    auto openFiles = [] {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto& e :
+             std::filesystem::directory_iterator("/proc/self/fd")) {
+            ++n;
+        }
+        return n;
+    };
+    const std::size_t before = openFiles();
+    for (int round = 0; round < 50; ++round) {
+        for (const std::string& f : files) {
+            SfrTable table;
+            std::int16_t line = 0;
+            LoadSfrFile(f, table, line);
+        }
+    }
+    EXPECT_EQ(openFiles(), before);
+}
