@@ -1,1 +1,231 @@
+// Interrupt acceptance, priorities, vectors, the one-instruction rule and INT0/INT1 triggering.
 #include "emu_fixture.h"
+
+namespace {
+
+class Interrupts : public EmuFixture {
+protected:
+    Interrupts() {
+        // Every vector holds a RETI; the main program is NOPs from 8000h.
+        for (std::uint16_t v = 0x03; v <= 0x6B; v = static_cast<std::uint16_t>(v + 8)) {
+            cpu->setCode(v, 0x32);
+        }
+        cpu->setPc(kOrg);
+    }
+    /// Steps until an interrupt is taken; returns its vector, or -1 within `limit` steps.
+    int nextVector(int limit = 200) {
+        for (int i = 0; i < limit; ++i) {
+            cpu->step();
+            if (cpu->lastStepWasInterrupt()) {
+                return cpu->pc();
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(Interrupts, TimerOverflowVectorsAndClearsItsFlag) {
+    cpu->setSfr(sfr::kTmod, 0x01);
+    cpu->setSfr(sfr::kTh0, 0xFF);
+    cpu->setSfr(sfr::kTl0, 0xFC);
+    cpu->setSfr(sfr::kIe, 0x82);
+    cpu->setSfr(sfr::kTcon, 0x10);
+    const std::uint64_t start = cpu->cycles();
+    EXPECT_EQ(nextVector(), 0x000B);
+    EXPECT_EQ(cpu->cycles() - start, 4u + 2u); // four NOPs, then the two-cycle call
+    EXPECT_FALSE(cpu->sfr(sfr::kTcon) & 0x20);
+    EXPECT_EQ(cpu->sp(), 0x09);
+    EXPECT_EQ(cpu->iram(0x08), 0x04);
+    EXPECT_EQ(cpu->iram(0x09), 0x80);
+    EXPECT_EQ(cpu->step(), 2); // RETI
+    EXPECT_EQ(cpu->pc(), 0x8004);
+}
+
+TEST_F(Interrupts, NothingIsTakenWithoutEa) {
+    cpu->setSfr(sfr::kIe, 0x10);
+    cpu->setSfr(sfr::kScon, 0x02);
+    EXPECT_EQ(nextVector(50), -1);
+    cpu->setSfr(sfr::kIe, 0x90);
+    EXPECT_EQ(nextVector(), 0x0023);
+}
+
+TEST_F(Interrupts, SerialFlagsStayForTheHandlerToClear) {
+    cpu->setSfr(sfr::kScon, 0x01);
+    cpu->setSfr(sfr::kIe, 0x90);
+    EXPECT_EQ(nextVector(), 0x0023);
+    EXPECT_TRUE(cpu->sfr(sfr::kScon) & 0x01);
+}
+
+TEST_F(Interrupts, NaturalOrderDecidesWithinOneLevel) {
+    cpu->setSfr(sfr::kTcon, 0xA5); // TF1, TF0 and both edge modes
+    cpu->setSfr(sfr::kScon, 0x02);
+    cpu->setSfr(sfr::kIe, 0x9F);
+    EXPECT_EQ(nextVector(), 0x000B);
+    cpu->setSfr(sfr::kIp, 0x10); // the serial port goes high: it interrupts timer 0's handler
+    EXPECT_EQ(nextVector(), 0x0023);
+}
+
+TEST_F(Interrupts, HighPriorityPreemptsLowButNotTheOtherWay) {
+    cpu->setCode(0x000B, 0x00); // timer 0 handler: NOP, NOP, RETI
+    cpu->setCode(0x000C, 0x00);
+    cpu->setCode(0x000D, 0x32);
+    cpu->setSfr(sfr::kIp, 0x02); // timer 0 high
+    cpu->setSfr(sfr::kIe, 0x93);
+    cpu->setSfr(sfr::kTcon, 0x20);
+    EXPECT_EQ(nextVector(), 0x000B);
+    cpu->setSfr(sfr::kScon, 0x02); // low-priority request waits for the high handler
+    EXPECT_EQ(nextVector(3), -1);
+    EXPECT_EQ(cpu->pc(), 0x8001); // back after the one NOP that the IE write let through
+    EXPECT_EQ(nextVector(), 0x0023);
+}
+
+TEST_F(Interrupts, OneInstructionRunsAfterReti) {
+    cpu->setSfr(sfr::kScon, 0x02); // never cleared: the request stays
+    cpu->setSfr(sfr::kIe, 0x90);
+    EXPECT_EQ(nextVector(), 0x0023); // after the one NOP the IE write let through
+    EXPECT_EQ(cpu->step(), 2);       // RETI
+    EXPECT_EQ(cpu->pc(), 0x8001);
+    cpu->step();
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x8002);
+    cpu->step();
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x0023);
+}
+
+TEST_F(Interrupts, OneInstructionRunsAfterAWriteToIeOrIp) {
+    load({0xD2, 0xAF, 0x00, 0x00}); // SETB EA; NOP; NOP
+    cpu->setSfr(sfr::kScon, 0x02);
+    cpu->setSfr(sfr::kIe, 0x10);
+    cpu->step(); // SETB EA
+    cpu->step(); // the NOP after it still runs
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x8003);
+    cpu->step();
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    cpu->step();                          // RETI
+    load({0x75, 0xB8, 0x00, 0x00, 0x00}); // MOV IP,#00h
+    cpu->setSfr(sfr::kIe, 0x00);
+    cpu->setSfr(sfr::kIe, 0x90);
+    cpu->step(); // held by the IE write itself
+    EXPECT_EQ(cpu->pc(), 0x8003);
+    cpu->step(); // held by the IP write
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    cpu->step();
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+}
+
+TEST_F(Interrupts, LevelTriggeredInt0FollowsThePin) {
+    cpu->setSfr(sfr::kIe, 0x81);
+    EXPECT_FALSE(cpu->sfr(sfr::kTcon) & 0x02);
+    cpu->setPortInput(3, 0xFB);
+    EXPECT_TRUE(cpu->sfr(sfr::kTcon) & 0x02);
+    EXPECT_EQ(nextVector(), 0x0003);
+    EXPECT_TRUE(cpu->sfr(sfr::kTcon) & 0x02); // not cleared while the pin is low
+    cpu->setPortInput(3, 0xFF);
+    EXPECT_FALSE(cpu->sfr(sfr::kTcon) & 0x02);
+}
+
+TEST_F(Interrupts, EdgeTriggeredInt1LatchesAFallingEdge) {
+    cpu->setSfr(sfr::kTcon, 0x04); // IT1
+    cpu->setSfr(sfr::kIe, 0x84);
+    cpu->setPortInput(3, 0xF7);
+    cpu->setPortInput(3, 0xFF); // the pulse is over before the CPU looks
+    EXPECT_TRUE(cpu->sfr(sfr::kTcon) & 0x08);
+    EXPECT_EQ(nextVector(), 0x0013);
+    EXPECT_FALSE(cpu->sfr(sfr::kTcon) & 0x08);
+}
+
+TEST_F(Interrupts, ProgramDrivingP32LowTriggersInt0) {
+    load({0xC2, 0xB2}); // CLR P3.2
+    cpu->setSfr(sfr::kIe, 0x81);
+    cpu->step();
+    EXPECT_EQ(nextVector(), 0x0003);
+}
+
+TEST_F(Interrupts, SingleStepByInt0RunsExactlyOneUserInstruction) {
+    // The monitor's way: INT0 level-triggered at high priority with P3.2 held low; each RETI
+    // into the user program lets one instruction run before the request is taken again.
+    cpu->setCode(0x0003, 0x32);     // handler: RETI
+    load({0x04, 0x04, 0x04, 0x04}); // INC A x4
+    cpu->setSfr(sfr::kIp, 0x01);
+    cpu->setSfr(sfr::kIe, 0x81);
+    cpu->setSfr(sfr::kP3, 0xFB);
+    for (int i = 1; i <= 3; ++i) {
+        EXPECT_EQ(nextVector(), 0x0003);
+        EXPECT_EQ(cpu->acc(), i);
+        cpu->step(); // RETI
+        cpu->step(); // one user instruction
+        EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    }
+}
+
+class Interrupts8052 : public Emu8052Fixture {};
+
+TEST_F(Interrupts8052, Timer2HasItsOwnVector) {
+    cpu->setCode(0x002B, 0x32);
+    cpu->setPc(kOrg);
+    cpu->setSfr(sfr::kT2con, 0x80);
+    cpu->setSfr(sfr::kIe, 0xA0);
+    cpu->step(); // the instruction after the IE write
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    cpu->step();
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x002B);
+}
+
+class Interrupts80535 : public Emu80535Fixture {
+protected:
+    Interrupts80535() {
+        for (std::uint16_t v = 0x03; v <= 0x6B; v = static_cast<std::uint16_t>(v + 8)) {
+            cpu->setCode(v, 0x00); // handlers that never return
+        }
+        cpu->setPc(kOrg);
+    }
+    int takeOne() {
+        for (int i = 0; i < 20; ++i) {
+            cpu->step();
+            if (cpu->lastStepWasInterrupt()) {
+                return cpu->pc();
+            }
+        }
+        return -1;
+    }
+};
+
+TEST_F(Interrupts80535, FourLevelsNestInOrder) {
+    // Groups: 0 INT0/ADC, 1 timer 0/INT2, 2 INT1/INT3, 3 timer 1/INT4, 4 serial/INT5.
+    cpu->setSfr(sfr::kIp0, 0x0A);  // group 1 level 1, group 3 level 3 (with IP1)
+    cpu->setSfr(sfr::kIp1, 0x0C);  // group 2 level 2, group 3 level 3
+    cpu->setSfr(sfr::kIen0, 0x9A); // EA, ES, ET1, ET0
+    cpu->setSfr(sfr::kIen1, 0x04); // EX3
+    cpu->setSfr(sfr::kScon, 0x02); // level 0
+    EXPECT_EQ(takeOne(), 0x0023);
+    cpu->setSfr(sfr::kTcon, 0x20); // timer 0, level 1
+    EXPECT_EQ(takeOne(), 0x000B);
+    cpu->setSfr(sfr::kIrcon, 0x04); // INT3, level 2
+    EXPECT_EQ(takeOne(), 0x0053);
+    EXPECT_FALSE(cpu->sfr(sfr::kIrcon) & 0x04); // cleared by the hardware
+    cpu->setSfr(sfr::kTcon, 0x80);              // timer 1, level 3
+    EXPECT_EQ(takeOne(), 0x001B);
+    EXPECT_EQ(cpu->step(), 1);
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+}
+
+TEST_F(Interrupts80535, LowerGroupMemberComesSecondWithinAPair) {
+    cpu->setSfr(sfr::kIen0, 0x81);
+    cpu->setSfr(sfr::kIen1, 0x01); // EADC
+    cpu->setSfr(sfr::kIrcon, 0x01);
+    cpu->setSfr(sfr::kTcon, 0x03); // IE0 edge request too
+    EXPECT_EQ(takeOne(), 0x0003);
+}
+
+TEST_F(Interrupts80535, Int2EdgeFromP14SetsIex2) {
+    cpu->setSfr(sfr::kIen0, 0x80);
+    cpu->setSfr(sfr::kIen1, 0x02);
+    cpu->setPortInput(1, 0xEF); // falling edge on P1.4 (I2FR = 0)
+    EXPECT_TRUE(cpu->sfr(sfr::kIrcon) & 0x02);
+    EXPECT_EQ(takeOne(), 0x004B);
+}
+
+} // namespace
