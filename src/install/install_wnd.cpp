@@ -281,6 +281,14 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
     }
 
     const QByteArray dest = QFile::encodeName(destination);
+    struct stat existing {};
+    if (::stat(dest.constData(), &existing) == 0 && existing.st_dev == st.st_dev &&
+        existing.st_ino == st.st_ino) {
+        // Installing into the medium itself: truncating the copy would destroy the source.
+        bytesCopied += st.st_size;
+        SetGauge(bytesCopied);
+        return kCopied;
+    }
     Fd out(CreateDestination(dest.constData(), st.st_mode & 0777));
     if (out.Get() < 0) {
         m_failedDestinations << destination;

@@ -113,6 +113,7 @@ private slots:
     void writeErrorStopsTheInstallation_data();
     void writeErrorStopsTheInstallation();
     void destinationThatCannotBeCreatedIsReported();
+    void installingIntoTheMediumKeepsIt();
     void groupFailureStillEndsTheInstallation();
     void groupCommandsOfTheDefaultDirectory();
     void groupDefaultsToHomeDirectories();
@@ -577,6 +578,26 @@ void InstallTest::destinationThatCannotBeCreatedIsReported() {
     rest.removeAt(2);
     CheckCopied(DefaultTarget(), rest);
     CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::installingIntoTheMediumKeepsIt() {
+    QList<QByteArray> before;
+    for (const MediumFile& f : kTableFiles) {
+        before << ReadAll(Medium() + "/" + f.name);
+    }
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Edit_ZielDir->setText(Medium());
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
+                          "Installation abgeschlossen"}));
+    for (qsizetype i = 0; i < kTableFiles.size(); ++i) {
+        QCOMPARE(ReadAll(Medium() + "/" + kTableFiles[i].name), before[i]);
+    }
+    QCOMPARE(form.Gauge->value(), 100);
+    CheckMenuRuns(Medium());
 }
 
 void InstallTest::groupFailureStillEndsTheInstallation() {
