@@ -1,1 +1,72 @@
-#include "emu_fixture.h"
+#include "emu/serial_line.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(SerialLine, FramesAreStartDataLsbFirstAndStop) {
+    CSerialLine line;
+    ASSERT_EQ(line.send(0x01, 10, 100), 100);
+    EXPECT_EQ(line.level(99), 1);
+    EXPECT_EQ(line.level(105), 0); // start bit
+    EXPECT_EQ(line.level(115), 1); // data bit 0
+    EXPECT_EQ(line.level(125), 0); // data bit 1
+    EXPECT_EQ(line.level(195), 1); // stop bit
+    EXPECT_EQ(line.level(200), 1); // idle
+    EXPECT_EQ(line.lineEnd(), 200);
+    // The next frame follows the stop bit even when asked for earlier.
+    EXPECT_EQ(line.send(0x02, 10, 150), 200);
+}
+
+TEST(SerialLine, ReceiverAtTheSameRateReadsEveryByte) {
+    CSerialLine line;
+    for (int b = 0; b < 256; ++b) {
+        line.send(static_cast<std::uint8_t>(b), 104.1666, 0);
+    }
+    double from = 0;
+    for (int b = 0; b < 256; ++b) {
+        CSerialLine::Received r;
+        ASSERT_TRUE(line.receive(from, 104.1666, 8, r));
+        EXPECT_EQ(r.data, b);
+        EXPECT_EQ(r.stopBit, 1);
+        from = r.doneTime;
+    }
+    CSerialLine::Received r;
+    EXPECT_FALSE(line.receive(from, 104.1666, 8, r));
+}
+
+TEST(SerialLine, FasterSenderIsMisreadTheSameWayEveryTime) {
+    CSerialLine line;
+    line.send(0x00, 48, 0); // 19200 against a receiver at 9600 (96 cycles a bit)
+    CSerialLine::Received r;
+    ASSERT_TRUE(line.receive(0, 96, 8, r));
+    // The host frame lasts five receiver bits: from data bit 3 on the receiver reads the stop bit
+    // and the idle line, all ones.
+    EXPECT_EQ(r.data, 0xF8);
+    EXPECT_EQ(r.stopBit, 1);
+    CSerialLine::Received again;
+    ASSERT_TRUE(line.receive(0, 96, 8, again));
+    EXPECT_EQ(again.data, r.data);
+}
+
+TEST(SerialLine, NinthBitFramesAndDiscarding) {
+    CSerialLine line;
+    line.send(0x80, 10, 0, true, 0);
+    CSerialLine::Received r;
+    ASSERT_TRUE(line.receive(0, 10, 9, r));
+    EXPECT_EQ(r.data, 0x80);
+    EXPECT_EQ(r.ninthBit, 0);
+    EXPECT_EQ(r.stopBit, 1);
+    line.discardBefore(110);
+    EXPECT_TRUE(line.empty());
+}
+
+TEST(SerialLine, FalseStartIsSkipped) {
+    CSerialLine line;
+    // A frame read at a rate four times slower: the start bit is over before its middle.
+    line.send(0xFF, 10, 0);
+    CSerialLine::Received r;
+    EXPECT_FALSE(line.receive(0, 40, 8, r));
+}
+
+} // namespace
