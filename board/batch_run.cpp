@@ -1,0 +1,93 @@
+#include "batch_run.h"
+
+#include "board_setup.h"
+#include "emu/emulator.h"
+#include "hex_image.h"
+
+#include <memory>
+
+int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) {
+    CHexImage image;
+    std::string detail;
+    if (image.Load(settings.batchPath, detail) != 0) {
+        error = "Programm: " + detail;
+        return -1;
+    }
+    auto emu = std::make_unique<CEmulator>(MakeBoardOptions(settings));
+    if (!settings.monitorPath.empty() && LoadMonitor(*emu, settings.monitorPath, error) != 0) {
+        return -1;
+    }
+    LoadImage(*emu, image);
+    emu->reset();
+    emu->setPc(settings.start);
+    if (settings.stopGiven) {
+        emu->setBreakpoint(settings.stop, true);
+    }
+    const std::uint64_t first = emu->cycles();
+    RunResult result;
+    do {
+        const std::uint64_t used = emu->cycles() - first;
+        result = emu->run(settings.cycleLimit - used);
+    } while (result.reason == StopReason::kCycleLimit &&
+             emu->cycles() - first < settings.cycleLimit);
+
+    char halt[64];
+    switch (result.reason) {
+    case StopReason::kBreakpoint:
+        std::snprintf(halt, sizeof halt, "Stoppadresse %04X", emu->pc());
+        break;
+    case StopReason::kReservedOpcode:
+        std::snprintf(halt, sizeof halt, "reservierter Befehl A5h bei %04X", emu->pc());
+        break;
+    default:
+        std::snprintf(halt, sizeof halt, "Zyklengrenze");
+        break;
+    }
+    PrintMachineState(*emu, halt, out);
+    std::fflush(out);
+    if (settings.stopGiven && result.reason != StopReason::kBreakpoint) {
+        return kBatchStopMissed;
+    }
+    return 0;
+}
+
+void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out) {
+    std::fprintf(out, "Halt: %s\n", haltText);
+    std::fprintf(out, "Zyklen: %llu\n", static_cast<unsigned long long>(emu.cycles()));
+    std::fprintf(out, "PC=%04X A=%02X B=%02X SP=%02X PSW=%02X DPTR=%04X\n", emu.pc(), emu.acc(),
+                 emu.b(), emu.sp(), emu.psw(), emu.dptr());
+    for (int n = 0; n < 8; ++n) {
+        std::fprintf(out, "%sR%d=%02X", n ? " " : "", n, emu.reg(n));
+    }
+    std::fprintf(out, "\nIRAM:\n");
+    for (int a = 0; a < emu.iramSize(); a += 16) {
+        std::fprintf(out, "%02X:", a);
+        for (int i = 0; i < 16; ++i) {
+            std::fprintf(out, " %02X", emu.iram(static_cast<std::uint8_t>(a + i)));
+        }
+        std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "SFR:\n");
+    for (int a = 0x80; a < 0x100; a += 16) {
+        std::fprintf(out, "%02X:", a);
+        for (int i = 0; i < 16; ++i) {
+            std::fprintf(out, " %02X", emu.sfr(static_cast<std::uint8_t>(a + i)));
+        }
+        std::fprintf(out, "\n");
+    }
+    std::fprintf(out, "XRAM:\n");
+    for (std::uint32_t a = 0; a < 0x10000; a += 16) {
+        bool any = false;
+        for (int i = 0; i < 16; ++i) {
+            any = any || emu.xdata(static_cast<std::uint16_t>(a + i)) != 0;
+        }
+        if (!any) {
+            continue;
+        }
+        std::fprintf(out, "%04X:", a);
+        for (int i = 0; i < 16; ++i) {
+            std::fprintf(out, " %02X", emu.xdata(static_cast<std::uint16_t>(a + i)));
+        }
+        std::fprintf(out, "\n");
+    }
+}

@@ -1,0 +1,69 @@
+#include "board_setup.h"
+
+#include "command_line.h"
+#include "emu/emulator.h"
+#include "hex_image.h"
+
+#include <climits>
+#include <unistd.h>
+
+BoardOptions MakeBoardOptions(const BoardSettings& settings) {
+    BoardOptions options;
+    options.chip = settings.chip;
+    options.crystalHz = settings.chip == ChipType::k80535 ? 12000000 : 11059200;
+    options.codeRamBytes = settings.ramBytes;
+    options.dataRamBytes = 32768;
+    for (const RamFault& fault : settings.faults) {
+        options.addFault(fault);
+    }
+    return options;
+}
+
+std::string MonitorPath(const BoardSettings& settings, const std::string& programDir) {
+    if (!settings.monitorPath.empty()) {
+        return settings.monitorPath;
+    }
+    return programDir + DefaultMonitorName(settings.chip, settings.baud);
+}
+
+int LoadMonitor(CEmulator& emu, const std::string& path, std::string& error) {
+    CHexImage image;
+    std::string detail;
+    if (image.Load(path, detail) != 0) {
+        error = "Monitor-Image: " + detail;
+        return -1;
+    }
+    if (image.highest() > 0x7FFF) {
+        error = "Monitor-Image „" + path + "“ reicht über das EPROM (0000h-7FFFh) hinaus";
+        return -1;
+    }
+    LoadImage(emu, image);
+    return 0;
+}
+
+void LoadImage(CEmulator& emu, const CHexImage& image) {
+    std::uint32_t a = image.lowest();
+    while (a <= image.highest()) {
+        if (!image.present(static_cast<std::uint16_t>(a))) {
+            ++a;
+            continue;
+        }
+        std::uint32_t end = a;
+        while (end <= image.highest() && image.present(static_cast<std::uint16_t>(end))) {
+            ++end;
+        }
+        emu.loadCode(static_cast<std::uint16_t>(a), image.bytes().data() + a, end - a);
+        a = end;
+    }
+}
+
+std::string ProgramDirectory() {
+    char path[PATH_MAX];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) {
+        return "";
+    }
+    std::string p(path, static_cast<size_t>(n));
+    size_t slash = p.rfind('/');
+    return slash == std::string::npos ? "" : p.substr(0, slash + 1);
+}

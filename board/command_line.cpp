@@ -1,0 +1,453 @@
+#include "command_line.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum class Option {
+    kType,
+    kBaud,
+    kMonitor,
+    kPort,
+    kDir,
+    kUnthrottled,
+    kLoopback,
+    kRam,
+    kRamFault,
+    kBatch,
+    kStart,
+    kStop,
+    kCycles,
+    kHelp,
+    kVersion,
+};
+
+struct OptionSpec {
+    char shortName;
+    const char* longName;
+    bool takesValue;
+    Option option;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {'t', "type", true, Option::kType},
+    {'b', "baud", true, Option::kBaud},
+    {'m', "monitor", true, Option::kMonitor},
+    {'p', "port", true, Option::kPort},
+    {'d', "dir", true, Option::kDir},
+    {'u', "unthrottled", false, Option::kUnthrottled},
+    {'l', "loopback", false, Option::kLoopback},
+    {0, "ram", true, Option::kRam},
+    {0, "ram-fault", true, Option::kRamFault},
+    {0, "batch", true, Option::kBatch},
+    {0, "start", true, Option::kStart},
+    {0, "stop", true, Option::kStop},
+    {0, "cycles", true, Option::kCycles},
+    {'h', "help", false, Option::kHelp},
+    {0, "version", false, Option::kVersion},
+};
+
+std::string Quoted(const std::string& s) {
+    return "„" + s + "“";
+}
+
+/// Hex number as 8000, 8000h or 0x8000; false unless all of it is a number up to `max`.
+bool ParseHex(const std::string& text, std::uint32_t max, std::uint32_t& value) {
+    std::string digits = text;
+    if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
+        digits = digits.substr(2);
+    } else if (!digits.empty() && (digits.back() == 'h' || digits.back() == 'H')) {
+        digits.pop_back();
+    }
+    if (digits.empty() || digits.size() > 8) {
+        return false;
+    }
+    std::uint32_t v = 0;
+    for (char c : digits) {
+        int d;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else {
+            return false;
+        }
+        v = v * 16 + static_cast<std::uint32_t>(d);
+    }
+    if (v > max) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& value) {
+    if (text.empty() || text.size() > 19) {
+        return false;
+    }
+    std::uint64_t v = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        v = v * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    if (v > max) {
+        return false;
+    }
+    value = v;
+    return true;
+}
+
+bool ParseChip(const std::string& text, ChipType& chip) {
+    if (text == "8031" || text == "8051") {
+        chip = ChipType::k8051;
+    } else if (text == "8032" || text == "8052") {
+        chip = ChipType::k8052;
+    } else if (text == "80535") {
+        chip = ChipType::k80535;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ParseRamSize(const std::string& text, std::uint32_t& bytes) {
+    std::string digits = text;
+    std::uint64_t scale = 1;
+    if (!digits.empty() && (digits.back() == 'K' || digits.back() == 'k')) {
+        digits.pop_back();
+        scale = 1024;
+    }
+    std::uint64_t v;
+    if (!ParseDecimal(digits, 32768, v) || v * scale > 32768 || (v * scale) % 256 != 0) {
+        return false;
+    }
+    bytes = static_cast<std::uint32_t>(v * scale);
+    return true;
+}
+
+/// ADR[:MASKE[:WERT]], all hex; the mask defaults to FFh, the value to 00h.
+bool ParseFault(const std::string& text, RamFault& fault) {
+    std::string parts[3];
+    int n = 0;
+    size_t pos = 0;
+    while (true) {
+        size_t colon = text.find(':', pos);
+        if (n == 3) {
+            return false;
+        }
+        parts[n++] = text.substr(pos, colon == std::string::npos ? std::string::npos : colon - pos);
+        if (colon == std::string::npos) {
+            break;
+        }
+        pos = colon + 1;
+    }
+    std::uint32_t address, mask = 0xFF, value = 0;
+    if (!ParseHex(parts[0], 0xFFFF, address)) {
+        return false;
+    }
+    if (n >= 2 && !ParseHex(parts[1], 0xFF, mask)) {
+        return false;
+    }
+    if (n >= 3 && !ParseHex(parts[2], 0xFF, value)) {
+        return false;
+    }
+    if (mask == 0) {
+        return false;
+    }
+    fault.address = static_cast<std::uint16_t>(address);
+    fault.stuckMask = static_cast<std::uint8_t>(mask);
+    fault.stuckValue = static_cast<std::uint8_t>(value & mask);
+    return true;
+}
+
+const OptionSpec* FindLong(const std::string& name) {
+    for (const OptionSpec& o : kOptions) {
+        if (name == o.longName) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+const OptionSpec* FindShort(char c) {
+    for (const OptionSpec& o : kOptions) {
+        if (o.shortName != 0 && o.shortName == c) {
+            return &o;
+        }
+    }
+    return nullptr;
+}
+
+std::string Display(const OptionSpec& o) {
+    return o.shortName ? std::string("-") + o.shortName + "/--" + o.longName
+                       : std::string("--") + o.longName;
+}
+
+} // namespace
+
+const char* ChipTypeName(ChipType chip) {
+    switch (chip) {
+    case ChipType::k8052:
+        return "8032/8052";
+    case ChipType::k80535:
+        return "80535";
+    default:
+        return "8031/8051";
+    }
+}
+
+std::string DefaultMonitorName(ChipType chip, int baud) {
+    if (chip == ChipType::k80535) {
+        return "mon535.hex";
+    }
+    switch (baud) {
+    case 4800:
+        return "mon5148.hex";
+    case 9600:
+        return "mon5196.hex";
+    default:
+        return "mon5124.hex";
+    }
+}
+
+std::string CommandLineHelp() {
+    return "Aufruf: zandrel-board [OPTION]...\n"
+           "Virtuelle 8051-Platine: emuliert den Controller mit dem Monitor und verbindet seine\n"
+           "serielle Schnittstelle über ein Pseudo-Terminal, das als COMn neben zandrel liegt.\n"
+           "\n"
+           "  -t, --type=TYP        Controller: 8031, 8051, 8032, 8052 oder 80535 (Vorgabe 8031)\n"
+           "  -b, --baud=RATE       Baudrate des Monitors: 2400, 4800 oder 9600 (Vorgabe 2400,\n"
+           "                        beim 80535 nur 9600)\n"
+           "  -m, --monitor=DATEI   Monitor-Image im Intel-HEX-Format (Vorgabe: mon5124.hex,\n"
+           "                        mon5148.hex, mon5196.hex oder mon535.hex neben dem Programm)\n"
+           "  -p, --port=NAME       Name der Verknüpfung zum Pseudo-Terminal (Vorgabe COM1)\n"
+           "  -d, --dir=VERZEICHNIS Verzeichnis der Verknüpfung (Vorgabe: Programmverzeichnis)\n"
+           "  -u, --unthrottled     so schnell wie möglich statt in Echtzeit\n"
+           "  -l, --loopback        Platine abgeklemmt, RXD mit TXD verbunden: jedes Byte kommt\n"
+           "                        zurück\n"
+           "      --ram=GRÖSSE      bestücktes RAM ab 8000h in Byte, mit K für 1024 (0 bis 32K,\n"
+           "                        Vielfache von 256; Vorgabe 32K)\n"
+           "      --ram-fault=ADR[:MASKE[:WERT]]\n"
+           "                        defekte RAM-Zelle (hex): die Bits der MASKE (Vorgabe FF)\n"
+           "                        lesen sich immer als WERT (Vorgabe 00); bis zu 8 Zellen\n"
+           "      --batch=DATEI     Testlauf: HEX-Datei laden, ab --start bis --stop oder\n"
+           "                        --cycles ausführen, Register, Speicher und Zyklen ausgeben\n"
+           "      --start=ADR       Startadresse des Testlaufs (hex, Vorgabe 0000)\n"
+           "      --stop=ADR        Stoppadresse des Testlaufs (hex)\n"
+           "      --cycles=ANZAHL   höchstens so viele Maschinenzyklen (Vorgabe 100000000)\n"
+           "  -h, --help            diese Hilfe anzeigen\n"
+           "      --version         Version anzeigen\n"
+           "\n"
+           "Ende mit Strg+C; die Verknüpfung wird dabei entfernt.\n";
+}
+
+CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSettings& settings,
+                                   std::string& text) {
+    settings = BoardSettings{};
+    bool startGiven = false;
+    bool cyclesGiven = false;
+    bool onlyOperands = false;
+    // Bundled flags such as -ul become -u -l; a short option with a value ends the bundle.
+    std::vector<std::string> args;
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        if (arg == "--") {
+            for (; i < argc; ++i) {
+                args.push_back(argv[i]);
+            }
+            break;
+        }
+        size_t j = 1;
+        while (arg.size() > j + 1 && arg[0] == '-' && arg[1] != '-') {
+            const OptionSpec* flag = FindShort(arg[j]);
+            if (!flag || flag->takesValue) {
+                break;
+            }
+            args.push_back(std::string("-") + arg[j]);
+            ++j;
+        }
+        args.push_back(j == 1 ? arg : "-" + arg.substr(j));
+    }
+    const int count = static_cast<int>(args.size());
+    for (int i = 0; i < count; ++i) {
+        std::string arg = args[static_cast<size_t>(i)];
+        const OptionSpec* spec = nullptr;
+        std::string value;
+        bool hasValue = false;
+        if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
+            text = "überzähliges Argument " + Quoted(arg) + " (Hilfe mit --help)";
+            return CommandLineResult::kError;
+        }
+        if (arg == "--") {
+            onlyOperands = true;
+            continue;
+        }
+        if (arg[1] == '-') {
+            std::string name = arg.substr(2);
+            size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+                hasValue = true;
+            }
+            spec = FindLong(name);
+            if (!spec) {
+                text = "unbekannte Option " + Quoted("--" + name) + " (Hilfe mit --help)";
+                return CommandLineResult::kError;
+            }
+            if (hasValue && !spec->takesValue) {
+                text = "Option " + Quoted("--" + name) + " nimmt keinen Wert";
+                return CommandLineResult::kError;
+            }
+        } else {
+            spec = FindShort(arg[1]);
+            if (!spec) {
+                text = "unbekannte Option " + Quoted(arg.substr(0, 2)) + " (Hilfe mit --help)";
+                return CommandLineResult::kError;
+            }
+            if (arg.size() > 2) {
+                if (!spec->takesValue) {
+                    text = "unbekannte Option " + Quoted(arg) + " (Hilfe mit --help)";
+                    return CommandLineResult::kError;
+                }
+                value = arg.substr(2);
+                hasValue = true;
+            }
+        }
+        if (spec->takesValue && !hasValue) {
+            if (i + 1 >= count) {
+                text = "Option " + Quoted(Display(*spec)) + " braucht einen Wert";
+                return CommandLineResult::kError;
+            }
+            value = args[static_cast<size_t>(++i)];
+        }
+
+        std::uint32_t hex = 0;
+        std::uint64_t number = 0;
+        switch (spec->option) {
+        case Option::kType:
+            if (!ParseChip(value, settings.chip)) {
+                text = "Controller-Typ " + Quoted(value) +
+                       " unbekannt (erlaubt: 8031, 8051, 8032, 8052, 80535)";
+                return CommandLineResult::kError;
+            }
+            break;
+        case Option::kBaud:
+            if (value != "2400" && value != "4800" && value != "9600") {
+                text = "Baudrate " + Quoted(value) + " nicht möglich (erlaubt: 2400, 4800, 9600)";
+                return CommandLineResult::kError;
+            }
+            settings.baud = std::atoi(value.c_str());
+            settings.baudGiven = true;
+            break;
+        case Option::kMonitor:
+            if (value.empty()) {
+                text = "Option " + Quoted("--monitor") + " braucht einen Dateinamen";
+                return CommandLineResult::kError;
+            }
+            settings.monitorPath = value;
+            break;
+        case Option::kPort:
+            if (value.empty() || value == "." || value == ".." ||
+                value.find('/') != std::string::npos) {
+                text = "Name der Verknüpfung " + Quoted(value) +
+                       " ungültig (ein Dateiname ohne „/“, z. B. COM2)";
+                return CommandLineResult::kError;
+            }
+            settings.linkName = value;
+            break;
+        case Option::kDir:
+            if (value.empty()) {
+                text = "Option " + Quoted("--dir") + " braucht ein Verzeichnis";
+                return CommandLineResult::kError;
+            }
+            settings.linkDir = value;
+            break;
+        case Option::kUnthrottled:
+            settings.unthrottled = true;
+            break;
+        case Option::kLoopback:
+            settings.loopback = true;
+            break;
+        case Option::kRam:
+            if (!ParseRamSize(value, settings.ramBytes)) {
+                text = "RAM-Größe " + Quoted(value) +
+                       " ungültig (0 bis 32K in Schritten von 256 Byte, z. B. 8K)";
+                return CommandLineResult::kError;
+            }
+            break;
+        case Option::kRamFault: {
+            RamFault fault;
+            if (!ParseFault(value, fault)) {
+                text = "RAM-Fehler " + Quoted(value) +
+                       " ungültig (ADR[:MASKE[:WERT]] hexadezimal, z. B. 9012 oder 9012:01:00)";
+                return CommandLineResult::kError;
+            }
+            if (settings.faults.size() >= 8) {
+                text = "höchstens 8 RAM-Fehler möglich";
+                return CommandLineResult::kError;
+            }
+            settings.faults.push_back(fault);
+            break;
+        }
+        case Option::kBatch:
+            if (value.empty()) {
+                text = "Option " + Quoted("--batch") + " braucht einen Dateinamen";
+                return CommandLineResult::kError;
+            }
+            settings.batchPath = value;
+            break;
+        case Option::kStart:
+        case Option::kStop:
+            if (!ParseHex(value, 0xFFFF, hex)) {
+                text = "Adresse " + Quoted(value) + " ungültig (hexadezimal 0000 bis FFFF)";
+                return CommandLineResult::kError;
+            }
+            if (spec->option == Option::kStart) {
+                settings.start = static_cast<std::uint16_t>(hex);
+                startGiven = true;
+            } else {
+                settings.stop = static_cast<std::uint16_t>(hex);
+                settings.stopGiven = true;
+            }
+            break;
+        case Option::kCycles:
+            if (!ParseDecimal(value, 1000000000000ULL, number) || number == 0) {
+                text = "Zyklenzahl " + Quoted(value) + " ungültig (1 bis 1000000000000)";
+                return CommandLineResult::kError;
+            }
+            settings.cycleLimit = number;
+            cyclesGiven = true;
+            break;
+        case Option::kHelp:
+            text = CommandLineHelp();
+            return CommandLineResult::kHelp;
+        case Option::kVersion:
+            text = "zandrel-board 1.0\n";
+            return CommandLineResult::kHelp;
+        }
+    }
+
+    if (settings.chip == ChipType::k80535) {
+        if (settings.baudGiven && settings.baud != 9600) {
+            text = "der 80535-Monitor arbeitet nur mit 9600 Baud";
+            return CommandLineResult::kError;
+        }
+        settings.baud = 9600;
+    }
+    if (!settings.batch() && (startGiven || settings.stopGiven || cyclesGiven)) {
+        text = "--start, --stop und --cycles gehören zu --batch";
+        return CommandLineResult::kError;
+    }
+    if (settings.batch() && settings.loopback) {
+        text = "--batch und --loopback schließen sich aus";
+        return CommandLineResult::kError;
+    }
+    return CommandLineResult::kRun;
+}

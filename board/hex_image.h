@@ -1,0 +1,30 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+/// A 64 KB code image read from an Intel HEX file: data records (type 00), end record (01),
+/// extended addresses (02, 04) that stay inside the first 64 KB, start addresses (03, 05) read
+/// and ignored. Every line is checked: colon, hex digits, length, checksum, no byte past FFFFh.
+class CHexImage {
+public:
+    /// Reads the file; returns 0, or -1 with a German message in `error` that names the file
+    /// and the line.
+    int Load(const std::string& path, std::string& error);
+    /// The same for the text of a file (`name` is used in messages).
+    int Parse(const std::string& text, const std::string& name, std::string& error);
+
+    const std::array<std::uint8_t, 0x10000>& bytes() const { return m_bytes; }
+    bool present(std::uint16_t address) const { return m_present[address] != 0; }
+    /// Lowest and highest address holding data; lowest > highest when the image is empty.
+    std::uint32_t lowest() const { return m_lowest; }
+    std::uint32_t highest() const { return m_highest; }
+    bool empty() const { return m_lowest > m_highest; }
+
+private:
+    std::array<std::uint8_t, 0x10000> m_bytes{};
+    std::array<std::uint8_t, 0x10000> m_present{};
+    std::uint32_t m_lowest = 0x10000;
+    std::uint32_t m_highest = 0;
+};

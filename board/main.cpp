@@ -1,0 +1,109 @@
+// zandrel-board: the virtual board. An emulated 8051-family controller runs the monitor
+// firmware; its UART is bridged to a pseudo-terminal that zandrel opens as COMn.
+
+#include "batch_run.h"
+#include "board_runner.h"
+#include "board_setup.h"
+#include "command_line.h"
+#include "emu/emulator.h"
+#include "pty_bridge.h"
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <sys/stat.h>
+
+namespace {
+
+volatile std::sig_atomic_t g_stop = 0;
+
+void OnSignal(int) {
+    g_stop = 1;
+}
+
+void InstallSignalHandlers() {
+    struct sigaction action {};
+    action.sa_handler = OnSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: poll() returns at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+}
+
+int Fail(const std::string& message, int code) {
+    std::fprintf(stderr, "zandrel-board: %s\n", message.c_str());
+    return code;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    BoardSettings settings;
+    std::string text;
+    switch (ParseCommandLine(argc, argv, settings, text)) {
+    case CommandLineResult::kHelp:
+        std::fputs(text.c_str(), stdout);
+        return 0;
+    case CommandLineResult::kError:
+        return Fail(text, 2);
+    case CommandLineResult::kRun:
+        break;
+    }
+
+    if (settings.batch()) {
+        std::string error;
+        int rc = RunBatch(settings, stdout, error);
+        return rc < 0 ? Fail(error, 1) : rc;
+    }
+
+    const std::string programDir = ProgramDirectory();
+    std::unique_ptr<CEmulator> emu;
+    std::string monitor;
+    if (!settings.loopback) {
+        emu = std::make_unique<CEmulator>(MakeBoardOptions(settings));
+        monitor = MonitorPath(settings, programDir);
+        std::string error;
+        if (LoadMonitor(*emu, monitor, error) != 0) {
+            return Fail(error, 1);
+        }
+        emu->reset();
+    }
+
+    std::string dir = settings.linkDir.empty() ? programDir : settings.linkDir;
+    if (dir.empty()) {
+        return Fail("Programmverzeichnis unbekannt; bitte --dir angeben", 1);
+    }
+    if (dir.back() != '/') {
+        dir += '/';
+    }
+    struct stat st {};
+    if (stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        return Fail("Verzeichnis „" + dir + "“ gibt es nicht", 1);
+    }
+
+    InstallSignalHandlers();
+    CPtyBridge bridge;
+    std::string error;
+    if (bridge.Open(dir + settings.linkName, settings.baud, error) != 0) {
+        return Fail(error, 1);
+    }
+    if (settings.loopback) {
+        std::printf("Schleife: %s -> %s, jedes Byte kommt zurück (RXD mit TXD verbunden)\n",
+                    bridge.linkPath().c_str(), bridge.slaveName().c_str());
+    } else {
+        std::printf("Platine %s mit %s bei %d Baud%s: %s -> %s\n", ChipTypeName(settings.chip),
+                    monitor.c_str(), settings.baud, settings.unthrottled ? ", ungebremst" : "",
+                    bridge.linkPath().c_str(), bridge.slaveName().c_str());
+    }
+    std::fflush(stdout);
+
+    CBoardRunner runner(emu.get(), bridge, settings.unthrottled);
+    runner.Run(g_stop);
+    bridge.Close();
+    std::printf("Platine beendet, %s entfernt\n", (dir + settings.linkName).c_str());
+    std::fflush(stdout);
+    return 0;
+}

@@ -1,0 +1,184 @@
+// C programs compiled with SDCC, run from reset to their final "SJMP $" on our emulator and on
+// s51: the stop address, the cycle count, internal RAM, the SFRs, the first 4 KB of external
+// RAM and what the UART sent must agree.
+
+#include "board_setup.h"
+#include "emu/emulator.h"
+#include "hex_image.h"
+#include "s51_deviations.h"
+#include "s51_process.h"
+#include "s51_transcript.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr unsigned kXramChecked = 0x1000;
+constexpr std::uint64_t kCycleLimit = 20000000;
+
+struct Program {
+    const char* name;
+    ChipType chip;
+};
+
+// The 8051 runs what fits it; the rest needs the 8052's upper RAM or timer 2.
+const Program kPrograms[] = {
+    {"crc32", ChipType::k8051},   {"sort", ChipType::k8051},   {"intmath", ChipType::k8051},
+    {"floats", ChipType::k8051},  {"format", ChipType::k8052}, {"strings52", ChipType::k8052},
+};
+
+constexpr std::uint8_t kSfrs8051[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
+                                      0x8D, 0x90, 0x98, 0xA0, 0xA8, 0xB0, 0xB8, 0xD0, 0xE0, 0xF0};
+constexpr std::uint8_t kSfrs8052[] = {0xC8, 0xCA, 0xCB, 0xCC, 0xCD};
+
+std::string ProgramPath(const char* name) {
+    return std::string(ZANDREL_DIFF_PROGRAM_DIR) + "/" + name + ".ihx";
+}
+
+std::string Hex(unsigned v, int digits) {
+    char b[16];
+    std::snprintf(b, sizeof b, "0x%0*x", digits, v);
+    return b;
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
+    switch (address) {
+    case 0x80:
+        return emu.portLatch(0);
+    case 0x90:
+        return emu.portLatch(1);
+    case 0xA0:
+        return emu.portLatch(2);
+    case 0xB0:
+        return emu.portLatch(3);
+    default:
+        return emu.sfr(address);
+    }
+}
+
+class ProgramDiff : public ::testing::TestWithParam<Program> {};
+
+TEST_P(ProgramDiff, AgreesWithS51) {
+    const Program& program = GetParam();
+    const std::string path = ProgramPath(program.name);
+    CHexImage image;
+    std::string error;
+    ASSERT_EQ(image.Load(path, error), 0) << error;
+
+    BoardOptions options;
+    options.chip = program.chip;
+    auto emu = std::make_unique<CEmulator>(options);
+    emu->fillMemories(0);
+    LoadImage(*emu, image);
+    emu->reset();
+    const std::uint64_t start = emu->cycles();
+    while (!(emu->code(emu->pc()) == 0x80 &&
+             emu->code(static_cast<std::uint16_t>(emu->pc() + 1)) == 0xFE)) {
+        ASSERT_GE(emu->step(), 1) << "reserved opcode at " << Hex(emu->pc(), 4);
+        ASSERT_LT(emu->cycles() - start, kCycleLimit) << "the program does not end";
+    }
+    const std::uint16_t end = emu->pc();
+    const std::uint64_t cycles = emu->cycles() - start;
+
+    const bool is52 = program.chip != ChipType::k8051;
+    const unsigned iramTop = is52 ? 0xFF : 0x7F;
+    char serialPath[] = "/tmp/s51serialXXXXXX";
+    int serialFd = mkstemp(serialPath);
+    ASSERT_GE(serialFd, 0);
+    close(serialFd);
+
+    std::vector<std::string> commands = {
+        "fill iram 0 " + Hex(iramTop, 2) + " 0",
+        "fill xram 0 0xffff 0",
+        "file \"" + path + "\"",
+        "break " + Hex(end, 4),
+        "run",
+        "state",
+        "dump iram 0x00 " + Hex(iramTop, 2) + " 16",
+        "dump sfr 0x80 0xff 16",
+        "dump xram 0x0000 " + Hex(kXramChecked - 1, 4) + " 16",
+    };
+    std::string output;
+    int rc = S51Process::Run(is52 ? "52" : "51", commands, {"-S", std::string("out=") + serialPath},
+                             output);
+    std::string s51Serial = ReadFile(serialPath);
+    unlink(serialPath);
+    ASSERT_EQ(rc, 0) << "s51 could not be run";
+    S51Transcript t(commands, output);
+    ASSERT_TRUE(t.Complete()) << output.substr(0, 2000);
+
+    unsigned s51Stop = 0;
+    unsigned long long clocks = 0;
+    std::vector<std::uint8_t> iram, sfrs, xram;
+    ASSERT_TRUE(t.StopAddress(4, s51Stop));
+    ASSERT_TRUE(t.TotalClocks(5, clocks));
+    ASSERT_TRUE(t.Dump(6, 0x00, iramTop, iram));
+    ASSERT_TRUE(t.Dump(7, 0x80, 0xFF, sfrs));
+    ASSERT_TRUE(t.Dump(8, 0x0000, kXramChecked - 1, xram));
+
+    EXPECT_EQ(s51Stop, end) << "s51 stopped elsewhere";
+    EXPECT_EQ(clocks % 12, 0u);
+    EXPECT_EQ(clocks / 12, cycles) << "machine cycles from reset to the end";
+
+    int faults = 0;
+    auto check = [&](const char* what, unsigned address, unsigned s51, unsigned ours) {
+        if (s51 == ours || faults >= 24) {
+            return;
+        }
+        const char* rule = S51Deviation({0, what, address, s51, ours, emu->acc()});
+        if (rule) {
+            std::printf("%s: s51 deviation excused: %s %s: s51 %02X, ours %02X (%s)\n",
+                        program.name, what, Hex(address, 2).c_str(), s51, ours, rule);
+            return;
+        }
+        ++faults;
+        ADD_FAILURE() << program.name << ": " << what << " " << Hex(address, 2) << ": s51 "
+                      << Hex(s51, 2) << ", ours " << Hex(ours, 2);
+    };
+    for (unsigned a = 0; a <= iramTop; ++a) {
+        check("iram", a, iram[a], emu->iram(static_cast<std::uint8_t>(a)));
+    }
+    for (std::uint8_t s : kSfrs8051) {
+        check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
+    }
+    if (is52) {
+        for (std::uint8_t s : kSfrs8052) {
+            check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
+        }
+    }
+    for (unsigned a = 0; a < kXramChecked; ++a) {
+        check("xram", a, xram[a], emu->xdata(static_cast<std::uint16_t>(a)));
+    }
+
+    // Let the last frame leave the line, then compare what went out.
+    emu->run(20000);
+    std::string ourSerial;
+    UartTxByte tx;
+    while (emu->takeTransmitted(tx)) {
+        ourSerial += static_cast<char>(tx.data);
+    }
+    EXPECT_EQ(ourSerial, s51Serial) << "bytes sent by the UART";
+}
+
+INSTANTIATE_TEST_SUITE_P(Programs, ProgramDiff, ::testing::ValuesIn(kPrograms),
+                         [](const ::testing::TestParamInfo<Program>& info) {
+                             return std::string(info.param.name);
+                         });
+
+} // namespace

@@ -1,0 +1,20 @@
+#include "s51_deviations.h"
+
+#include <cstring>
+
+const char* S51Deviation(const Disagreement& d) {
+    // s51 keeps a parity bit written into PSW, and leaves it stale after some loads of A
+    // (MOVX A,@Ri among them).
+    if (std::strcmp(d.what, "sfr") == 0 && d.address == 0xD0 && (d.s51 ^ d.ours) == 0x01 &&
+        (d.ours & 1u) == static_cast<unsigned>(__builtin_parity(d.ourAcc))) {
+        return "P (PSW.0) is set and cleared by hardware each instruction cycle to the parity "
+               "of the accumulator; writing PSW does not change it";
+    }
+    // s51 reads code past FFFFh as 00h instead of wrapping.
+    if ((d.opcode == 0x83 || d.opcode == 0x93) && d.movcSum > 0xFFFF &&
+        std::strcmp(d.what, "sfr") == 0 && d.address == 0xE0 && d.s51 == 0) {
+        return "MOVC forms the code address as a 16-bit sum of A and PC or DPTR; a carry out "
+               "of bit 15 is lost, so the address wraps to 0000h";
+    }
+    return nullptr;
+}
