@@ -1,0 +1,11 @@
+#include "dialoge/about_dlg.h"
+
+#include "frame/command_ids.h"
+
+CAboutDlg::CAboutDlg(QWidget* parent)
+    : CDialogTemplate(parent, QStringLiteral("Über ZANDREL"), 151, 83) {
+    SetTemplatePos(34, 22);
+    AddIcon(DlgUnits{11, 17, 18, 20});
+    AddStatic(QStringLiteral("ZANDREL Version 1.0"), DlgUnits{40, 10, 80, 8});
+    AddPushButton(IDOK, QStringLiteral("OK"), DlgUnits{105, 45, 32, 14}, true);
+}

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "dialoge/dialog_template.h"
+
+/// "Über ZANDREL": the program icon, the version and OK.
+class CAboutDlg : public CDialogTemplate {
+    Q_OBJECT
+
+public:
+    /// parent null: the main window owns the box.
+    explicit CAboutDlg(QWidget* parent);
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+// Command ids of the main window's menu, accelerators and toolbar. The framework's own
+// commands keep the framework's numbers so that the ids match the resources they came from.
+inline constexpr int ID_FILE_OPEN = 57601;
+inline constexpr int ID_FILE_DOWNLOAD = 32770;
+inline constexpr int ID_APP_EXIT = 57665;
+inline constexpr int ID_PROGRAM_RUN = 32791;
+inline constexpr int ID_PROGRAM_RESTART = 32772;
+inline constexpr int ID_PROGRAM_STOP = 32773;
+inline constexpr int ID_PROGRAM_CONTINUE = 32777;
+inline constexpr int ID_PROGRAM_STEP = 32785;
+inline constexpr int ID_PROGRAM_BREAKPOINTS = 32774;
+inline constexpr int ID_VIEW_TOOLBAR = 59392;
+inline constexpr int ID_VIEW_STATUS_BAR = 59393;
+inline constexpr int ID_VIEW_REFRESH = 32809;
+inline constexpr int ID_WATCH_SFR = 32779;
+inline constexpr int ID_WATCH_MEMORY = 32803;
+inline constexpr int ID_SETTINGS_PORT = 32769;
+inline constexpr int ID_SETTINGS_EXTENSION = 32801;
+inline constexpr int ID_TYPE_8031 = 32804;
+inline constexpr int ID_TYPE_8032 = 32805;
+inline constexpr int ID_TYPE_80535 = 32806;
+inline constexpr int ID_TEST_CONNECTION = 32776;
+inline constexpr int ID_TEST_RAM = 32810;
+inline constexpr int ID_TEST_RAM_SIZE = 32807;
+inline constexpr int ID_TEST_SEND_BYTE = 32783;
+inline constexpr int ID_TEST_RECEIVE_BYTE = 32784;
+inline constexpr int ID_TEST_LEVEL_CONVERTER = 32808;
+inline constexpr int ID_APP_ABOUT = 57664;
+
+// Dialog results and message-box answers, numbered as the framework numbers them.
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// The application title: the caption of the framework's own prompts.
+inline constexpr const char* kAppTitle = "Zandrel Windows Application";
+// The main window's title.
+inline constexpr const char* kMainTitle = "ZANDREL";

@@ -1,0 +1,455 @@
+#include "frame/main_frame.h"
+
+#include "frame/command_ids.h"
+#include "frame/config_record.h"
+#include "frame/message_boxes.h"
+#include "frame/window_messages.h"
+#include "frame/zandrel_app.h"
+#include "link/fehler.h"
+#include "link/target_link.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPixmap>
+#include <QPointer>
+#include <QShortcut>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+
+#include <array>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+#include "frame/res/toolbar.xpm"
+
+namespace {
+using Row = CMainFrame::CommandRow;
+
+constexpr Row Menu(const char* title) {
+    return {Row::kMenu, 0, title, "", {}, nullptr};
+}
+constexpr Row Separator() {
+    return {Row::kSeparator, 0, "", "", {}, nullptr};
+}
+constexpr Row Command(int id, const char* text, const char* prompt, QKeyCombination key,
+                      CMainFrame::Handler handler) {
+    return {Row::kCommand, id, text, prompt, key, handler};
+}
+constexpr QKeyCombination kNoKey{};
+constexpr QKeyCombination Ctrl(Qt::Key key) {
+    return QKeyCombination(Qt::ControlModifier, key);
+}
+constexpr QKeyCombination Key(Qt::Key key) {
+    return QKeyCombination(key);
+}
+
+// The toolbar bitmap: nine 16x15 pictures side by side.
+constexpr int kButtonImageWidth = 16;
+constexpr int kButtonImageHeight = 15;
+constexpr int kButtonWidth = 24;
+constexpr int kButtonHeight = 22;
+
+constexpr std::array<int, 13> kToolbarSlots = {
+    ID_FILE_OPEN,
+    ID_FILE_DOWNLOAD,
+    0,
+    ID_PROGRAM_RUN,
+    0,
+    ID_PROGRAM_RESTART,
+    ID_PROGRAM_STOP,
+    ID_PROGRAM_CONTINUE,
+    ID_PROGRAM_STEP,
+    0,
+    ID_PROGRAM_BREAKPOINTS,
+    0,
+    ID_APP_ABOUT,
+};
+
+const QString kIdleText = QStringLiteral("OK");
+} // namespace
+
+std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
+    // Item texts carry their key hints themselves; Qt is given no shortcut to draw.
+    static const std::array kTable = {
+        Menu("&Datei"),
+        Command(ID_FILE_OPEN, "Ö&ffnen          F2", "Objektdatei öffnen ( Intel-Hex-Format )",
+                Key(Qt::Key_F2), nullptr),
+        Command(ID_FILE_DOWNLOAD, "D&ownload    F3", "Programm ins RAM des Zielsystems schreiben",
+                Key(Qt::Key_F3), nullptr),
+        Separator(),
+        Command(ID_APP_EXIT, "&Beenden", "Programm Zandrel beenden", kNoKey,
+                &CMainFrame::OnAppExit),
+        Menu("&Programm"),
+        Command(ID_PROGRAM_RUN, "A&usführen      F4",
+                "Programm starten ohne Debugging-Einstellung ( Alle SFRs werden mit "
+                "Reset-Werten geladen )",
+                Key(Qt::Key_F4), nullptr),
+        Separator(),
+        Command(ID_PROGRAM_RESTART, "&Neustart         F5", "Programm starten", Key(Qt::Key_F5),
+                nullptr),
+        Command(ID_PROGRAM_STOP, "&Anhalten         F6", "Programm anhalten", Key(Qt::Key_F6),
+                nullptr),
+        Command(ID_PROGRAM_CONTINUE, "&Fortsetzen      F7",
+                "Programm an eingestellter Adresse für Program-Counter (PC) fortsetzen",
+                Key(Qt::Key_F7), nullptr),
+        Command(ID_PROGRAM_STEP, "&Einzelschritt   F8", "Einen Befehl des Programms ausführen",
+                Key(Qt::Key_F8), nullptr),
+        Separator(),
+        Command(ID_PROGRAM_BREAKPOINTS, "&Breakpoints... Strg+B", "Breakpoints setzen oder löschen",
+                Ctrl(Qt::Key_B), nullptr),
+        Menu("&Ansicht"),
+        Command(ID_VIEW_TOOLBAR, "&Werkzeugleiste", "Werkzeugleiste anzeigen oder löschen", kNoKey,
+                &CMainFrame::OnViewToolbar),
+        Command(ID_VIEW_STATUS_BAR, "&Statuszeile", "Statuszeile anzeigen oder löschen", kNoKey,
+                &CMainFrame::OnViewStatusBar),
+        Command(ID_VIEW_REFRESH, "A&ktualisieren",
+                "Register und SFRs lesen. Fenster aktualisieren.", kNoKey, nullptr),
+        Menu("&Watch"),
+        Command(ID_WATCH_SFR, "S&FRs", "Fenster zur Darstellung der SFRs öffnen", kNoKey, nullptr),
+        Command(ID_WATCH_MEMORY, "&Speicher... Strg+S", "Speicherinhalte anzeigen und verändern",
+                Ctrl(Qt::Key_S), nullptr),
+        Menu("&Einstellungen"),
+        Command(ID_SETTINGS_PORT, "&Schnittstelle",
+                "Parameter der seriellen Schnittstelle einstellen", kNoKey,
+                &CMainFrame::OnSettingsPort),
+        Command(ID_SETTINGS_EXTENSION, "&Objektdatei", "Dateiendung für Objektdatei einstellen",
+                kNoKey, &CMainFrame::OnSettingsExtension),
+        Separator(),
+        Command(ID_TYPE_8031, "803&1/8051", "Mikrocontrollertyp einstellen", kNoKey,
+                &CMainFrame::OnType8031),
+        Command(ID_TYPE_8032, "803&2/8052", "Mikrocontrollertyp einstellen", kNoKey,
+                &CMainFrame::OnType8032),
+        Command(ID_TYPE_80535, "80&535", "Mikrocontrollertyp einstellen", kNoKey,
+                &CMainFrame::OnType80535),
+        Menu("&Test"),
+        Command(ID_TEST_CONNECTION, "&Verbindung          F9",
+                "Prüfen, ob Kommunikation mit Zielhardware möglich ist", Key(Qt::Key_F9),
+                &CMainFrame::OnTestConnection),
+        Command(ID_TEST_RAM, "R&AM-Test", "RAM testen", kNoKey, &CMainFrame::OnTestRam),
+        Command(ID_TEST_RAM_SIZE, "&RAM-Größe", "Größe des nutzbaren Programmspeichers ermitteln",
+                Key(Qt::Key_F10), &CMainFrame::OnTestRamSize),
+        Separator(),
+        Command(ID_TEST_SEND_BYTE, "Byte &senden        Strg+F1",
+                "Ein Byte über die serielle Schnittstelle senden", Ctrl(Qt::Key_F1),
+                &CMainFrame::OnTestSendByte),
+        Command(ID_TEST_RECEIVE_BYTE, "Byte &empfangen  Strg+F2",
+                "Ein Byte von der seriellen Schnittstelle empfangen", Ctrl(Qt::Key_F2),
+                &CMainFrame::OnTestReceiveByte),
+        Separator(),
+        Command(ID_TEST_LEVEL_CONVERTER, "&Pegelwandler", "Pegelwandler prüfen", kNoKey,
+                &CMainFrame::OnTestLevelConverter),
+        Menu("&Hilfe"),
+        Command(ID_APP_ABOUT, "Inf&o...", "Über Zandrel", kNoKey, &CMainFrame::OnAppAbout),
+    };
+    return kTable;
+}
+
+std::span<const int> CMainFrame::ToolbarSlots() {
+    return kToolbarSlots;
+}
+
+CMainFrame::CMainFrame(const std::string& linkDir)
+    : m_link(std::make_unique<CTargetLink>(linkDir)) {
+    Construct();
+}
+
+CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock)
+    : m_link(std::make_unique<CTargetLink>(channel, clock)) {
+    Construct();
+}
+
+void CMainFrame::Construct() {
+    m_link->SetBusyObserver(this);
+    m_pc = 0x8000;
+    m_memoryAddress = 0;
+    LoadConfig();
+    m_statusWndRect = WndRect{0, 0, 0, 0};
+    m_sfrWndRect = WndRect{249, 0, 0, 200};
+    OnCreate();
+    MessageBoxes::SetMainWindow(this);
+}
+
+CMainFrame::~CMainFrame() {
+    // The child windows go first, so that their open flags are clear in the saved record.
+    if (m_mdiArea != nullptr) {
+        for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
+            delete child;
+        }
+    }
+    SaveConfig();
+    m_link->SetBusyObserver(nullptr);
+    if (MessageBoxes::MainWindow() == this) {
+        MessageBoxes::SetMainWindow(nullptr);
+    }
+}
+
+void CMainFrame::LoadConfig() {
+    m_configPath = std::string(kConfigFileName);
+    // Opened for reading and writing: a file that cannot be written counts as missing.
+    std::vector<std::uint8_t> bytes;
+    const int fd = ::open(m_configPath.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd >= 0) {
+        std::array<std::uint8_t, kConfigRecordSize> block{};
+        std::size_t got = 0;
+        while (got < block.size()) {
+            const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
+            if (n <= 0) {
+                break;
+            }
+            got += static_cast<std::size_t>(n);
+        }
+        ::close(fd);
+        bytes.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
+    }
+    const ConfigRecord record = DecodeConfigRecord(bytes);
+    m_port = record.m_port;
+    m_baudIndex = record.m_baudIndex;
+    m_controllerType = record.m_controllerType;
+    m_extension = record.m_extension;
+    // A port that does not open is not reported: every later command fails on the closed link.
+    m_link->OpenPort(m_port, m_baudIndex);
+}
+
+void CMainFrame::SaveConfig() {
+    ConfigRecord record;
+    record.m_port = m_port;
+    record.m_baudIndex = m_baudIndex;
+    record.m_statusWndOpen = m_statusWndOpen;
+    record.m_sfrWndOpen = m_sfrWndOpen;
+    record.m_controllerType = m_controllerType;
+    record.m_extension = m_extension;
+    m_configPath = m_programDir + std::string(kConfigFileName);
+    SaveConfigFile(m_configPath, record);
+}
+
+void CMainFrame::OnCreate() {
+    setWindowTitle(QString::fromUtf8(kMainTitle));
+    setWindowIcon(CZandrelApp::ProgramIcon());
+    m_mdiArea = new QMdiArea(this);
+    setCentralWidget(m_mdiArea);
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateStatusBar();
+    CreateAccelerators();
+    UpdateCommands();
+}
+
+void CMainFrame::CreateActions() {
+    for (const CommandRow& row : CommandTable()) {
+        if (row.m_kind != CommandRow::kCommand) {
+            continue;
+        }
+        auto* action = new QAction(QString::fromUtf8(row.m_text), this);
+        action->setData(row.m_id);
+        action->setStatusTip(QString::fromUtf8(row.m_prompt));
+        action->setMenuRole(QAction::NoRole);
+        action->setCheckable(row.m_id == ID_VIEW_TOOLBAR || row.m_id == ID_VIEW_STATUS_BAR ||
+                             row.m_id == ID_TYPE_8031 || row.m_id == ID_TYPE_8032 ||
+                             row.m_id == ID_TYPE_80535);
+        const int id = row.m_id;
+        connect(action, &QAction::triggered, this, [this, id] { RunCommand(id); });
+        m_actions[id] = action;
+        m_handlers[id] = row.m_handler;
+    }
+}
+
+void CMainFrame::CreateMenus() {
+    QMenu* menu = nullptr;
+    for (const CommandRow& row : CommandTable()) {
+        switch (row.m_kind) {
+        case CommandRow::kMenu:
+            menu = menuBar()->addMenu(QString::fromUtf8(row.m_text));
+            connect(menu, &QMenu::aboutToShow, this, &CMainFrame::UpdateCommands);
+            break;
+        case CommandRow::kSeparator:
+            menu->addSeparator();
+            break;
+        case CommandRow::kCommand:
+            menu->addAction(m_actions.at(row.m_id));
+            break;
+        }
+    }
+}
+
+void CMainFrame::CreateToolBars() {
+    m_toolBar = new QToolBar(this);
+    m_toolBar->setObjectName(QStringLiteral("toolBar"));
+    m_toolBar->setMovable(false);
+    m_toolBar->setFloatable(false);
+    m_toolBar->setIconSize(QSize(kButtonImageWidth, kButtonImageHeight));
+    m_toolBar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_toolBar->toggleViewAction()->setVisible(false);
+    addToolBar(Qt::TopToolBarArea, m_toolBar);
+
+    const QPixmap strip(toolbar_xpm);
+    int image = 0;
+    for (const int id : kToolbarSlots) {
+        if (id == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction* action = m_actions.at(id);
+        action->setIcon(
+            QIcon(strip.copy(image * kButtonImageWidth, 0, kButtonImageWidth, kButtonImageHeight)));
+        ++image;
+        m_toolBar->addAction(action);
+        if (QWidget* button = m_toolBar->widgetForAction(action)) {
+            button->setFixedSize(kButtonWidth, kButtonHeight);
+            button->setToolTip(QString());
+        }
+    }
+}
+
+void CMainFrame::CreateStatusBar() {
+    m_statusBar = statusBar();
+    m_statusBar->setObjectName(QStringLiteral("statusBar"));
+    m_statusBar->setSizeGripEnabled(true);
+    // A normal pane: the status bar hides it while a prompt is shown.
+    m_idlePane = new QLabel(kIdleText, m_statusBar);
+    m_statusBar->addWidget(m_idlePane, 1);
+}
+
+void CMainFrame::CreateAccelerators() {
+    for (const CommandRow& row : CommandTable()) {
+        if (row.m_kind != CommandRow::kCommand || row.m_key == QKeyCombination()) {
+            continue;
+        }
+        auto* shortcut = new QShortcut(QKeySequence(row.m_key), this);
+        shortcut->setContext(Qt::WindowShortcut);
+        shortcut->setAutoRepeat(false);
+        const int id = row.m_id;
+        connect(shortcut, &QShortcut::activated, this, [this, id] { OnAccelerator(id); });
+        connect(shortcut, &QShortcut::activatedAmbiguously, this,
+                [this, id] { OnAccelerator(id); });
+        m_accelerators[id] = shortcut;
+    }
+}
+
+void CMainFrame::OnAccelerator(int id) {
+    RunCommand(id);
+}
+
+bool CMainFrame::RunCommand(int id) {
+    UpdateCommands();
+    const auto action = m_actions.find(id);
+    const auto handler = m_handlers.find(id);
+    if (action == m_actions.end() || handler == m_handlers.end() || handler->second == nullptr ||
+        !action->second->isEnabled()) {
+        return false;
+    }
+    // The window may close inside the handler (exit); guard what follows.
+    QPointer<CMainFrame> self(this);
+    (this->*(handler->second))();
+    if (self) {
+        UpdateCommands();
+    }
+    return true;
+}
+
+bool CMainFrame::IsCommandEnabled(int id) const {
+    const auto handler = m_handlers.find(id);
+    return handler != m_handlers.end() && handler->second != nullptr;
+}
+
+bool CMainFrame::IsCommandChecked(int id) const {
+    switch (id) {
+    case ID_VIEW_TOOLBAR:
+        return m_toolBar != nullptr && !m_toolBar->isHidden();
+    case ID_VIEW_STATUS_BAR:
+        return m_statusBar != nullptr && !m_statusBar->isHidden();
+    case ID_TYPE_8031:
+        return m_controllerType == 1;
+    case ID_TYPE_8032:
+        return m_controllerType == 2;
+    case ID_TYPE_80535:
+        return m_controllerType == 3;
+    default:
+        return false;
+    }
+}
+
+void CMainFrame::UpdateCommands() {
+    for (const auto& [id, action] : m_actions) {
+        const bool enabled = IsCommandEnabled(id);
+        action->setEnabled(enabled);
+        if (action->isCheckable()) {
+            action->setChecked(IsCommandChecked(id));
+        }
+        if (const auto key = m_accelerators.find(id); key != m_accelerators.end()) {
+            key->second->setEnabled(enabled);
+        }
+    }
+}
+
+QAction* CMainFrame::Action(int id) const {
+    const auto it = m_actions.find(id);
+    return it == m_actions.end() ? nullptr : it->second;
+}
+
+long CMainFrame::SendMessage(unsigned message) {
+    switch (message) {
+    default:
+        break;
+    }
+    return 0;
+}
+
+int CMainFrame::ShowLinkError(LinkResult code) {
+    const std::string_view text = LinkErrorText(code);
+    if (text.empty()) {
+        return ShowMessageBox(this,
+                              QString::fromUtf8(kInternalErrorText.data(),
+                                                static_cast<qsizetype>(kInternalErrorText.size())),
+                              QStringLiteral("Fehler"), BoxIcon::None);
+    }
+    return ShowMessageBox(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
+                          QStringLiteral("Fehler"), BoxIcon::Stop);
+}
+
+void CMainFrame::OnBusyBegin() {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void CMainFrame::OnBusyEnd() {
+    QApplication::restoreOverrideCursor();
+}
+
+void CMainFrame::closeEvent(QCloseEvent* event) {
+    const int answer =
+        ShowMessageBox(this, QStringLiteral("Programm beenden"),
+                       QStringLiteral("ZANDREL Version 1.0"), BoxIcon::Question, BoxButtons::YesNo);
+    if (answer == IDYES) {
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+QMenu* CMainFrame::createPopupMenu() {
+    return nullptr;
+}
+
+void CMainFrame::OnAppExit() {
+    close();
+}
+
+void CMainFrame::OnViewToolbar() {
+    m_toolBar->setVisible(m_toolBar->isHidden());
+}
+
+void CMainFrame::OnViewStatusBar() {
+    m_statusBar->setVisible(m_statusBar->isHidden());
+}
+
+void CMainFrame::OnAppAbout() {
+    CZandrelApp::OnAppAbout();
+}

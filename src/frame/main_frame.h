@@ -1,0 +1,229 @@
+#pragma once
+
+#include "frame/wnd_rect.h"
+#include "link/link_busy_observer.h"
+#include "link/link_result.h"
+#include "link/target_registers.h"
+#include "views/sfr_entry.h"
+
+#include <QKeySequence>
+#include <QMainWindow>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+
+class CMemoryDlg;
+class CSfrWnd;
+class CStatusWnd;
+class CTargetLink;
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QShortcut;
+class QStatusBar;
+class QToolBar;
+class SerialChannel;
+class TickClock;
+
+/// The main window: menu, accelerators, toolbar, status bar and the MDI client that holds the
+/// register, SFR and download windows. It owns the one link to the board and the debugging
+/// state; every command and every request of a child window ends in one of its handlers.
+class CMainFrame : public QMainWindow, public LinkBusyObserver {
+    Q_OBJECT
+
+public:
+    using Handler = void (CMainFrame::*)();
+
+    /// One row of the command table: a menu title, a separator or a command.
+    struct CommandRow {
+        enum Kind { kMenu, kSeparator, kCommand };
+        Kind m_kind;
+        int m_id;              // the command id; 0 for menu titles and separators
+        const char* m_text;    // menu item text as shown, shortcut hint included (UTF-8)
+        const char* m_prompt;  // status bar prompt (UTF-8)
+        QKeyCombination m_key; // accelerator; QKeyCombination() when it has none
+        Handler m_handler;     // null: the command is greyed
+    };
+
+    /// The menu bar, item by item in menu order, with the accelerators.
+    static std::span<const CommandRow> CommandTable();
+
+    /// The toolbar slots left to right; 0 is a separator.
+    static std::span<const int> ToolbarSlots();
+
+    /// For the program: the serial ports of this host, looked up beside linkDir (the program
+    /// directory), and the steady clock.
+    explicit CMainFrame(const std::string& linkDir);
+
+    /// For tests: the link works on channel and clock, which must outlive the frame.
+    CMainFrame(SerialChannel& channel, TickClock& clock);
+
+    /// Closes the child windows, then writes the configuration into the program directory.
+    ~CMainFrame() override;
+
+    CMainFrame(const CMainFrame&) = delete;
+    CMainFrame& operator=(const CMainFrame&) = delete;
+
+    /// Start-up step after the window is shown: the program directory with its trailing '/'.
+    void SetProgramDir(const std::string& dir) { m_programDir = dir; }
+
+    /// Delivers one of the private requests (WM_SFR_CHANGED .. WM_MEMORY_WRITE) synchronously.
+    /// Returns 0.
+    long SendMessage(unsigned message);
+
+    /// Shows the message of a link result: codes -10..-1 with the stop icon, any other value
+    /// as the internal error. Caption "Fehler". Returns the box's answer.
+    int ShowLinkError(LinkResult code);
+
+    /// Recomputes the enabled and checked state of every command; run after each command,
+    /// each state change and before a menu opens.
+    void UpdateCommands();
+
+    /// Runs command id as the menu would: nothing when it is greyed. Returns true if it ran.
+    bool RunCommand(int id);
+
+    /// Returns the action of command id, or nullptr.
+    QAction* Action(int id) const;
+
+    /// Returns the status bar's idle text pane ("OK").
+    QLabel* IdlePane() const { return m_idlePane; }
+    QMdiArea* MdiArea() const { return m_mdiArea; }
+    CTargetLink& Link() { return *m_link; }
+
+    // Read access for the views and for tests.
+    std::int16_t ControllerType() const { return m_controllerType; }
+    std::int16_t Port() const { return m_port; }
+    std::int16_t BaudIndex() const { return m_baudIndex; }
+    const std::string& Extension() const { return m_extension; }
+    const std::string& ProgramDirectory() const { return m_programDir; }
+    const std::string& ConfigPath() const { return m_configPath; }
+    std::uint8_t LastSentByte() const { return m_lastSentByte; }
+
+    // LinkBusyObserver: the wait cursor while the link waits a second or more.
+    void OnBusyBegin() override;
+    void OnBusyEnd() override;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    /// No context menu for hiding the bars: the "&Ansicht" menu does that.
+    QMenu* createPopupMenu() override;
+
+private:
+    void Construct();
+    void LoadConfig();
+    void SaveConfig();
+    void OnCreate();
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    void CreateStatusBar();
+    void CreateAccelerators();
+    void OnAccelerator(int id);
+    bool IsCommandEnabled(int id) const;
+    bool IsCommandChecked(int id) const;
+    void SetControllerType(std::int16_t type);
+
+    // Menu "&Datei" (main_frame.cpp: exit; main_frame_program.cpp: open, download).
+    void OnAppExit();
+    void OnFileOpen();
+    void OnFileDownload();
+
+    // Menu "&Programm" (main_frame_program.cpp).
+    void OnProgramRun();
+    void OnProgramRestart();
+    void OnProgramStop();
+    void OnProgramContinue();
+    void OnProgramStep();
+    void OnProgramBreakpoints();
+
+    // Menu "&Ansicht" (main_frame.cpp: the bars; main_frame_program.cpp: refresh).
+    void OnViewToolbar();
+    void OnViewStatusBar();
+    void OnViewRefresh();
+
+    // Menu "&Watch" (main_frame_watch.cpp).
+    void OnSfrWindow();
+    void OnWatchMemory();
+
+    // Menu "&Einstellungen" (main_frame_settings.cpp).
+    void OnSettingsPort();
+    void OnSettingsExtension();
+    void OnType8031();
+    void OnType8032();
+    void OnType80535();
+
+    // Menu "&Test" (main_frame_test.cpp).
+    void OnTestConnection();
+    void OnTestRam();
+    void OnTestRamSize();
+    void OnTestSendByte();
+    void OnTestReceiveByte();
+    void OnTestLevelConverter();
+
+    // Menu "&Hilfe" (main_frame.cpp).
+    void OnAppAbout();
+
+public:
+    // The board's input and the views (main_frame_program.cpp).
+    void OnCommNotify();
+    void RefreshViews();
+
+    // The SFR definitions and the SFR window (main_frame_watch.cpp).
+    std::int16_t LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
+    /// The SFR half of RefreshViews, while the SFR window is open.
+    void RefreshSfrView();
+    /// On a controller-type change: the open SFR window is destroyed and made anew.
+    void ReopenSfrWindow();
+
+private:
+    // The private requests (WM_SFR_CHANGED .. WM_MEMORY_WRITE).
+    void OnSfrChanged();       // main_frame_watch.cpp
+    void OnRegistersChanged(); // main_frame_program.cpp
+    void OnPswChanged();       // main_frame_program.cpp
+    void OnMemoryRead();       // main_frame_watch.cpp
+    void OnMemoryWrite();      // main_frame_watch.cpp
+
+public:
+    // The main window's state, in the order of its design. The child windows set and clear
+    // their own open flags.
+    std::int16_t m_statusWndOpen = 0;
+    std::int16_t m_sfrWndOpen = 0;
+    std::string m_programDir;
+    std::string m_configPath;
+    std::string m_objectPath;
+    std::string m_extension; // code page 1252 bytes
+    std::int16_t m_port = 1;
+    std::int16_t m_baudIndex = 2;
+    std::unique_ptr<CTargetLink> m_link;
+    CSfrWnd* m_sfrWnd = nullptr;
+    CStatusWnd* m_statusWnd = nullptr;
+    CMemoryDlg* m_memoryDlg = nullptr;
+    WndRect m_statusWndRect;
+    WndRect m_sfrWndRect;
+    std::uint16_t m_pc = 0x8000;
+    std::uint16_t m_memoryAddress = 0;
+    std::int16_t m_controllerType = 1;
+    std::int16_t m_fileOpened = 0;
+    std::int16_t m_downloaded = 0;
+    std::int16_t m_running = 0;
+    std::int16_t m_freeRunning = 0;
+    SfrTable m_sfrTable{};
+    TargetRegisters m_registers{};
+    QStatusBar* m_statusBar = nullptr;
+    QToolBar* m_toolBar = nullptr;
+
+    // The send-byte command's last byte, kept for the run.
+    std::uint8_t m_lastSentByte = 0;
+
+private:
+    QMdiArea* m_mdiArea = nullptr;
+    QLabel* m_idlePane = nullptr;
+    std::map<int, QAction*> m_actions;
+    std::map<int, Handler> m_handlers;
+    std::map<int, QShortcut*> m_accelerators;
+};

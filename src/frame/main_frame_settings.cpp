@@ -1,0 +1,58 @@
+// The "&Einstellungen" menu: serial port, object-file extension, controller type.
+#include "frame/main_frame.h"
+
+#include "dialoge/extension_check.h"
+#include "dialoge/extension_dlg.h"
+#include "dialoge/port_dlg.h"
+#include "frame/command_ids.h"
+#include "frame/message_boxes.h"
+#include "link/target_link.h"
+
+void CMainFrame::OnSettingsPort() {
+    CPortDlg dialog(nullptr);
+    dialog.m_portIndex = static_cast<std::int16_t>(m_port - 1);
+    dialog.m_baudIndex = static_cast<std::int16_t>(m_baudIndex - 1);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    // A group left without a checked button gives index -1, which no port or rate accepts.
+    const int port = dialog.m_portIndex + 1;
+    const int baudIndex = dialog.m_baudIndex + 1;
+    if (m_link->OpenPort(port, baudIndex) == 1) {
+        m_port = static_cast<std::int16_t>(port);
+        m_baudIndex = static_cast<std::int16_t>(baudIndex);
+        return;
+    }
+    ShowLinkError(-5);
+}
+
+void CMainFrame::OnSettingsExtension() {
+    CExtensionDlg dialog(nullptr);
+    dialog.m_extension = m_extension;
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    std::string upper;
+    if (!CheckExtension(dialog.m_extension, upper)) {
+        ShowMessageBox(this, QStringLiteral("Ungültige Extension"), QStringLiteral("Fehler"),
+                       BoxIcon::Stop);
+        return;
+    }
+    m_extension = upper;
+}
+
+void CMainFrame::SetControllerType(std::int16_t type) {
+    m_controllerType = type;
+}
+
+void CMainFrame::OnType8031() {
+    SetControllerType(1);
+}
+
+void CMainFrame::OnType8032() {
+    SetControllerType(2);
+}
+
+void CMainFrame::OnType80535() {
+    SetControllerType(3);
+}

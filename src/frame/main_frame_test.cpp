@@ -1,0 +1,138 @@
+// The "&Test" menu: connection, RAM, level converter and single bytes on the line.
+#include "frame/main_frame.h"
+
+#include "dialoge/value_dlg.h"
+#include "frame/command_ids.h"
+#include "frame/cp1252_qstring.h"
+#include "frame/message_boxes.h"
+#include "link/target_link.h"
+#include "views/number_text.h"
+
+namespace {
+const QString kWarningCaption = QStringLiteral("Achtung");
+const QString kErrorCaption = QStringLiteral("Fehler");
+
+// Upper-case hexadecimal with leading zeros, as "%02X" and "%04X" print it.
+QString Hex(unsigned value, int digits) {
+    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+}
+
+// Both RAM commands overwrite the board's RAM; the user must agree first.
+bool ConfirmRamOverwrite(QWidget* owner) {
+    return ShowMessageBox(owner,
+                          QStringLiteral("Die Daten im RAM werden gelöscht. Test ausführen?"),
+                          kWarningCaption, BoxIcon::Question, BoxButtons::YesNo) == IDYES;
+}
+} // namespace
+
+void CMainFrame::OnTestConnection() {
+    const LinkResult r = m_link->Probe();
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    ShowMessageBox(this, QStringLiteral("Kommunikation mit Mikrocontroller in Ordnung"), QString(),
+                   BoxIcon::Information);
+}
+
+void CMainFrame::OnTestRam() {
+    LinkResult r = m_link->Probe();
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    if (!ConfirmRamOverwrite(this)) {
+        return;
+    }
+    std::uint16_t faultAddress = 0;
+    r = m_link->TestRam(faultAddress);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    if (r == 1) {
+        ShowMessageBox(this, QStringLiteral("RAM in Ordnung"), QString(), BoxIcon::Information);
+        return;
+    }
+    ShowMessageBox(this, QStringLiteral("Fehlerhaftes RAM, Adresse: ") + Hex(faultAddress, 4),
+                   kErrorCaption, BoxIcon::Stop);
+}
+
+void CMainFrame::OnTestRamSize() {
+    LinkResult r = m_link->Probe();
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    if (!ConfirmRamOverwrite(this)) {
+        return;
+    }
+    std::uint16_t size = 0;
+    r = m_link->QueryRamSize(size);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    ShowMessageBox(this,
+                   QString::number(size) +
+                       QStringLiteral(" Bytes des RAMs sind für das Anwenderprogramm nutzbar"),
+                   QString(), BoxIcon::Information);
+}
+
+void CMainFrame::OnTestSendByte() {
+    CValueDlg dialog(nullptr);
+    dialog.SetValue(m_lastSentByte);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    const std::uint8_t value = dialog.GetValue();
+    // Kept before sending, so the next run offers it even when sending fails.
+    m_lastSentByte = value;
+    const LinkResult r = m_link->SendByte(value);
+    if (r == -2) {
+        ShowMessageBox(this, QStringLiteral("Zeichen kann nicht gesendet werden"), kErrorCaption,
+                       BoxIcon::Stop);
+    } else if (r == -1) {
+        ShowMessageBox(this, QStringLiteral("Schnittstelle nicht initialisiert"), kErrorCaption,
+                       BoxIcon::Stop);
+    }
+}
+
+void CMainFrame::OnTestReceiveByte() {
+    const LinkResult r = m_link->ReceiveByte();
+    if (r == -2) {
+        ShowMessageBox(this, QStringLiteral("Keine Bytes im Empfangspuffer"), QString());
+        return;
+    }
+    if (r < 0) {
+        ShowMessageBox(this, QStringLiteral("Schnittstelle nicht initialisiert"), kErrorCaption,
+                       BoxIcon::Stop);
+        return;
+    }
+    const auto byte = static_cast<std::uint8_t>(r);
+    const std::string binary = ByteToBinaryText(byte);
+    QString text = QStringLiteral("Dezimal: ") + QString::number(static_cast<unsigned>(byte));
+    text += QStringLiteral("\nHex: ") + Hex(byte, 2);
+    text += QStringLiteral("\nBinär: ") +
+            QString::fromLatin1(binary.data(), static_cast<qsizetype>(binary.size()));
+    text += QStringLiteral("\nZeichen: ");
+    // The byte is shown as the code page shows it; a NUL ends the text there.
+    if (byte != 0) {
+        text += Cp1252ToQString(std::string(1, static_cast<char>(byte)));
+    }
+    ShowMessageBox(this, text, QStringLiteral("Empfangenes Byte"));
+}
+
+void CMainFrame::OnTestLevelConverter() {
+    ShowMessageBox(this,
+                   QStringLiteral("Verbinden Sie die Leitungen RXD und TXD und stellen Sie die "
+                                  "Stromversorgung her"),
+                   QStringLiteral("Pegelwandler testen"));
+    if (m_link->TestLevelConverter() != 0) {
+        ShowMessageBox(this, QStringLiteral("Pegelwandler in Ordnung"), QString(),
+                       BoxIcon::Information);
+        return;
+    }
+    ShowMessageBox(this, QStringLiteral("Pegelwandler funktioniert nicht"), kWarningCaption,
+                   BoxIcon::Stop);
+}

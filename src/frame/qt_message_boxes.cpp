@@ -1,0 +1,54 @@
+#include "frame/qt_message_boxes.h"
+
+#include "frame/command_ids.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+std::unique_ptr<QMessageBox> QtMessageBoxes::Build(const MessageBoxRequest& box) {
+    auto mb = std::make_unique<QMessageBox>(box.m_owner);
+    mb->setWindowTitle(box.m_caption);
+    mb->setText(box.m_text);
+    mb->setTextFormat(Qt::PlainText);
+    switch (box.m_icon) {
+    case BoxIcon::None:
+        mb->setIcon(QMessageBox::NoIcon);
+        break;
+    case BoxIcon::Information:
+        mb->setIcon(QMessageBox::Information);
+        break;
+    case BoxIcon::Question:
+        mb->setIcon(QMessageBox::Question);
+        break;
+    case BoxIcon::Exclamation:
+        mb->setIcon(QMessageBox::Warning);
+        break;
+    case BoxIcon::Stop:
+        mb->setIcon(QMessageBox::Critical);
+        break;
+    }
+    if (box.m_buttons == BoxButtons::YesNo) {
+        mb->addButton(QStringLiteral("&Ja"), QMessageBox::YesRole)->setObjectName("yes");
+        QPushButton* no = mb->addButton(QStringLiteral("&Nein"), QMessageBox::NoRole);
+        no->setObjectName("no");
+        mb->setEscapeButton(no);
+        mb->setDefaultButton(qobject_cast<QPushButton*>(mb->buttons().front()));
+    } else {
+        QPushButton* ok = mb->addButton(QStringLiteral("OK"), QMessageBox::AcceptRole);
+        ok->setObjectName("ok");
+        mb->setDefaultButton(ok);
+        mb->setEscapeButton(ok);
+    }
+    mb->setWindowModality(Qt::ApplicationModal);
+    return mb;
+}
+
+int QtMessageBoxes::Show(const MessageBoxRequest& box) {
+    std::unique_ptr<QMessageBox> mb = Build(box);
+    mb->exec();
+    QAbstractButton* clicked = mb->clickedButton();
+    if (box.m_buttons == BoxButtons::YesNo) {
+        return clicked != nullptr && clicked->objectName() == QLatin1String("yes") ? IDYES : IDNO;
+    }
+    return IDOK;
+}

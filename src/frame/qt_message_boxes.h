@@ -1,0 +1,17 @@
+#pragma once
+
+#include "frame/message_boxes.h"
+
+#include <memory>
+
+class QMessageBox;
+
+/// The program's message boxes: QMessageBox with German button texts.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    /// Runs the box of Build modally. Returns IDOK, IDYES or IDNO.
+    int Show(const MessageBoxRequest& box) override;
+
+    /// The box as it is shown, not yet run (the screenshots render it).
+    static std::unique_ptr<QMessageBox> Build(const MessageBoxRequest& box);
+};

@@ -1,0 +1,66 @@
+#include "frame/zandrel_app.h"
+
+#include "dialoge/about_dlg.h"
+#include "frame/main_frame.h"
+#include "frame/message_boxes.h"
+#include "frame/program_dir.h"
+
+#include <QDialog>
+#include <QMessageBox>
+#include <QPalette>
+#include <QPixmap>
+#include <QStyleFactory>
+
+#include "frame/res/zandrel_icon.xpm"
+
+CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QStringLiteral("zandrel"));
+    setApplicationDisplayName(QString());
+}
+
+CZandrelApp::~CZandrelApp() = default;
+
+void CZandrelApp::SetDialogBkColor() {
+    QPalette palette = QApplication::palette();
+    const QColor grey(192, 192, 192);
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        palette.setColor(group, QPalette::Window, grey);
+        palette.setColor(group, QPalette::Button, grey);
+    }
+    palette.setColor(QPalette::Active, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::WindowText, Qt::black);
+    palette.setColor(QPalette::Active, QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::ButtonText, Qt::black);
+    palette.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    palette.setColor(QPalette::Inactive, QPalette::Text, Qt::black);
+    QApplication::setPalette(palette, "QDialog");
+    QApplication::setPalette(palette, "QMessageBox");
+}
+
+QIcon CZandrelApp::ProgramIcon() {
+    return QIcon(QPixmap(zandrel_icon_xpm));
+}
+
+void CZandrelApp::OnAppAbout() {
+    CAboutDlg dialog(nullptr);
+    dialog.DoModal();
+}
+
+bool CZandrelApp::InitInstance() {
+    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    SetDialogBkColor();
+    setWindowIcon(ProgramIcon());
+    const std::string programDir = ProgramDir();
+    m_mainFrame = std::make_unique<CMainFrame>(programDir);
+    m_mainFrame->show();
+    m_mainFrame->repaint();
+    m_mainFrame->SetProgramDir(programDir);
+    return true;
+}
+
+int CZandrelApp::Run() {
+    const int code = exec();
+    m_mainFrame.reset();
+    return code;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QApplication>
+#include <QIcon>
+
+#include <memory>
+
+class CMainFrame;
+
+/// The application: sets up the dialog colours, creates and shows the main window, notes the
+/// program directory and runs the message loop.
+class CZandrelApp : public QApplication {
+    Q_OBJECT
+
+public:
+    CZandrelApp(int& argc, char** argv);
+    ~CZandrelApp() override;
+
+    /// The start-up before the message loop. Returns false if the main window cannot be made.
+    bool InitInstance();
+
+    /// Runs the message loop, then destroys the main window (which saves the settings).
+    /// Returns the loop's exit code.
+    int Run();
+
+    /// Light grey RGB(192,192,192) with black text for every dialog and message box.
+    static void SetDialogBkColor();
+
+    /// The program icon.
+    static QIcon ProgramIcon();
+
+    /// Shows the about box, owned by the main window.
+    static void OnAppAbout();
+
+private:
+    std::unique_ptr<CMainFrame> m_mainFrame;
+};
