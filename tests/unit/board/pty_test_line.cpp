@@ -1,0 +1,95 @@
+#include "pty_test_line.h"
+
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+speed_t Speed(int baud) {
+    switch (baud) {
+    case 1200:
+        return B1200;
+    case 2400:
+        return B2400;
+    case 4800:
+        return B4800;
+    case 19200:
+        return B19200;
+    default:
+        return B9600;
+    }
+}
+
+} // namespace
+
+PtyTestLine::~PtyTestLine() {
+    Close();
+}
+
+bool PtyTestLine::Open(const std::string& path, int baud) {
+    Close();
+    m_fd = open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    return m_fd >= 0 && SetBaud(baud);
+}
+
+bool PtyTestLine::SetBaud(int baud) {
+    termios tio{};
+    if (tcgetattr(m_fd, &tio) != 0) {
+        return false;
+    }
+    cfmakeraw(&tio);
+    tio.c_cflag |= CLOCAL | CREAD;
+    cfsetispeed(&tio, Speed(baud));
+    cfsetospeed(&tio, Speed(baud));
+    return tcsetattr(m_fd, TCSANOW, &tio) == 0;
+}
+
+void PtyTestLine::Close() {
+    if (m_fd >= 0) {
+        close(m_fd);
+        m_fd = -1;
+    }
+}
+
+void PtyTestLine::Write(const std::string& bytes) {
+    if (m_fd >= 0 && !bytes.empty()) {
+        ssize_t n = write(m_fd, bytes.data(), bytes.size());
+        (void)n;
+    }
+}
+
+std::string PtyTestLine::ReadAvailable() {
+    std::string out;
+    char buffer[256];
+    ssize_t n;
+    while (m_fd >= 0 && (n = read(m_fd, buffer, sizeof buffer)) > 0) {
+        out.append(buffer, static_cast<size_t>(n));
+    }
+    return out;
+}
+
+TempDir::TempDir() {
+    char pattern[] = "/tmp/zandrel-board-testXXXXXX";
+    if (mkdtemp(pattern)) {
+        m_path = pattern;
+    }
+}
+
+TempDir::~TempDir() {
+    if (m_path.empty()) {
+        return;
+    }
+    if (DIR* d = opendir(m_path.c_str())) {
+        while (dirent* e = readdir(d)) {
+            std::string name = e->d_name;
+            if (name != "." && name != "..") {
+                unlink((m_path + "/" + name).c_str());
+            }
+        }
+        closedir(d);
+    }
+    rmdir(m_path.c_str());
+}
