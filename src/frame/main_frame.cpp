@@ -3,6 +3,7 @@
 #include "frame/command_ids.h"
 #include "frame/config_record.h"
 #include "frame/message_boxes.h"
+#include "frame/wait_cursor.h"
 #include "frame/window_messages.h"
 #include "frame/zandrel_app.h"
 #include "link/fehler.h"
@@ -416,11 +417,11 @@ int CMainFrame::ShowLinkError(LinkResult code) {
 }
 
 void CMainFrame::OnBusyBegin() {
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    WaitCursor::Begin();
 }
 
 void CMainFrame::OnBusyEnd() {
-    QApplication::restoreOverrideCursor();
+    WaitCursor::End();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {
