@@ -28,12 +28,35 @@ constexpr std::uint64_t kCycleLimit = 20000000;
 struct Program {
     const char* name;
     ChipType chip;
+    /// s51 times the UART's transmitter differently from the manual (see kS51UartRule), so for
+    /// these programs only what does not depend on that timing is compared: the bytes sent
+    /// and the external RAM outside [timingFirst, timingLast], where the program keeps its
+    /// timing measurements.
+    bool s51UartTiming = false;
+    unsigned timingFirst = 0;
+    unsigned timingLast = 0;
 };
+
+const char* const kS51UartRule =
+    "a transmission starts at the first divide-by-16 rollover after SBUF is written, so the bit "
+    "times are synchronised to that counter, and TI is set at the beginning of the stop bit; "
+    "s51 sets TI ten bit times after the write";
 
 // The 8051 runs what fits it; the rest needs the 8052's upper RAM or timer 2.
 const Program kPrograms[] = {
-    {"crc32", ChipType::k8051},   {"sort", ChipType::k8051},   {"intmath", ChipType::k8051},
-    {"floats", ChipType::k8051},  {"format", ChipType::k8052}, {"strings52", ChipType::k8052},
+    {"crc32", ChipType::k8051},
+    {"sort", ChipType::k8051},
+    {"intmath", ChipType::k8051},
+    {"floats", ChipType::k8051},
+    {"format", ChipType::k8052},
+    {"strings52", ChipType::k8052},
+    {"timer0_irq", ChipType::k8051},
+    {"timer_modes", ChipType::k8051},
+    {"irq_priority", ChipType::k8051},
+    {"timer2_52", ChipType::k8052},
+    {"uart_poll", ChipType::k8051, true, 0x0000, 0x0011}, // polls[]
+    {"uart_irq", ChipType::k8052, true, 0x0002, 0x0003},  // counter
+    {"uart_t2", ChipType::k8052, true, 0x0000, 0x000A},   // polls[]
 };
 
 constexpr std::uint8_t kSfrs8051[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
@@ -134,7 +157,12 @@ TEST_P(ProgramDiff, AgreesWithS51) {
 
     EXPECT_EQ(s51Stop, end) << "s51 stopped elsewhere";
     EXPECT_EQ(clocks % 12, 0u);
-    EXPECT_EQ(clocks / 12, cycles) << "machine cycles from reset to the end";
+    if (program.s51UartTiming) {
+        std::printf("%s: s51 deviation: %s; machine cycles s51 %llu, ours %llu\n", program.name,
+                    kS51UartRule, clocks / 12, static_cast<unsigned long long>(cycles));
+    } else {
+        EXPECT_EQ(clocks / 12, cycles) << "machine cycles from reset to the end";
+    }
 
     int faults = 0;
     auto check = [&](const char* what, unsigned address, unsigned s51, unsigned ours) {
@@ -151,18 +179,24 @@ TEST_P(ProgramDiff, AgreesWithS51) {
         ADD_FAILURE() << program.name << ": " << what << " " << Hex(address, 2) << ": s51 "
                       << Hex(s51, 2) << ", ours " << Hex(ours, 2);
     };
-    for (unsigned a = 0; a <= iramTop; ++a) {
-        check("iram", a, iram[a], emu->iram(static_cast<std::uint8_t>(a)));
-    }
-    for (std::uint8_t s : kSfrs8051) {
-        check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
-    }
-    if (is52) {
-        for (std::uint8_t s : kSfrs8052) {
+    // Registers, stack and timers hold timing too when the UART's timing differs.
+    if (!program.s51UartTiming) {
+        for (unsigned a = 0; a <= iramTop; ++a) {
+            check("iram", a, iram[a], emu->iram(static_cast<std::uint8_t>(a)));
+        }
+        for (std::uint8_t s : kSfrs8051) {
             check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
+        }
+        if (is52) {
+            for (std::uint8_t s : kSfrs8052) {
+                check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
+            }
         }
     }
     for (unsigned a = 0; a < kXramChecked; ++a) {
+        if (program.s51UartTiming && a >= program.timingFirst && a <= program.timingLast) {
+            continue;
+        }
         check("xram", a, xram[a], emu->xdata(static_cast<std::uint16_t>(a)));
     }
 
