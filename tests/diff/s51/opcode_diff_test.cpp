@@ -41,7 +41,7 @@ constexpr int kFullSfrEvery = 8;
 int StatesPerOpcode() {
     const char* env = std::getenv("ZANDREL_DIFF_STATES");
     int n = env ? std::atoi(env) : 0;
-    return n > 0 ? n : 24;
+    return n > 0 ? n : 48;
 }
 
 unsigned Seed() {

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <memory>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -93,6 +94,11 @@ std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
     default:
         return emu.sfr(address);
     }
+}
+
+// Names the program in test listings instead of dumping its bytes.
+void PrintTo(const Program& program, std::ostream* out) {
+    *out << program.name;
 }
 
 class ProgramDiff : public ::testing::TestWithParam<Program> {};
