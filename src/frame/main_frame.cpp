@@ -82,9 +82,9 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
     static const std::array kTable = {
         Menu("&Datei"),
         Command(ID_FILE_OPEN, "Ö&ffnen          F2", "Objektdatei öffnen ( Intel-Hex-Format )",
-                Key(Qt::Key_F2), nullptr),
+                Key(Qt::Key_F2), &CMainFrame::OnFileOpen),
         Command(ID_FILE_DOWNLOAD, "D&ownload    F3", "Programm ins RAM des Zielsystems schreiben",
-                Key(Qt::Key_F3), nullptr),
+                Key(Qt::Key_F3), &CMainFrame::OnFileDownload),
         Separator(),
         Command(ID_APP_EXIT, "&Beenden", "Programm Zandrel beenden", kNoKey,
                 &CMainFrame::OnAppExit),
@@ -92,27 +92,28 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_PROGRAM_RUN, "A&usführen      F4",
                 "Programm starten ohne Debugging-Einstellung ( Alle SFRs werden mit "
                 "Reset-Werten geladen )",
-                Key(Qt::Key_F4), nullptr),
+                Key(Qt::Key_F4), &CMainFrame::OnProgramRun),
         Separator(),
         Command(ID_PROGRAM_RESTART, "&Neustart         F5", "Programm starten", Key(Qt::Key_F5),
-                nullptr),
+                &CMainFrame::OnProgramRestart),
         Command(ID_PROGRAM_STOP, "&Anhalten         F6", "Programm anhalten", Key(Qt::Key_F6),
-                nullptr),
+                &CMainFrame::OnProgramStop),
         Command(ID_PROGRAM_CONTINUE, "&Fortsetzen      F7",
                 "Programm an eingestellter Adresse für Program-Counter (PC) fortsetzen",
-                Key(Qt::Key_F7), nullptr),
+                Key(Qt::Key_F7), &CMainFrame::OnProgramContinue),
         Command(ID_PROGRAM_STEP, "&Einzelschritt   F8", "Einen Befehl des Programms ausführen",
-                Key(Qt::Key_F8), nullptr),
+                Key(Qt::Key_F8), &CMainFrame::OnProgramStep),
         Separator(),
         Command(ID_PROGRAM_BREAKPOINTS, "&Breakpoints... Strg+B", "Breakpoints setzen oder löschen",
-                Ctrl(Qt::Key_B), nullptr),
+                Ctrl(Qt::Key_B), &CMainFrame::OnProgramBreakpoints),
         Menu("&Ansicht"),
         Command(ID_VIEW_TOOLBAR, "&Werkzeugleiste", "Werkzeugleiste anzeigen oder löschen", kNoKey,
                 &CMainFrame::OnViewToolbar),
         Command(ID_VIEW_STATUS_BAR, "&Statuszeile", "Statuszeile anzeigen oder löschen", kNoKey,
                 &CMainFrame::OnViewStatusBar),
         Command(ID_VIEW_REFRESH, "A&ktualisieren",
-                "Register und SFRs lesen. Fenster aktualisieren.", kNoKey, nullptr),
+                "Register und SFRs lesen. Fenster aktualisieren.", kNoKey,
+                &CMainFrame::OnViewRefresh),
         Menu("&Watch"),
         Command(ID_WATCH_SFR, "S&FRs", "Fenster zur Darstellung der SFRs öffnen", kNoKey, nullptr),
         Command(ID_WATCH_MEMORY, "&Speicher... Strg+S", "Speicherinhalte anzeigen und verändern",
@@ -358,7 +359,8 @@ bool CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::IsCommandEnabled(int id) const {
     const auto handler = m_handlers.find(id);
-    return handler != m_handlers.end() && handler->second != nullptr;
+    return handler != m_handlers.end() && handler->second != nullptr &&
+           IsProgramCommandEnabled(id);
 }
 
 bool CMainFrame::IsCommandChecked(int id) const {
@@ -398,6 +400,12 @@ QAction* CMainFrame::Action(int id) const {
 
 long CMainFrame::SendMessage(unsigned message) {
     switch (message) {
+    case WM_REGISTERS_CHANGED:
+        OnRegistersChanged();
+        break;
+    case WM_PSW_CHANGED:
+        OnPswChanged();
+        break;
     default:
         break;
     }

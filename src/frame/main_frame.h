@@ -16,6 +16,8 @@
 #include <string>
 
 class CMemoryDlg;
+class CommNotifier;
+class RxNotifyObserver;
 class CSfrWnd;
 class CStatusWnd;
 class CTargetLink;
@@ -126,6 +128,8 @@ private:
     void OnAccelerator(int id);
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
+    /// The debugging state's part of the enabling (main_frame_program.cpp).
+    bool IsProgramCommandEnabled(int id) const;
     void SetControllerType(std::int16_t type);
 
     // Menu "&Datei" (main_frame.cpp: exit; main_frame_program.cpp: open, download).
@@ -172,6 +176,16 @@ public:
     // The board's input and the views (main_frame_program.cpp).
     void OnCommNotify();
     void RefreshViews();
+    /// The watch on the board's input that run, restart and continue switch on.
+    RxNotifyObserver* CommObserver();
+
+private:
+    // Helpers of the program commands (main_frame_program.cpp).
+    void SetStatusLine(const char* utf8);
+    void ShowPc();
+    void TakePcFromStatusWnd();
+
+public:
 
     // The SFR definitions and the SFR window (main_frame_watch.cpp).
     std::int16_t LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
@@ -222,6 +236,7 @@ public:
 
 private:
     QMdiArea* m_mdiArea = nullptr;
+    CommNotifier* m_commNotifier = nullptr; // a child of the window
     QLabel* m_idlePane = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, Handler> m_handlers;

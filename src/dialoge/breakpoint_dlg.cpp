@@ -1,0 +1,117 @@
+#include "dialoge/breakpoint_dlg.h"
+
+#include "dialoge/breakpoint_list_edit.h"
+#include "frame/cp1252_qstring.h"
+#include "frame/message_boxes.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstddef>
+
+namespace {
+QString AddressLine(std::int32_t entry) {
+    return QStringLiteral("%1").arg(entry & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+}
+} // namespace
+
+CBreakpointDlg::CBreakpointDlg(QWidget* parent)
+    : CDialogTemplate(parent, QStringLiteral("Breakpoint"), 146, 118) {
+    AddPushButton(1, QStringLiteral("&OK"), DlgUnits{90, 5, 50, 14});
+    AddPushButton(2, QStringLiteral("A&bbrechen"), DlgUnits{90, 22, 50, 14});
+    AddStatic(QStringLiteral("Adresse ( 4-stellig hex.)"), DlgUnits{5, 10, 80, 8});
+    QPushButton* deleteAll = AddPushButton(kDeleteAllButton, QString::fromUtf8("&Alle löschen"),
+                                           DlgUnits{91, 99, 50, 14});
+    m_address = AddEdit(kAddressEdit, DlgUnits{5, 20, 25, 13});
+    m_list = AddListBox(kAddressList, DlgUnits{5, 65, 40, 40}, true);
+    QPushButton* remove =
+        AddPushButton(kDeleteButton, QString::fromUtf8("&Löschen"), DlgUnits{91, 79, 50, 14});
+    QPushButton* add =
+        AddPushButton(kAddButton, QString::fromUtf8("&Hinzufügen"), DlgUnits{91, 59, 50, 14}, true);
+    AddStatic(QStringLiteral("Breakpoints"), DlgUnits{5, 55, 45, 8});
+    AddStatic(QStringLiteral("Gesetzte"), DlgUnits{5, 45, 35, 8});
+
+    connect(add, &QPushButton::clicked, this, &CBreakpointDlg::OnAdd);
+    connect(remove, &QPushButton::clicked, this, &CBreakpointDlg::OnDelete);
+    connect(deleteAll, &QPushButton::clicked, this, &CBreakpointDlg::OnDeleteAll);
+}
+
+void CBreakpointDlg::SetLists(const BreakpointAddressList* current, BreakpointAddressList* edited) {
+    m_current = current;
+    m_edited = edited;
+}
+
+void CBreakpointDlg::OnInitDialog() {
+    CDialogTemplate::OnInitDialog();
+    if (m_edited == nullptr) {
+        return;
+    }
+    std::size_t i = 0;
+    if (m_current != nullptr) {
+        for (; i < static_cast<std::size_t>(kMaxBreakpointAddresses) &&
+               (*m_current)[i] != kBreakpointListEnd;
+             ++i) {
+            m_list->addItem(AddressLine((*m_current)[i]));
+            (*m_edited)[i] = (*m_current)[i];
+        }
+    }
+    (*m_edited)[i] = kBreakpointListEnd;
+}
+
+void CBreakpointDlg::OnAdd() {
+    if (m_edited == nullptr) {
+        return;
+    }
+    std::uint16_t address = 0;
+    switch (AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address)) {
+    case BreakpointAddResult::kAdded:
+        m_list->insertItem(0, AddressLine(address));
+        break;
+    case BreakpointAddResult::kEmpty:
+        ShowMessageBox(this, QStringLiteral("Adresse 4-stellig eingeben"),
+                       QStringLiteral("Fehler"));
+        break;
+    case BreakpointAddResult::kInvalid:
+        ShowMessageBox(this, QString::fromUtf8("Ungültiger Wert"), QStringLiteral("Fehler"));
+        break;
+    case BreakpointAddResult::kTooClose:
+        ShowMessageBox(this, QString::fromUtf8("Breakpoints müssen sich um 3 Bytes unterscheiden"),
+                       QStringLiteral("Achtung"), BoxIcon::Stop);
+        break;
+    case BreakpointAddResult::kFull:
+        ShowMessageBox(this, QStringLiteral("Maximal 20 Breakpoints"), QStringLiteral("Fehler"),
+                       BoxIcon::Stop);
+        break;
+    }
+}
+
+void CBreakpointDlg::OnDelete() {
+    if (m_edited == nullptr) {
+        return;
+    }
+    const int index = SelectedIndex();
+    if (index < 0) {
+        ShowMessageBox(this, QString::fromUtf8("Kein Breakpoint ausgewählt"),
+                       QStringLiteral("Fehler"));
+        return;
+    }
+    if (DeleteBreakpointAddress(*m_edited, index)) {
+        delete m_list->takeItem(index);
+        // No line stays selected, so a second click cannot delete a neighbour unasked.
+        m_list->clearSelection();
+    }
+}
+
+void CBreakpointDlg::OnDeleteAll() {
+    if (m_edited == nullptr) {
+        return;
+    }
+    ClearBreakpointAddresses(*m_edited);
+    m_list->clear();
+}
+
+int CBreakpointDlg::SelectedIndex() const {
+    const QList<QListWidgetItem*> selected = m_list->selectedItems();
+    return selected.isEmpty() ? -1 : m_list->row(selected.front());
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "dialoge/breakpoint_address_list.h"
+#include "dialoge/dialog_template.h"
+
+class QLineEdit;
+class QListWidget;
+
+/// The dialog "Breakpoint": shows the breakpoint addresses and lets the user add, delete and
+/// clear them on a copy. It never touches the link; the caller plants the edited list after OK.
+class CBreakpointDlg : public CDialogTemplate {
+    Q_OBJECT
+
+public:
+    static constexpr int kDeleteAllButton = 125;
+    static constexpr int kAddressEdit = 126;
+    static constexpr int kAddressList = 127;
+    static constexpr int kDeleteButton = 128;
+    static constexpr int kAddButton = 129;
+
+    /// parent null: the main window owns the dialog.
+    explicit CBreakpointDlg(QWidget* parent = nullptr);
+
+    /// The list shown at opening (only read) and the list the dialog edits; both are the
+    /// caller's and must outlive the run.
+    void SetLists(const BreakpointAddressList* current, BreakpointAddressList* edited);
+
+    /// Returns the list box (tests, screenshots).
+    QListWidget* AddressList() const { return m_list; }
+
+    // Button handlers: "&Hinzufügen" (also Enter), "&Löschen", "&Alle löschen".
+    void OnAdd();
+    void OnDelete();
+    void OnDeleteAll();
+
+protected:
+    void OnInitDialog() override;
+
+private:
+    int SelectedIndex() const;
+
+    QLineEdit* m_address = nullptr;
+    QListWidget* m_list = nullptr;
+    const BreakpointAddressList* m_current = nullptr;
+    BreakpointAddressList* m_edited = nullptr;
+};

@@ -1,0 +1,73 @@
+#include "dialoge/breakpoint_list_edit.h"
+
+#include "views/number_text.h"
+
+#include <cstddef>
+
+namespace {
+// The field is read with room for four characters; anything longer is refused rather than cut,
+// so that a mistyped fifth digit cannot plant a breakpoint at an address nobody entered.
+constexpr std::size_t kFieldChars = 4;
+
+bool Conflicts(std::int32_t entry, std::int32_t address) {
+    const std::int32_t e = entry & 0xFFFF;
+    const std::int32_t low = e >= 2 ? e - 2 : 0;
+    const std::int32_t high = e < 0xFFFE ? e + 2 : 0xFFFF;
+    return low <= address && address <= high;
+}
+} // namespace
+
+int CountBreakpointAddresses(const BreakpointAddressList& list) {
+    for (int i = 0; i < kMaxBreakpointAddresses; ++i) {
+        if (list[static_cast<std::size_t>(i)] == kBreakpointListEnd) {
+            return i;
+        }
+    }
+    return kMaxBreakpointAddresses;
+}
+
+BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
+                                         std::uint16_t& address) {
+    if (text.empty()) {
+        return BreakpointAddResult::kEmpty;
+    }
+    if (text.size() > kFieldChars) {
+        return BreakpointAddResult::kInvalid;
+    }
+    const std::int32_t value = HexTextToLong(text);
+    if (value < 0) {
+        return BreakpointAddResult::kInvalid;
+    }
+    const int count = CountBreakpointAddresses(list);
+    for (int i = 0; i < count; ++i) {
+        if (Conflicts(list[static_cast<std::size_t>(i)], value)) {
+            return BreakpointAddResult::kTooClose;
+        }
+    }
+    if (count >= kMaxBreakpointAddresses) {
+        return BreakpointAddResult::kFull;
+    }
+    for (int k = count; k > 0; --k) {
+        list[static_cast<std::size_t>(k)] = list[static_cast<std::size_t>(k - 1)];
+    }
+    list[static_cast<std::size_t>(count + 1)] = kBreakpointListEnd;
+    list[0] = value;
+    address = static_cast<std::uint16_t>(value);
+    return BreakpointAddResult::kAdded;
+}
+
+bool DeleteBreakpointAddress(BreakpointAddressList& list, int index) {
+    const int count = CountBreakpointAddresses(list);
+    if (index < 0 || index >= count) {
+        return false;
+    }
+    for (int i = index; i + 1 < count; ++i) {
+        list[static_cast<std::size_t>(i)] = list[static_cast<std::size_t>(i + 1)];
+    }
+    list[static_cast<std::size_t>(count - 1)] = kBreakpointListEnd;
+    return true;
+}
+
+void ClearBreakpointAddresses(BreakpointAddressList& list) {
+    list[0] = kBreakpointListEnd;
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "dialoge/breakpoint_address_list.h"
+
+#include <cstdint>
+#include <string_view>
+
+/// What adding an address to the edited breakpoint list came to.
+enum class BreakpointAddResult {
+    kAdded,    // the address stands in slot 0
+    kEmpty,    // no character was entered
+    kInvalid,  // not one to four hexadecimal digits
+    kTooClose, // within 2 of an address in the list
+    kFull,     // the list holds 20 addresses already
+};
+
+/// Returns the number of entries: the index of the first end mark, at most 20 (a list without
+/// an end mark in its first 21 slots counts as full).
+int CountBreakpointAddresses(const BreakpointAddressList& list);
+
+/// Adds the address that text names at the front of list, the others moving up one slot. The
+/// spacing check comes before the count check. Nothing changes unless kAdded is returned; then
+/// address holds the new address.
+BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
+                                         std::uint16_t& address);
+
+/// Removes the entry at index; the later ones move down one slot. Returns false (nothing
+/// changed) for an index that is not an entry.
+bool DeleteBreakpointAddress(BreakpointAddressList& list, int index);
+
+/// Makes the list empty.
+void ClearBreakpointAddresses(BreakpointAddressList& list);

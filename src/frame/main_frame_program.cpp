@@ -1,0 +1,283 @@
+// The "&Datei" and "&Programm" commands, the refresh command, the board's breakpoint report,
+// the re-reading of the views and the register window's requests.
+
+#include "frame/main_frame.h"
+
+#include "dialoge/breakpoint_address_list.h"
+#include "dialoge/breakpoint_dlg.h"
+#include "frame/comm_notifier.h"
+#include "frame/command_ids.h"
+#include "frame/cp1252_qstring.h"
+#include "frame/file_open_dialog.h"
+#include "frame/message_boxes.h"
+#include "link/target_link.h"
+#include "views/download_wnd_factory.h"
+#include "views/status_wnd.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstddef>
+#include <new>
+
+namespace {
+constexpr std::uint16_t kStartPc = CTargetLink::kProgramStart;
+constexpr std::uint8_t kPswAddress = 0xD0;
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+} // namespace
+
+bool CMainFrame::IsProgramCommandEnabled(int id) const {
+    switch (id) {
+    case ID_FILE_DOWNLOAD:
+        return m_fileOpened != 0 && m_running == 0;
+    case ID_PROGRAM_RUN:
+    case ID_PROGRAM_RESTART:
+    case ID_PROGRAM_CONTINUE:
+    case ID_PROGRAM_STEP:
+    case ID_PROGRAM_BREAKPOINTS:
+        return m_downloaded != 0 && m_running == 0;
+    case ID_PROGRAM_STOP:
+        // After a start without debugging the board is deaf; refresh is the way back.
+        return m_running != 0 && m_freeRunning == 0;
+    default:
+        return true;
+    }
+}
+
+RxNotifyObserver* CMainFrame::CommObserver() {
+    if (m_commNotifier == nullptr) {
+        // A child of the window, so it outlives the link, which says goodbye to it on its end.
+        m_commNotifier = new CommNotifier(this, [this] { OnCommNotify(); });
+    }
+    return m_commNotifier;
+}
+
+void CMainFrame::SetStatusLine(const char* utf8) {
+    if (m_statusWndOpen != 0) {
+        m_statusWnd->SetStatusText(Text(utf8));
+    }
+}
+
+void CMainFrame::ShowPc() {
+    if (m_statusWndOpen != 0) {
+        m_statusWnd->SetPC(m_pc);
+    }
+}
+
+void CMainFrame::TakePcFromStatusWnd() {
+    if (m_statusWndOpen != 0) {
+        m_pc = m_statusWnd->GetPC();
+    }
+}
+
+void CMainFrame::OnFileOpen() {
+    const QString pattern = QStringLiteral("*.") + Cp1252ToQString(m_extension);
+    FileOpenRequest request;
+    request.m_owner = this;
+    request.m_initialName = pattern;
+    request.m_filter = Text("Objektdatei (") + pattern + QStringLiteral(")|") + pattern +
+                       QStringLiteral("|Alle (*.*)|*.*||");
+    QString chosen;
+    if (!FileOpenDialog::Show(request, chosen)) {
+        return;
+    }
+    m_objectPath = QFile::encodeName(chosen).toStdString();
+    const QString displayName = QFileInfo(chosen).fileName();
+
+    std::uint32_t total = 0;
+    if (CTargetLink::CheckHexFile(m_objectPath, total) != 1) {
+        ShowMessageBox(this, Text("Datei kann nicht geöffnet werden"), Text("Fehler"));
+        if (m_statusWndOpen != 0) {
+            // Deleting the child takes it out of the client area; its open flag clears.
+            delete m_statusWnd;
+            m_statusWnd = nullptr;
+        }
+        m_objectPath.clear();
+        m_fileOpened = 0;
+    } else {
+        if (m_statusWndOpen == 0) {
+            auto* window = new (std::nothrow) CStatusWnd();
+            if (window == nullptr || !window->Create(&m_statusWndOpen, m_statusWndRect, this)) {
+                delete window;
+                ShowLinkError(link_code::kOutOfMemory);
+                return;
+            }
+            m_statusWnd = window;
+        }
+        m_pc = kStartPc;
+        m_statusWnd->SetFileName(displayName.toLower());
+        m_statusWnd->SetFileSize(static_cast<std::int32_t>(total));
+        m_statusWnd->SetStatusText(Text("Objektdatei geöffnet"));
+        m_statusWnd->SetPC(m_pc);
+        RefreshViews();
+        m_fileOpened = 1;
+        m_downloaded = 0;
+    }
+    m_link->ForgetBreakpoints();
+}
+
+void CMainFrame::OnFileDownload() {
+    DownloadWndFactory windows(m_mdiArea);
+    const LinkResult r = m_link->DownloadFile(m_objectPath, &windows);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    m_downloaded = 1;
+    m_pc = kStartPc;
+    SetStatusLine("Datei downgeladen");
+    ShowPc();
+    RefreshViews();
+}
+
+void CMainFrame::OnProgramRun() {
+    const LinkResult r = m_link->StartPlain(CommObserver());
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    SetStatusLine("Programm gestartet");
+    m_running = 1;
+    m_freeRunning = 1;
+}
+
+void CMainFrame::OnProgramRestart() {
+    const LinkResult r = m_link->Restart(CommObserver());
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    SetStatusLine("Programm läuft");
+    m_running = 1;
+}
+
+void CMainFrame::OnProgramStop() {
+    std::uint16_t pc = m_pc;
+    const LinkResult r = m_link->Stop(pc);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    m_running = 0;
+    m_pc = pc;
+    SetStatusLine("Programm angehalten");
+    ShowPc();
+    RefreshViews();
+}
+
+void CMainFrame::OnProgramContinue() {
+    TakePcFromStatusWnd();
+    const LinkResult r = m_link->Continue(CommObserver(), m_pc);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    SetStatusLine("Programm läuft");
+    m_running = 1;
+}
+
+void CMainFrame::OnProgramStep() {
+    TakePcFromStatusWnd();
+    const LinkResult r = m_link->SingleStep(m_pc);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    ShowPc();
+    SetStatusLine("Single-Step");
+    RefreshViews();
+}
+
+void CMainFrame::OnProgramBreakpoints() {
+    CBreakpointDlg dialog(nullptr);
+    BreakpointAddressList current;
+    current.fill(kBreakpointListEnd);
+    const int count = m_link->GetBreakpointCount();
+    for (int i = 0; i < count && i < kMaxBreakpointAddresses; ++i) {
+        current[static_cast<std::size_t>(i)] = m_link->GetBreakpointAddress(i);
+    }
+    BreakpointAddressList edited;
+    edited.fill(kBreakpointListEnd);
+    dialog.SetLists(&current, &edited);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    LinkResult r = m_link->RemoveAllBreakpoints();
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    for (std::size_t i = 0; i < edited.size() && edited[i] != kBreakpointListEnd; ++i) {
+        r = m_link->SetBreakpoint(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
+        if (r < 0) {
+            ShowLinkError(r);
+            break;
+        }
+    }
+}
+
+void CMainFrame::OnViewRefresh() {
+    SetStatusLine("");
+    RefreshViews();
+    // The notification stays as it was: a program started under debugging may still report.
+    m_running = 0;
+    m_freeRunning = 0;
+}
+
+void CMainFrame::OnCommNotify() {
+    if (m_link->ReadBreakReport(m_pc) != 1) {
+        return;
+    }
+    SetStatusLine("Programm an Breakpoint angehalten");
+    ShowPc();
+    RefreshViews();
+    m_running = 0;
+    m_freeRunning = 0;
+    // Not a command: nobody else brings the menus and buttons up to date.
+    UpdateCommands();
+}
+
+void CMainFrame::RefreshViews() {
+    if (m_statusWndOpen != 0) {
+        const LinkResult r = m_link->ReadRegisters(m_registers);
+        if (r < 0) {
+            ShowLinkError(r);
+        } else if (m_statusWndOpen != 0) {
+            m_statusWnd->SetRegisters(m_registers);
+        }
+    }
+}
+
+void CMainFrame::OnRegistersChanged() {
+    if (m_statusWndOpen == 0) {
+        return;
+    }
+    m_statusWnd->GetRegisters(m_registers);
+    const LinkResult r = m_link->WriteRegisters(m_registers);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    RefreshViews();
+}
+
+void CMainFrame::OnPswChanged() {
+    if (m_statusWndOpen == 0) {
+        return;
+    }
+    TargetRegisters edited;
+    m_statusWnd->GetRegisters(edited);
+    LinkResult r = m_link->WriteSfr(kPswAddress, edited.m_psw);
+    if (r >= 0) {
+        // PSW selects the bank that R0 to R7 show.
+        r = m_link->ReadRegisters(m_registers);
+        if (r >= 0) {
+            RefreshViews();
+            return;
+        }
+    }
+    ShowLinkError(r);
+}
