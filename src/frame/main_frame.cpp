@@ -115,9 +115,10 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
                 "Register und SFRs lesen. Fenster aktualisieren.", kNoKey,
                 &CMainFrame::OnViewRefresh),
         Menu("&Watch"),
-        Command(ID_WATCH_SFR, "S&FRs", "Fenster zur Darstellung der SFRs öffnen", kNoKey, nullptr),
+        Command(ID_WATCH_SFR, "S&FRs", "Fenster zur Darstellung der SFRs öffnen", kNoKey,
+                &CMainFrame::OnSfrWindow),
         Command(ID_WATCH_MEMORY, "&Speicher... Strg+S", "Speicherinhalte anzeigen und verändern",
-                Ctrl(Qt::Key_S), nullptr),
+                Ctrl(Qt::Key_S), &CMainFrame::OnWatchMemory),
         Menu("&Einstellungen"),
         Command(ID_SETTINGS_PORT, "&Schnittstelle",
                 "Parameter der seriellen Schnittstelle einstellen", kNoKey,
@@ -304,9 +305,12 @@ void CMainFrame::CreateToolBars() {
             QIcon(strip.copy(image * kButtonImageWidth, 0, kButtonImageWidth, kButtonImageHeight)));
         ++image;
         m_toolBar->addAction(action);
-        if (QWidget* button = m_toolBar->widgetForAction(action)) {
+        if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
             button->setFixedSize(kButtonWidth, kButtonHeight);
-            button->setToolTip(QString());
+            button->installEventFilter(this);
+            connect(button, &QToolButton::pressed, this,
+                    [this, action] { m_statusBar->showMessage(action->statusTip()); });
+            connect(button, &QToolButton::released, this, [this] { m_statusBar->clearMessage(); });
         }
     }
 }
@@ -359,8 +363,7 @@ bool CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::IsCommandEnabled(int id) const {
     const auto handler = m_handlers.find(id);
-    return handler != m_handlers.end() && handler->second != nullptr &&
-           IsProgramCommandEnabled(id);
+    return handler != m_handlers.end() && handler->second != nullptr && IsProgramCommandEnabled(id);
 }
 
 bool CMainFrame::IsCommandChecked(int id) const {
@@ -400,6 +403,15 @@ QAction* CMainFrame::Action(int id) const {
 
 long CMainFrame::SendMessage(unsigned message) {
     switch (message) {
+    case WM_SFR_CHANGED:
+        OnSfrChanged();
+        break;
+    case WM_MEMORY_READ:
+        OnMemoryRead();
+        break;
+    case WM_MEMORY_WRITE:
+        OnMemoryWrite();
+        break;
     case WM_REGISTERS_CHANGED:
         OnRegistersChanged();
         break;
@@ -445,6 +457,22 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
 
 QMenu* CMainFrame::createPopupMenu() {
     return nullptr;
+}
+
+bool CMainFrame::eventFilter(QObject* watched, QEvent* event) {
+    if (auto* button = qobject_cast<QToolButton*>(watched)) {
+        if (event->type() == QEvent::ToolTip) {
+            return true;
+        }
+        if (event->type() == QEvent::StatusTip && !button->isDown()) {
+            return true;
+        }
+        // Released outside the button, it gives no released signal of its own.
+        if (event->type() == QEvent::MouseButtonRelease) {
+            m_statusBar->clearMessage();
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void CMainFrame::OnAppExit() {

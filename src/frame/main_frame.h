@@ -114,6 +114,8 @@ protected:
     void closeEvent(QCloseEvent* event) override;
     /// No context menu for hiding the bars: the "&Ansicht" menu does that.
     QMenu* createPopupMenu() override;
+    /// Toolbar buttons show their prompt while held down, not while merely hovered.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Construct();
