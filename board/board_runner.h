@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <deque>
+#include <utility>
 
 class CEmulator;
 class CPtyBridge;

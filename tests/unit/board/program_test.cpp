@@ -1,0 +1,155 @@
+// zandrel-board as a process: exit codes, messages, the batch output and a clean end on a
+// signal.
+
+#include "pty_test_line.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+pid_t Start(const std::vector<std::string>& args, const std::string& outPath,
+            const std::string& errPath) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(out, 1);
+        dup2(err, 2);
+        std::vector<char*> argv;
+        std::string program = ZANDREL_BOARD_PROGRAM;
+        argv.push_back(program.data());
+        std::vector<std::string> copy = args;
+        for (std::string& a : copy) {
+            argv.push_back(a.data());
+        }
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    return pid;
+}
+
+Outcome RunBoard(const TempDir& dir, const std::vector<std::string>& args) {
+    Outcome o;
+    pid_t pid = Start(args, dir.path() + "/out", dir.path() + "/err");
+    waitpid(pid, &o.status, 0);
+    o.out = Slurp(dir.path() + "/out");
+    o.err = Slurp(dir.path() + "/err");
+    return o;
+}
+
+int ExitCode(const Outcome& o) {
+    return WIFEXITED(o.status) ? WEXITSTATUS(o.status) : -1;
+}
+
+TEST(BoardProgram, HelpAndBadOptions) {
+    TempDir dir;
+    Outcome help = RunBoard(dir, {"--help"});
+    EXPECT_EQ(ExitCode(help), 0);
+    EXPECT_NE(help.out.find("Aufruf: zandrel-board"), std::string::npos);
+
+    Outcome bad = RunBoard(dir, {"--type=9999"});
+    EXPECT_EQ(ExitCode(bad), 2);
+    EXPECT_EQ(bad.err, "zandrel-board: Controller-Typ „9999“ unbekannt (erlaubt: 8031, 8051, "
+                       "8032, 8052, 80535)\n");
+    EXPECT_EQ(bad.out, "");
+}
+
+TEST(BoardProgram, MissingOrMalformedImages) {
+    TempDir dir;
+    Outcome missing = RunBoard(dir, {"--monitor", dir.path() + "/fehlt.hex", "-d", dir.path()});
+    EXPECT_EQ(ExitCode(missing), 1);
+    EXPECT_NE(missing.err.find("Monitor-Image: „" + dir.path() + "/fehlt.hex“ lässt sich nicht"),
+              std::string::npos)
+        << missing.err;
+
+    std::ofstream(dir.path() + "/kaputt.hex") << ":0300000002000EEE\n:00000001FF\n";
+    Outcome broken = RunBoard(dir, {"-m", dir.path() + "/kaputt.hex", "-d", dir.path()});
+    EXPECT_EQ(ExitCode(broken), 1);
+    EXPECT_NE(broken.err.find("Zeile 1: Prüfsummenfehler"), std::string::npos) << broken.err;
+
+    std::ofstream(dir.path() + "/hoch.hex") << ":01800000007F\n:00000001FF\n";
+    Outcome high = RunBoard(dir, {"-m", dir.path() + "/hoch.hex", "-d", dir.path()});
+    EXPECT_EQ(ExitCode(high), 1);
+    EXPECT_NE(high.err.find("reicht über das EPROM"), std::string::npos) << high.err;
+
+    struct stat st {};
+    EXPECT_NE(lstat((dir.path() + "/COM1").c_str(), &st), 0) << "no link after a failed start";
+}
+
+TEST(BoardProgram, BatchRunPrintsTheMachineState) {
+    TempDir dir;
+    // 8000: MOV A,#5Ah; MOV R3,A; MOV DPTR,#1234h; MOVX @DPTR,A; INC 30h; SJMP $
+    std::ofstream(dir.path() + "/p.hex") << ":0B800000745AFB901234F0053080FE33\n:00000001FF\n";
+    Outcome o = RunBoard(dir, {"--batch", dir.path() + "/p.hex", "--start=8000", "--stop=8009"});
+    ASSERT_EQ(ExitCode(o), 0) << o.err;
+    EXPECT_NE(o.out.find("Halt: Stoppadresse 8009\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Zyklen: 7\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("PC=8009 A=5A B=00 SP=07 PSW=00 DPTR=1234\n"), std::string::npos);
+    EXPECT_NE(o.out.find("R0=00 R1=00 R2=00 R3=5A R4=00 R5=00 R6=00 R7=00\n"), std::string::npos);
+    EXPECT_NE(o.out.find("30: 01 00 00"), std::string::npos);
+    EXPECT_NE(o.out.find("1230: 00 00 00 00 5A 00"), std::string::npos);
+
+    Outcome limit = RunBoard(
+        dir, {"--batch", dir.path() + "/p.hex", "--start=8000", "--stop=8100", "--cycles=100"});
+    EXPECT_EQ(ExitCode(limit), 3);
+    EXPECT_NE(limit.out.find("Halt: Zyklengrenze\n"), std::string::npos) << limit.out;
+}
+
+TEST(BoardProgram, EndsCleanlyOnASignalAndRemovesItsLink) {
+    for (int sig : {SIGTERM, SIGINT}) {
+        TempDir dir;
+        const std::string link = dir.path() + "/COM4";
+        pid_t pid = Start({"--loopback", "--dir", dir.path(), "--port", "COM4"},
+                          dir.path() + "/out", dir.path() + "/err");
+        struct stat st {};
+        for (int i = 0; i < 500 && lstat(link.c_str(), &st) != 0; ++i) {
+            usleep(10000);
+        }
+        ASSERT_EQ(lstat(link.c_str(), &st), 0) << "the link did not appear";
+        PtyTestLine pc;
+        ASSERT_TRUE(pc.Open(link, 9600));
+        pc.Write("U");
+        std::string echo;
+        for (int i = 0; i < 500 && echo.empty(); ++i) {
+            usleep(10000);
+            echo = pc.ReadAvailable();
+        }
+        EXPECT_EQ(echo, "U");
+        pc.Close();
+
+        kill(pid, sig);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
+        EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is still there";
+        const std::string out = Slurp(dir.path() + "/out");
+        EXPECT_NE(out.find("Schleife: " + link + " -> /dev/pts/"), std::string::npos) << out;
+        EXPECT_NE(out.find("Platine beendet"), std::string::npos) << out;
+    }
+}
+
+} // namespace
