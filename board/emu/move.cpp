@@ -108,9 +108,12 @@ void CpuOps::movxIndA(Cpu& c, u8 op, u8, u8) {
     c.m_mem.writeX(a, c.acc());
 }
 
-// C0h        PUSH direct          2 bytes, 2 cycles  1100 0000
+// C0h        PUSH direct          2 bytes, 2 cycles  1100 0000   (SP moves first: PUSH SP
+//                                                                 stores the incremented value)
 void CpuOps::push(Cpu& c, u8, u8 b1, u8) {
-    c.push(c.readDirect(b1));
+    u8& sp = c.rawSfr(sfr::kSp);
+    ++sp;
+    c.writeIndirect(sp, c.readDirect(b1));
 }
 // D0h        POP direct           2 bytes, 2 cycles  1101 0000
 void CpuOps::pop(Cpu& c, u8, u8 b1, u8) {

@@ -334,6 +334,13 @@ TEST_F(Cpu, PushPopAndExchanges) {
     EXPECT_EQ(cpu->iram(0x40), 0x5C);
 }
 
+TEST_F(Cpu, PushSpStoresTheIncrementedPointer) {
+    load({0xC0, 0x81}); // PUSH SP
+    EXPECT_EQ(step(), 2);
+    EXPECT_EQ(cpu->sp(), 0x08);
+    EXPECT_EQ(cpu->iram(0x08), 0x08);
+}
+
 TEST_F(Cpu, JumpsAndCalls) {
     load({0x02, 0x81, 0x00}); // LJMP 8100h
     EXPECT_EQ(step(), 2);
