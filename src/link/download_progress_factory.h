@@ -9,8 +9,9 @@ class DownloadProgressFactory {
 public:
     virtual ~DownloadProgressFactory() = default;
 
-    /// Returns a new progress window with the given client-area rectangle in pixels and the
-    /// title (UTF-8), or nullptr when none can be made (the download then goes on without one).
+    /// Returns a new progress window with the given outer edges in pixels, inside the main
+    /// window's client area, and the title (UTF-8), or nullptr when none can be made (the
+    /// download then goes on without a window).
     virtual DownloadProgress* CreateProgress(int left, int top, int right, int bottom,
                                              std::string_view title) = 0;
 

@@ -52,7 +52,8 @@ public:
     /// Returns the byte (0..255), -1 if the link is not open, -2 if nothing came within
     /// timeoutMs (measured from the call, modulo 2^32) or on a receive error.
     LinkResult ReceiveByteWait(std::uint32_t timeoutMs);
-    /// Flushes both queues and tells the observer (may be null) to watch the channel.
+    /// Flushes both queues and tells the observer (may be null) to watch the channel; a
+    /// previous observer is told to stop. Nothing is watched while the link is closed.
     void EnableRxNotify(RxNotifyObserver* observer);
     /// Tells the observer of EnableRxNotify to stop watching; the queues are kept.
     void DisableRxNotify();
