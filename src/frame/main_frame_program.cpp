@@ -249,6 +249,7 @@ void CMainFrame::RefreshViews() {
             m_statusWnd->SetRegisters(m_registers);
         }
     }
+    RefreshSfrView();
 }
 
 void CMainFrame::OnRegistersChanged() {

@@ -43,6 +43,7 @@ void CMainFrame::OnSettingsExtension() {
 
 void CMainFrame::SetControllerType(std::int16_t type) {
     m_controllerType = type;
+    ReopenSfrWindow();
 }
 
 void CMainFrame::OnType8031() {

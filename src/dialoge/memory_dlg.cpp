@@ -1,0 +1,140 @@
+#include "dialoge/memory_dlg.h"
+
+#include "dialoge/change_dlg.h"
+#include "frame/command_ids.h"
+#include "frame/cp1252_qstring.h"
+#include "frame/main_frame.h"
+#include "frame/message_boxes.h"
+#include "frame/window_messages.h"
+
+#include <QListWidget>
+#include <QPushButton>
+
+#include <cstdio>
+
+namespace {
+const QString kCaption = QStringLiteral("Fehler");
+
+void Fill(QListWidget* list, const std::vector<std::string>& lines) {
+    list->clear();
+    for (const std::string& line : lines) {
+        list->addItem(QString::fromLatin1(line.c_str()));
+    }
+}
+} // namespace
+
+CMemoryDlg::CMemoryDlg(QWidget* parent)
+    : CDialogTemplate(parent, QStringLiteral("Speicher"), 141, 163) {
+    AddPushButton(kOkId, QStringLiteral("&OK"), {80, 125, 50, 14});
+    AddPushButton(kCancelId, QStringLiteral("A&bbrechen"), {80, 145, 50, 14});
+    AddStatic(QStringLiteral("Adresse"), {5, 25, 30, 8});
+    AddEdit(kAddressId, {5, 40, 25, 13});
+    m_internalList = AddListBox(kInternalListId, {40, 40, 20, 70}, false);
+    AddStatic(QStringLiteral("Intern"), {40, 25, 25, 8});
+    m_externalList = AddListBox(kExternalListId, {65, 40, 20, 70}, false);
+    AddStatic(QStringLiteral("Extern"), {65, 25, 30, 8});
+    m_programList = AddListBox(kProgramListId, {100, 40, 20, 70}, false);
+    AddStatic(QStringLiteral("Programm"), {100, 25, 35, 8});
+    AddStatic(QStringLiteral("RAM"), {55, 15, 20, 8});
+    QPushButton* refresh =
+        AddPushButton(kRefreshId, QStringLiteral("&Aktualisieren"), {10, 125, 50, 14}, true);
+
+    connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+    connect(m_internalList, &QListWidget::itemDoubleClicked, this, [this] { OnInternDblClk(); });
+    connect(m_externalList, &QListWidget::itemDoubleClicked, this, [this] { OnExternDblClk(); });
+}
+
+QListWidget* CMemoryDlg::List(int id) const {
+    switch (id) {
+    case kInternalListId:
+        return m_internalList;
+    case kExternalListId:
+        return m_externalList;
+    case kProgramListId:
+        return m_programList;
+    default:
+        return nullptr;
+    }
+}
+
+void CMemoryDlg::OnInitDialog() {
+    CDialogTemplate::OnInitDialog();
+    FillLists();
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(m_rows.m_startAddress));
+    SetItemText(kAddressId, QString::fromLatin1(text));
+}
+
+void CMemoryDlg::FillLists() {
+    Fill(m_internalList, m_rows.ListLines(m_rows.m_internal, true));
+    Fill(m_externalList, m_rows.ListLines(m_rows.m_external, false));
+    Fill(m_programList, m_rows.ListLines(m_rows.m_program, false));
+}
+
+void CMemoryDlg::OnRefresh() {
+    // The field is taken whole: more than four characters are refused as an address.
+    std::uint16_t address = 0;
+    switch (ParseMemoryAddress(QStringToCp1252(ItemText(kAddressId)), address)) {
+    case memory_address::kEmpty:
+        ShowMessageBox(this, QStringLiteral("Adresse maximal 4 stellig eingeben"), kCaption,
+                       BoxIcon::Stop);
+        return;
+    case memory_address::kInvalid:
+        ShowMessageBox(this, QStringLiteral("Ungültige Adresse"), kCaption, BoxIcon::Stop);
+        return;
+    default:
+        break;
+    }
+    m_rows.m_startAddress = address;
+    SendToOwner(WM_MEMORY_READ);
+    FillLists();
+}
+
+void CMemoryDlg::OnInternDblClk() {
+    EditByte(m_internalList, m_rows.m_internal, 0);
+}
+
+void CMemoryDlg::OnExternDblClk() {
+    EditByte(m_externalList, m_rows.m_external, 1);
+}
+
+void CMemoryDlg::EditByte(QListWidget* list, MemoryRows::Row& row, std::int16_t space) {
+    const int index = list->currentRow();
+    if (index < 0 || index >= static_cast<int>(row.size()) || !list->item(index)->isSelected()) {
+        return;
+    }
+    CChangeDlg change(nullptr);
+    change.SetByte(row[static_cast<std::size_t>(index)]);
+    if (change.DoModal() != IDOK) {
+        return;
+    }
+    change.GetByte(row[static_cast<std::size_t>(index)]);
+    m_rows.m_editedSpace = space;
+    m_rows.m_editedIndex = static_cast<std::int16_t>(index);
+    SendToOwner(WM_MEMORY_WRITE);
+    FillLists();
+}
+
+bool CMemoryDlg::GetPendingChange(std::int16_t& space, std::uint16_t& address,
+                                  std::uint8_t& value) {
+    space = m_rows.m_editedSpace;
+    address = static_cast<std::uint16_t>(m_rows.m_startAddress + m_rows.m_editedIndex);
+    const auto index = static_cast<std::size_t>(m_rows.m_editedIndex & 7);
+    switch (space) {
+    case 0:
+        value = m_rows.m_internal[index];
+        return true;
+    case 1:
+        value = m_rows.m_external[index];
+        return true;
+    default:
+        ShowMessageBox(this, QStringLiteral("Interner Fehler: dialoge"), kCaption, BoxIcon::None);
+        return false;
+    }
+}
+
+void CMemoryDlg::SendToOwner(unsigned message) {
+    if (auto* frame = qobject_cast<CMainFrame*>(parentWidget())) {
+        frame->SendMessage(message);
+    }
+}

@@ -1,0 +1,165 @@
+// The "&Watch" menu: the SFR window and the memory dialog, and the requests they send.
+#include "frame/main_frame.h"
+
+#include "dialoge/memory_dlg.h"
+#include "frame/command_ids.h"
+#include "frame/message_boxes.h"
+#include "frame/window_messages.h"
+#include "link/target_link.h"
+#include "views/sfr_file.h"
+#include "views/sfr_wnd.h"
+
+#include <QMdiArea>
+
+#include <new>
+
+namespace {
+constexpr LinkResult kOutOfMemory = -6;
+} // namespace
+
+std::int16_t CMainFrame::LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber) {
+    return ::LoadSfrFile(std::move(path), table, lineNumber);
+}
+
+void CMainFrame::OnSfrWindow() {
+    const std::string fileName(SfrFileName(m_controllerType));
+    std::int16_t lineNumber = 0;
+    const SfrLoadResult loaded = LoadSfrFile(m_programDir + fileName, m_sfrTable, lineNumber);
+    if (loaded < 0) {
+        ShowMessageBox(this, QString::fromStdString(SfrLoadErrorText(loaded, fileName, lineNumber)),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
+        return;
+    }
+
+    // An open window stays as it is, scroll position included.
+    if (m_sfrWndOpen == 0) {
+        auto* window = new (std::nothrow) CSfrWnd;
+        if (window == nullptr) {
+            ShowLinkError(kOutOfMemory);
+            return;
+        }
+        m_sfrWnd = window;
+        if (!window->Create(&m_sfrWndOpen, m_sfrTable, m_sfrWndRect, this)) {
+            delete window;
+            return;
+        }
+    }
+
+    SfrBlock block{};
+    const LinkResult r = m_link->ReadSfrBlock(block);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    TakeSfrBlock(m_sfrTable, block);
+    m_sfrWnd->Refresh(m_sfrTable);
+}
+
+void CMainFrame::RefreshSfrView() {
+    if (m_sfrWndOpen == 0) {
+        return;
+    }
+    SfrBlock block{};
+    const LinkResult r = m_link->ReadSfrBlock(block);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    TakeSfrBlock(m_sfrTable, block);
+    m_sfrWnd->Refresh(m_sfrTable);
+}
+
+void CMainFrame::ReopenSfrWindow() {
+    if (m_sfrWndOpen == 0) {
+        return;
+    }
+    // Destroyed through the client area at once; the window clears its open flag itself.
+    CSfrWnd* window = m_sfrWnd;
+    m_mdiArea->removeSubWindow(window);
+    delete window;
+    OnSfrWindow();
+}
+
+void CMainFrame::OnSfrChanged() {
+    if (m_sfrWndOpen == 0) {
+        return;
+    }
+    std::uint8_t value = 0;
+    const std::int16_t index = m_sfrWnd->GetEditedEntry(value);
+    if (index < 0 || static_cast<std::size_t>(index) >= m_sfrTable.size()) {
+        return;
+    }
+    SfrEntry& entry = m_sfrTable[static_cast<std::size_t>(index)];
+    const LinkResult r = m_link->WriteSfr(entry.m_address, value);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    entry.m_value = value;
+    RefreshViews();
+}
+
+void CMainFrame::OnWatchMemory() {
+    CMemoryDlg dialog(nullptr);
+    m_memoryDlg = &dialog;
+    dialog.SetStartAddress(m_memoryAddress);
+    SendMessage(WM_MEMORY_READ);
+    if (dialog.DoModal() == IDOK) {
+        m_memoryAddress = dialog.StartAddress();
+    }
+    RefreshViews();
+    m_memoryDlg = nullptr;
+}
+
+void CMainFrame::OnMemoryRead() {
+    if (m_memoryDlg == nullptr) {
+        return;
+    }
+    MemoryRows& rows = m_memoryDlg->Rows();
+    std::uint16_t address = rows.m_startAddress;
+    bool failed = false;
+    // A failure ends the reading after the three reads of its row.
+    for (std::size_t i = 0; i < rows.m_internal.size() && !failed; ++i) {
+        if (address <= 0xFF) {
+            const LinkResult r =
+                m_link->ReadMemory(MemorySpace::InternalData, address, rows.m_internal[i]);
+            if (r < 0) {
+                ShowLinkError(r);
+                failed = true;
+            }
+        }
+        LinkResult r = m_link->ReadMemory(MemorySpace::ExternalData, address, rows.m_external[i]);
+        if (r < 0) {
+            ShowLinkError(r);
+            failed = true;
+        }
+        r = m_link->ReadMemory(MemorySpace::Program, address, rows.m_program[i]);
+        if (r < 0) {
+            ShowLinkError(r);
+            failed = true;
+        }
+        address = static_cast<std::uint16_t>(address + 1);
+    }
+}
+
+void CMainFrame::OnMemoryWrite() {
+    if (m_memoryDlg == nullptr) {
+        return;
+    }
+    std::int16_t space = 0;
+    std::uint16_t address = 0;
+    std::uint8_t value = 0;
+    if (!m_memoryDlg->GetPendingChange(space, address, value)) {
+        return;
+    }
+    LinkResult r = 1;
+    if (space == 0) {
+        r = m_link->WriteMemory(MemorySpace::InternalData,
+                                static_cast<std::uint16_t>(address & 0xFF), value);
+    } else if (space == 1) {
+        r = m_link->WriteMemory(MemorySpace::ExternalData, address, value);
+    }
+    if (r < 0) {
+        ShowLinkError(r);
+    }
+}
