@@ -105,6 +105,7 @@
         .equ    SAVE_PCH, WORK + 0x10
         .equ    MODE, WORK + 0x11       ; MODE_DEBUG or MODE_FREE
         .equ    PHASE, WORK + 0x12      ; state of the single step
+        .equ    REG_BUFFER, WORK + 0x20 ; to + 7: R0-R7 of a register write
 
         .equ    MODE_FREE, 0            ; started by 89h: INT0 and UART vectors go to the program
         .equ    MODE_DEBUG, 1
@@ -172,6 +173,20 @@
         inc     dptr
         mov     a,0x07
         movx    @dptr,a
+        .endm
+
+; STACK_ABOVE_PROGRAM: puts SP at the program's SP, so that the monitor's
+; calls borrow the bytes above it; never below 07h, where a silly SP would
+; put the stack on bank 0. Uses A, DPTR.
+        .macro  STACK_ABOVE_PROGRAM, ?cmp, ?set
+        mov     dptr,#SAVE_SP
+        movx    a,@dptr
+        cjne    a,#STACK_MIN,cmp        ; C = 1 when SP < 07h
+cmp:
+        jnc     set
+        mov     a,#STACK_MIN
+set:
+        mov     sp,a
         .endm
 
 ;------------------------------------------------------------------------------
@@ -302,14 +317,7 @@ prio_init:
 ; jump back, so between commands nothing of the monitor is on the stack.
 cmd_loop:
         mov     psw,#0
-        mov     dptr,#SAVE_SP
-        movx    a,@dptr
-        cjne    a,#STACK_MIN,cl_cmp     ; C = 1 when SP < 07h
-cl_cmp:
-        jnc     cl_sp
-        mov     a,#STACK_MIN            ; a silly SP would put the stack on bank 0
-cl_sp:
-        mov     sp,a
+        STACK_ABOVE_PROGRAM
         lcall   getc
         clr     c
         subb    a,#0x81
@@ -1112,7 +1120,9 @@ rr_copy_next:
         ljmp    cmd_loop
 
 ; 9Fh A, B, SP, DPH, DPL, PSW, R0-R7: sets the registers; R0-R7 go to the
-; bank of the new PSW. Answers "U".
+; bank of the new PSW. They are collected first and stored without a call in
+; between: the calls of getc push onto the RAM above the old SP, which may be
+; the very bank being written (SP 07h and bank 1).
 cmd_reg_write:
         mov     dptr,#SAVE_A
         mov     r7,#6
@@ -1121,24 +1131,40 @@ rw_head:
         movx    @dptr,a
         inc     dptr
         djnz    r7,rw_head
-        lcall   bank_base
+        mov     dptr,#REG_BUFFER
         mov     r7,#8
-        jz      rw_copy
-        mov     r0,a
-rw_ram:
-        lcall   getc
-        mov     @r0,a
-        inc     r0
-        djnz    r7,rw_ram
-        sjmp    rw_done
-rw_copy:
-        mov     dptr,#SAVE_R0
-rw_copy_next:
+rw_collect:
         lcall   getc
         movx    @dptr,a
         inc     dptr
-        djnz    r7,rw_copy_next
+        djnz    r7,rw_collect
+        lcall   bank_base
+        jz      rw_bank0
+        mov     r0,a
+        mov     dptr,#REG_BUFFER
+        mov     r7,#8
+rw_ram:
+        movx    a,@dptr
+        mov     @r0,a
+        inc     dptr
+        inc     r0
+        djnz    r7,rw_ram
+        sjmp    rw_done
+rw_bank0:
+        mov     dph,#WORK_PAGE          ; both in the work area: switch DPL
+        mov     r5,#<REG_BUFFER
+        mov     r6,#<SAVE_R0
+        mov     r7,#8
+rw_copy:
+        mov     dpl,r5
+        movx    a,@dptr
+        mov     dpl,r6
+        movx    @dptr,a
+        inc     r5
+        inc     r6
+        djnz    r7,rw_copy
 rw_done:
+        STACK_ABOVE_PROGRAM             ; the answer's call must not land on the new bank
         mov     a,#ACK
         lcall   putc
         ljmp    cmd_loop

@@ -1,0 +1,104 @@
+// The link against boards built differently: faulty or missing RAM, the level converter
+// looped back, and a PC at the wrong baud rate.
+#include "board_process.h"
+#include "e2e_support.h"
+
+#include "link/target_link.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct RamCase {
+    const char* option;
+    std::uint16_t size;
+    int testResult;
+    std::uint16_t fault;
+};
+
+void PrintTo(const RamCase& c, std::ostream* os) {
+    *os << "--ram " << c.option;
+}
+
+class RamFitted : public ::testing::TestWithParam<RamCase> {};
+
+TEST_P(RamFitted, SizeAndTest) {
+    const RamCase& c = GetParam();
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram", c.option})));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
+
+    std::uint16_t size = 0xFFFF;
+    EXPECT_EQ(link.QueryRamSize(size), 1);
+    EXPECT_EQ(size, c.size);
+    std::uint16_t fault = 0;
+    EXPECT_EQ(link.TestRam(fault), c.testResult);
+    if (c.testResult == 0) {
+        EXPECT_EQ(fault, c.fault);
+    }
+    EXPECT_EQ(link.Probe(), 1) << "the monitor's work area survives";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, RamFitted,
+                         ::testing::Values(RamCase{"8K", 8192, 0, 0xA000},
+                                           RamCase{"32K", 32768, 1, 0}, RamCase{"0", 0, 0, 0x8000}),
+                         [](const ::testing::TestParamInfo<RamCase>& info) {
+                             return std::string("Ram") +
+                                    (info.param.option[0] == '0' ? "None" : info.param.option);
+                         });
+
+TEST(BoardVariants, InjectedRamFaultIsReported) {
+    CBoardProcess board;
+    // Bit 0 of 9012h stuck at 1: the test finds it, the size ends at its page.
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "9012:01:01"})));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
+    std::uint16_t fault = 0;
+    EXPECT_EQ(link.TestRam(fault), 0);
+    EXPECT_EQ(fault, 0x9012);
+    std::uint16_t size = 0;
+    EXPECT_EQ(link.QueryRamSize(size), 1);
+    EXPECT_EQ(size, 0x1000);
+}
+
+TEST(BoardVariants, StuckAtZeroFaultIsReported) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "FFFE:80:00"})));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
+    std::uint16_t fault = 0;
+    EXPECT_EQ(link.TestRam(fault), 0);
+    EXPECT_EQ(fault, 0xFFFE);
+}
+
+TEST(BoardVariants, LevelConverterLoopBack) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--loopback"})));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
+    EXPECT_EQ(link.TestLevelConverter(), 1);
+    EXPECT_EQ(link.Probe(), -1) << "the echoed 81h is no K";
+}
+
+TEST(BoardVariants, WrongBaudRateFailsAndTheBoardStaysUsable) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage())));
+    CTargetLink link(board.Dir());
+    for (int wrong : {2, 5}) { // 2400 and 19200 Bd against a 9600 Bd monitor
+        ASSERT_EQ(link.OpenPort(1, wrong), 1);
+        EXPECT_EQ(link.Probe(), -1) << "baud index " << wrong;
+        TargetRegisters regs;
+        EXPECT_EQ(link.ReadRegisters(regs), -1) << "baud index " << wrong;
+    }
+    ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
+    EXPECT_EQ(link.Probe(), 1);
+    TargetRegisters regs;
+    EXPECT_EQ(link.ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_sp, 0x07);
+}
+
+} // namespace
