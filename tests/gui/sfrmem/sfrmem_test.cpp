@@ -203,6 +203,7 @@ private slots:
     void memoryReadsOnTheLine();
     void memoryRefusals();
     void memoryEdits();
+    void memoryEnterRefreshes();
     void memoryKeptAddress();
     void memoryFailures();
 };
@@ -384,6 +385,15 @@ void SfrMemTest::sfrWindowScrollTable() {
     QCOMPARE(window->Top(), std::int16_t(9));
     window->ScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
     QCOMPARE(window->Top(), std::int16_t(40));
+
+    // Dragging the thumb leaves the list until the thumb is let go.
+    QScrollBar* bar = window->ScrollBar();
+    bar->setSliderDown(true);
+    bar->setSliderPosition(20);
+    QCOMPARE(window->Top(), std::int16_t(40));
+    bar->setSliderDown(false);
+    QCOMPARE(window->Top(), std::int16_t(20));
+    QCOMPARE(bar->sliderPosition(), 20);
 }
 
 void SfrMemTest::sfrWindowClicks() {
@@ -796,6 +806,28 @@ void SfrMemTest::memoryEdits() {
     QCOMPARE(script.m_memoryRuns, 1);
     // Changes stay on the board after Cancel.
     QCOMPARE(rig.board.m_xram[0x2002], std::uint8_t(0x5A));
+}
+
+void SfrMemTest::memoryEnterRefreshes() {
+    Rig rig;
+    DialogScript script;
+    script.m_onMemory = [&](CMemoryDlg& dialog) {
+        dialog.show();
+        dialog.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        QWidget* field = dialog.Item(CMemoryDlg::kAddressId);
+        field->setFocus();
+        QCOMPARE(QApplication::focusWidget(), field);
+        dialog.SetItemText(CMemoryDlg::kAddressId, QStringLiteral("2a"));
+        rig.line.ClearTrace();
+        QTest::keyClick(field, Qt::Key_Return);
+        QCOMPARE(dialog.StartAddress(), std::uint16_t(0x2A));
+        QVERIFY(Hex(rig.line.Sent()).startsWith(QStringLiteral("A5 2A A1 00 2A A9 00 2A")));
+        QVERIFY(dialog.isVisible());
+        dialog.ClickButton(IDOK);
+    };
+    QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
+    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x2A));
 }
 
 void SfrMemTest::memoryKeptAddress() {
