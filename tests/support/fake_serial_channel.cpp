@@ -206,6 +206,7 @@ void FakeSerialChannel::ClearError() {
 bool FakeSerialChannel::WaitReadable(std::uint32_t timeoutMs) {
     ++m_waitCalls;
     if (!m_open) {
+        m_clock.Advance(timeoutMs); // time passes on a dead line too, so no wait spins
         return false;
     }
     if (ReadyNow()) {
