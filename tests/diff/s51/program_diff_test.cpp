@@ -101,6 +101,85 @@ void PrintTo(const Program& program, std::ostream* out) {
     *out << program.name;
 }
 
+// After a disagreement: both run the program again one step at a time, and the first step
+// after which the program counter or the step's cycles differ is shown with the steps before
+// it. s51 folds a hardware interrupt call into the step that follows it; ours is folded alike.
+std::string FirstDivergence(const Program& program, const CHexImage& image, const std::string& path,
+                            std::uint64_t instructions) {
+    constexpr std::uint64_t kMaxSteps = 15000;
+    const std::uint64_t steps = instructions < kMaxSteps ? instructions : kMaxSteps;
+    struct Step {
+        unsigned pcBefore;
+        unsigned pcAfter;
+        unsigned cycles;
+        std::string text;
+    };
+    std::vector<Step> ours;
+    BoardOptions options;
+    options.chip = program.chip;
+    auto emu = std::make_unique<CEmulator>(options);
+    emu->fillMemories(0);
+    LoadImage(*emu, image);
+    emu->reset();
+    while (ours.size() < steps) {
+        Step s{emu->pc(), 0, 0, ""};
+        std::string text;
+        emu->disassemble(emu->pc(), text);
+        int cycles = emu->step();
+        if (cycles < 1) {
+            break;
+        }
+        if (emu->lastStepWasInterrupt()) {
+            emu->disassemble(emu->pc(), text);
+            text = "interrupt call, then " + text;
+            int more = emu->step();
+            cycles += more > 0 ? more : 0;
+        }
+        char timers[96];
+        std::snprintf(timers, sizeof timers, "  TCON=%02X TL0=%02X TL1=%02X TL2=%02X IE=%02X",
+                      emu->sfr(0x88), emu->sfr(0x8A), emu->sfr(0x8B), emu->sfr(0xCC),
+                      emu->sfr(0xA8));
+        s.text += text + timers;
+        s.pcAfter = emu->pc();
+        s.cycles = static_cast<unsigned>(cycles);
+        ours.push_back(s);
+    }
+    const bool is52 = program.chip != ChipType::k8051;
+    std::vector<std::string> commands = {"fill iram 0 " + Hex(is52 ? 0xFF : 0x7F, 2) + " 0",
+                                         "fill xram 0 0xffff 0", "file \"" + path + "\""};
+    const size_t first = commands.size();
+    commands.insert(commands.end(), ours.size(), "step");
+    std::string output;
+    if (S51Process::Run(is52 ? "52" : "51", commands, {}, output) != 0) {
+        return "s51 could not be run again";
+    }
+    S51Transcript t(commands, output);
+    for (size_t i = 0; i < ours.size(); ++i) {
+        unsigned pc = 0;
+        unsigned long ticks = 0;
+        if (!t.Step(first + i, pc, ticks)) {
+            return "s51 gave no step output";
+        }
+        if (pc == ours[i].pcAfter && ticks == 12ul * ours[i].cycles) {
+            continue;
+        }
+        std::string report = "first divergence at step " + std::to_string(i) + ":";
+        for (size_t j = i >= 6 ? i - 6 : 0; j <= i; ++j) {
+            unsigned p = 0;
+            unsigned long k = 0;
+            t.Step(first + j, p, k);
+            char line[256];
+            std::snprintf(line, sizeof line,
+                          "\n  %04X %-40s ours: %u cycles, then %04X | s51: %lu cycles, then %04X",
+                          ours[j].pcBefore, ours[j].text.c_str(), ours[j].cycles, ours[j].pcAfter,
+                          k / 12, p);
+            report += line;
+        }
+        return report;
+    }
+    return "no divergence within " + std::to_string(ours.size()) + " steps";
+}
+
 class ProgramDiff : public ::testing::TestWithParam<Program> {};
 
 TEST_P(ProgramDiff, AgreesWithS51) {
@@ -117,9 +196,11 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     LoadImage(*emu, image);
     emu->reset();
     const std::uint64_t start = emu->cycles();
+    std::uint64_t instructions = 0;
     while (!(emu->code(emu->pc()) == 0x80 &&
              emu->code(static_cast<std::uint16_t>(emu->pc() + 1)) == 0xFE)) {
         ASSERT_GE(emu->step(), 1) << "reserved opcode at " << Hex(emu->pc(), 4);
+        ++instructions;
         ASSERT_LT(emu->cycles() - start, kCycleLimit) << "the program does not end";
     }
     const std::uint16_t end = emu->pc();
@@ -204,6 +285,11 @@ TEST_P(ProgramDiff, AgreesWithS51) {
             continue;
         }
         check("xram", a, xram[a], emu->xdata(static_cast<std::uint16_t>(a)));
+    }
+
+    if (HasFailure() && !program.s51UartTiming) {
+        std::printf("%s: %s\n", program.name,
+                    FirstDivergence(program, image, path, instructions).c_str());
     }
 
     // Let the last frame leave the line, then compare what went out.
