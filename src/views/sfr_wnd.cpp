@@ -77,6 +77,8 @@ bool CSfrWnd::Create(std::int16_t* openFlag, const SfrTable& table, const WndRec
 
     const int right = rect.m_left + kWidthInM * m_mWidth + m_nameWidth;
     m_mainFrame = parent;
+    setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     parent->MdiArea()->addSubWindow(this);
     setGeometry(rect.m_left, rect.m_top, right - rect.m_left, rect.m_bottom - rect.m_top);
 
