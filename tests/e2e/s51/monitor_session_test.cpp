@@ -1,0 +1,256 @@
+// The monitor images on s51: a canned session of command bytes is the serial input file, and
+// the bytes s51's UART sends out must be the monitor's answers, byte for byte. The session
+// ends with 89h, which jumps to 8000h, where a breakpoint ends the simulation.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kAny = -1;
+
+// One command of the session and what the monitor must answer (kAny: any byte).
+struct Exchange {
+    std::string what;
+    std::vector<int> send;
+    std::vector<int> expect;
+};
+
+struct Image {
+    const char* name;
+    const char* cpu; // s51 -t
+};
+
+void PrintTo(const Image& image, std::ostream* os) {
+    *os << image.name << " on s51 -t " << image.cpu;
+}
+
+// Value of a label in the image's assembler symbol table; -1 if missing.
+int MonitorSymbol(const std::string& image, const std::string& label) {
+    std::ifstream in(std::string(ZANDREL_FIRMWARE_BUILD_DIR) + "/" + image + "/" + image + ".sym");
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) {
+            w.push_back(s);
+        }
+        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
+            if (w[i] == label) {
+                return static_cast<int>(std::strtol(w[i + 1].c_str(), nullptr, 16));
+            }
+        }
+    }
+    return -1;
+}
+
+// A download record as the PC sends it, with its checksum (spoilt by `spoil`).
+std::vector<int> Record(int address, const std::vector<int>& data, int spoil = 0) {
+    std::vector<int> bytes{0x87, static_cast<int>(data.size()), address >> 8, address & 0xFF};
+    bytes.insert(bytes.end(), data.begin(), data.end());
+    int sum = 0;
+    for (std::size_t i = 1; i < bytes.size(); ++i) {
+        sum += bytes[i];
+    }
+    bytes.push_back((0x100 - (sum & 0xFF) + spoil) & 0xFF);
+    return bytes;
+}
+
+// Runs s51 on the image with the serial input; returns what its UART sent, or false.
+bool RunS51(const Image& image, const std::vector<std::uint8_t>& input,
+            std::vector<std::uint8_t>& output, std::string& error) {
+    char pattern[] = "/tmp/zandrel-s51-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error = "no temporary directory";
+        return false;
+    }
+    const std::string dir = pattern;
+    const std::string in = dir + "/in.bin";
+    const std::string out = dir + "/out.bin";
+    const std::string script = dir + "/session.cmd";
+    {
+        std::ofstream f(in, std::ios::binary);
+        f.write(reinterpret_cast<const char*>(input.data()),
+                static_cast<std::streamsize>(input.size()));
+    }
+    {
+        // uart0_check_often: s51 otherwise looks at its input file only now and then and
+        // loses bytes. The decoder makes xdata 8000h-FFFFh the code RAM, as on the board.
+        std::ofstream f(script);
+        f << "expression uart0_check_often=1\n"
+          << "memory create addressdecoder xram 0x8000 0xffff rom_chip 0x8000\n"
+          << "file \"" << ZANDREL_BIN_DIR << "/" << image.name << ".hex\"\n"
+          << "fill iram 0 0xff 0\n"
+          << "fill xram 0 0x7fff 0\n"
+          << "fill rom 0x8000 0xffff 0\n"
+          << "break 0x8000\n"
+          << "run\n"
+          << "quit\n";
+    }
+
+    const pid_t pid = fork();
+    if (pid == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string serial = "in=" + in + ",out=" + out;
+        execl(ZANDREL_S51_PATH, ZANDREL_S51_PATH, "-t", image.cpu, "-X", "11.0592M", "-S",
+              serial.c_str(), "-C", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    bool finished = false;
+    int status = 0;
+    if (pid > 0) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+        while (!finished && std::chrono::steady_clock::now() < deadline) {
+            finished = waitpid(pid, &status, WNOHANG) == pid;
+            if (!finished) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        }
+        if (!finished) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            error = "s51 did not reach the end of the session";
+        }
+    } else {
+        error = "s51 could not be started";
+    }
+    std::ifstream f(out, std::ios::binary);
+    output.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+    return finished && WIFEXITED(status) && WEXITSTATUS(status) != 127;
+}
+
+class MonitorOnS51 : public ::testing::TestWithParam<Image> {};
+
+TEST_P(MonitorOnS51, CannedSession) {
+    const std::string image = GetParam().name;
+    const int breakEntry = MonitorSymbol(image, "break_entry");
+    ASSERT_GT(breakEntry, 0) << "symbol table of " << image;
+
+    // A program to step through: MOV A,#12h; INC A; MOV R2,A; LCALL 8108h; NOP;
+    // 8108h: INC R3; RET.
+    const std::vector<int> program{0x74, 0x12, 0x04, 0xFA, 0x12, 0x81, 0x08, 0x00, 0x0B, 0x22};
+    const std::vector<Exchange> session = {
+        {"probe", {0x81}, {'K'}},
+        {"write registers",
+         {0x9F, 0x5A, 0xA5, 0x30, 0x12, 0x34, 0x00, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17},
+         {'U'}},
+        {"read registers",
+         {0x9D},
+         {0x5A, 0xA5, 0x30, 0x12, 0x34, 0x00, 0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17}},
+        {"write PSW: bank 2", {0x9B, 0xD0, 0x10}, {'U'}},
+        {"read bank 2", {0x9D}, {0x5A, 0xA5, 0x30, 0x12, 0x34, 0x10, 0, 0, 0, 0, 0, 0, 0, 0}},
+        {"write PSW: bank 0", {0x9B, 0xD0, 0x00}, {'U'}},
+        {"write internal RAM", {0xA7, 0x40, 0xC3}, {'U'}},
+        {"read internal RAM", {0xA5, 0x40}, {0xC3}},
+        {"read R3 of bank 0", {0xA5, 0x03}, {0x13}},
+        {"write external RAM", {0xA3, 0x12, 0x34, 0x77}, {'U'}},
+        {"read external RAM", {0xA1, 0x12, 0x34}, {0x77}},
+        {"write into the work area", {0xA3, 0x7F, 0x10, 0x00}, {'0'}},
+        {"good record", Record(0x8100, program), {'1'}},
+        {"bad record", Record(0x8200, {0x01, 0x02}, 1), {'0'}},
+        {"read code", {0xA9, 0x81, 0x00}, {0x74}},
+        {"read code RAM as external data", {0xA1, 0x81, 0x08}, {0x0B}},
+        {"plant a breakpoint", {0x93, 0x81, 0x04}, {0x12, 0x81, 0x08}},
+        {"patch byte 0", {0xA9, 0x81, 0x04}, {0x12}},
+        {"patch byte 1", {0xA9, 0x81, 0x05}, {breakEntry >> 8}},
+        {"patch byte 2", {0xA9, 0x81, 0x06}, {breakEntry & 0xFF}},
+        {"lift it", {0x95, 0x81, 0x04, 0x12, 0x81, 0x08}, {'U'}},
+        {"lifted", {0xA9, 0x81, 0x05}, {0x81}},
+        {"step MOV A,#12h", {0x91, 0x00, 0x81}, {0x81, 0x02}},
+        {"step INC A", {0x91, 0x02, 0x81}, {0x81, 0x03}},
+        {"step MOV R2,A", {0x91, 0x03, 0x81}, {0x81, 0x04}},
+        {"registers after three steps",
+         {0x9D},
+         {0x13, 0xA5, 0x30, 0x12, 0x34, 0x01, 0x10, 0x11, 0x13, 0x13, 0x14, 0x15, 0x16, 0x17}},
+        {"step LCALL", {0x91, 0x04, 0x81}, {0x81, 0x08}},
+        {"stack after the call",
+         {0x9D},
+         {0x13, 0xA5, 0x32, 0x12, 0x34, 0x01, 0x10, 0x11, 0x13, 0x13, 0x14, 0x15, 0x16, 0x17}},
+        {"return address on the stack", {0xA5, 0x31}, {0x07}},
+        {"step INC R3", {0x91, 0x08, 0x81}, {0x81, 0x09}},
+        {"step RET", {0x91, 0x09, 0x81}, {0x81, 0x07}},
+        {"registers after the return",
+         {0x9D},
+         {0x13, 0xA5, 0x30, 0x12, 0x34, 0x01, 0x10, 0x11, 0x13, 0x14, 0x14, 0x15, 0x16, 0x17}},
+        {"stop while stopped: the PC", {0x8D}, {0x81, 0x07}},
+    };
+
+    // The SFR block: the program's copies, the UART set-up and the reset values of the ports.
+    std::vector<int> sfr(128, kAny);
+    sfr[0x80 - 0x80] = 0xFF; // P0
+    sfr[0x81 - 0x80] = 0x30; // SP
+    sfr[0x82 - 0x80] = 0x34; // DPL
+    sfr[0x83 - 0x80] = 0x12; // DPH
+    sfr[0x89 - 0x80] = 0x20; // TMOD: timer 1 as baud generator
+    sfr[0x90 - 0x80] = 0xFF; // P1
+    sfr[0xA0 - 0x80] = 0xFF; // P2
+    sfr[0xB0 - 0x80] = 0xFF; // P3, P3.2 released after the steps
+    sfr[0xD0 - 0x80] = 0x01; // PSW as the program left it
+    sfr[0xE0 - 0x80] = 0x13; // ACC
+    sfr[0xF0 - 0x80] = 0xA5; // B
+    sfr.push_back('U');
+
+    std::vector<std::uint8_t> input{0x00, 0x00};
+    std::vector<int> expected;
+    std::vector<std::pair<std::size_t, std::string>> starts; // where each answer begins
+    auto add = [&](const std::string& what, const std::vector<int>& send,
+                   const std::vector<int>& answer) {
+        for (int b : send) {
+            input.push_back(static_cast<std::uint8_t>(b));
+        }
+        // Idle bytes (00h is no command) while the answer goes out: the UART would overrun.
+        input.insert(input.end(), answer.size() + 2, 0x00);
+        starts.emplace_back(expected.size(), what);
+        expected.insert(expected.end(), answer.begin(), answer.end());
+    };
+    for (const Exchange& e : session) {
+        add(e.what, e.send, e.expect);
+    }
+    add("SFR block", {0x97}, sfr);
+    add("start without debugging", {0x89}, {'U'});
+
+    std::vector<std::uint8_t> output;
+    std::string error;
+    ASSERT_TRUE(RunS51(GetParam(), input, output, error)) << error;
+    ASSERT_EQ(output.size(), expected.size()) << "bytes sent by the monitor";
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (expected[i] == kAny) {
+            continue;
+        }
+        std::size_t s = 0;
+        while (s + 1 < starts.size() && starts[s + 1].first <= i) {
+            ++s;
+        }
+        EXPECT_EQ(output[i], expected[i])
+            << starts[s].second << ", answer byte " << i - starts[s].first;
+    }
+}
+
+std::string ImageName(const ::testing::TestParamInfo<Image>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Images, MonitorOnS51,
+                         ::testing::Values(Image{"mon5124", "51"}, Image{"mon5196", "52"}),
+                         ImageName);
+
+} // namespace
