@@ -29,11 +29,10 @@ constexpr std::uint64_t kCycleLimit = 20000000;
 struct Program {
     const char* name;
     ChipType chip;
-    /// s51 times the UART's transmitter differently from the manual (see kS51UartRule), so for
-    /// these programs only what does not depend on that timing is compared: the bytes sent
-    /// and the external RAM outside [timingFirst, timingLast], where the program keeps its
-    /// timing measurements.
-    bool s51UartTiming = false;
+    /// Where s51's timing departs from the manual (the rule stands here), only what does not
+    /// depend on that timing is compared: the bytes sent and the external RAM outside
+    /// [timingFirst, timingLast], where the program keeps what it measured.
+    const char* s51TimingRule = nullptr;
     unsigned timingFirst = 0;
     unsigned timingLast = 0;
 };
@@ -42,6 +41,9 @@ const char* const kS51UartRule =
     "a transmission starts at the first divide-by-16 rollover after SBUF is written, so the bit "
     "times are synchronised to that counter, and TI is set at the beginning of the stop bit; "
     "s51 sets TI ten bit times after the write";
+const char* const kS51InterruptCallRule =
+    "the hardware LCALL to an interrupt vector takes two machine cycles; s51 charges one, so "
+    "every interrupt shifts its timer phase against the program";
 
 // The 8051 runs what fits it; the rest needs the 8052's upper RAM or timer 2.
 const Program kPrograms[] = {
@@ -51,13 +53,13 @@ const Program kPrograms[] = {
     {"floats", ChipType::k8051},
     {"format", ChipType::k8052},
     {"strings52", ChipType::k8052},
-    {"timer0_irq", ChipType::k8051},
     {"timer_modes", ChipType::k8051},
-    {"irq_priority", ChipType::k8051},
-    {"timer2_52", ChipType::k8052},
-    {"uart_poll", ChipType::k8051, true, 0x0000, 0x0011}, // polls[]
-    {"uart_irq", ChipType::k8052, true, 0x0002, 0x0003},  // counter
-    {"uart_t2", ChipType::k8052, true, 0x0000, 0x000A},   // polls[]
+    {"timer0_irq", ChipType::k8051, kS51InterruptCallRule, 0x0001, 0x0041},   // samples, loops
+    {"irq_priority", ChipType::k8051, kS51InterruptCallRule, 0x0000, 0x0041}, // log .. nestings
+    {"timer2_52", ChipType::k8052, kS51InterruptCallRule, 0x0001, 0x0020},    // samples
+    {"uart_poll", ChipType::k8051, kS51UartRule, 0x0000, 0x0011},             // polls
+    {"uart_irq", ChipType::k8052, kS51UartRule, 0x0002, 0x0003},              // counter
+    {"uart_t2", ChipType::k8052, kS51UartRule, 0x0000, 0x000A},               // polls
 };
 
 constexpr std::uint8_t kSfrs8051[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B, 0x8C,
@@ -105,7 +107,7 @@ void PrintTo(const Program& program, std::ostream* out) {
 // after which the program counter or the step's cycles differ is shown with the steps before
 // it. s51 folds a hardware interrupt call into the step that follows it; ours is folded alike.
 std::string FirstDivergence(const Program& program, const CHexImage& image, const std::string& path,
-                            std::uint64_t instructions) {
+                            std::uint64_t instructions, bool toFirstInterrupt = false) {
     constexpr std::uint64_t kMaxSteps = 15000;
     const std::uint64_t steps = instructions < kMaxSteps ? instructions : kMaxSteps;
     struct Step {
@@ -115,6 +117,7 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         std::string text;
     };
     std::vector<Step> ours;
+    bool interrupted = false;
     BoardOptions options;
     options.chip = program.chip;
     auto emu = std::make_unique<CEmulator>(options);
@@ -130,6 +133,7 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
             break;
         }
         if (emu->lastStepWasInterrupt()) {
+            interrupted = true;
             emu->disassemble(emu->pc(), text);
             text = "interrupt call, then " + text;
             int more = emu->step();
@@ -143,6 +147,12 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         s.pcAfter = emu->pc();
         s.cycles = static_cast<unsigned>(cycles);
         ours.push_back(s);
+        if (toFirstInterrupt && interrupted) {
+            break;
+        }
+    }
+    if (toFirstInterrupt && !interrupted) {
+        return "no interrupt was taken";
     }
     const bool is52 = program.chip != ChipType::k8051;
     std::vector<std::string> commands = {"fill iram 0 " + Hex(is52 ? 0xFF : 0x7F, 2) + " 0",
@@ -160,7 +170,9 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         if (!t.Step(first + i, pc, ticks)) {
             return "s51 gave no step output";
         }
-        if (pc == ours[i].pcAfter && ticks == 12ul * ours[i].cycles) {
+        // s51 charges one cycle less for the interrupt call (see kS51InterruptCallRule).
+        const unsigned s51Cycles = ours[i].cycles - (toFirstInterrupt && i + 1 == ours.size());
+        if (pc == ours[i].pcAfter && ticks == 12ul * s51Cycles) {
             continue;
         }
         std::string report = "first divergence at step " + std::to_string(i) + ":";
@@ -177,7 +189,27 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         }
         return report;
     }
-    return "no divergence within " + std::to_string(ours.size()) + " steps";
+    return toFirstInterrupt ? "" : "no divergence within " + std::to_string(ours.size()) + " steps";
+}
+
+// Up to its first interrupt a program runs the same on both, so both must take that interrupt
+// at the same instruction boundary: three machine cycles at least after the flag rose, the
+// call made only at the end of an instruction.
+TEST(InterruptLatency, FirstInterruptTakenWhereS51TakesIt) {
+    for (const char* name : {"timer0_irq", "irq_priority", "timer2_52", "uart_irq"}) {
+        const Program* program = nullptr;
+        for (const Program& p : kPrograms) {
+            if (std::string(p.name) == name) {
+                program = &p;
+            }
+        }
+        ASSERT_NE(program, nullptr) << name;
+        const std::string path = ProgramPath(name);
+        CHexImage image;
+        std::string error;
+        ASSERT_EQ(image.Load(path, error), 0) << error;
+        EXPECT_EQ(FirstDivergence(*program, image, path, 15000, true), "") << name;
+    }
 }
 
 class ProgramDiff : public ::testing::TestWithParam<Program> {};
@@ -244,9 +276,9 @@ TEST_P(ProgramDiff, AgreesWithS51) {
 
     EXPECT_EQ(s51Stop, end) << "s51 stopped elsewhere";
     EXPECT_EQ(clocks % 12, 0u);
-    if (program.s51UartTiming) {
+    if (program.s51TimingRule) {
         std::printf("%s: s51 deviation: %s; machine cycles s51 %llu, ours %llu\n", program.name,
-                    kS51UartRule, clocks / 12, static_cast<unsigned long long>(cycles));
+                    program.s51TimingRule, clocks / 12, static_cast<unsigned long long>(cycles));
     } else {
         EXPECT_EQ(clocks / 12, cycles) << "machine cycles from reset to the end";
     }
@@ -266,8 +298,8 @@ TEST_P(ProgramDiff, AgreesWithS51) {
         ADD_FAILURE() << program.name << ": " << what << " " << Hex(address, 2) << ": s51 "
                       << Hex(s51, 2) << ", ours " << Hex(ours, 2);
     };
-    // Registers, stack and timers hold timing too when the UART's timing differs.
-    if (!program.s51UartTiming) {
+    // Registers, stack and timers hold timing too when the timing differs.
+    if (!program.s51TimingRule) {
         for (unsigned a = 0; a <= iramTop; ++a) {
             check("iram", a, iram[a], emu->iram(static_cast<std::uint8_t>(a)));
         }
@@ -281,13 +313,13 @@ TEST_P(ProgramDiff, AgreesWithS51) {
         }
     }
     for (unsigned a = 0; a < kXramChecked; ++a) {
-        if (program.s51UartTiming && a >= program.timingFirst && a <= program.timingLast) {
+        if (program.s51TimingRule && a >= program.timingFirst && a <= program.timingLast) {
             continue;
         }
         check("xram", a, xram[a], emu->xdata(static_cast<std::uint16_t>(a)));
     }
 
-    if (HasFailure() && !program.s51UartTiming) {
+    if (HasFailure() && !program.s51TimingRule) {
         std::printf("%s: %s\n", program.name,
                     FirstDivergence(program, image, path, instructions).c_str());
     }
