@@ -255,6 +255,8 @@ void CMainFrame::CreateActions() {
         action->setData(row.m_id);
         action->setStatusTip(QString::fromUtf8(row.m_prompt));
         action->setMenuRole(QAction::NoRole);
+        // The toolbar pictures belong to the toolbar; the menus show text only.
+        action->setIconVisibleInMenu(false);
         action->setCheckable(row.m_id == ID_VIEW_TOOLBAR || row.m_id == ID_VIEW_STATUS_BAR ||
                              row.m_id == ID_TYPE_8031 || row.m_id == ID_TYPE_8032 ||
                              row.m_id == ID_TYPE_80535);

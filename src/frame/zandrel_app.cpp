@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QStyle>
 #include <QStyleFactory>
 
 #include "frame/res/zandrel_icon.xpm"
@@ -47,10 +48,18 @@ void CZandrelApp::OnAppAbout() {
     dialog.DoModal();
 }
 
-bool CZandrelApp::InitInstance() {
-    setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+void CZandrelApp::SetUpLook() {
+    // The classic style draws group boxes, radio buttons and push buttons at the sizes the
+    // dialog templates were laid out for.
+    if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows"))) {
+        QApplication::setStyle(style);
+    }
     SetDialogBkColor();
-    setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(ProgramIcon());
+}
+
+bool CZandrelApp::InitInstance() {
+    SetUpLook();
     const std::string programDir = ProgramDir();
     m_mainFrame = std::make_unique<CMainFrame>(programDir);
     m_mainFrame->show();

@@ -26,6 +26,9 @@ public:
     /// Light grey RGB(192,192,192) with black text for every dialog and message box.
     static void SetDialogBkColor();
 
+    /// The program's look: the classic widget style, the dialog colours, the program icon.
+    static void SetUpLook();
+
     /// The program icon.
     static QIcon ProgramIcon();
 

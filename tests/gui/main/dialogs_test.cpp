@@ -40,7 +40,7 @@ class DialogsTest : public QObject {
     Q_OBJECT
 
 private slots:
-    void initTestCase() { CZandrelApp::SetDialogBkColor(); }
+    void initTestCase() { CZandrelApp::SetUpLook(); }
     void valueDialogShowsTheByte_data();
     void valueDialogShowsTheByte();
     void valuePrecedence_data();

@@ -362,6 +362,7 @@ void MainWindowTest::menuBarMatchesTheTable() {
             // The hint is part of the text; Qt must not draw a second one.
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->text().contains(QLatin1Char('\t')));
+            QVERIFY(!action->isIconVisibleInMenu());
             if (kOwnCommands.count(want.m_id) != 0) {
                 QVERIFY2(action->isEnabled(), want.m_text);
             }
