@@ -196,7 +196,8 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
 // at the same instruction boundary: three machine cycles at least after the flag rose, the
 // call made only at the end of an instruction.
 TEST(InterruptLatency, FirstInterruptTakenWhereS51TakesIt) {
-    for (const char* name : {"timer0_irq", "irq_priority", "timer2_52", "uart_irq"}) {
+    // Timer interrupts only: s51 raises TI at another time (kS51UartRule).
+    for (const char* name : {"timer0_irq", "irq_priority", "timer2_52"}) {
         const Program* program = nullptr;
         for (const Program& p : kPrograms) {
             if (std::string(p.name) == name) {
