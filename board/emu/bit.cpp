@@ -3,22 +3,28 @@
 
 using u8 = std::uint8_t;
 
+namespace {
+// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
+// cycle is already seen.
+bool readBitLate(CEmulator& c, u8 bit, bool latch);
+} // namespace
+
 // 10h        JBC bit,rel        3 bytes, 2 cycles  0001 0000   (clears the latch bit when set)
 void CpuOps::jbc(Cpu& c, u8, u8 b1, u8 b2) {
-    if (c.readBitLatch(b1)) {
+    if (readBitLate(c, b1, true)) {
         c.writeBit(b1, false);
         c.m_pc = relTarget(c, b2);
     }
 }
 // 20h        JB bit,rel         3 bytes, 2 cycles  0010 0000
 void CpuOps::jb(Cpu& c, u8, u8 b1, u8 b2) {
-    if (c.readBit(b1)) {
+    if (readBitLate(c, b1, false)) {
         c.m_pc = relTarget(c, b2);
     }
 }
 // 30h        JNB bit,rel        3 bytes, 2 cycles  0011 0000
 void CpuOps::jnb(Cpu& c, u8, u8 b1, u8 b2) {
-    if (!c.readBit(b1)) {
+    if (!readBitLate(c, b1, false)) {
         c.m_pc = relTarget(c, b2);
     }
 }
@@ -78,3 +84,12 @@ void CpuOps::setbBit(Cpu& c, u8, u8 b1, u8) {
 void CpuOps::setbC(Cpu& c, u8, u8, u8) {
     c.setCarry(true);
 }
+
+namespace {
+bool readBitLate(CEmulator& c, u8 bit, bool latch) {
+    if (bit < 0x80) {
+        return latch ? CpuOps::bitLatch(c, bit) : CpuOps::bit(c, bit);
+    }
+    return CpuOps::bitAfterOneCycle(c, bit, latch);
+}
+} // namespace

@@ -19,6 +19,15 @@ struct CpuOps {
     /// SUBB: A - operand - CY, with borrow into CY and AC, OV for signed overflow.
     static void subbFlags(Cpu& c, u8 operand);
     static u8 rnIndex(u8 op) { return op & 7; }
+    static bool bit(Cpu& c, u8 b) { return c.readBit(b); }
+    static bool bitLatch(Cpu& c, u8 b) { return c.readBitLatch(b); }
+    /// An SFR bit as seen one machine cycle into the instruction (timers counted that far).
+    static bool bitAfterOneCycle(Cpu& c, u8 b, bool latch) {
+        ++c.m_cycles;
+        const bool v = latch ? c.readBitLatch(b) : c.readBit(b);
+        --c.m_cycles;
+        return v;
+    }
     static u8 riAddr(Cpu& c, u8 op) { return c.regRef(op & 1); }
 
     // arith

@@ -66,7 +66,7 @@ inline int CEmulator::stepInline() {
     if (m_cycles >= m_nextEvent) {
         serviceEvents();
     }
-    if (m_irq.pending() && !m_irq.held()) {
+    if (m_irq.ready(m_cycles)) {
         // The hardware LCALL into the vector: two machine cycles.
         const std::uint16_t vector = m_irq.accept(*this);
         push(static_cast<std::uint8_t>(m_pc));
@@ -133,9 +133,11 @@ void CEmulator::clearBreakpoints() {
 }
 
 void CEmulator::serviceEvents() {
+    // The flags rose in the cycle the event fell due, which may lie inside the last instruction.
+    const std::uint64_t due = m_nextEvent;
     m_timers.sync(*this, m_cycles);
     m_uart.service(*this, m_cycles);
-    m_irq.update(*this);
+    m_irq.update(*this, due);
     reschedule();
 }
 

@@ -77,9 +77,16 @@ void CInterruptController::reset() {
     m_hold = false;
     m_inService = 0;
     m_source = -1;
+    m_eligible = 0;
 }
 
 void CInterruptController::update(CEmulator& cpu) {
+    update(cpu, cpu.cycles());
+}
+
+void CInterruptController::update(CEmulator& cpu, std::uint64_t since) {
+    const bool wasPending = m_pending;
+    const int oldSource = m_source;
     m_pending = false;
     m_source = -1;
     if (!(cpu.rawSfr(sfr::kIe) & 0x80)) {
@@ -104,6 +111,9 @@ void CInterruptController::update(CEmulator& cpu) {
     m_pending = m_source >= 0 && bestLevel > highestLevel(m_inService);
     if (m_pending) {
         m_level = static_cast<u8>(bestLevel);
+        if (!wasPending || m_source != oldSource) {
+            m_eligible = since + 1;
+        }
     }
 }
 

@@ -12,11 +12,17 @@ class CInterruptController {
 public:
     void reset();
 
-    /// Recomputes the pending request from flags, enables, priorities and levels in service.
+    /// Recomputes the pending request from flags, enables, priorities and levels in service,
+    /// after a change at the current cycle.
     void update(CEmulator& cpu);
+    /// The same after a change at cycle `since`: a flag set in one machine cycle is polled in the
+    /// next, so the request can be taken at an instruction boundary from since + 1 on.
+    void update(CEmulator& cpu, std::uint64_t since);
 
     /// True when a request is waiting to be taken.
     bool pending() const { return m_pending; }
+    /// True when the pending request may be taken at the instruction boundary `now`.
+    bool ready(std::uint64_t now) const { return m_pending && !m_hold && now >= m_eligible; }
 
     /// Takes the pending request: clears the flags the hardware clears, marks its level in
     /// service and returns its vector address.
@@ -38,5 +44,6 @@ private:
     bool m_hold = false;
     std::uint8_t m_inService = 0;
     int m_source = -1;
-    std::uint8_t m_level = 0; ///< priority level of the pending request
+    std::uint8_t m_level = 0;     ///< priority level of the pending request
+    std::uint64_t m_eligible = 0; ///< first boundary at which it may be taken
 };

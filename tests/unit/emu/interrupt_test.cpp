@@ -31,14 +31,37 @@ TEST_F(Interrupts, TimerOverflowVectorsAndClearsItsFlag) {
     cpu->setSfr(sfr::kIe, 0x82);
     cpu->setSfr(sfr::kTcon, 0x10);
     const std::uint64_t start = cpu->cycles();
+    // The overflow in the 4th cycle is polled in the 5th: the 5th NOP still runs.
     EXPECT_EQ(nextVector(), 0x000B);
-    EXPECT_EQ(cpu->cycles() - start, 4u + 2u); // four NOPs, then the two-cycle call
+    EXPECT_EQ(cpu->cycles() - start, 5u + 2u);
     EXPECT_FALSE(cpu->sfr(sfr::kTcon) & 0x20);
     EXPECT_EQ(cpu->sp(), 0x09);
-    EXPECT_EQ(cpu->iram(0x08), 0x04);
+    EXPECT_EQ(cpu->iram(0x08), 0x05);
     EXPECT_EQ(cpu->iram(0x09), 0x80);
     EXPECT_EQ(cpu->step(), 2); // RETI
-    EXPECT_EQ(cpu->pc(), 0x8004);
+    EXPECT_EQ(cpu->pc(), 0x8005);
+}
+
+TEST_F(Interrupts, FlagRisingInTheLastCycleWaitsForTheNextInstruction) {
+    struct Case {
+        std::uint8_t tl0;      // overflow after 100h - tl0 cycles
+        std::uint16_t return_; // where the handler returns to
+    };
+    // MOV DPTR,#data16 takes two cycles: an overflow in its first cycle is polled in its
+    // second and taken after it; one in its second cycle only after the next instruction.
+    const Case cases[] = {{0xFB, 0x8009}, {0xFC, 0x8009}, {0xFA, 0x800C}};
+    for (const Case& c : cases) {
+        load({0x90, 0, 0, 0x90, 0, 0, 0x90, 0, 0, 0x90, 0, 0, 0x90, 0, 0});
+        cpu->setSfr(sfr::kTmod, 0x02); // mode 2, TH0 = 0 reloads a long period
+        cpu->setSfr(sfr::kTh0, 0x00);
+        cpu->setSfr(sfr::kTl0, c.tl0);
+        cpu->setSfr(sfr::kIe, 0x82);
+        cpu->setSfr(sfr::kTcon, 0x10);
+        EXPECT_EQ(nextVector(), 0x000B);
+        EXPECT_EQ(cpu->iram(0x08) | (cpu->iram(0x09) << 8), c.return_) << int(c.tl0);
+        cpu->step(); // RETI
+        cpu->setSfr(sfr::kTcon, 0x00);
+    }
 }
 
 TEST_F(Interrupts, NothingIsTakenWithoutEa) {
