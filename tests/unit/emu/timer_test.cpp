@@ -62,6 +62,26 @@ TEST_F(Timers, Mode2ReloadsFromThEveryPeriod) {
     EXPECT_TRUE(tcon() & 0x80);
 }
 
+TEST_F(Timers, BitJumpSeesAFlagRisingInItsFirstCycle) {
+    struct Case {
+        std::uint8_t tl0;
+        std::uint8_t tl0AfterLoop;
+    };
+    // The overflow falls in the first cycle of a JNB (seen) or in its second (seen by the next).
+    const Case cases[] = {{0xF1, 0x01}, {0xF0, 0x02}};
+    for (const Case& c : cases) {
+        load({0x30, 0x8D, 0xFD, 0xE5, 0x8A}); // JNB TF0,$; MOV A,TL0
+        cpu->setSfr(sfr::kTcon, 0x00);
+        cpu->setSfr(sfr::kTmod, 0x01);
+        cpu->setSfr(sfr::kTh0, 0xFF);
+        cpu->setSfr(sfr::kTl0, c.tl0);
+        cpu->setSfr(sfr::kTcon, 0x10);
+        runTo(0x8003);
+        step();
+        EXPECT_EQ(cpu->acc(), c.tl0AfterLoop) << int(c.tl0);
+    }
+}
+
 TEST_F(Timers, StoppedTimerHoldsItsCount) {
     cpu->setSfr(sfr::kTmod, 0x11);
     cpu->setSfr(sfr::kTl1, 0x05);
