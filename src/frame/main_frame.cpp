@@ -295,7 +295,9 @@ void CMainFrame::CreateToolBars() {
     m_toolBar->toggleViewAction()->setVisible(false);
     addToolBar(Qt::TopToolBarArea, m_toolBar);
 
-    const QPixmap strip(toolbar_xpm);
+    // The light grey of the pictures is the button face: it takes the toolbar's own colour.
+    QPixmap strip(toolbar_xpm);
+    strip.setMask(strip.createMaskFromColor(QColor(192, 192, 192), Qt::MaskInColor));
     int image = 0;
     for (const int id : kToolbarSlots) {
         if (id == 0) {

@@ -122,6 +122,17 @@ void ShotContext::SaveBare(QWidget* widget, const QString& name) {
     Write(widget->grab().toImage(), name);
 }
 
+void ShotContext::SaveWithPopup(QWidget* widget, QWidget* popup, QPoint at, const QString& name) {
+    widget->repaint();
+    QApplication::processEvents();
+    QImage image = widget->grab().toImage();
+    {
+        QPainter painter(&image);
+        painter.drawImage(at, popup->grab().toImage());
+    }
+    Write(WithCaption(image, widget->windowTitle()), name);
+}
+
 void ShotContext::NextBox(const QString& name, int answer) {
     m_boxes.push_back(Expected{name, answer});
 }

@@ -32,6 +32,9 @@ public:
     void Save(QWidget* widget, const QString& name);
     /// Saves a widget as it is, without a caption bar (menus, child windows).
     void SaveBare(QWidget* widget, const QString& name);
+    /// Saves a top-level widget with a popup (an open menu) drawn over it at at, a point in
+    /// the widget's coordinates.
+    void SaveWithPopup(QWidget* widget, QWidget* popup, QPoint at, const QString& name);
 
     /// The next message box is saved as name and answered with answer.
     void NextBox(const QString& name, int answer = IDOK);

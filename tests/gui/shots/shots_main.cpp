@@ -27,6 +27,14 @@ void MainWindow(ShotContext& c) {
         c.SaveBare(menu, QStringLiteral("menu_%1_%2")
                              .arg(++n)
                              .arg(title->text().remove(QLatin1Char('&')).toLower()));
+        if (title->text() == QStringLiteral("&Test")) {
+            // The first item highlighted: its prompt stands in the status bar.
+            menu->setActiveAction(menu->actions().front());
+            QApplication::processEvents();
+            const QPoint at =
+                frame.menuBar()->mapTo(&frame, frame.menuBar()->actionGeometry(title).bottomLeft());
+            c.SaveWithPopup(&frame, menu, at, QStringLiteral("main_window_test_menu"));
+        }
         menu->hide();
     }
     frame.menuBar()->setActiveAction(nullptr);
