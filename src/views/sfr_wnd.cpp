@@ -7,6 +7,7 @@
 #include "frame/window_messages.h"
 #include "views/sfr_view_logic.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFontMetrics>
 #include <QHBoxLayout>
@@ -40,6 +41,9 @@ CSfrWnd::CSfrWnd() {
     palette.setColor(QPalette::WindowText, Qt::black);
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
+    // The screen's default font, kept whatever the frame around it uses: the text is
+    // measured with it before the window joins the client area.
+    m_client->setFont(QApplication::font());
     m_client->installEventFilter(this);
     layout->addWidget(m_client, 1);
 
