@@ -14,6 +14,13 @@ bool RunQtDialog(const FileOpenRequest& request, QString& path) {
     // The Qt dialog keeps the program's light grey and German texts of its own.
     dialog.setOption(QFileDialog::DontUseNativeDialog, true);
     dialog.setOption(QFileDialog::ReadOnly, false);
+    // The descriptions already name their patterns; the patterns Qt matches follow them.
+    dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+    dialog.setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
+    dialog.setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
+    dialog.setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
+    dialog.setLabelText(QFileDialog::Accept, QString::fromUtf8("Öffnen"));
+    dialog.setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
     const QStringList filters = FileOpenDialog::NameFilters(request.m_filter);
     dialog.setNameFilters(filters);
     if (!filters.isEmpty()) {
@@ -51,11 +58,11 @@ QStringList FileOpenDialog::NameFilters(const QString& filter) {
             break;
         }
         const QString& text = parts[i];
-        const QString& pattern = parts[i + 1];
-        // Qt reads the patterns from the parentheses; the description already shows them.
-        filters.push_back(text.contains(QLatin1Char('('))
-                              ? text
-                              : text + QStringLiteral(" (") + pattern + QStringLiteral(")"));
+        QString pattern = parts[i + 1];
+        // "*.*" means every file, also one without a dot in its name.
+        pattern.replace(QStringLiteral("*.*"), QStringLiteral("*"));
+        pattern.replace(QLatin1Char(';'), QLatin1Char(' '));
+        filters.push_back(text + QStringLiteral(" (") + pattern + QStringLiteral(")"));
     }
     return filters;
 }

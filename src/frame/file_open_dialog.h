@@ -26,6 +26,7 @@ public:
     /// Runs the dialog in use. Returns true with the full path, false on cancel.
     static bool Show(const FileOpenRequest& request, QString& path);
 
-    /// The filter notation "text|pattern|...||" as Qt's name filters ("text (pattern)").
+    /// The filter notation "text|pattern|...||" as Qt's name filters: each description with
+    /// the patterns to match behind it ("*.*" as "*"), for a dialog that hides the latter.
     static QStringList NameFilters(const QString& filter);
 };

@@ -143,6 +143,7 @@ private slots:
     void BreakpointsCommandCancelAndEmptyList();
     void BreakpointsCommandStopsAtFirstFailure();
     void RefreshReportsEachFailure();
+    void RefreshReadsBothWindows();
 
     void StatusWindowLayout();
     void StatusWindowHitTest();
@@ -311,7 +312,8 @@ void DebugTest::OpenAsksForTheObjectPattern() {
     QCOMPARE(m_files->m_last.m_filter,
              QStringLiteral("Objektdatei (*.obj)|*.obj|Alle (*.*)|*.*||"));
     QCOMPARE(FileOpenDialog::NameFilters(m_files->m_last.m_filter),
-             QStringList({QStringLiteral("Objektdatei (*.obj)"), QStringLiteral("Alle (*.*)")}));
+             QStringList({QStringLiteral("Objektdatei (*.obj) (*.obj)"),
+                          QStringLiteral("Alle (*.*) (*)")}));
 
     QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
     CStatusWnd* window = m_frame->m_statusWnd;
@@ -716,6 +718,38 @@ void DebugTest::RefreshReportsEachFailure() {
     QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
     QVERIFY(Sent().empty());
     QVERIFY(m_boxes->Boxes().empty());
+}
+
+void DebugTest::RefreshReadsBothWindows() {
+    QFile definitions(m_dir.filePath(QStringLiteral("k8031.sfr")));
+    QVERIFY(definitions.open(QIODevice::WriteOnly));
+    definitions.write("P0 80H\r\nSP 81H\r\nPSW 0D0H\r\n");
+    definitions.close();
+    m_frame->SetProgramDir(m_dir.path().toStdString() + "/");
+    OpenFile(m_goodHex);
+    std::vector<int> block(128, 0x00);
+    block[0x50] = 0x81; // PSW
+    block.push_back('U');
+    m_line->Answer(1, {'K'});
+    m_line->Answer(1, block);
+    QVERIFY(m_frame->RunCommand(ID_WATCH_SFR));
+    QCOMPARE(m_frame->m_sfrWndOpen, std::int16_t{1});
+    Sent();
+
+    // A board that does not answer: one message for each window.
+    QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
+    QCOMPARE(Sent(), (Bytes{0x9D, 0x81}));
+    QCOMPARE(m_boxes->Texts(), QStringList({QStringLiteral("Controller antwortet nicht!"),
+                                            QStringLiteral("Controller antwortet nicht!")}));
+
+    block[0x50] = 0x18;
+    m_line->Answer(1, RegisterReply(0x09));
+    m_line->Answer(1, {'K'});
+    m_line->Answer(1, block);
+    QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
+    QCOMPARE(Sent(), (Bytes{0x9D, 0x81, 0x97}));
+    QCOMPARE(m_frame->m_sfrTable[2].m_value, std::uint8_t{0x18});
+    QCOMPARE(m_boxes->Boxes().size(), std::size_t{2});
 }
 
 void DebugTest::StatusWindowLayout() {
