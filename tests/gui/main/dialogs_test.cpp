@@ -5,6 +5,7 @@
 #include "dialoge/port_dlg.h"
 #include "dialoge/value_dlg.h"
 #include "frame/command_ids.h"
+#include "frame/qt_message_boxes.h"
 #include "frame/zandrel_app.h"
 #include "guisupport/modal_script.h"
 #include "guisupport/recording_message_boxes.h"
@@ -12,9 +13,11 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 // Runs the value dialog once: start value, the fields typed before OK, and returns what
@@ -52,6 +55,7 @@ private slots:
     void portTemplateGroups();
     void extensionExchange();
     void dialogsAreLightGrey();
+    void qtMessageBoxes();
 };
 
 void DialogsTest::valueDialogShowsTheByte_data() {
@@ -353,6 +357,65 @@ void DialogsTest::dialogsAreLightGrey() {
     QCOMPARE(QColor(image.pixel(image.width() - 3, image.height() - 3)), QColor(192, 192, 192));
     QCOMPARE(dialog.palette().color(QPalette::WindowText), QColor(Qt::black));
     dialog.hide();
+}
+
+void DialogsTest::qtMessageBoxes() {
+    struct Case {
+        BoxIcon m_icon;
+        QMessageBox::Icon m_shown;
+    };
+    for (const Case c : {Case{BoxIcon::None, QMessageBox::NoIcon},
+                         Case{BoxIcon::Information, QMessageBox::Information},
+                         Case{BoxIcon::Question, QMessageBox::Question},
+                         Case{BoxIcon::Exclamation, QMessageBox::Warning},
+                         Case{BoxIcon::Stop, QMessageBox::Critical}}) {
+        MessageBoxRequest request;
+        request.m_text = QStringLiteral("Text");
+        request.m_caption = QString();
+        request.m_icon = c.m_icon;
+        const auto box = QtMessageBoxes::Build(request);
+        QCOMPARE(box->icon(), c.m_shown);
+        QCOMPARE(box->windowTitle(), QString());
+        QCOMPARE(box->buttons().size(), qsizetype(1));
+        QCOMPARE(box->buttons().front()->text(), QStringLiteral("OK"));
+    }
+    MessageBoxRequest question;
+    question.m_text = QStringLiteral("Programm beenden");
+    question.m_caption = QStringLiteral("ZANDREL Version 1.0");
+    question.m_icon = BoxIcon::Question;
+    question.m_buttons = BoxButtons::YesNo;
+    const auto box = QtMessageBoxes::Build(question);
+    QStringList texts;
+    for (QAbstractButton* button : box->buttons()) {
+        texts << button->text();
+    }
+    texts.sort();
+    QCOMPARE(texts, (QStringList{"&Ja", "&Nein"}));
+    QCOMPARE(box->palette().color(QPalette::Window), QColor(192, 192, 192));
+
+    // The real box answers with the button pressed; Escape counts as No.
+    QtMessageBoxes boxes;
+    const auto press = [](const char* name) {
+        QTimer::singleShot(0, [name] {
+            auto* shown = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(shown != nullptr);
+            if (QString(name) == QLatin1String("escape")) {
+                QTest::keyClick(shown, Qt::Key_Escape);
+            } else {
+                shown->findChild<QAbstractButton*>(name)->click();
+            }
+        });
+    };
+    press("yes");
+    QCOMPARE(boxes.Show(question), IDYES);
+    press("no");
+    QCOMPARE(boxes.Show(question), IDNO);
+    press("escape");
+    QCOMPARE(boxes.Show(question), IDNO);
+    MessageBoxRequest plain;
+    plain.m_text = QStringLiteral("RAM in Ordnung");
+    press("ok");
+    QCOMPARE(boxes.Show(plain), IDOK);
 }
 
 QTEST_MAIN(DialogsTest)
