@@ -22,6 +22,7 @@
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include <functional>
 #include <memory>
@@ -436,6 +437,19 @@ void SfrMemTest::sfrWindowClicks() {
     QCOMPARE(rig.board.m_sfr[0], std::uint8_t(0xFF));
     QCOMPARE(window->Entry(0).m_value, std::uint8_t(0xFF));
     QVERIFY(rig.boxes.Boxes().empty());
+
+    // A real click on the client area takes the same road.
+    script.m_onValue = EnterHex(QStringLiteral("01"));
+    rig.line.ClearTrace();
+    QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(10, lh + lh / 2));
+    QCOMPARE(Hex(rig.line.Sent()), QStringLiteral("9B 81 01 81 97"));
+    QCOMPARE(window->GetEditedEntry(value), std::int16_t(1));
+
+    // The wheel scrolls line by line.
+    QWheelEvent wheel(QPointF(10, 10), window->Client()->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window->Client(), &wheel);
+    QCOMPARE(window->Top(), std::int16_t(3));
 
     // Below the last entry: no dialog, but a repaint.
     window->OnVScroll(sfr_scroll::kThumbPosition, 38);
