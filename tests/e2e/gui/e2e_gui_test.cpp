@@ -23,6 +23,7 @@
 #include <QAbstractButton>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QListWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -260,6 +261,8 @@ void E2eGuiTest::connectionTest() {
 
 void E2eGuiTest::wrongBaudRate() {
     QVERIFY(Boot());
+    OpenExample();
+    QVERIFY(!QTest::currentTestFailed());
     // The board's monitor runs at 2400 Bd; at 9600 every byte arrives garbled.
     SetBaud(CPortDlg::IDC_9600);
     QCOMPARE(m_frame->BaudIndex(), 4);
@@ -270,10 +273,23 @@ void E2eGuiTest::wrongBaudRate() {
     QCOMPARE(boxes[0].m_caption, QStringLiteral("Fehler"));
     QCOMPARE(boxes[0].m_icon, BoxIcon::Stop);
 
+    // A download gets no acknowledgement for its first record and stops there.
+    QVERIFY(Run(ID_FILE_DOWNLOAD));
+    boxes = m_boxes->Take();
+    QCOMPARE(boxes.size(), std::size_t{1});
+    QCOMPARE(boxes[0].m_text, QString::fromUtf8("Prüfsummenfehler"));
+    QCOMPARE(boxes[0].m_icon, BoxIcon::Stop);
+    QCOMPARE(Status()->StateText(), QString::fromUtf8("Objektdatei geöffnet"));
+    QVERIFY(!m_frame->Action(ID_PROGRAM_CONTINUE)->isEnabled());
+    QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+
     // Back at the right rate the same board answers again.
     SetBaud(CPortDlg::IDC_2400);
     QVERIFY(Run(ID_TEST_CONNECTION));
-    QCOMPARE(m_boxes->Texts(), QStringList{kConnectionOk});
+    QCOMPARE(m_boxes->Take().at(0).m_text, kConnectionOk);
+    QVERIFY(Run(ID_FILE_DOWNLOAD));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
 }
 
 void E2eGuiTest::ramSizeOfFitted8K() {
