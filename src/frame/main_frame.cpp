@@ -26,6 +26,7 @@
 
 #include <array>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -198,7 +199,13 @@ void CMainFrame::LoadConfig() {
     m_configPath = std::string(kConfigFileName);
     // Opened for reading and writing: a file that cannot be written counts as missing.
     std::vector<std::uint8_t> bytes;
-    const int fd = ::open(m_configPath.c_str(), O_RDWR | O_CLOEXEC);
+    // Only a regular file counts: a FIFO or device of that name must not block the start.
+    int fd = ::open(m_configPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    struct stat info {};
+    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+        ::close(fd);
+        fd = -1;
+    }
     if (fd >= 0) {
         std::array<std::uint8_t, kConfigRecordSize> block{};
         std::size_t got = 0;
@@ -322,7 +329,7 @@ void CMainFrame::CreateToolBars() {
 void CMainFrame::CreateStatusBar() {
     m_statusBar = statusBar();
     m_statusBar->setObjectName(QStringLiteral("statusBar"));
-    m_statusBar->setSizeGripEnabled(true);
+    m_statusBar->setSizeGripEnabled(false);
     // A normal pane: the status bar hides it while a prompt is shown.
     m_idlePane = new QLabel(kIdleText, m_statusBar);
     m_statusBar->addWidget(m_idlePane, 1);

@@ -9,6 +9,7 @@
 #include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleFactory>
 
@@ -62,6 +63,12 @@ bool CZandrelApp::InitInstance() {
     SetUpLook();
     const std::string programDir = ProgramDir();
     m_mainFrame = std::make_unique<CMainFrame>(programDir);
+    // A generous first size, as the system's default placement of a new main window gives.
+    if (const QScreen* screen = m_mainFrame->screen()) {
+        const QSize room = screen->availableGeometry().size() * 3 / 4;
+        m_mainFrame->resize(
+            room.expandedTo(QSize(640, 480)).boundedTo(screen->availableGeometry().size()));
+    }
     m_mainFrame->show();
     m_mainFrame->repaint();
     m_mainFrame->SetProgramDir(programDir);

@@ -160,6 +160,8 @@ private slots:
     void portThatDoesNotOpenIsNotReported();
     void exitWritesRecordIntoProgramDirectory();
     void exitWritesChangedSettingsAndCutsExtension();
+    void exitWithSfrWindowOpenWritesClosedFlags();
+    void configThatIsNoFileCountsAsMissing();
     void closeAsksFirst();
     void menuBarMatchesTheTable();
     void everyTableCommandHasOneAction();
@@ -307,6 +309,35 @@ void MainWindowTest::exitWritesChangedSettingsAndCutsExtension() {
     QFile working(f.WorkingDir() + QStringLiteral("/zandrel.cfg"));
     QVERIFY(working.open(QIODevice::ReadOnly));
     QCOMPARE(working.readAll(), read);
+}
+
+void MainWindowTest::exitWithSfrWindowOpenWritesClosedFlags() {
+    const QByteArray bin = qgetenv("ZANDREL_BIN_DIR");
+    if (bin.isEmpty()) {
+        QSKIP("ZANDREL_BIN_DIR not set");
+    }
+    FrameFixture f;
+    QVERIFY(QFile::copy(QString::fromLocal8Bit(bin) + QStringLiteral("/k8031.sfr"),
+                        QString::fromStdString(f.ProgramDir()) + QStringLiteral("k8031.sfr")));
+    CMainFrame& frame = f.Start();
+    f.m_line.Answer(1, {'K'});
+    std::vector<int> block(128, 0);
+    block.push_back('U');
+    f.m_line.Answer(1, block);
+    QVERIFY(frame.RunCommand(ID_WATCH_SFR));
+    QCOMPARE(frame.m_sfrWndOpen, 1);
+    QVERIFY(f.m_boxes.Boxes().empty());
+    // The child windows go before the record is written.
+    QCOMPARE(f.Stop(), DefaultRecord());
+}
+
+void MainWindowTest::configThatIsNoFileCountsAsMissing() {
+    FrameFixture f;
+    const QByteArray path = QFile::encodeName(f.WorkingDir() + QStringLiteral("/zandrel.cfg"));
+    QCOMPARE(::mkfifo(path.constData(), 0666), 0);
+    CMainFrame& frame = f.Start();
+    QCOMPARE(frame.Port(), 1);
+    QCOMPARE(frame.Extension(), std::string("obj"));
 }
 
 void MainWindowTest::closeAsksFirst() {
