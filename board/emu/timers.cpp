@@ -95,9 +95,8 @@ bool CTimers::timerRuns(const CEmulator& cpu, int timer) const {
         if ((nib & 3) == 3) {
             return false;
         }
-        // While timer 0 is in mode 3 its TH0 owns TR1; timer 1 then runs whenever it is out of
-        // mode 3 (the serial port can still use it).
-        run = (tmod & 3) == 3 ? true : (tcon & kTr1) != 0;
+        // With timer 0 in mode 3, TR1 also runs TH0, and timer 1 sets no flag of its own.
+        run = (tcon & kTr1) != 0;
     }
     const bool gate = (nib & 0x08) != 0;
     const bool intHigh = (p3 & (timer == 0 ? 0x04 : 0x08)) != 0;
