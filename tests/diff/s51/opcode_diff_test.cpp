@@ -25,16 +25,21 @@
 namespace {
 
 // SFRs that instructions may change in these cases; every case sets them all.
-constexpr std::uint8_t kCoreSfrs[] = {sfr::kSp, sfr::kDpl, sfr::kDph, sfr::kP1,
-                                      sfr::kP2, sfr::kPsw, sfr::kAcc, sfr::kB};
+// The timer registers and IP join them: with the timers stopped and IE clear they are plain
+// storage, so instructions may work on them too.
+constexpr std::uint8_t kCoreSfrs[] = {sfr::kSp,     sfr::kDpl, sfr::kDph, sfr::kP1,   sfr::kP2,
+                                      sfr::kPsw,    sfr::kAcc, sfr::kB,   sfr::kTmod, sfr::kTl0,
+                                      sfr::kTl1,    sfr::kTh0, sfr::kTh1, sfr::kIp,   sfr::kRcap2l,
+                                      sfr::kRcap2h, sfr::kTl2, sfr::kTh2};
 // The SFRs of an 8052, compared in full every few cases.
 constexpr std::uint8_t kAllSfrs[] = {0x80, 0x81, 0x82, 0x83, 0x87, 0x88, 0x89, 0x8A, 0x8B,
                                      0x8C, 0x8D, 0x90, 0x98, 0x99, 0xA0, 0xA8, 0xB0, 0xB8,
                                      0xC8, 0xCA, 0xCB, 0xCC, 0xCD, 0xD0, 0xE0, 0xF0};
 // Direct and bit operands stay in RAM or in the SFRs above that have no side effects, so no
 // case starts a timer or enables an interrupt behind the comparison's back.
-constexpr std::uint8_t kSafeDirectSfrs[] = {0x81, 0x82, 0x83, 0x90, 0xA0, 0xD0, 0xE0, 0xF0};
-constexpr std::uint8_t kSafeBitBytes[] = {0x90, 0xA0, 0xD0, 0xE0, 0xF0};
+constexpr std::uint8_t kSafeDirectSfrs[] = {0x81, 0x82, 0x83, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x90,
+                                            0xA0, 0xB8, 0xCA, 0xCB, 0xCC, 0xCD, 0xD0, 0xE0, 0xF0};
+constexpr std::uint8_t kSafeBitBytes[] = {0x90, 0xA0, 0xB8, 0xD0, 0xE0, 0xF0};
 
 constexpr int kFullSfrEvery = 8;
 
@@ -72,6 +77,16 @@ struct Case {
     std::vector<std::uint16_t> xramWatch;
     std::uint32_t movcSum = 0;
     bool fullSfr = false;
+
+    /// The value the case gives one of kCoreSfrs.
+    std::uint8_t Sfr(std::uint8_t address) const {
+        for (size_t i = 0; i < sizeof kCoreSfrs; ++i) {
+            if (kCoreSfrs[i] == address) {
+                return sfrValues[i];
+            }
+        }
+        return 0;
+    }
     size_t stepCommand = 0;
     size_t iramCommand = 0;
     size_t sfrCommand = 0;
@@ -153,7 +168,9 @@ public:
             dph &= 0x7F;
             p2 &= 0x7F;
         }
-        std::uint8_t values[] = {sp, dpl, dph, Byte(), p2, psw, a, Byte()};
+        std::uint8_t values[] = {sp,     dpl,    dph,    Byte(), p2,     psw,
+                                 a,      Byte(), Byte(), Byte(), Byte(), Byte(),
+                                 Byte(), Byte(), Byte(), Byte(), Byte(), Byte()};
         static_assert(sizeof values == sizeof kCoreSfrs);
         for (size_t i = 0; i < sizeof values; ++i) {
             c.sfrValues[i] = values[i];
@@ -277,8 +294,8 @@ public:
         if (s51 == ours) {
             return;
         }
-        const char* rule =
-            S51Deviation({m_case.bytes[0], what, address, s51, ours, m_ourAcc, m_case.movcSum});
+        const char* rule = S51Deviation({m_case.bytes[0], what, address, s51, ours, m_ourAcc,
+                                         m_case.movcSum, m_case.Sfr(sfr::kTmod)});
         char b[160];
         std::snprintf(b, sizeof b, "%s %02X: s51 %02X, ours %02X", what, address, s51, ours);
         if (rule) {

@@ -16,5 +16,11 @@ const char* S51Deviation(const Disagreement& d) {
         return "MOVC forms the code address as a 16-bit sum of A and PC or DPTR; a carry out "
                "of bit 15 is lost, so the address wraps to 0000h";
     }
+    // s51 stops timer 1 while timer 0 is in mode 3 and TR1 is clear.
+    const bool timer1Free = (d.tmod & 0x03) == 0x03 && (d.tmod & 0x30) != 0x30 && !(d.tmod & 0x40);
+    if (std::strcmp(d.what, "sfr") == 0 && (d.address == 0x8B || d.address == 0x8D) && timer1Free) {
+        return "with timer 0 in mode 3, TH0 takes TR1 and TF1 over, and timer 1 counts whenever "
+               "it is not in mode 3 itself (switching it into mode 3 stops it)";
+    }
     return nullptr;
 }

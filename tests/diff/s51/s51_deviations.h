@@ -12,6 +12,8 @@ struct Disagreement {
     std::uint8_t ourAcc = 0; ///< our accumulator afterwards
     /// For MOVC A,@A+PC and MOVC A,@A+DPTR: the sum before it is cut to 16 bits.
     std::uint32_t movcSum = 0;
+    /// TMOD before the instruction ran.
+    std::uint8_t tmod = 0;
 };
 
 /// Where s51 departs from the MCS-51 user's manual and our emulator follows the manual: returns
