@@ -96,6 +96,13 @@ int CEmulator::step() {
     return stepInline();
 }
 
+bool CEmulator::interruptDue() {
+    if (m_cycles >= m_nextEvent) {
+        serviceEvents();
+    }
+    return m_irq.ready(m_cycles);
+}
+
 RunResult CEmulator::run(std::uint64_t maxCycles) {
     const std::uint64_t start = m_cycles;
     const std::uint64_t end = start + maxCycles;

@@ -58,6 +58,8 @@ public:
     int step();
     /// True when the last step() was an interrupt being taken rather than an instruction.
     bool lastStepWasInterrupt() const { return m_lastWasInterrupt; }
+    /// True when the next step() will take an interrupt rather than run an instruction.
+    bool interruptDue();
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
     /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
     RunResult run(std::uint64_t maxCycles);

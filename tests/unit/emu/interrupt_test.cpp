@@ -64,6 +64,24 @@ TEST_F(Interrupts, FlagRisingInTheLastCycleWaitsForTheNextInstruction) {
     }
 }
 
+TEST_F(Interrupts, InterruptDueTellsWhatTheNextStepDoes) {
+    cpu->setSfr(sfr::kTmod, 0x01);
+    cpu->setSfr(sfr::kTh0, 0xFF);
+    cpu->setSfr(sfr::kTl0, 0xFE);
+    cpu->setSfr(sfr::kIe, 0x82);
+    cpu->setSfr(sfr::kTcon, 0x10);
+    int instructions = 0;
+    while (!cpu->interruptDue() && instructions < 10) {
+        cpu->step();
+        EXPECT_FALSE(cpu->lastStepWasInterrupt());
+        ++instructions;
+    }
+    EXPECT_EQ(instructions, 3); // overflow in the 2nd cycle, polled in the 3rd
+    cpu->step();
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    EXPECT_FALSE(cpu->interruptDue());
+}
+
 TEST_F(Interrupts, NothingIsTakenWithoutEa) {
     cpu->setSfr(sfr::kIe, 0x10);
     cpu->setSfr(sfr::kScon, 0x02);
