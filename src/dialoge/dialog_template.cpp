@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -221,8 +222,15 @@ void CDialogTemplate::Prepare() {
     }
     if (m_templatePos.x() >= 0 && parentWidget() != nullptr) {
         const QRect place = MapDialogRect(DlgUnits{m_templatePos.x(), m_templatePos.y(), 0, 0});
+        // Relative to the owner's client area, which begins below a main window's menu bar.
         QWidget* owner = parentWidget();
-        move(owner->mapToGlobal(QPoint(0, 0)) + place.topLeft());
+        QPoint origin(0, 0);
+        if (auto* frame = qobject_cast<QMainWindow*>(owner)) {
+            if (QWidget* menu = frame->menuWidget(); menu != nullptr && !menu->isHidden()) {
+                origin.setY(menu->geometry().bottom() + 1);
+            }
+        }
+        move(owner->mapToGlobal(origin) + place.topLeft());
     }
 }
 

@@ -53,6 +53,7 @@ private slots:
     void valueTemplate();
     void portDialogExchange();
     void portTemplateGroups();
+    void arrowKeysMoveWithinAGroup();
     void extensionExchange();
     void dialogsAreLightGrey();
     void qtMessageBoxes();
@@ -322,6 +323,29 @@ void DialogsTest::portTemplateGroups() {
     QVERIFY(!(com3->focusPolicy() & Qt::TabFocus));
     QCOMPARE(dialog.Item(IDOK)->nextInFocusChain(), dialog.Item(IDCANCEL));
     QVERIFY(qobject_cast<QPushButton*>(dialog.Item(IDOK))->isDefault());
+}
+
+void DialogsTest::arrowKeysMoveWithinAGroup() {
+    CPortDlg dialog(nullptr);
+    dialog.m_portIndex = 0;
+    dialog.m_baudIndex = 4;
+    dialog.Prepare();
+    dialog.show();
+    QApplication::setActiveWindow(&dialog);
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto* com1 = qobject_cast<QRadioButton*>(dialog.Item(101));
+    com1->setFocus(Qt::MouseFocusReason);
+    QTest::keyClick(com1, Qt::Key_Down);
+    auto* com2 = qobject_cast<QRadioButton*>(dialog.Item(102));
+    QVERIFY(com2->hasFocus());
+    QVERIFY(com2->isChecked());
+    QTest::keyClick(com2, Qt::Key_Up);
+    QVERIFY(com1->isChecked());
+    // The arrows stay in their group and leave the other group alone.
+    QTest::keyClick(com1, Qt::Key_Up);
+    QVERIFY(qobject_cast<QRadioButton*>(dialog.Item(109))->isChecked());
+    QVERIFY(dialog.Item(104)->hasFocus() || com1->hasFocus());
+    dialog.hide();
 }
 
 void DialogsTest::extensionExchange() {
