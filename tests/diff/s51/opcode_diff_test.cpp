@@ -7,6 +7,7 @@
 // each case, so one disagreement does not spread into the next.
 
 #include "emu/emulator.h"
+#include "emu/opcode_table.h"
 #include "emu/sfr_address.h"
 #include "instruction_format.h"
 #include "s51_deviations.h"
@@ -475,6 +476,15 @@ TEST_P(OpcodeDiff, AgreesWithS51) {
     }
     if (excused > 0) {
         std::printf("%d disagreement(s) excused as known s51 deviations\n", excused);
+    }
+}
+
+// The test's own reading of the encoding and the emulator's table must agree on every length;
+// the s51 runs then check both against a third.
+TEST(InstructionFormat, LengthsAgreeWithTheEmulatorTable) {
+    for (int op = 0; op < 256; ++op) {
+        const std::uint8_t code = static_cast<std::uint8_t>(op);
+        EXPECT_EQ(OpcodeTable()[code].length, 1 + InstructionFormat(code).size()) << Hex2(code);
     }
 }
 
