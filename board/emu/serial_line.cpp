@@ -5,7 +5,10 @@
 
 double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, bool withNinth,
                          std::uint8_t ninthBit) {
-    if (m_count >= kCapacity || !(bitCycles > 0)) {
+    // A bit longer than a day even at 12 MHz is no serial line: refuse it rather than
+    // compute times beyond what a cycle count can hold.
+    if (m_count >= kCapacity || !(bitCycles > 0) || bitCycles > kMaxBitCycles ||
+        !std::isfinite(earliest) || earliest < 0) {
         return -1;
     }
     Frame f;

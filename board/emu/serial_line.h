@@ -10,6 +10,8 @@
 class CSerialLine {
 public:
     static constexpr int kCapacity = 4096;
+    /// Longest bit accepted, in machine cycles.
+    static constexpr double kMaxBitCycles = 1e11;
 
     /// What a receiver read from one frame.
     struct Received {
@@ -22,7 +24,8 @@ public:
 
     /// Queues a frame: start bit, 8 data bits LSB first, an optional ninth bit, one stop bit, each
     /// bitCycles long, starting at `earliest` or when the previous frame ends, whichever is later.
-    /// Returns the start time, or -1 when the queue is full.
+    /// Returns the start time, or -1 when the queue is full or the bit length is not positive
+    /// and at most kMaxBitCycles.
     double send(std::uint8_t data, double bitCycles, double earliest, bool withNinth = false,
                 std::uint8_t ninthBit = 1);
 

@@ -1,6 +1,8 @@
 // UART frame timing and baud sources, and the receiver sampling host frames on RXD.
 #include "emu_fixture.h"
 
+#include <limits>
+
 namespace {
 
 class Uart : public EmuFixture {
@@ -165,6 +167,16 @@ TEST_F(Uart, FullReceiveBufferLosesTheNextByte) {
     advance(2500);
     EXPECT_TRUE(scon() & 0x01);
     EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0x11);
+}
+
+TEST_F(Uart, ImpossibleHostRatesAreRefused) {
+    setUp9600();
+    for (double baud : {0.0, -9600.0, 1e-12, std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(cpu->injectReceive(0x55, baud), -1) << baud;
+    }
+    advance(2000);
+    EXPECT_FALSE(scon() & 0x01);
 }
 
 class Uart8052 : public Emu8052Fixture {
