@@ -149,6 +149,8 @@ void CommandsTest::ramSize_data() {
     QTest::addColumn<QStringList>("boxes");
     const QString ask = kAsk + "|Achtung|question|yesno";
     const QString usable = " Bytes des RAMs sind für das Anwenderprogramm nutzbar||information|ok";
+    QTest::newRow("probe fails") << IDYES << -2 << "81"
+                                 << QStringList{kNoAnswer + "|Fehler|stop|ok"};
     QTest::newRow("no") << IDNO << -1 << "81" << QStringList{ask};
     QTest::newRow("A0") << IDYES << 0xA0 << "81 85" << QStringList{ask, "8192" + usable};
     QTest::newRow("80") << IDYES << 0x80 << "81 85" << QStringList{ask, "0" + usable};
@@ -166,7 +168,10 @@ void CommandsTest::ramSize() {
     FrameFixture f;
     CMainFrame& frame = f.Start();
     f.m_line.ClearTrace();
-    f.m_line.Answer(1, {'K'});
+    // -2: the board is silent from the start.
+    if (reply != -2) {
+        f.m_line.Answer(1, {'K'});
+    }
     if (reply >= 0) {
         f.m_line.Answer(1, {reply}, 2500);
     }
