@@ -62,6 +62,14 @@ bool CSerialLine::nextFallingEdge(double from, double& edge) const {
     return false;
 }
 
+int CSerialLine::sampleBit(double bitStart, double bitCycles) const {
+    // Three samples at the 7th, 8th and 9th of sixteen steps of the bit; two of them decide.
+    const int votes = level(bitStart + bitCycles * (7.0 / 16)) +
+                      level(bitStart + bitCycles * (8.0 / 16)) +
+                      level(bitStart + bitCycles * (9.0 / 16));
+    return votes >= 2 ? 1 : 0;
+}
+
 bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received& out) const {
     if (!(bitCycles > 0)) {
         return false;
@@ -70,18 +78,19 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
     double edge = 0;
     while (nextFallingEdge(t, edge)) {
         // A start bit must still be low in its middle; otherwise it was a glitch: look again.
-        if (level(edge + 0.5 * bitCycles) != 0) {
-            t = edge + 0.5 * bitCycles;
+        if (sampleBit(edge, bitCycles) != 0) {
+            t = edge + bitCycles * (9.0 / 16);
             continue;
         }
         unsigned value = 0;
         for (int k = 0; k < dataBits; ++k) {
-            value |= static_cast<unsigned>(level(edge + (k + 1.5) * bitCycles)) << k;
+            value |= static_cast<unsigned>(sampleBit(edge + (k + 1) * bitCycles, bitCycles)) << k;
         }
         out.data = static_cast<std::uint8_t>(value);
         out.ninthBit = dataBits > 8 ? static_cast<std::uint8_t>((value >> 8) & 1) : 0;
-        out.doneTime = edge + (dataBits + 1.5) * bitCycles;
-        out.stopBit = static_cast<std::uint8_t>(level(out.doneTime));
+        const double stopStart = edge + (dataBits + 1) * bitCycles;
+        out.stopBit = static_cast<std::uint8_t>(sampleBit(stopStart, bitCycles));
+        out.doneTime = stopStart + bitCycles * (9.0 / 16);
         out.startEdge = edge;
         return true;
     }

@@ -34,7 +34,8 @@ public:
 
     /// Finds the first frame a receiver that waits for a falling edge from `from` on reads, with
     /// dataBits 8 or 9 and its own bit length. False when no start bit is on the line yet.
-    /// A start bit is confirmed by a sample in its middle; a false start is skipped.
+    /// Each bit is the majority of three samples at 7/16, 8/16 and 9/16 of its length from the
+    /// edge; a start bit that does not read 0 is a false start and is skipped.
     bool receive(double from, double bitCycles, int dataBits, Received& out) const;
 
     /// Forgets frames that ended before t.
@@ -61,6 +62,7 @@ private:
     }
     double frameEnd(const Frame& f) const { return f.start + f.bitCycles * f.count; }
     bool nextFallingEdge(double from, double& edge) const;
+    int sampleBit(double bitStart, double bitCycles) const;
 
     std::array<Frame, kCapacity> m_frames{};
     int m_head = 0;

@@ -61,6 +61,18 @@ TEST(SerialLine, NinthBitFramesAndDiscarding) {
     EXPECT_TRUE(line.empty());
 }
 
+TEST(SerialLine, ThreeSamplesOutvoteAGlitch) {
+    CSerialLine line;
+    // Sixteen host bits to one receiver bit: the start check samples the host's data bit 6 (1),
+    // data bit 7 (0) and the stop bit (1); two ones make it a false start.
+    line.send(0x40, 1, 0);
+    CSerialLine::Received r;
+    EXPECT_FALSE(line.receive(0, 16, 8, r));
+    CSerialLine clean;
+    clean.send(0x00, 1, 0); // data bits 6 and 7 low: two zeros confirm the start
+    EXPECT_TRUE(clean.receive(0, 16, 8, r));
+}
+
 TEST(SerialLine, FalseStartIsSkipped) {
     CSerialLine line;
     // A frame read at a rate four times slower: the start bit is over before its middle.
