@@ -148,6 +148,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--record braucht 1 bis 255 Byte\n");
         return 2;
     }
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each line as soon as it is measured
     std::printf("Link against the real-time board, %d data bytes per record; the percentage is "
                 "the line-rate limit over the time measured.\n",
                 record);

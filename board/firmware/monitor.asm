@@ -29,14 +29,17 @@
 ;     vector on to 8000h plus the vector's offset (000Bh to 800Bh, ...);
 ;     after a start without debugging (89h) INT0 and the UART go on to
 ;     8003h and 8023h as well
-;   - INT0 and its pin P3.2: the single step pulls P3.2 low; an instruction
-;     that writes P3.2, IT0, EX0 or EA while it is stepped lets the program
-;     run on instead of stopping after it
+;   - INT0 and its pin P3.2: the single step pulls P3.2 low with INT0
+;     level-triggered (IT0 cleared); an instruction that writes P3.2, IT0,
+;     EX0 or EA while it is stepped lets the program run on instead of
+;     stopping after it, and a program stopped inside an interrupt routine
+;     of the top priority cannot be stepped (the step answers the same PC)
 ;   - the UART (SCON, SBUF, pins P3.0 and P3.1) and its baud clock: timer 1
 ;     (TMOD bits 4 to 7, TH1, TL1, TR1, ET1) on the 8051 images, ADCON.7 and
 ;     PCON.7 on the 80535
 ;   - EA and ES set: the program runs with both on, and only then can the PC
 ;     stop it; the monitor raises INT0 and the UART to the top priority
+;     (IP, or IP0 and IP1 on the 80535)
 ;   - internal RAM: up to 8 bytes above the program's SP are borrowed while
 ;     the monitor runs (the interrupt or call that entered it, four saved
 ;     registers, one call); SP must lie between 07h and the top of internal
@@ -46,8 +49,8 @@
 ;
 ; Everything else of the program's state survives every stop, step and
 ; continue: A, B, PSW, SP, DPTR, all four register banks (bank 0, which the
-; monitor works in, is kept in the work area), the stack, IE, and every other
-; SFR, which the monitor does not touch.
+; monitor works in, is kept in the work area), the stack up to SP, IE (with
+; EA and ES on), and every other SFR, which the monitor does not touch.
 ;==============================================================================
 
         .module monitor
@@ -732,6 +735,7 @@ be_save:
         movx    @dptr,a
         mov     ie,#0
         lcall   save_context
+        STACK_ABOVE_PROGRAM             ; the entry frame is saved: drop it
         setb    ti                      ; transmitter free
         mov     a,#REPORT_BREAK
         lcall   putc
@@ -778,6 +782,7 @@ se_debug:
         push    acc
         reti
 se_stopped:
+        STACK_ABOVE_PROGRAM
         setb    ti
         lcall   send_pc
         ljmp    cmd_loop
@@ -830,6 +835,7 @@ ie_not_armed:
         push    acc
         reti
 ie_stepped:
+        STACK_ABOVE_PROGRAM
         setb    ti
         lcall   send_pc
         ljmp    cmd_loop

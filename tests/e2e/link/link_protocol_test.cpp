@@ -249,6 +249,40 @@ TEST_P(LinkProtocol, BreakpointPatchAndRestore) {
     }
 }
 
+TEST_P(LinkProtocol, TwentyBreakpointsAndNoMore) {
+    ASSERT_EQ(m_link->DownloadFile(ExampleHex("counter"), nullptr), 1);
+    const std::uint16_t first = 0x9000;
+    ASSERT_EQ(m_link->WriteMemory(MemorySpace::ExternalData, first + 4, 0x5A), 1);
+    std::uint8_t before[60];
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, first + i, before[i]), 1);
+    }
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_EQ(m_link->SetBreakpoint(first + 3 * i), i);
+    }
+    EXPECT_EQ(m_link->SetBreakpoint(first + 60), -8);
+    std::uint8_t value = 0;
+    ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, first + 57, value), 1);
+    EXPECT_EQ(value, kOpLcall);
+    ASSERT_EQ(m_link->RemoveAllBreakpoints(), 1);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+    for (int i = 0; i < 60; ++i) {
+        ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, first + i, value), 1);
+        EXPECT_EQ(value, before[i]) << "at " << std::hex << first + i;
+    }
+}
+
+TEST_P(LinkProtocol, ContinueGivesUpOnALoopAtItsBreakpoint) {
+    ASSERT_EQ(DownloadBytes(":0280000080FE00\n"), 1); // SJMP $
+    ASSERT_EQ(m_link->SetBreakpoint(0x8000), 0);
+    EXPECT_EQ(m_link->Continue(nullptr, 0x8000), -10);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 1) << "planted again";
+    std::uint8_t value = 0;
+    ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, 0x8000, value), 1);
+    EXPECT_EQ(value, kOpLcall);
+    EXPECT_EQ(m_link->Probe(), 1) << "the program stays stopped";
+}
+
 // The debugging cycle with the assembly example: breakpoints, a report, registers and SFRs,
 // a changed register, steps through a call, its return and a loop jump, continuing out of a
 // breakpoint, stopping a running program and continuing it.
