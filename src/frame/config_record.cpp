@@ -1,6 +1,11 @@
 #include "frame/config_record.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 
 namespace {
@@ -75,21 +80,40 @@ ConfigBytes EncodeConfigRecord(const ConfigRecord& record) {
 }
 
 std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record) {
-    // Read-only: a write-protected file still holds the user's settings.
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
-        record = ConfigRecord{};
+    record = ConfigRecord{};
+    // Read-only: a write-protected file still holds the user's settings. Non-blocking and
+    // regular files only: a FIFO or device of that name must not stall the start.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         return -1;
     }
     ConfigBytes bytes{};
-    const std::size_t n = std::fread(bytes.data(), 1, bytes.size(), file);
-    const bool failed = std::ferror(file) != 0;
-    std::fclose(file);
+    std::size_t got = 0;
+    bool failed = false;
+    while (got < bytes.size()) {
+        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            failed = true;
+            break;
+        }
+        if (n == 0) {
+            break;
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
     if (failed) {
-        record = ConfigRecord{};
         return -1;
     }
-    record = DecodeConfigRecord(std::span<const std::uint8_t>(bytes.data(), n));
+    record = DecodeConfigRecord(std::span<const std::uint8_t>(bytes.data(), got));
     return 1;
 }
 

@@ -197,29 +197,9 @@ CMainFrame::~CMainFrame() {
 
 void CMainFrame::LoadConfig() {
     m_configPath = std::string(kConfigFileName);
-    // Opened for reading and writing: a file that cannot be written counts as missing.
-    std::vector<std::uint8_t> bytes;
-    // Only a regular file counts: a FIFO or device of that name must not block the start.
-    int fd = ::open(m_configPath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
-    struct stat info {};
-    if (fd >= 0 && (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(fd);
-        fd = -1;
-    }
-    if (fd >= 0) {
-        std::array<std::uint8_t, kConfigRecordSize> block{};
-        std::size_t got = 0;
-        while (got < block.size()) {
-            const ssize_t n = ::read(fd, block.data() + got, block.size() - got);
-            if (n <= 0) {
-                break;
-            }
-            got += static_cast<std::size_t>(n);
-        }
-        ::close(fd);
-        bytes.assign(block.begin(), block.begin() + static_cast<std::ptrdiff_t>(got));
-    }
-    const ConfigRecord record = DecodeConfigRecord(bytes);
+    // Missing, unreadable or not a regular file: every field takes its default, silently.
+    ConfigRecord record;
+    LoadConfigFile(m_configPath, record);
     m_port = record.m_port;
     m_baudIndex = record.m_baudIndex;
     m_controllerType = record.m_controllerType;

@@ -156,7 +156,7 @@ private slots:
     void startWithValidConfig();
     void startWithBrokenConfig_data();
     void startWithBrokenConfig();
-    void writeProtectedConfigCountsAsMissing();
+    void writeProtectedConfigIsStillRead();
     void portThatDoesNotOpenIsNotReported();
     void exitWritesRecordIntoProgramDirectory();
     void exitWritesChangedSettingsAndCutsExtension();
@@ -263,19 +263,16 @@ void MainWindowTest::startWithBrokenConfig() {
     QVERIFY(f.m_boxes.Boxes().empty());
 }
 
-void MainWindowTest::writeProtectedConfigCountsAsMissing() {
+void MainWindowTest::writeProtectedConfigIsStillRead() {
     FrameFixture f;
     f.WriteWorkingConfig(ConfigBytes(3, 4, 2, QByteArray("HEX\0", 4)));
     const QByteArray path = QFile::encodeName(f.WorkingDir() + QStringLiteral("/zandrel.cfg"));
     QCOMPARE(::chmod(path.constData(), 0444), 0);
-    if (::access(path.constData(), W_OK) == 0) {
-        QSKIP("running with rights that ignore write protection");
-    }
     CMainFrame& frame = f.Start();
-    QCOMPARE(frame.Port(), 1);
-    QCOMPARE(frame.BaudIndex(), 2);
-    QCOMPARE(frame.ControllerType(), 1);
-    QCOMPARE(frame.Extension(), std::string("obj"));
+    QCOMPARE(frame.Port(), 3);
+    QCOMPARE(frame.BaudIndex(), 4);
+    QCOMPARE(frame.ControllerType(), 2);
+    QCOMPARE(frame.Extension(), std::string("HEX"));
 }
 
 void MainWindowTest::portThatDoesNotOpenIsNotReported() {

@@ -179,6 +179,16 @@ TEST(ConfigFile, WriteProtectedFileIsStillRead) {
     EXPECT_EQ(r.m_extension, "A");
 }
 
+TEST(ConfigFile, AFifoCountsAsMissingWithoutBlocking) {
+    TempDir dir;
+    const std::string path = dir.Path("zandrel.cfg");
+    ASSERT_EQ(mkfifo(path.c_str(), 0666), 0);
+    ConfigRecord r;
+    EXPECT_EQ(LoadConfigFile(path, r), -1);
+    EXPECT_EQ(r.m_port, 1);
+    EXPECT_EQ(r.m_extension, "obj");
+}
+
 TEST(ConfigFile, ShortAndLongFiles) {
     TempDir dir;
     const std::string full = AsText(Record(3, 4, 2, std::string("hex\0", 4)));
