@@ -60,7 +60,7 @@ void CBoardRunner::DeliverOutput() {
         }
         const bool ninth = tx.mode >= 2;
         const double start = static_cast<double>(tx.endCycle) - tx.bitCycles * (ninth ? 11 : 10);
-        m_toPc.send(tx.data, tx.bitCycles, start, ninth, tx.ninthBit);
+        m_toPc.send(tx.data, tx.bitCycles, start > 0 ? start : 0, ninth, tx.ninthBit);
         m_lastBoardBit = tx.bitCycles;
     }
     const int baud = m_bridge.lineSpeed();
