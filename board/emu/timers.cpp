@@ -146,6 +146,7 @@ void CTimers::advance01(CEmulator& cpu, std::uint64_t n) {
     }
     if (timerRuns(cpu, 1) && !(tmod & 0x40)) {
         const u64 ov = count(mode1, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1), n);
+        m_t1Overflows += ov;
         // With timer 0 in mode 3, TF1 belongs to TH0.
         if (ov != 0 && mode0 != 3) {
             tcon |= kTf1;
@@ -167,6 +168,9 @@ void CTimers::advance2(CEmulator& cpu, std::uint64_t n) {
         const bool baud = (t2con & 0x30) != 0;
         // As a baud-rate generator timer 2 counts at half the crystal rate: 6 per machine cycle.
         const u64 ov = count16(v, reload, baud || !(t2con & 0x01), baud ? 6 * n : n);
+        if (baud) {
+            m_t2Overflows += ov;
+        }
         if (ov != 0 && !baud) {
             cpu.rawSfr(sfr::kT2con) |= 0x80;
         }
@@ -322,4 +326,21 @@ double CTimers::timer2BaudPeriod(const CEmulator& cpu) const {
     const unsigned reload =
         (static_cast<unsigned>(cpu.rawSfr(sfr::kRcap2h)) << 8) | cpu.rawSfr(sfr::kRcap2l);
     return (0x10000u - reload) / 6.0;
+}
+
+double CTimers::timer1ToOverflow(const CEmulator& cpu) const {
+    const u8 tmod = cpu.rawSfr(sfr::kTmod);
+    if ((tmod & 0x40) || !timerRuns(cpu, 1)) {
+        return 0;
+    }
+    return static_cast<double>(
+        toOverflow((tmod >> 4) & 3, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1)));
+}
+
+double CTimers::timer2ToOverflow(const CEmulator& cpu) const {
+    if (cpu.chip() != ChipType::k8052 || !timer2Runs(cpu)) {
+        return 0;
+    }
+    const unsigned v = (static_cast<unsigned>(cpu.rawSfr(sfr::kTh2)) << 8) | cpu.rawSfr(sfr::kTl2);
+    return (0x10000u - v) / 6.0;
 }

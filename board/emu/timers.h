@@ -12,6 +12,8 @@ public:
     void reset(std::uint64_t now) {
         m_synced = now;
         m_t2Phase = 0;
+        m_t1Overflows = 0;
+        m_t2Overflows = 0;
     }
 
     /// Advances every running timer from the last sync to `now`, setting flags and reloading.
@@ -32,6 +34,16 @@ public:
     /// is stopped or counts pin edges.
     double timer2BaudPeriod(const CEmulator& cpu) const;
 
+    /// Overflows of timer 1, and of the 8052's timer 2 as a baud-rate generator, since reset:
+    /// the serial port's bit clock divides them down. Valid after sync().
+    std::uint64_t timer1Overflows() const { return m_t1Overflows; }
+    std::uint64_t timer2Overflows() const { return m_t2Overflows; }
+
+    /// Machine cycles from the last sync to the next overflow of timer 1 (running from the cycle
+    /// clock) or of timer 2 in baud-rate mode; 0 when it does not run so.
+    double timer1ToOverflow(const CEmulator& cpu) const;
+    double timer2ToOverflow(const CEmulator& cpu) const;
+
 private:
     bool timerRuns(const CEmulator& cpu, int timer) const;
     bool timer2Runs(const CEmulator& cpu) const;
@@ -39,5 +51,7 @@ private:
     void advance2(CEmulator& cpu, std::uint64_t n);
 
     std::uint64_t m_synced = 0;
+    std::uint64_t m_t1Overflows = 0;
+    std::uint64_t m_t2Overflows = 0;
     std::uint8_t m_t2Phase = 0; ///< the 80535's divide-by-two prescaler
 };

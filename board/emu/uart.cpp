@@ -29,6 +29,7 @@ std::uint64_t cycleAt(double t) {
 void CUart::reset(std::uint64_t now) {
     m_txWaiting = false;
     m_txLineFree = static_cast<double>(now);
+    m_resetTime = static_cast<double>(now);
     m_tiCycle = kNever;
     m_rxFrom = std::max(m_rxFrom, static_cast<double>(now));
     m_rxCycle = kNever;
@@ -63,6 +64,30 @@ double CUart::bitCycles(const CEmulator& cpu, bool receiver) const {
     return period > 0 ? period * (smod ? 16 : 32) : 0;
 }
 
+double CUart::nextBitClock(CEmulator& cpu, double now, double bc) const {
+    // A frame starts at the next rollover of the divide-by-16 counter that makes the bit clock,
+    // not at the write to SBUF. With a timer as baud source that counter counts its overflows
+    // (one in two with SMOD = 0).
+    const u8 scon = cpu.rawSfr(sfr::kScon);
+    CTimers& timers = cpu.m_timers;
+    timers.sync(cpu, cpu.cycles());
+    if (modeOf(scon) != 2 &&
+        !(cpu.chip() == ChipType::k80535 && (cpu.rawSfr(sfr::kAdcon) & 0x80))) {
+        const bool t2 = cpu.chip() == ChipType::k8052 && (cpu.rawSfr(sfr::kT2con) & 0x10);
+        const std::uint64_t divide = t2 ? 16 : ((cpu.rawSfr(sfr::kPcon) & 0x80) ? 16 : 32);
+        const std::uint64_t count = t2 ? timers.timer2Overflows() : timers.timer1Overflows();
+        const double first = t2 ? timers.timer2ToOverflow(cpu) : timers.timer1ToOverflow(cpu);
+        const double period = bc / static_cast<double>(divide);
+        if (first > 0) {
+            const std::uint64_t left = divide - count % divide;
+            return now + first + static_cast<double>(left - 1) * period;
+        }
+    }
+    // Fixed dividers of the crystal run from reset.
+    const double steps = std::ceil((now - m_resetTime) / bc);
+    return m_resetTime + steps * bc;
+}
+
 double CUart::txBitCycles(const CEmulator& cpu) const {
     return bitCycles(cpu, false);
 }
@@ -87,7 +112,7 @@ void CUart::startTx(CEmulator& cpu, double now) {
         return;
     }
     m_txWaiting = false;
-    const double start = std::max(now, m_txLineFree);
+    const double start = std::max(mode == 0 ? now : nextBitClock(cpu, now, bc), m_txLineFree);
     const int bits = mode == 0 ? 8 : (mode == 1 ? 10 : 11);
     // TI rises when the stop bit begins (after the 8th bit in mode 0).
     const double ti = start + (mode == 0 ? 8 : bits - 1) * bc;

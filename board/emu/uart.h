@@ -9,10 +9,11 @@
 
 class CEmulator;
 
-/// The serial port in modes 0 to 3. Frames are timed whole from the baud rate in effect when
-/// they start (timer 1 with SMOD, timer 2 with RCLK/TCLK on the 8052, the 80535's generator with
-/// ADCON bit 7): TI rises at the start of the stop bit, the frame reaches the host when the stop
-/// bit ends. The receiver samples the RXD line model at its own rate.
+/// The serial port in modes 0 to 3. A frame starts on the next tick of the bit clock and is
+/// timed whole from the baud rate in effect then (timer 1 with SMOD, timer 2 with RCLK/TCLK on the
+/// 8052, the 80535's generator with ADCON bit 7): TI rises at the start of the stop bit, the frame
+/// reaches the host when the stop bit ends. The receiver samples the RXD line model at its own
+/// rate.
 class CUart {
 public:
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
@@ -48,6 +49,7 @@ public:
 
 private:
     double bitCycles(const CEmulator& cpu, bool receiver) const;
+    double nextBitClock(CEmulator& cpu, double now, double bc) const;
     void startTx(CEmulator& cpu, double now);
     void scheduleRx(CEmulator& cpu);
 
@@ -56,6 +58,7 @@ private:
     std::uint8_t m_txData = 0;
     std::uint8_t m_txNinth = 0;
     double m_txLineFree = 0; ///< when the previous frame's stop bit ends
+    double m_resetTime = 0;  ///< the fixed dividers count from here
     std::uint64_t m_tiCycle = kNever;
 
     // Receiver

@@ -26,8 +26,10 @@ TEST_F(Uart, Mode1FrameTakesTenBitTimesAndTiRisesAtTheStopBit) {
     EXPECT_NEAR(cpu->uartBaudRate(), 9600.0, 1e-9);
     const std::uint64_t t0 = cpu->cycles();
     cpu->setSfr(sfr::kSbuf, 0x41);
+    // The frame starts with the bit clock: after 32 overflows of timer 1, the first in 3 cycles.
+    const std::uint64_t start = 3 + 31 * 3;
     UartTxByte out;
-    advance(9 * 96 - 1);
+    advance(start + 9 * 96 - 1);
     EXPECT_FALSE(scon() & 0x02);
     advance(1);
     cpu->step(); // flags rise at the next instruction boundary
@@ -37,9 +39,26 @@ TEST_F(Uart, Mode1FrameTakesTenBitTimesAndTiRisesAtTheStopBit) {
     ASSERT_TRUE(cpu->takeTransmitted(out));
     EXPECT_EQ(out.data, 0x41);
     EXPECT_EQ(out.mode, 1);
-    EXPECT_EQ(out.endCycle, t0 + 960);
+    EXPECT_EQ(out.endCycle, t0 + start + 960);
     EXPECT_DOUBLE_EQ(out.bitCycles, 96.0);
     EXPECT_FALSE(cpu->takeTransmitted(out));
+}
+
+TEST_F(Uart, FrameStartsOnTheBitClockNotOnTheWrite) {
+    setUp9600();
+    std::uint64_t ends[3] = {};
+    // Writes at three points of one bit time all start on the same rollover of the divider.
+    for (int i = 0; i < 3; ++i) {
+        advance(2000 - cpu->cycles() % 96 + static_cast<std::uint64_t>(i) * 40);
+        cpu->setSfr(sfr::kScon, 0x50);
+        cpu->setSfr(sfr::kSbuf, 0x55);
+        advance(1200);
+        UartTxByte out;
+        ASSERT_TRUE(cpu->takeTransmitted(out));
+        ends[i] = out.endCycle % 96;
+    }
+    EXPECT_EQ(ends[0], ends[1]);
+    EXPECT_EQ(ends[1], ends[2]);
 }
 
 TEST_F(Uart, SmodDoublesTheTimer1Rate) {
@@ -79,7 +98,7 @@ TEST_F(Uart, FrameWaitsForAStoppedBaudClock) {
     advance(5000);
     EXPECT_FALSE(scon() & 0x02);
     cpu->setSfr(sfr::kTcon, 0x40);
-    advance(960);
+    advance(2000);
     UartTxByte out;
     EXPECT_TRUE(cpu->takeTransmitted(out));
     EXPECT_TRUE(scon() & 0x02);
@@ -187,13 +206,17 @@ protected:
 TEST_F(Uart8052, Timer2GeneratesTheTransmitRate) {
     cpu->setSfr(sfr::kRcap2h, 0xFF);
     cpu->setSfr(sfr::kRcap2l, 0xDC);
+    cpu->setSfr(sfr::kTh2, 0xFF);
+    cpu->setSfr(sfr::kTl2, 0xDC);
     cpu->setSfr(sfr::kScon, 0x50);
     cpu->setSfr(sfr::kT2con, 0x34);
     cpu->setSfr(sfr::kSbuf, 0x5A);
-    ASSERT_EQ(cpu->run(960).cycles, 960u);
+    ASSERT_EQ(cpu->run(1100).cycles, 1100u);
     UartTxByte out;
     ASSERT_TRUE(cpu->takeTransmitted(out));
     EXPECT_DOUBLE_EQ(out.bitCycles, 96.0);
+    // Sixteen overflows of 6 cycles to the first bit clock, then ten bits.
+    EXPECT_EQ(out.endCycle, 96u + 960u);
 }
 
 class Uart80535 : public Emu80535Fixture {};
