@@ -2,6 +2,7 @@
 // refresh (probe, registers, SFR block) for every monitor image, each set against the time
 // its bytes need on the line at that baud rate (10 bits a byte, both directions, which never
 // overlap in this stop-and-wait protocol). The goal is to come within 5 % of that limit.
+// The RAM test and the RAM size query are timed too: they must answer within 3 s.
 //
 //   zandrel_link_bench [--record N] [--image NAME]...
 //     --record N   data bytes per HEX record (1..255, default 32, as sdld writes them)
@@ -126,7 +127,20 @@ bool RunImage(const Image& image, int record) {
     }
     const double refreshTime = Seconds(std::chrono::steady_clock::now() - t0) / kRefreshRounds;
     Report("refresh", image, refreshWire, refreshTime);
-    return true;
+
+    // The two long tests against the 3 s the PC waits for their first answer byte.
+    std::uint16_t fault = 0;
+    t0 = std::chrono::steady_clock::now();
+    const LinkResult ramGood = link.TestRam(fault);
+    const double testTime = Seconds(std::chrono::steady_clock::now() - t0);
+    std::uint16_t size = 0;
+    t0 = std::chrono::steady_clock::now();
+    const LinkResult sized = link.QueryRamSize(size);
+    const double sizeTime = Seconds(std::chrono::steady_clock::now() - t0);
+    std::printf("%-8s RAM test %s in %.3f s, RAM size %u bytes in %.3f s (the PC waits 3 s)\n",
+                image.name, ramGood == 1 ? "good" : "FAILED", testTime, sized == 1 ? size : 0u,
+                sizeTime);
+    return ramGood == 1 && sized == 1;
 }
 
 } // namespace
