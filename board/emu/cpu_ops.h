@@ -10,7 +10,6 @@ struct CpuOps {
     using u8 = std::uint8_t;
     using Cpu = CEmulator;
 
-    static u8 rel(u8 b) { return b; }
     static std::uint16_t relTarget(const Cpu& c, u8 r) {
         return static_cast<std::uint16_t>(c.m_pc + static_cast<std::int8_t>(r));
     }
@@ -18,7 +17,6 @@ struct CpuOps {
     static void addFlags(Cpu& c, u8 operand, bool carryIn);
     /// SUBB: A - operand - CY, with borrow into CY and AC, OV for signed overflow.
     static void subbFlags(Cpu& c, u8 operand);
-    static u8 rnIndex(u8 op) { return op & 7; }
     static bool bit(Cpu& c, u8 b) { return c.readBit(b); }
     static bool bitLatch(Cpu& c, u8 b) { return c.readBitLatch(b); }
     /// An SFR bit as seen one machine cycle into the instruction (timers counted that far).
