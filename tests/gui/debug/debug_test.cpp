@@ -137,6 +137,7 @@ private slots:
     void ContinueTakesThePcFromTheWindow();
     void BreakpointReportAfterPlainStart();
     void StrayByteIsIgnored();
+    void ReportDuringTheReportsOwnBox();
     void ReportWhileDialogIsOpen();
     void ReportWhileMessageBoxIsOpen();
     void BreakpointsCommandPlantsInListOrder();
@@ -571,6 +572,33 @@ void DebugTest::StrayByteIsIgnored() {
     QCOMPARE(m_frame->m_running, std::int16_t{1});
     QCOMPARE(StatusText(), Str("Programm läuft"));
     QVERIFY(Sent().empty());
+}
+
+// The handler is not entered again from the nested loop of a box it shows itself; the second
+// report waits until the first is done.
+void DebugTest::ReportDuringTheReportsOwnBox() {
+    OpenFile(m_goodHex);
+    Download();
+    m_line->Answer(1, {'U'});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_RESTART));
+    Sent();
+    std::vector<std::uint16_t> pcsSeen;
+    m_boxes->OnShow([&](const RecordedBox&) {
+        pcsSeen.push_back(m_frame->m_pc);
+        if (pcsSeen.size() == 1) {
+            m_line->Incoming({0xBB, 0x81, 0x03});
+            m_line->Answer(1, RegisterReply(0x21));
+            PumpUntil([] { return false; });
+            pcsSeen.push_back(m_frame->m_pc);
+        }
+    });
+    // The first report's register read gets no answer.
+    m_line->Incoming({0xBB, 0x80, 0x13});
+    QVERIFY(PumpUntil([&] { return m_frame->m_pc == 0x8100; }));
+    m_boxes->OnShow({});
+    QCOMPARE(pcsSeen, (std::vector<std::uint16_t>{0x8010, 0x8010}));
+    QCOMPARE(Sent(), (Bytes{0x9D, 0x9D}));
+    QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
 }
 
 void DebugTest::ReportWhileDialogIsOpen() {
