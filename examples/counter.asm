@@ -7,8 +7,9 @@
 ; Something to step through: a loop, a call and its return, a conditional
 ; jump, registers and memory that change.
 ;
-; It leaves the monitor what the monitor needs: no use of INT0, the UART or
-; timer 1, interrupts and SP left as it sets them here.
+; It leaves the monitor what the monitor needs: it touches neither INT0 nor
+; the UART nor timer 1, and leaves IE alone; its stack starts at 51h, above
+; the RAM it uses, so the monitor's borrowed bytes land in free RAM.
 ;==============================================================================
 
         .module counter
