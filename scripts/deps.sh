@@ -8,7 +8,7 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
     libgtest-dev libgmock-dev
     sdcc sdcc-ucsim
-    xvfb xauth xdotool x11-apps imagemagick libx11-dev libxfixes-dev
+    xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev
     clang libclang-rt-14-dev clang-format
 )
 
