@@ -62,22 +62,26 @@ void CEmulator::fillMemories(std::uint8_t value) {
 
 // --- execution ----------------------------------------------------------------------------
 
+inline void CEmulator::callInterrupt() {
+    // The hardware LCALL into the vector: two machine cycles.
+    const std::uint16_t vector = m_irq.accept(*this);
+    push(static_cast<std::uint8_t>(m_pc));
+    push(static_cast<std::uint8_t>(m_pc >> 8));
+    m_pc = vector;
+    m_cycles += 2;
+}
+
 inline int CEmulator::stepInline() {
     if (m_cycles >= m_nextEvent) {
         serviceEvents();
     }
+    // A request that became due from outside, between two steps.
     if (m_irq.ready(m_cycles)) {
-        // The hardware LCALL into the vector: two machine cycles.
-        const std::uint16_t vector = m_irq.accept(*this);
-        push(static_cast<std::uint8_t>(m_pc));
-        push(static_cast<std::uint8_t>(m_pc >> 8));
-        m_pc = vector;
-        m_cycles += 2;
+        callInterrupt();
         m_lastWasInterrupt = true;
         return 2;
     }
     m_irq.releaseHold();
-    m_lastWasInterrupt = false;
     const std::uint8_t op = m_mem.code(m_pc);
     const OpcodeInfo& info = s_table[op];
     const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(m_pc + 1));
@@ -86,21 +90,25 @@ inline int CEmulator::stepInline() {
     info.handler(*this, op, b1, b2);
     if (m_stopped) {
         m_stopped = false;
+        m_lastWasInterrupt = false;
         return kStepReserved;
     }
     m_cycles += info.cycles;
+    if (m_cycles >= m_nextEvent) {
+        serviceEvents();
+    }
+    // The call follows the instruction during which the request was polled.
+    if (m_irq.ready(m_cycles)) {
+        callInterrupt();
+        m_lastWasInterrupt = true;
+        return info.cycles + 2;
+    }
+    m_lastWasInterrupt = false;
     return info.cycles;
 }
 
 int CEmulator::step() {
     return stepInline();
-}
-
-bool CEmulator::interruptDue() {
-    if (m_cycles >= m_nextEvent) {
-        serviceEvents();
-    }
-    return m_irq.ready(m_cycles);
 }
 
 RunResult CEmulator::run(std::uint64_t maxCycles) {

@@ -53,13 +53,12 @@ public:
 
     // --- execution ----------------------------------------------------------------------
 
-    /// Runs one instruction, or the hardware call into an interrupt vector when one is due.
-    /// Returns its machine cycles (1, 2 or 4), or kStepReserved at A5h.
+    /// Runs one instruction and, when an interrupt is due right after it, the hardware call
+    /// into its vector (2 more cycles), so the PC then points at the vector. Returns the machine
+    /// cycles spent (1, 2 or 4, plus 2 for the call), or kStepReserved at A5h.
     int step();
-    /// True when the last step() was an interrupt being taken rather than an instruction.
+    /// True when the last step() ended with a call into an interrupt vector.
     bool lastStepWasInterrupt() const { return m_lastWasInterrupt; }
-    /// True when the next step() will take an interrupt rather than run an instruction.
-    bool interruptDue();
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
     /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
     RunResult run(std::uint64_t maxCycles);
@@ -216,6 +215,7 @@ private:
     void reti();
 
     int stepInline();
+    void callInterrupt();
     void serviceEvents();
     /// Recomputes when the next peripheral event falls due.
     void reschedule();

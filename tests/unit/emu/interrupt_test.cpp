@@ -64,24 +64,6 @@ TEST_F(Interrupts, FlagRisingInTheLastCycleWaitsForTheNextInstruction) {
     }
 }
 
-TEST_F(Interrupts, InterruptDueTellsWhatTheNextStepDoes) {
-    cpu->setSfr(sfr::kTmod, 0x01);
-    cpu->setSfr(sfr::kTh0, 0xFF);
-    cpu->setSfr(sfr::kTl0, 0xFE);
-    cpu->setSfr(sfr::kIe, 0x82);
-    cpu->setSfr(sfr::kTcon, 0x10);
-    int instructions = 0;
-    while (!cpu->interruptDue() && instructions < 10) {
-        cpu->step();
-        EXPECT_FALSE(cpu->lastStepWasInterrupt());
-        ++instructions;
-    }
-    EXPECT_EQ(instructions, 3); // overflow in the 2nd cycle, polled in the 3rd
-    cpu->step();
-    EXPECT_TRUE(cpu->lastStepWasInterrupt());
-    EXPECT_FALSE(cpu->interruptDue());
-}
-
 TEST_F(Interrupts, NothingIsTakenWithoutEa) {
     cpu->setSfr(sfr::kIe, 0x10);
     cpu->setSfr(sfr::kScon, 0x02);
@@ -123,36 +105,36 @@ TEST_F(Interrupts, HighPriorityPreemptsLowButNotTheOtherWay) {
 TEST_F(Interrupts, OneInstructionRunsAfterReti) {
     cpu->setSfr(sfr::kScon, 0x02); // never cleared: the request stays
     cpu->setSfr(sfr::kIe, 0x90);
-    EXPECT_EQ(nextVector(), 0x0023); // after the one NOP the IE write let through
-    EXPECT_EQ(cpu->step(), 2);       // RETI
-    EXPECT_EQ(cpu->pc(), 0x8001);
-    cpu->step();
-    EXPECT_FALSE(cpu->lastStepWasInterrupt());
-    EXPECT_EQ(cpu->pc(), 0x8002);
-    cpu->step();
+    // The IE write lets one NOP run; the call follows it within the same step.
+    EXPECT_EQ(cpu->step(), 1 + 2);
     EXPECT_TRUE(cpu->lastStepWasInterrupt());
     EXPECT_EQ(cpu->pc(), 0x0023);
+    EXPECT_EQ(cpu->step(), 2); // RETI: no call right after it
+    EXPECT_FALSE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x8001);
+    EXPECT_EQ(cpu->step(), 1 + 2); // one NOP, then the call
+    EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->pc(), 0x0023);
+    EXPECT_EQ(cpu->iram(0x08), 0x02); // it returns behind that NOP
 }
 
 TEST_F(Interrupts, OneInstructionRunsAfterAWriteToIeOrIp) {
     load({0xD2, 0xAF, 0x00, 0x00}); // SETB EA; NOP; NOP
     cpu->setSfr(sfr::kScon, 0x02);
     cpu->setSfr(sfr::kIe, 0x10);
-    cpu->step(); // SETB EA
-    cpu->step(); // the NOP after it still runs
+    EXPECT_EQ(cpu->step(), 1); // SETB EA: no call right after it
     EXPECT_FALSE(cpu->lastStepWasInterrupt());
-    EXPECT_EQ(cpu->pc(), 0x8003);
-    cpu->step();
+    EXPECT_EQ(cpu->step(), 1 + 2); // the NOP after it runs, then the call
     EXPECT_TRUE(cpu->lastStepWasInterrupt());
+    EXPECT_EQ(cpu->iram(0x08), 0x03);
     cpu->step();                          // RETI
     load({0x75, 0xB8, 0x00, 0x00, 0x00}); // MOV IP,#00h
     cpu->setSfr(sfr::kIe, 0x00);
     cpu->setSfr(sfr::kIe, 0x90);
-    cpu->step(); // held by the IE write itself
-    EXPECT_EQ(cpu->pc(), 0x8003);
-    cpu->step(); // held by the IP write
+    EXPECT_EQ(cpu->step(), 2); // held by the IE write, then by the IP write itself
     EXPECT_FALSE(cpu->lastStepWasInterrupt());
-    cpu->step();
+    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->step(), 1 + 2);
     EXPECT_TRUE(cpu->lastStepWasInterrupt());
 }
 
@@ -196,9 +178,12 @@ TEST_F(Interrupts, SingleStepByInt0RunsExactlyOneUserInstruction) {
         EXPECT_EQ(nextVector(), 0x0003);
         EXPECT_EQ(cpu->acc(), i);
         cpu->step(); // RETI
-        cpu->step(); // one user instruction
         EXPECT_FALSE(cpu->lastStepWasInterrupt());
     }
+    // Each step after a RETI is one user instruction and the call back.
+    EXPECT_EQ(cpu->step(), 1 + 2);
+    EXPECT_EQ(cpu->acc(), 4);
+    EXPECT_EQ(cpu->pc(), 0x0003);
 }
 
 class Interrupts8052 : public Emu8052Fixture {};
@@ -208,9 +193,7 @@ TEST_F(Interrupts8052, Timer2HasItsOwnVector) {
     cpu->setPc(kOrg);
     cpu->setSfr(sfr::kT2con, 0x80);
     cpu->setSfr(sfr::kIe, 0xA0);
-    cpu->step(); // the instruction after the IE write
-    EXPECT_FALSE(cpu->lastStepWasInterrupt());
-    cpu->step();
+    EXPECT_EQ(cpu->step(), 1 + 2); // the instruction the IE write lets through, then the call
     EXPECT_TRUE(cpu->lastStepWasInterrupt());
     EXPECT_EQ(cpu->pc(), 0x002B);
 }
