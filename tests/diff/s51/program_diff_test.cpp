@@ -114,45 +114,61 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         unsigned pcBefore;
         unsigned pcAfter;
         unsigned cycles;
+        bool interrupt;
         std::string text;
     };
-    std::vector<Step> ours;
-    bool interrupted = false;
+    // One entry per step() of ours first; an interrupt call is then folded, with the first
+    // instruction of its handler, into the instruction before it, as s51 counts its steps.
+    std::vector<Step> raw;
     BoardOptions options;
     options.chip = program.chip;
     auto emu = std::make_unique<CEmulator>(options);
     emu->fillMemories(0);
     LoadImage(*emu, image);
     emu->reset();
-    while (ours.size() < steps) {
-        Step s{emu->pc(), 0, 0, ""};
-        std::string text;
-        emu->disassemble(emu->pc(), text);
-        int cycles = emu->step();
+    int afterInterrupt = -1;
+    while (raw.size() < steps && afterInterrupt != 0) {
+        Step s{emu->pc(), 0, 0, false, ""};
+        emu->disassemble(emu->pc(), s.text);
+        const int cycles = emu->step();
         if (cycles < 1) {
             break;
         }
-        if (emu->lastStepWasInterrupt()) {
-            interrupted = true;
-            emu->disassemble(emu->pc(), text);
-            text = "interrupt call, then " + text;
-            int more = emu->step();
-            cycles += more > 0 ? more : 0;
+        s.interrupt = emu->lastStepWasInterrupt();
+        if (s.interrupt) {
+            s.text = "interrupt call";
+            if (afterInterrupt < 0 && toFirstInterrupt) {
+                afterInterrupt = 2;
+            }
         }
         char timers[96];
         std::snprintf(timers, sizeof timers, "  TCON=%02X TL0=%02X TL1=%02X TL2=%02X IE=%02X",
                       emu->sfr(0x88), emu->sfr(0x8A), emu->sfr(0x8B), emu->sfr(0xCC),
                       emu->sfr(0xA8));
-        s.text += text + timers;
+        s.text += timers;
         s.pcAfter = emu->pc();
         s.cycles = static_cast<unsigned>(cycles);
-        ours.push_back(s);
-        if (toFirstInterrupt && interrupted) {
-            break;
+        raw.push_back(s);
+        if (afterInterrupt > 0) {
+            --afterInterrupt;
         }
     }
-    if (toFirstInterrupt && !interrupted) {
+    if (toFirstInterrupt && afterInterrupt < 0) {
         return "no interrupt was taken";
+    }
+    std::vector<Step> ours;
+    for (size_t k = 0; k < raw.size(); ++k) {
+        Step s = raw[k];
+        if (k + 2 < raw.size() && raw[k + 1].interrupt) {
+            s.interrupt = true;
+            s.text += ", then interrupt call and " + raw[k + 2].text;
+            s.cycles += raw[k + 1].cycles + raw[k + 2].cycles;
+            s.pcAfter = raw[k + 2].pcAfter;
+            k += 2;
+        } else if (k + 2 >= raw.size() && k + 1 < raw.size() && raw[k + 1].interrupt) {
+            break; // the fold is not complete
+        }
+        ours.push_back(s);
     }
     const bool is52 = program.chip != ChipType::k8051;
     std::vector<std::string> commands = {"fill iram 0 " + Hex(is52 ? 0xFF : 0x7F, 2) + " 0",
@@ -171,7 +187,7 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
             return "s51 gave no step output";
         }
         // s51 charges one cycle less for the interrupt call (see kS51InterruptCallRule).
-        const unsigned s51Cycles = ours[i].cycles - (toFirstInterrupt && i + 1 == ours.size());
+        const unsigned s51Cycles = ours[i].cycles - (ours[i].interrupt ? 1u : 0u);
         if (pc == ours[i].pcAfter && ticks == 12ul * s51Cycles) {
             continue;
         }
