@@ -55,7 +55,8 @@ public:
 
     /// Runs one instruction and, when an interrupt is due right after it, the hardware call
     /// into its vector (2 more cycles), so the PC then points at the vector. Returns the machine
-    /// cycles spent (1, 2 or 4, plus 2 for the call), or kStepReserved at A5h.
+    /// cycles spent (1, 2 or 4, plus 2 for the call), or kStepReserved at A5h. A request that
+    /// is already due when the step begins is called at once, without an instruction (2).
     int step();
     /// True when the last step() ended with a call into an interrupt vector.
     bool lastStepWasInterrupt() const { return m_lastWasInterrupt; }
