@@ -49,6 +49,7 @@ void CEmulator::reset() {
     m_lastWasInterrupt = false;
     m_timers.reset(m_cycles);
     m_uart.reset(m_cycles);
+    m_adc.reset();
     m_irq.reset();
     refreshLevelInterrupts();
     m_irq.update(*this);
@@ -152,12 +153,13 @@ void CEmulator::serviceEvents() {
     const std::uint64_t due = m_nextEvent;
     m_timers.sync(*this, m_cycles);
     m_uart.service(*this, m_cycles);
+    m_adc.service(*this, m_cycles);
     m_irq.update(*this, due);
     reschedule();
 }
 
 void CEmulator::reschedule() {
-    m_nextEvent = std::min(m_timers.nextEvent(*this), m_uart.nextEvent());
+    m_nextEvent = std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
 }
 
 void CEmulator::reti() {
@@ -379,8 +381,14 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
             reschedule();
             return;
         case sfr::kAdcon:
-            rawSfr(address) = value;
+            // BSY is the converter's own.
+            rawSfr(address) = static_cast<std::uint8_t>((value & ~0x10) | (rawSfr(address) & 0x10));
             m_uart.rateChanged(*this);
+            reschedule();
+            return;
+        case sfr::kDapr:
+            rawSfr(address) = value;
+            m_adc.start(*this);
             reschedule();
             return;
         default:

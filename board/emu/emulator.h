@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emu/ad_converter.h"
 #include "emu/board_memory.h"
 #include "emu/board_options.h"
 #include "emu/chip_type.h"
@@ -131,6 +132,10 @@ public:
     /// Output latch of port n.
     std::uint8_t portLatch(int port) const;
 
+    /// Voltage at the 80535's analog input channel (0 to 7) as a fraction of its 5 V range,
+    /// 0 to 255; converted when the program writes DAPR.
+    void setAnalogInput(int channel, std::uint8_t level) { m_adc.setInput(channel, level); }
+
     // --- the UART's host side -------------------------------------------------------------
 
     /// Takes the oldest frame the program transmitted whose stop bit has ended; false if none.
@@ -154,6 +159,7 @@ private:
     friend class CTimers;
     friend class CUart;
     friend class CInterruptController;
+    friend class CAdConverter;
 
     // Hot-path accessors used by the instruction handlers.
     std::uint8_t& rawSfr(std::uint8_t address) { return m_sfr[address - 0x80u]; }
@@ -238,4 +244,5 @@ private:
     CTimers m_timers;
     CUart m_uart;
     CInterruptController m_irq;
+    CAdConverter m_adc;
 };

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <limits>
+
+class CEmulator;
+
+/// The 80535's 8-bit A/D converter: a write to DAPR starts a conversion of the channel ADCON
+/// selects; BSY is set while it runs, and after 13 machine cycles ADDAT holds the result, BSY
+/// clears and IADC rises. With ADM set it converts again and again. DAPR sets the internal
+/// reference voltages in sixteenths of the 5 V range (0 = full range).
+class CAdConverter {
+public:
+    static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
+    static constexpr std::uint64_t kConversionCycles = 13;
+
+    void reset() { m_doneCycle = kNever; }
+
+    /// A write to DAPR.
+    void start(CEmulator& cpu);
+    std::uint64_t nextEvent() const { return m_doneCycle; }
+    /// Ends a conversion whose time has come.
+    void service(CEmulator& cpu, std::uint64_t now);
+
+    /// Voltage at analog input `channel` (0 to 7) as a fraction of the 5 V range, 0 to 255.
+    void setInput(int channel, std::uint8_t level);
+    std::uint8_t input(int channel) const;
+
+    /// The result for an input level with DAPR's internal references.
+    static std::uint8_t convert(std::uint8_t level, std::uint8_t dapr);
+
+private:
+    std::array<std::uint8_t, 8> m_inputs{};
+    std::uint64_t m_doneCycle = kNever;
+};
