@@ -1,8 +1,8 @@
 #pragma once
 
 /// Told when the link starts and ends a wait that may last a second or more (a reply with a
-/// time-out of 1000 ms or more, a whole download, stepping out of a breakpoint), so the GUI
-/// can show a wait cursor. Nested waits produce one pair of calls.
+/// time-out of 1000 ms or more, a whole download, stepping out of a breakpoint, the 128 bytes
+/// of the SFR block), so the GUI can show a wait cursor. Nested waits produce one pair of calls.
 class LinkBusyObserver {
 public:
     virtual ~LinkBusyObserver() = default;

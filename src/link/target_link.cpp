@@ -523,6 +523,8 @@ LinkResult CTargetLink::ReadSfrBlock(SfrBlock& block) {
     if (probe < 0) {
         return probe;
     }
+    // 128 reply bytes take half a second at 2400 Bd, a whole one at 1200 Bd.
+    BusyScope busy(*this, true);
     SendByte(kCmdReadSfrBlock);
     for (auto& byte : block) {
         const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);

@@ -21,6 +21,7 @@
 #include <X11/extensions/Xfixes.h>
 
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -41,6 +42,18 @@ QByteArray ShownCursor(Display* display) {
     }
     XFree(image);
     return bytes;
+}
+
+/// Returns the cursor the server shows once it differs from reference (same: once it equals
+/// it), or after two seconds. The program's requests travel on a connection of their own, so
+/// the server may take a moment to reach them; a request that was never sent never shows.
+QByteArray CursorWhen(Display* display, const QByteArray& reference, bool same) {
+    QByteArray shown = ShownCursor(display);
+    for (int i = 0; i < 200 && (shown == reference) != same; ++i) {
+        usleep(10000);
+        shown = ShownCursor(display);
+    }
+    return shown;
 }
 
 } // namespace
@@ -95,8 +108,16 @@ void WaitCursorXTest::cursorShowsWhileTheLinkWaits() {
     QVERIFY(QTest::qWaitForWindowExposed(&frame));
     XWarpPointer(m_display, None, DefaultRootWindow(m_display), 0, 0, 0, 0, 320, 240);
     XSync(m_display, False);
-    QTest::qWait(200);
-    const QByteArray idle = ShownCursor(m_display);
+    // The arrow, once the pointer's entry into the window has settled.
+    QByteArray idle = ShownCursor(m_display);
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(100);
+        const QByteArray again = ShownCursor(m_display);
+        if (again == idle) {
+            break;
+        }
+        idle = again;
+    }
     QVERIFY(!idle.isEmpty());
 
     // The board stays silent: the first record waits a second for its acknowledgement
@@ -105,7 +126,7 @@ void WaitCursorXTest::cursorShowsWhileTheLinkWaits() {
     bool overrideDuring = false;
     line.SetSendHook([&](std::uint8_t) {
         if (during.isEmpty()) {
-            during = ShownCursor(m_display);
+            during = CursorWhen(m_display, idle, false);
             const QCursor* cursor = QGuiApplication::overrideCursor();
             overrideDuring = cursor != nullptr && cursor->shape() == Qt::WaitCursor;
         }
@@ -119,8 +140,25 @@ void WaitCursorXTest::cursorShowsWhileTheLinkWaits() {
     // Afterwards the arrow is back at once, and nothing of the wait is left over.
     QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     QCOMPARE(WaitCursor::Depth(), 0);
-    XSync(m_display, False);
-    QCOMPARE(ShownCursor(m_display), idle);
+    QCOMPARE(CursorWhen(m_display, idle, true), idle);
+
+    // The SFR block: 128 bytes, half a second at 2400 Bd. The probe before it is quick.
+    QByteArray atProbe;
+    during.clear();
+    line.SetSendHook([&](std::uint8_t byte) {
+        if (byte == 0x81 && atProbe.isEmpty()) {
+            atProbe = ShownCursor(m_display);
+            line.Incoming({'K'});
+        } else if (byte == 0x97) {
+            during = CursorWhen(m_display, idle, false);
+        }
+    });
+    SfrBlock block{};
+    QCOMPARE(frame.Link().ReadSfrBlock(block), LinkResult{-1});
+    QCOMPARE(atProbe, idle);
+    QVERIFY(!during.isEmpty());
+    QVERIFY2(during != idle, "no wait cursor while the SFR block comes in");
+    QCOMPARE(CursorWhen(m_display, idle, true), idle);
 }
 
 void WaitCursorXTest::nestedWaitsShowOneCursor() {
