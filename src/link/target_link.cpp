@@ -621,3 +621,12 @@ LinkResult CTargetLink::CheckHexFile(const std::string& path, std::uint32_t& tot
     total = count;
     return 1;
 }
+
+std::uint32_t CTargetLink::RecordAckTimeoutMs(std::size_t bytesOnLine) const {
+    static constexpr std::uint32_t kBauds[] = {1200, 2400, 4800, 9600, 19200};
+    const std::uint32_t baud =
+        m_baudIndex >= 1 && m_baudIndex <= 5 ? kBauds[m_baudIndex - 1] : kBauds[0];
+    // Ten bit times per 8N1 frame, rounded up to whole milliseconds.
+    const auto bits = static_cast<std::uint32_t>(bytesOnLine) * 10U * 1000U;
+    return kRecordTimeoutMs + (bits + baud - 1) / baud;
+}

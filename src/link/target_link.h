@@ -30,6 +30,11 @@ public:
     static constexpr std::uint32_t kRamTestTimeoutMs = 3000;
     static constexpr std::uint16_t kProgramStart = 0x8000;
 
+    /// Returns how long to wait for a download record's "1": the record timeout plus the time
+    /// the record's bytes need on the line at the baud in effect, so a long record at a low
+    /// baud is not failed while its own bytes are still being sent.
+    std::uint32_t RecordAckTimeoutMs(std::size_t bytesOnLine) const;
+
     /// Works on the given channel and clock, which must outlive the link.
     CTargetLink(SerialChannel& channel, TickClock& clock);
 

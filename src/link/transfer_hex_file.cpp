@@ -56,7 +56,8 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
             link.SendByte(record.m_data[static_cast<std::size_t>(i)]);
         }
         link.SendByte(record.m_checksum);
-        if (link.ReceiveByteWait(CTargetLink::kRecordTimeoutMs) != kRecordAck) {
+        const std::size_t onLine = 5U + static_cast<std::size_t>(record.m_count);
+        if (link.ReceiveByteWait(link.RecordAckTimeoutMs(onLine)) != kRecordAck) {
             return -9;
         }
         sent += record.m_count;

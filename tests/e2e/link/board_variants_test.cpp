@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <ostream>
 #include <string>
 
@@ -99,6 +100,32 @@ TEST(BoardVariants, WrongBaudRateFailsAndTheBoardStaysUsable) {
     TargetRegisters regs;
     EXPECT_EQ(link.ReadRegisters(regs), 1);
     EXPECT_EQ(regs.m_sp, 0x07);
+}
+
+TEST(BoardVariants, LongestRecordAtTheLowestMonitorBaudRate) {
+    // On the real-time board at 2400 Bd the 260 bytes of a 255-byte record take 1.08 s on the
+    // line: its "1" must still count.
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8031", "--baud", "2400", "--monitor",
+                             std::string(ZANDREL_BIN_DIR) + "/mon5124.hex"}));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, 2), 1);
+    std::string record = ":FF900000";
+    unsigned sum = 0xFF + 0x90;
+    char digits[3];
+    for (int i = 0; i < 255; ++i) {
+        std::snprintf(digits, sizeof digits, "%02X", i);
+        record += digits;
+        sum += static_cast<unsigned>(i);
+    }
+    std::snprintf(digits, sizeof digits, "%02X", (0x100 - (sum & 0xFF)) & 0xFF);
+    record += digits;
+    const std::string path = WriteTempFile(record + "\n:00000001FF\n");
+    EXPECT_EQ(link.DownloadFile(path, nullptr), 1);
+    std::remove(path.c_str());
+    std::uint8_t value = 0;
+    ASSERT_EQ(link.ReadMemory(MemorySpace::Program, 0x90FE, value), 1);
+    EXPECT_EQ(value, 0xFE);
 }
 
 } // namespace

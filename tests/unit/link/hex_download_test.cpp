@@ -193,6 +193,23 @@ TEST_F(HexTest, RecordsOfOtherTypesGoAsDataAndALongRecordAsOneCommand) {
     EXPECT_EQ(sent.back(), 0x5C);
 }
 
+TEST(RecordAckTimeout, GrowsWithTheLineTimeOfTheRecord) {
+    FakeClock clock;
+    FakeSerialChannel line(clock);
+    CTargetLink link(line, clock);
+    struct Case {
+        int baudIndex;
+        std::size_t bytes;
+        std::uint32_t timeout;
+    };
+    // A 255-byte record (260 bytes) needs 1084 ms at 2400 Bd: more than the bare 1000 ms.
+    const Case cases[] = {{1, 260, 3167}, {2, 260, 2084}, {4, 260, 1271}, {5, 5, 1003}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(link.OpenPort(1, c.baudIndex), 1);
+        EXPECT_EQ(link.RecordAckTimeoutMs(c.bytes), c.timeout) << c.baudIndex;
+    }
+}
+
 TEST_F(HexTest, OnlyAnEndRecordSendsNothing) {
     RecordingFactory factory;
     EXPECT_EQ(m_link.DownloadFile(Write(":00000001FF\n:03800000020030CB\n"), &factory), 1);
@@ -221,7 +238,9 @@ TEST_F(HexTest, ARecordNotAcknowledgedEndsTheDownloadThere) {
         std::uint32_t delay;
         LinkResult result;
     };
-    const Case cases[] = {{'0', 0, -9}, {'U', 0, -9}, {'1', 999, 1}, {'1', 1000, -9}};
+    // The 7-byte second record needs 30 ms on the line at 2400 Bd, on top of the 1000 ms.
+    ASSERT_EQ(m_link.GetBaudIndex(), 2);
+    const Case cases[] = {{'0', 0, -9}, {'U', 0, -9}, {'1', 1029, 1}, {'1', 1030, -9}};
     for (const auto& c : cases) {
         m_line.ClearTrace();
         m_line.Answer(8, {'1'});
