@@ -95,8 +95,10 @@ bool CTimers::timerRuns(const CEmulator& cpu, int timer) const {
         if ((nib & 3) == 3) {
             return false;
         }
-        // With timer 0 in mode 3, TR1 also runs TH0, and timer 1 sets no flag of its own.
-        run = (tcon & kTr1) != 0;
+        // With timer 0 in mode 3, TH0 takes TR1 and TF1 over: timer 1 then runs without a run
+        // bit of its own, and only switching it into mode 3 stops it.
+        const bool timer0Split = (tmod & 0x03) == 0x03;
+        run = timer0Split || (tcon & kTr1) != 0;
     }
     const bool gate = (nib & 0x08) != 0;
     const bool intHigh = (p3 & (timer == 0 ? 0x04 : 0x08)) != 0;

@@ -289,14 +289,15 @@ std::string Describe(const Case& c, CEmulator& emu) {
 
 class Comparison {
 public:
-    Comparison(const Case& c, std::uint8_t ourAcc) : m_case(c), m_ourAcc(ourAcc) {}
+    Comparison(const Case& c, std::uint8_t ourAcc, std::uint8_t ourTmod)
+        : m_case(c), m_ourAcc(ourAcc), m_ourTmod(ourTmod) {}
 
     void Check(const char* what, unsigned address, unsigned s51, unsigned ours) {
         if (s51 == ours) {
             return;
         }
         const char* rule = S51Deviation({m_case.bytes[0], what, address, s51, ours, m_ourAcc,
-                                         m_case.movcSum, m_case.Sfr(sfr::kTmod)});
+                                         m_case.movcSum, m_case.Sfr(sfr::kTmod), m_ourTmod});
         char b[160];
         std::snprintf(b, sizeof b, "%s %02X: s51 %02X, ours %02X", what, address, s51, ours);
         if (rule) {
@@ -312,6 +313,7 @@ public:
 private:
     const Case& m_case;
     std::uint8_t m_ourAcc;
+    std::uint8_t m_ourTmod;
     std::vector<std::string> m_faults;
     std::vector<std::string> m_excused;
 };
@@ -432,7 +434,7 @@ TEST_P(OpcodeDiff, AgreesWithS51) {
         ASSERT_TRUE(transcript.Dump(c.iramCommand, 0x00, 0xFF, s51Iram)) << description;
         transcript.NamedValues(c.sfrCommand, named);
 
-        Comparison cmp(c, emu.acc());
+        Comparison cmp(c, emu.acc(), emu.sfr(sfr::kTmod));
         cmp.Check("PC", 0, s51Pc >> 8, emu.pc() >> 8);
         cmp.Check("PC", 1, s51Pc & 0xFF, emu.pc() & 0xFFu);
         cmp.Check("cycles", 0, static_cast<unsigned>(ticks / 12), static_cast<unsigned>(cycles));

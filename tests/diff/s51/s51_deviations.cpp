@@ -17,7 +17,10 @@ const char* S51Deviation(const Disagreement& d) {
                "of bit 15 is lost, so the address wraps to 0000h";
     }
     // s51 stops timer 1 while timer 0 is in mode 3 and TR1 is clear.
-    const bool timer1Free = (d.tmod & 0x03) == 0x03 && (d.tmod & 0x30) != 0x30 && !(d.tmod & 0x40);
+    const auto freeWith = [](std::uint8_t tmod) {
+        return (tmod & 0x03) == 0x03 && (tmod & 0x30) != 0x30 && !(tmod & 0x40);
+    };
+    const bool timer1Free = freeWith(d.tmod) || freeWith(d.tmodAfter);
     if (std::strcmp(d.what, "sfr") == 0 && (d.address == 0x8B || d.address == 0x8D) && timer1Free) {
         return "with timer 0 in mode 3, TH0 takes TR1 and TF1 over, and timer 1 counts whenever "
                "it is not in mode 3 itself (switching it into mode 3 stops it)";

@@ -14,6 +14,8 @@ struct Disagreement {
     std::uint32_t movcSum = 0;
     /// TMOD before the instruction ran.
     std::uint8_t tmod = 0;
+    /// TMOD after the instruction ran (an instruction may itself switch the timer modes).
+    std::uint8_t tmodAfter = 0;
 };
 
 /// Where s51 departs from the MCS-51 user's manual and our emulator follows the manual: returns

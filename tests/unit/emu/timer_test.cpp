@@ -105,17 +105,17 @@ TEST_F(Timers, Mode3SplitsTimer0AndLendsTr1AndTf1ToTh0) {
     EXPECT_TRUE(tcon() & 0x80);
 }
 
-TEST_F(Timers, Timer1RunsOnTr1WhileTimer0IsInMode3) {
+TEST_F(Timers, Timer1RunsWithoutTr1WhileTimer0IsInMode3) {
     cpu->setSfr(sfr::kTmod, 0x23);
     cpu->setSfr(sfr::kTh1, 0xF0);
     cpu->setSfr(sfr::kTl1, 0xF0);
-    advance(50);
-    EXPECT_EQ(cpu->sfr(sfr::kTl1), 0xF0);
     cpu->setSfr(sfr::kTh0, 0x00);
+    advance(20);
+    EXPECT_EQ(cpu->sfr(sfr::kTl1), 0xF4); // one reload after 16 counts, with TR1 clear
+    EXPECT_FALSE(tcon() & 0x80);          // TF1 belongs to TH0
+    EXPECT_EQ(cpu->sfr(sfr::kTh0), 0x00); // TH0 waits for TR1
     cpu->setSfr(sfr::kTcon, 0x40);
     advance(20);
-    EXPECT_EQ(cpu->sfr(sfr::kTl1), 0xF4); // one reload after 16 counts
-    EXPECT_FALSE(tcon() & 0x80);          // TF1 belongs to TH0, which has not overflowed
     EXPECT_EQ(cpu->sfr(sfr::kTh0), 20);
 }
 
