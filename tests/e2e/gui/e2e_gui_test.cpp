@@ -66,6 +66,7 @@ private slots:
     void memoryEditReadBack();
     void stopWhileRunning();
     void runWithoutDebuggingAndBackWithRefresh();
+    void theCycleByItsKeys();
 
 private:
     /// Starts the board with options, then the main window on COM1 of the program directory.
@@ -257,6 +258,12 @@ void E2eGuiTest::connectionTest() {
     QCOMPARE(boxes[0].m_caption, QString());
     QCOMPARE(boxes[0].m_icon, BoxIcon::Information);
     QCOMPARE(boxes[0].m_owner, m_frame.get());
+
+    // The same through the key, as the user presses it.
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    QTest::keyClick(m_frame.get(), Qt::Key_F9);
+    QCOMPARE(m_boxes->Texts(), QStringList{kConnectionOk});
 }
 
 void E2eGuiTest::wrongBaudRate() {
@@ -612,6 +619,61 @@ void E2eGuiTest::runWithoutDebuggingAndBackWithRefresh() {
     }
     QVERIFY(Run(ID_TEST_CONNECTION));
     QCOMPARE(m_boxes->Texts(), QStringList{kConnectionOk});
+}
+
+void E2eGuiTest::theCycleByItsKeys() {
+    QVERIFY(Boot());
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    const auto press = [this](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QTest::keyClick(m_frame.get(), key, modifiers);
+    };
+
+    // Keys of greyed commands do nothing: no file, nothing downloaded.
+    press(Qt::Key_F3);
+    press(Qt::Key_F7);
+    press(Qt::Key_F6);
+    QCOMPARE(Status(), nullptr);
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+
+    const QString path = m_dir->filePath(QStringLiteral("counter.obj"));
+    QVERIFY(QFile::copy(BoardProcess::BinDir() + QStringLiteral("/examples/counter.hex"), path));
+    m_file->Choose(path);
+    press(Qt::Key_F2);
+    QVERIFY(Status() != nullptr);
+    QCOMPARE(Status()->StateText(), QString::fromUtf8("Objektdatei geöffnet"));
+    press(Qt::Key_F3);
+    QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
+
+    m_dialogs->Then([](CDialogTemplate& dialog) {
+        dialog.SetItemText(CBreakpointDlg::kAddressEdit, QStringLiteral("8054"));
+        QVERIFY(dialog.ClickButton(CBreakpointDlg::kAddButton));
+        QVERIFY(dialog.ClickButton(IDOK));
+    });
+    press(Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 1);
+
+    press(Qt::Key_F7);
+    QTRY_COMPARE_WITH_TIMEOUT(Status()->StateText(), kAtBreakpoint, kReportTimeoutMs);
+    QCOMPARE(Status()->PcText(), QStringLiteral("8054"));
+    press(Qt::Key_F8);
+    QCOMPARE(Status()->PcText(), QStringLiteral("8055"));
+
+    // Restart runs from 8000h and meets the breakpoint again; F6 stops a running program.
+    press(Qt::Key_F5);
+    QTRY_COMPARE_WITH_TIMEOUT(Status()->StateText(), kAtBreakpoint, kReportTimeoutMs);
+    QCOMPARE(Status()->PcText(), QStringLiteral("8054"));
+    m_dialogs->Then([](CDialogTemplate& dialog) {
+        QVERIFY(dialog.ClickButton(CBreakpointDlg::kDeleteAllButton));
+        QVERIFY(dialog.ClickButton(IDOK));
+    });
+    press(Qt::Key_B, Qt::ControlModifier);
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+    press(Qt::Key_F7);
+    QCOMPARE(Status()->StateText(), kRunning);
+    press(Qt::Key_F6);
+    QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
 }
 
 QTEST_MAIN(E2eGuiTest)
