@@ -44,7 +44,7 @@ chips=(0 8031 8032 80535)
 chip=${chips[$type]}
 if { [ "$chip" = 80535 ] && [ "$baud" != 9600 ]; } ||
     { [ "$chip" != 80535 ] && [ "$baud" != 2400 ] && [ "$baud" != 4800 ] && [ "$baud" != 9600 ]; }; then
-    echo "Hinweis: zandrel ist auf $chip mit $baud Baud eingestellt; diese Platine gibt es nicht."
+    echo "Hinweis: zandrel ist auf $chip mit $baud Baud eingestellt; das bietet die virtuelle Platine nicht."
     echo "Die virtuelle Platine läuft mit 8031/8051 bei 2400 Baud; in zandrel unter"
     echo "„Einstellungen“ passend einstellen."
     chip=8031 baud=2400
