@@ -26,7 +26,7 @@ fi
 # or those of a zandrel.cfg left by an earlier run, as long as the board can offer them.
 port=1 baud_index=2 type=1 extension=obj
 cfg="$bin/zandrel.cfg"
-if [ -r "$cfg" ] && [ -w "$cfg" ]; then
+if [ -f "$cfg" ] && [ -r "$cfg" ]; then
     word() { od -An -tu2 -j "$1" -N2 --endian=little "$cfg" | tr -d ' '; }
     w=$(word 0) && [[ "$w" =~ ^[1-4]$ ]] && port=$w
     w=$(word 2) && [[ "$w" =~ ^[1-5]$ ]] && baud_index=$w
