@@ -71,7 +71,7 @@ private slots:
 private:
     /// Starts the board with options, then the main window on COM1 of the program directory.
     bool Boot(const QStringList& boardOptions = {});
-    /// Runs command id as the menu does; fails the test if it is greyed.
+    /// Runs command id as the menu does. Returns false if it is greyed.
     bool Run(int id);
     /// Sets the baud rate in the port dialog ("Schnittstelle") to the button idc.
     void SetBaud(int idc);
@@ -356,11 +356,11 @@ void E2eGuiTest::openAndDownloadExample() {
     OpenAndDownload();
     QVERIFY(!QTest::currentTestFailed());
     // The program is in the board's code RAM: the jump at 8000h and the first of main.
-    QCOMPARE(BoardByte(MemorySpace(2), 0x8000), std::uint8_t{0x02});
-    QCOMPARE(BoardByte(MemorySpace(2), 0x8001), std::uint8_t{0x80});
-    QCOMPARE(BoardByte(MemorySpace(2), 0x8002), std::uint8_t{0x30});
-    QCOMPARE(BoardByte(MemorySpace(2), 0x8030), std::uint8_t{0x75}); // MOV SP,#50h
-    QCOMPARE(BoardByte(MemorySpace(2), kTable + 7), std::uint8_t{34});
+    QCOMPARE(BoardByte(MemorySpace::Program, 0x8000), std::uint8_t{0x02});
+    QCOMPARE(BoardByte(MemorySpace::Program, 0x8001), std::uint8_t{0x80});
+    QCOMPARE(BoardByte(MemorySpace::Program, 0x8002), std::uint8_t{0x30});
+    QCOMPARE(BoardByte(MemorySpace::Program, 0x8030), std::uint8_t{0x75}); // MOV SP,#50h
+    QCOMPARE(BoardByte(MemorySpace::Program, kTable + 7), std::uint8_t{34});
     QCOMPARE(Status()->SizeText(), QStringLiteral("51")); // 3 + 40 + 8 data bytes
 }
 
@@ -417,7 +417,7 @@ void E2eGuiTest::singleSteps() {
     Status()->GetRegisters(shown);
     QCOMPARE(shown.m_r[4], std::uint8_t{1});
     QCOMPARE(shown.m_sp, kStackTop);
-    QCOMPARE(BoardByte(MemorySpace(0), kCopy), std::uint8_t{1});
+    QCOMPARE(BoardByte(MemorySpace::InternalData, kCopy), std::uint8_t{1});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 1);
 }
 
@@ -439,7 +439,7 @@ void E2eGuiTest::registerChangeTakesEffect() {
 
     // MOV @R0,A now stores the changed A at the changed R0.
     QVERIFY(Run(ID_PROGRAM_STEP));
-    QCOMPARE(BoardByte(MemorySpace(0), 0x60), std::uint8_t{0x5A});
+    QCOMPARE(BoardByte(MemorySpace::InternalData, 0x60), std::uint8_t{0x5A});
 
     // The PC typed into the register window is where continue goes on.
     ChangeRegister(kFieldPc, QStringLiteral("8030"));
@@ -458,7 +458,8 @@ void E2eGuiTest::pswSwitchesTheRegisterBank() {
     ContinueToBreakpoint(kAddEntry);
     QVERIFY(!QTest::currentTestFailed());
     for (std::uint8_t i = 0; i < 8; ++i) {
-        QCOMPARE(m_frame->Link().WriteMemory(MemorySpace(0), 0x08 + i, 0xB0 + i), LinkResult{1});
+        QCOMPARE(m_frame->Link().WriteMemory(MemorySpace::InternalData, 0x08 + i, 0xB0 + i),
+                 LinkResult{1});
     }
 
     ChangeRegister(kFieldPsw, QStringLiteral("08")); // RS0: bank 1, 08h-0Fh
@@ -550,8 +551,8 @@ void E2eGuiTest::memoryEditReadBack() {
     QCOMPARE(m_boxes->Texts(), QStringList{});
     QCOMPARE(internalAfter, std::uint8_t{0x77});
     QCOMPARE(externalAfter, std::uint8_t{0xC3});
-    QCOMPARE(BoardByte(MemorySpace(0), 0x41), std::uint8_t{0x77});
-    QCOMPARE(BoardByte(MemorySpace(1), 0x42), std::uint8_t{0xC3});
+    QCOMPARE(BoardByte(MemorySpace::InternalData, 0x41), std::uint8_t{0x77});
+    QCOMPARE(BoardByte(MemorySpace::ExternalData, 0x42), std::uint8_t{0xC3});
     QCOMPARE(m_frame->m_memoryAddress, std::uint16_t{0x0041});
 }
 
@@ -586,7 +587,7 @@ void E2eGuiTest::stopWhileRunning() {
         QVERIFY2(m_frame->m_pc >= 0x8037 && m_frame->m_pc < kTable, qPrintable(Status()->PcText()));
     }
     QVERIFY(shown.m_r[2] != 0 || shown.m_r[3] != 0);
-    QCOMPARE(BoardByte(MemorySpace(0), kCopy + 7), std::uint8_t{34});
+    QCOMPARE(BoardByte(MemorySpace::InternalData, kCopy + 7), std::uint8_t{34});
 }
 
 void E2eGuiTest::runWithoutDebuggingAndBackWithRefresh() {
