@@ -117,8 +117,8 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         bool interrupt;
         std::string text;
     };
-    // One entry per step() of ours first; an interrupt call is then folded, with the first
-    // instruction of its handler, into the instruction before it, as s51 counts its steps.
+    // One entry per step() of ours first; a step that ended with an interrupt call is then
+    // folded with the first instruction of the handler, as s51 counts its steps.
     std::vector<Step> raw;
     BoardOptions options;
     options.chip = program.chip;
@@ -134,11 +134,12 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         if (cycles < 1) {
             break;
         }
+        // A step that ends where an interrupt is due includes the call into the vector.
         s.interrupt = emu->lastStepWasInterrupt();
         if (s.interrupt) {
-            s.text = "interrupt call";
+            s.text += ", then interrupt call";
             if (afterInterrupt < 0 && toFirstInterrupt) {
-                afterInterrupt = 2;
+                afterInterrupt = 1;
             }
         }
         char timers[96];
@@ -159,13 +160,12 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
     std::vector<Step> ours;
     for (size_t k = 0; k < raw.size(); ++k) {
         Step s = raw[k];
-        if (k + 2 < raw.size() && raw[k + 1].interrupt) {
-            s.interrupt = true;
-            s.text += ", then interrupt call and " + raw[k + 2].text;
-            s.cycles += raw[k + 1].cycles + raw[k + 2].cycles;
-            s.pcAfter = raw[k + 2].pcAfter;
-            k += 2;
-        } else if (k + 2 >= raw.size() && k + 1 < raw.size() && raw[k + 1].interrupt) {
+        if (s.interrupt && k + 1 < raw.size()) {
+            s.text += " and " + raw[k + 1].text;
+            s.cycles += raw[k + 1].cycles;
+            s.pcAfter = raw[k + 1].pcAfter;
+            k += 1;
+        } else if (s.interrupt) {
             break; // the fold is not complete
         }
         ours.push_back(s);
