@@ -152,7 +152,8 @@ QListWidget* CDialogTemplate::AddListBox(int id, const DlgUnits& units, bool ver
     auto* list = new QListWidget(this);
     list->setFocusPolicy(Qt::StrongFocus);
     list->setSortingEnabled(false);
-    list->setVerticalScrollBarPolicy(verticalScroll ? Qt::ScrollBarAlwaysOn
+    // Like the system's list boxes: the scroll bar shows only while the lines overflow.
+    list->setVerticalScrollBarPolicy(verticalScroll ? Qt::ScrollBarAsNeeded
                                                     : Qt::ScrollBarAlwaysOff);
     list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     list->setSelectionMode(QAbstractItemView::SingleSelection);

@@ -7,7 +7,8 @@
 
 std::unique_ptr<QMessageBox> QtMessageBoxes::Build(const MessageBoxRequest& box) {
     auto mb = std::make_unique<QMessageBox>(box.m_owner);
-    mb->setWindowTitle(box.m_caption);
+    // Qt puts the program name into an empty title; a blank keeps the caption empty.
+    mb->setWindowTitle(box.m_caption.isEmpty() ? QStringLiteral(" ") : box.m_caption);
     mb->setText(box.m_text);
     mb->setTextFormat(Qt::PlainText);
     switch (box.m_icon) {

@@ -399,7 +399,8 @@ void DialogsTest::qtMessageBoxes() {
         request.m_icon = c.m_icon;
         const auto box = QtMessageBoxes::Build(request);
         QCOMPARE(box->icon(), c.m_shown);
-        QCOMPARE(box->windowTitle(), QString());
+        // Blank, so that the window system shows no program name in an empty caption.
+        QCOMPARE(box->windowTitle(), QStringLiteral(" "));
         QCOMPARE(box->buttons().size(), qsizetype(1));
         QCOMPARE(box->buttons().front()->text(), QStringLiteral("OK"));
     }
