@@ -8,7 +8,15 @@ function(zandrel_add_gtest name)
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-    set(labels unit ${ARG_LABELS})
+    if(ARG_LABELS)
+        # gtest_discover_tests flattens a list of labels into separate words, so an executable
+        # with labels of its own is registered as one test.
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES LABELS "unit;${ARG_LABELS}"
+                             WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
+        return()
+    endif()
+    set(labels unit)
     gtest_discover_tests(${name}
         WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
         PROPERTIES LABELS "${labels}"
