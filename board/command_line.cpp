@@ -24,14 +24,14 @@ enum class Option {
     kVersion,
 };
 
-struct OptionSpec {
+struct OptionInfo {
     char shortName;
     const char* longName;
     bool takesValue;
     Option option;
 };
 
-constexpr OptionSpec kOptions[] = {
+constexpr OptionInfo kOptions[] = {
     {'t', "type", true, Option::kType},
     {'b', "baud", true, Option::kBaud},
     {'m', "monitor", true, Option::kMonitor},
@@ -166,8 +166,8 @@ bool ParseFault(const std::string& text, RamFault& fault) {
     return true;
 }
 
-const OptionSpec* FindLong(const std::string& name) {
-    for (const OptionSpec& o : kOptions) {
+const OptionInfo* FindLong(const std::string& name) {
+    for (const OptionInfo& o : kOptions) {
         if (name == o.longName) {
             return &o;
         }
@@ -175,8 +175,8 @@ const OptionSpec* FindLong(const std::string& name) {
     return nullptr;
 }
 
-const OptionSpec* FindShort(char c) {
-    for (const OptionSpec& o : kOptions) {
+const OptionInfo* FindShort(char c) {
+    for (const OptionInfo& o : kOptions) {
         if (o.shortName != 0 && o.shortName == c) {
             return &o;
         }
@@ -184,7 +184,7 @@ const OptionSpec* FindShort(char c) {
     return nullptr;
 }
 
-std::string Display(const OptionSpec& o) {
+std::string Display(const OptionInfo& o) {
     return o.shortName ? std::string("-") + o.shortName + "/--" + o.longName
                        : std::string("--") + o.longName;
 }
@@ -267,7 +267,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
         }
         size_t j = 1;
         while (arg.size() > j + 1 && arg[0] == '-' && arg[1] != '-') {
-            const OptionSpec* flag = FindShort(arg[j]);
+            const OptionInfo* flag = FindShort(arg[j]);
             if (!flag || flag->takesValue) {
                 break;
             }
@@ -279,7 +279,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
     const int count = static_cast<int>(args.size());
     for (int i = 0; i < count; ++i) {
         std::string arg = args[static_cast<size_t>(i)];
-        const OptionSpec* spec = nullptr;
+        const OptionInfo* opt = nullptr;
         std::string value;
         bool hasValue = false;
         if (onlyOperands || arg.size() < 2 || arg[0] != '-') {
@@ -298,23 +298,23 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
                 name = name.substr(0, eq);
                 hasValue = true;
             }
-            spec = FindLong(name);
-            if (!spec) {
+            opt = FindLong(name);
+            if (!opt) {
                 text = "unbekannte Option " + Quoted("--" + name) + " (Hilfe mit --help)";
                 return CommandLineResult::kError;
             }
-            if (hasValue && !spec->takesValue) {
+            if (hasValue && !opt->takesValue) {
                 text = "Option " + Quoted("--" + name) + " nimmt keinen Wert";
                 return CommandLineResult::kError;
             }
         } else {
-            spec = FindShort(arg[1]);
-            if (!spec) {
+            opt = FindShort(arg[1]);
+            if (!opt) {
                 text = "unbekannte Option " + Quoted(arg.substr(0, 2)) + " (Hilfe mit --help)";
                 return CommandLineResult::kError;
             }
             if (arg.size() > 2) {
-                if (!spec->takesValue) {
+                if (!opt->takesValue) {
                     text = "unbekannte Option " + Quoted(arg) + " (Hilfe mit --help)";
                     return CommandLineResult::kError;
                 }
@@ -322,9 +322,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
                 hasValue = true;
             }
         }
-        if (spec->takesValue && !hasValue) {
+        if (opt->takesValue && !hasValue) {
             if (i + 1 >= count) {
-                text = "Option " + Quoted(Display(*spec)) + " braucht einen Wert";
+                text = "Option " + Quoted(Display(*opt)) + " braucht einen Wert";
                 return CommandLineResult::kError;
             }
             value = args[static_cast<size_t>(++i)];
@@ -332,7 +332,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
 
         std::uint32_t hex = 0;
         std::uint64_t number = 0;
-        switch (spec->option) {
+        switch (opt->option) {
         case Option::kType:
             if (!ParseChip(value, settings.chip)) {
                 text = "Controller-Typ " + Quoted(value) +
@@ -411,7 +411,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
                 text = "Adresse " + Quoted(value) + " ungültig (hexadezimal 0000 bis FFFF)";
                 return CommandLineResult::kError;
             }
-            if (spec->option == Option::kStart) {
+            if (opt->option == Option::kStart) {
                 settings.start = static_cast<std::uint16_t>(hex);
                 startGiven = true;
             } else {

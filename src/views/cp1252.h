@@ -14,8 +14,8 @@ int UnicodeToCp1252(char32_t codePoint);
 /// Code page 1252 bytes as UTF-8.
 std::string Cp1252ToUtf8(std::string_view bytes);
 
-/// UTF-8 as code page 1252 bytes into out. Returns false (out unspecified) for malformed
-/// UTF-8 or a character the code page lacks.
+/// UTF-8 as code page 1252 bytes into out. Returns false (out then holds no usable text) for
+/// malformed UTF-8 or a character the code page lacks.
 bool Utf8ToCp1252(std::string_view utf8, std::string& out);
 
 /// The capital of a code page 1252 letter: a-z, the accented small letters and their kin
