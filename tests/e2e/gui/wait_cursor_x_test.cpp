@@ -72,9 +72,8 @@ private:
 };
 
 void WaitCursorXTest::initTestCase() {
-    if (g_server == nullptr) {
-        QSKIP("Xvfb is not available");
-    }
+    // scripts/deps.sh installs Xvfb: without a server the test cannot look at the cursor.
+    QVERIFY2(g_server != nullptr, "Xvfb could not be started");
     m_display = XOpenDisplay(g_server->Display().toLocal8Bit().constData());
     QVERIFY(m_display != nullptr);
     int eventBase = 0;

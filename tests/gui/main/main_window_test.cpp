@@ -310,9 +310,8 @@ void MainWindowTest::exitWritesChangedSettingsAndCutsExtension() {
 
 void MainWindowTest::exitWithSfrWindowOpenWritesClosedFlags() {
     const QByteArray bin = qgetenv("ZANDREL_BIN_DIR");
-    if (bin.isEmpty()) {
-        QSKIP("ZANDREL_BIN_DIR not set");
-    }
+    // CTest names the build's bin directory, where the shipped SFR files are copied.
+    QVERIFY2(!bin.isEmpty(), "ZANDREL_BIN_DIR must name the build's bin directory");
     FrameFixture f;
     QVERIFY(QFile::copy(QString::fromLocal8Bit(bin) + QStringLiteral("/k8031.sfr"),
                         QString::fromStdString(f.ProgramDir()) + QStringLiteral("k8031.sfr")));

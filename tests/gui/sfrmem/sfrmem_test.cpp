@@ -604,9 +604,8 @@ void SfrMemTest::controllerTypeChange() {
 
 void SfrMemTest::shippedFilesOpen() {
     const QByteArray bin = qgetenv("ZANDREL_BIN_DIR");
-    if (bin.isEmpty()) {
-        QSKIP("ZANDREL_BIN_DIR not set");
-    }
+    // CTest names the build's bin directory, where the shipped SFR files are copied.
+    QVERIFY2(!bin.isEmpty(), "ZANDREL_BIN_DIR must name the build's bin directory");
     Rig rig;
     rig.frame->SetProgramDir(bin.toStdString() + "/");
     for (const int id : {ID_TYPE_8031, ID_TYPE_8032, ID_TYPE_80535}) {
