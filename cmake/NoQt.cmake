@@ -1,13 +1,9 @@
-# zandrel_forbid_qt(<target>): the target stays Qt-free. It must not link Qt, and a
-# configure-time scan plus a build-time scan reject any Qt include in its sources.
+# zandrel_forbid_qt(<target>): the target stays Qt-free. Linking Qt stops the configure, and a
+# build step rejects any Qt include in its sources and the headers beside them.
 function(zandrel_forbid_qt target)
-    get_target_property(srcs ${target} SOURCES)
-    get_target_property(dir ${target} SOURCE_DIR)
+    zandrel_absolute_sources(${target} srcs)
     set(files)
     foreach(s IN LISTS srcs)
-        if(NOT IS_ABSOLUTE ${s})
-            set(s ${dir}/${s})
-        endif()
         list(APPEND files ${s})
         string(REGEX REPLACE "\\.cpp$" ".h" h ${s})
         if(EXISTS ${h})
