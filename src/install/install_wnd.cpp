@@ -98,8 +98,10 @@ int CreateDestination(const char* path, mode_t mode) {
     return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
 }
 
-QString SystemMessage(int error) {
-    return QString::fromLocal8Bit(std::strerror(error));
+// The text of the box that ends a failed copy: the file and the system's message.
+QString CopyErrorText(const QString& path, int error) {
+    return QStringLiteral("E/A-Fehler bei ") + path + QStringLiteral(": ") +
+           QString::fromLocal8Bit(std::strerror(error));
 }
 
 void Place(QWidget* w, int x, int y, int width, int height) {
@@ -298,8 +300,7 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
     for (;;) {
         const ssize_t nRead = ReadBlock(in.Get(), buffer.data(), buffer.size());
         if (nRead < 0) {
-            m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + source + QStringLiteral(": ") +
-                            SystemMessage(errno);
+            m_ioErrorText = CopyErrorText(source, errno);
             return kIoError;
         }
         const std::size_t nWritten =
@@ -309,8 +310,7 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
         SetGauge(bytesCopied);
         if (nWritten != static_cast<std::size_t>(nRead)) {
             // A short copy is a failed one, not a finished one.
-            m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + destination + QStringLiteral(": ") +
-                            SystemMessage(writeError);
+            m_ioErrorText = CopyErrorText(destination, writeError);
             return kIoError;
         }
         if (nRead == 0) {
@@ -321,8 +321,7 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.Get(), times);
     if (const int error = out.Close(); error != 0) {
-        m_ioErrorText = QStringLiteral("E/A-Fehler bei ") + destination + QStringLiteral(": ") +
-                        SystemMessage(error);
+        m_ioErrorText = CopyErrorText(destination, error);
         return kIoError;
     }
     return kCopied;
