@@ -44,15 +44,7 @@ void CMainFrame::OnSfrWindow() {
             return;
         }
     }
-
-    SfrBlock block{};
-    const LinkResult r = m_link->ReadSfrBlock(block);
-    if (r < 0) {
-        ShowLinkError(r);
-        return;
-    }
-    TakeSfrBlock(m_sfrTable, block);
-    m_sfrWnd->Refresh(m_sfrTable);
+    RefreshSfrView();
 }
 
 void CMainFrame::RefreshSfrView() {
