@@ -17,9 +17,14 @@ QString Hex(unsigned value, int digits) {
     return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
 }
 
-// Both RAM commands overwrite the board's RAM; the user must agree first.
-bool ConfirmRamOverwrite(QWidget* owner) {
-    return ShowMessageBox(owner,
+// Both RAM commands overwrite the board's RAM: the board must answer and the user agree first.
+bool ReadyToOverwriteRam(CMainFrame& frame) {
+    const LinkResult r = frame.Link().Probe();
+    if (r < 0) {
+        frame.ShowLinkError(r);
+        return false;
+    }
+    return ShowMessageBox(&frame,
                           QStringLiteral("Die Daten im RAM werden gelöscht. Test ausführen?"),
                           kWarningCaption, BoxIcon::Question, BoxButtons::YesNo) == IDYES;
 }
@@ -36,16 +41,11 @@ void CMainFrame::OnTestConnection() {
 }
 
 void CMainFrame::OnTestRam() {
-    LinkResult r = m_link->Probe();
-    if (r < 0) {
-        ShowLinkError(r);
-        return;
-    }
-    if (!ConfirmRamOverwrite(this)) {
+    if (!ReadyToOverwriteRam(*this)) {
         return;
     }
     std::uint16_t faultAddress = 0;
-    r = m_link->TestRam(faultAddress);
+    const LinkResult r = m_link->TestRam(faultAddress);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -59,16 +59,11 @@ void CMainFrame::OnTestRam() {
 }
 
 void CMainFrame::OnTestRamSize() {
-    LinkResult r = m_link->Probe();
-    if (r < 0) {
-        ShowLinkError(r);
-        return;
-    }
-    if (!ConfirmRamOverwrite(this)) {
+    if (!ReadyToOverwriteRam(*this)) {
         return;
     }
     std::uint16_t size = 0;
-    r = m_link->QueryRamSize(size);
+    const LinkResult r = m_link->QueryRamSize(size);
     if (r < 0) {
         ShowLinkError(r);
         return;
