@@ -218,36 +218,17 @@ void CEmulator::writeBit(std::uint8_t bit, bool value) {
 
 // --- SFR space ----------------------------------------------------------------------------
 
+static constexpr std::uint8_t kPortAddress[7] = {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3,
+                                                 sfr::kP4, sfr::kP5, sfr::kP6};
+
 int CEmulator::portIndexOf(std::uint8_t address) const {
-    switch (address) {
-    case sfr::kP0:
-        return 0;
-    case sfr::kP1:
-        return 1;
-    case sfr::kP2:
-        return 2;
-    case sfr::kP3:
-        return 3;
-    default:
-        break;
-    }
-    if (m_options.chip == ChipType::k80535) {
-        switch (address) {
-        case sfr::kP4:
-            return 4;
-        case sfr::kP5:
-            return 5;
-        case sfr::kP6:
-            return 6;
-        default:
-            break;
+    for (int port = 0; port < portCount(); ++port) {
+        if (kPortAddress[port] == address) {
+            return port;
         }
     }
     return -1;
 }
-
-static constexpr std::uint8_t kPortAddress[7] = {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3,
-                                                 sfr::kP4, sfr::kP5, sfr::kP6};
 
 std::uint8_t CEmulator::readSfr(std::uint8_t address, bool latch) {
     switch (address) {
