@@ -190,6 +190,19 @@ LinkResult CTargetLink::ExpectAck(std::uint8_t ack) {
     return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : -1;
 }
 
+LinkResult CTargetLink::ReceiveAddress(std::uint16_t& address) {
+    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
+    if (high < 0) {
+        return -1;
+    }
+    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
+    if (low < 0) {
+        return -1;
+    }
+    address = static_cast<std::uint16_t>(high * 256 + low);
+    return 1;
+}
+
 void CTargetLink::BeginBusy() {
     if (m_busyDepth++ == 0 && m_busyObserver != nullptr) {
         m_busyObserver->OnBusyBegin();
@@ -265,16 +278,7 @@ LinkResult CTargetLink::Stop(std::uint16_t& pc) {
     DisableRxNotify();
     FlushReceive();
     SendByte(kCmdStop);
-    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
-    if (high < 0) {
-        return -1;
-    }
-    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
-    if (low < 0) {
-        return -1;
-    }
-    pc = static_cast<std::uint16_t>(high * 256 + low);
-    return 1;
+    return ReceiveAddress(pc);
 }
 
 LinkResult CTargetLink::Continue(RxNotifyObserver* observer, std::uint16_t pc) {
@@ -311,16 +315,7 @@ LinkResult CTargetLink::StepOnce(std::uint16_t& pc) {
     SendByte(kCmdStep);
     SendByte(Low(pc));
     SendByte(High(pc));
-    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
-    if (high < 0) {
-        return -1;
-    }
-    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
-    if (low < 0) {
-        return -1;
-    }
-    pc = static_cast<std::uint16_t>(high * 256 + low);
-    return 1;
+    return ReceiveAddress(pc);
 }
 
 LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
@@ -338,16 +333,12 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
     if (got == 0 || first != kBreakReport) {
         return 0;
     }
-    const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
-    if (high < 0) {
-        return 0;
-    }
-    const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
-    if (low < 0) {
+    std::uint16_t returnAddress = 0;
+    if (ReceiveAddress(returnAddress) < 0) {
         return 0;
     }
     // The monitor reports the return address of its 3-byte patch.
-    pc = static_cast<std::uint16_t>(high * 256 + low - 3);
+    pc = static_cast<std::uint16_t>(returnAddress - 3);
     return 1;
 }
 

@@ -157,6 +157,9 @@ private:
     void FlushReceive();
     LinkResult StepOnce(std::uint16_t& pc);
     LinkResult ExpectAck(std::uint8_t ack);
+    /// Reads a 16-bit value the board sends, high byte first. Returns 1 with it stored, or -1
+    /// (address unchanged) when either byte does not come.
+    LinkResult ReceiveAddress(std::uint16_t& address);
     void BeginBusy();
     void EndBusy();
 
