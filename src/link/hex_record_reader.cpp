@@ -1,23 +1,12 @@
 #include "link/hex_record_reader.h"
 
+#include "views/number_text.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
-int HexDigit(int c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
-
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
@@ -28,12 +17,12 @@ bool HexRecordReader::ReadValue(std::uint8_t& value) {
     while (IsSpace(c)) {
         c = std::getc(m_file);
     }
-    const int high = HexDigit(c);
+    const int high = HexDigitValue(c);
     if (high < 0) {
         return false;
     }
     c = std::getc(m_file);
-    const int low = HexDigit(c);
+    const int low = HexDigitValue(c);
     if (low < 0) {
         // A value may be a single digit; what follows belongs to the next field.
         if (c != EOF) {

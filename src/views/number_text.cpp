@@ -1,7 +1,6 @@
 #include "views/number_text.h"
 
-namespace {
-int HexDigitValue(char c) {
+int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
     }
@@ -13,7 +12,6 @@ int HexDigitValue(char c) {
     }
     return -1;
 }
-} // namespace
 
 std::int32_t HexTextToLong(std::string_view text) {
     if (text.size() > 4) {
