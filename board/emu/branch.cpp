@@ -15,8 +15,7 @@ void CpuOps::ajmp(Cpu& c, u8 op, u8 b1, u8) {
 }
 // x1h        ACALL addr11           2 bytes, 2 cycles  aaa1 0001
 void CpuOps::acall(Cpu& c, u8 op, u8 b1, u8) {
-    c.push(static_cast<u8>(c.m_pc));
-    c.push(static_cast<u8>(c.m_pc >> 8));
+    c.pushPc();
     c.m_pc = static_cast<std::uint16_t>((c.m_pc & 0xF800) | ((op & 0xE0) << 3) | b1);
 }
 // 02h        LJMP addr16            3 bytes, 2 cycles  0000 0010
@@ -25,8 +24,7 @@ void CpuOps::ljmp(Cpu& c, u8, u8 b1, u8 b2) {
 }
 // 12h        LCALL addr16           3 bytes, 2 cycles  0001 0010
 void CpuOps::lcall(Cpu& c, u8, u8 b1, u8 b2) {
-    c.push(static_cast<u8>(c.m_pc));
-    c.push(static_cast<u8>(c.m_pc >> 8));
+    c.pushPc();
     c.m_pc = static_cast<std::uint16_t>((b1 << 8) | b2);
 }
 // 22h        RET                    1 byte, 2 cycles   0010 0010
@@ -110,7 +108,7 @@ void CpuOps::reserved(Cpu& c, u8, u8, u8) {
 namespace {
 void jumpIf(CEmulator& c, bool cond, u8 r) {
     if (cond) {
-        c.setPc(static_cast<std::uint16_t>(c.pc() + static_cast<std::int8_t>(r)));
+        c.setPc(CpuOps::relTarget(c, r));
     }
 }
 } // namespace

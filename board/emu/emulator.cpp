@@ -66,8 +66,7 @@ void CEmulator::fillMemories(std::uint8_t value) {
 inline void CEmulator::callInterrupt() {
     // The hardware LCALL into the vector: two machine cycles.
     const std::uint16_t vector = m_irq.accept(*this);
-    push(static_cast<std::uint8_t>(m_pc));
-    push(static_cast<std::uint8_t>(m_pc >> 8));
+    pushPc();
     m_pc = vector;
     m_cycles += 2;
 }

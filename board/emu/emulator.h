@@ -208,6 +208,11 @@ private:
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
         return readIndirect(s--);
     }
+    /// Pushes the PC as a call's return address: low byte first.
+    void pushPc() {
+        push(static_cast<std::uint8_t>(m_pc));
+        push(static_cast<std::uint8_t>(m_pc >> 8));
+    }
     bool carry() const { return (rawPsw() & 0x80) != 0; }
     void setCarry(bool c) {
         pswRef() = static_cast<std::uint8_t>((rawPsw() & 0x7F) | (c ? 0x80 : 0));

@@ -3,12 +3,6 @@
 
 using u8 = std::uint8_t;
 
-namespace {
-std::uint16_t dptrOf(const CEmulator& c) {
-    return c.dptr();
-}
-} // namespace
-
 // 74h        MOV A,#data          2 bytes, 1 cycle   0111 0100
 void CpuOps::movAImm(Cpu& c, u8, u8 b1, u8) {
     c.accRef() = b1;
@@ -86,12 +80,12 @@ void CpuOps::movcPc(Cpu& c, u8, u8, u8) {
 }
 // 93h        MOVC A,@A+DPTR       1 byte, 2 cycles   1001 0011
 void CpuOps::movcDptr(Cpu& c, u8, u8, u8) {
-    c.accRef() = c.m_mem.code(static_cast<std::uint16_t>(dptrOf(c) + c.acc()));
+    c.accRef() = c.m_mem.code(static_cast<std::uint16_t>(c.dptr() + c.acc()));
 }
 
 // E0h        MOVX A,@DPTR         1 byte, 2 cycles   1110 0000
 void CpuOps::movxADptr(Cpu& c, u8, u8, u8) {
-    c.accRef() = c.m_mem.readX(dptrOf(c));
+    c.accRef() = c.m_mem.readX(c.dptr());
 }
 // E2h-E3h    MOVX A,@Ri           1 byte, 2 cycles   1110 001i   (P2 drives the high address byte)
 void CpuOps::movxAInd(Cpu& c, u8 op, u8, u8) {
@@ -100,7 +94,7 @@ void CpuOps::movxAInd(Cpu& c, u8 op, u8, u8) {
 }
 // F0h        MOVX @DPTR,A         1 byte, 2 cycles   1111 0000
 void CpuOps::movxDptrA(Cpu& c, u8, u8, u8) {
-    c.m_mem.writeX(dptrOf(c), c.acc());
+    c.m_mem.writeX(c.dptr(), c.acc());
 }
 // F2h-F3h    MOVX @Ri,A           1 byte, 2 cycles   1111 001i
 void CpuOps::movxIndA(Cpu& c, u8 op, u8, u8) {
