@@ -23,7 +23,7 @@ void CMainFrame::OnSettingsPort() {
         m_baudIndex = static_cast<std::int16_t>(baudIndex);
         return;
     }
-    ShowLinkError(-5);
+    ShowLinkError(link_code::kCannotOpenPort);
 }
 
 void CMainFrame::OnSettingsExtension() {

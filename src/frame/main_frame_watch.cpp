@@ -13,10 +13,6 @@
 
 #include <new>
 
-namespace {
-constexpr LinkResult kOutOfMemory = -6;
-} // namespace
-
 std::int16_t CMainFrame::LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber) {
     return ::LoadSfrFile(std::move(path), table, lineNumber);
 }
@@ -35,7 +31,7 @@ void CMainFrame::OnSfrWindow() {
     if (m_sfrWndOpen == 0) {
         auto* window = new (std::nothrow) CSfrWnd;
         if (window == nullptr) {
-            ShowLinkError(kOutOfMemory);
+            ShowLinkError(link_code::kOutOfMemory);
             return;
         }
         m_sfrWnd = window;
