@@ -10,7 +10,6 @@
 #include "link/target_link.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMdiArea>
@@ -25,10 +24,6 @@
 #include <QToolButton>
 
 #include <array>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <vector>
 
 #include "frame/res/toolbar.xpm"
 
