@@ -178,6 +178,35 @@
         movx    @dptr,a
         .endm
 
+; WORK_TO_BANK0: copies SAVE_R0 back to R0-R7 of bank 0, by their direct
+; addresses. Uses A, DPTR.
+        .macro  WORK_TO_BANK0
+        mov     dptr,#SAVE_R0
+        movx    a,@dptr
+        mov     0x00,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x01,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x02,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x03,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x04,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x05,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x06,a
+        inc     dptr
+        movx    a,@dptr
+        mov     0x07,a
+        .endm
+
 ; STACK_ABOVE_PROGRAM: puts SP at the program's SP, so that the monitor's
 ; calls borrow the bytes above it; never below 07h, where a silly SP would
 ; put the stack on bank 0. Uses A, DPTR.
@@ -924,30 +953,7 @@ resume:
         mov     dptr,#SAVE_B
         movx    a,@dptr
         mov     b,a
-        mov     dptr,#SAVE_R0           ; bank 0 by direct address, no call now
-        movx    a,@dptr
-        mov     0x00,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x01,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x02,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x03,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x04,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x05,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x06,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x07,a
+        WORK_TO_BANK0                   ; inline: no call now
         mov     dptr,#PHASE
         movx    a,@dptr
         cjne    a,#PHASE_STEPPING,rs_run
@@ -1282,30 +1288,7 @@ bank0_save:
 
 ; bank0_restore: copies the work area's R0-R7 back into bank 0. Uses A, DPTR.
 bank0_restore:
-        mov     dptr,#SAVE_R0
-        movx    a,@dptr
-        mov     0x00,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x01,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x02,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x03,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x04,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x05,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x06,a
-        inc     dptr
-        movx    a,@dptr
-        mov     0x07,a
+        WORK_TO_BANK0
         ret
 
 ; send_pc: sends SAVE_PCH, SAVE_PCL. Uses A, DPTR.
