@@ -805,12 +805,14 @@ se_debug:
         movx    @dptr,a
         mov     ie,#0
         lcall   save_context
-        mov     a,#<se_stopped          ; leave the interrupt level with a RETI
+        mov     a,#<stopped             ; leave the interrupt level with a RETI
         push    acc                     ; to the next line
-        mov     a,#>se_stopped
+        mov     a,#>stopped
         push    acc
         reti
-se_stopped:
+; stopped: the RETI target of a stop and of a finished step, with the
+; program's state saved. Answers where it goes on.
+stopped:
         STACK_ABOVE_PROGRAM
         setb    ti
         lcall   send_pc
@@ -858,16 +860,11 @@ ie_not_armed:
         mov     a,#PHASE_IDLE
         movx    @dptr,a
         lcall   save_context
-        mov     a,#<ie_stepped          ; leave the interrupt level
+        mov     a,#<stopped             ; leave the interrupt level
         push    acc
-        mov     a,#>ie_stepped
+        mov     a,#>stopped
         push    acc
         reti
-ie_stepped:
-        STACK_ABOVE_PROGRAM
-        setb    ti
-        lcall   send_pc
-        ljmp    cmd_loop
 ie_leave:
         pop     dph
         pop     dpl
