@@ -23,13 +23,7 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
     if (settings.stopGiven) {
         emu->setBreakpoint(settings.stop, true);
     }
-    const std::uint64_t first = emu->cycles();
-    RunResult result;
-    do {
-        const std::uint64_t used = emu->cycles() - first;
-        result = emu->run(settings.cycleLimit - used);
-    } while (result.reason == StopReason::kCycleLimit &&
-             emu->cycles() - first < settings.cycleLimit);
+    const RunResult result = emu->run(settings.cycleLimit);
 
     char halt[64];
     switch (result.reason) {
