@@ -42,18 +42,11 @@ int LoadMonitor(CEmulator& emu, const std::string& path, std::string& error) {
 }
 
 void LoadImage(CEmulator& emu, const CHexImage& image) {
-    std::uint32_t a = image.lowest();
-    while (a <= image.highest()) {
-        if (!image.present(static_cast<std::uint16_t>(a))) {
-            ++a;
-            continue;
+    for (std::uint32_t a = image.lowest(); a <= image.highest(); ++a) {
+        const auto address = static_cast<std::uint16_t>(a);
+        if (image.present(address)) {
+            emu.setCode(address, image.bytes()[a]);
         }
-        std::uint32_t end = a;
-        while (end <= image.highest() && image.present(static_cast<std::uint16_t>(end))) {
-            ++end;
-        }
-        emu.loadCode(static_cast<std::uint16_t>(a), image.bytes().data() + a, end - a);
-        a = end;
     }
 }
 
