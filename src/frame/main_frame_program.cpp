@@ -245,7 +245,7 @@ void CMainFrame::RefreshViews() {
         const LinkResult r = m_link->ReadRegisters(m_registers);
         if (r < 0) {
             ShowLinkError(r);
-        } else if (m_statusWndOpen != 0) {
+        } else {
             m_statusWnd->SetRegisters(m_registers);
         }
     }
