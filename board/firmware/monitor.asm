@@ -279,7 +279,20 @@ init:
         mov     psw,#0
         lcall   uart_init
         lcall   prio_init
-        mov     dptr,#SAVE_A            ; the program starts from the reset state
+        lcall   regs_reset              ; the program starts from the reset state
+        lcall   bank0_save              ; bank 0 keeps what the RAM holds
+        mov     dptr,#MODE
+        mov     a,#MODE_DEBUG
+        movx    @dptr,a
+        mov     dptr,#PHASE
+        mov     a,#PHASE_IDLE
+        movx    @dptr,a
+        ljmp    cmd_loop
+
+; regs_reset: puts the program's A, B, SP, DPTR, PSW, IE and PC in the work
+; area to their reset values (SP 07h, PC 8000h). Uses A, DPTR.
+regs_reset:
+        mov     dptr,#SAVE_A
         clr     a
         movx    @dptr,a                 ; A
         inc     dptr
@@ -294,9 +307,7 @@ init:
         movx    @dptr,a                 ; DPL
         inc     dptr
         movx    @dptr,a                 ; PSW
-        lcall   bank0_save              ; bank 0 keeps what the RAM holds
         mov     dptr,#SAVE_IE
-        clr     a
         movx    @dptr,a
         mov     dptr,#SAVE_PCL
         mov     a,#<USER_BASE
@@ -304,13 +315,7 @@ init:
         mov     dptr,#SAVE_PCH
         mov     a,#>USER_BASE
         movx    @dptr,a
-        mov     dptr,#MODE
-        mov     a,#MODE_DEBUG
-        movx    @dptr,a
-        mov     dptr,#PHASE
-        mov     a,#PHASE_IDLE
-        movx    @dptr,a
-        ljmp    cmd_loop
+        ret
 
 ; uart_init: programs the UART and its baud clock; sets TI (transmitter free).
 uart_init:
@@ -619,29 +624,7 @@ cmd_start_plain:
 ; every interrupt level is left, then "U" and the program runs from 8000h.
 cmd_restart:
         lcall   leave_levels
-        mov     dptr,#SAVE_A
-        clr     a
-        movx    @dptr,a                 ; A
-        inc     dptr
-        movx    @dptr,a                 ; B
-        inc     dptr
-        mov     a,#STACK_MIN
-        movx    @dptr,a                 ; SP
-        inc     dptr
-        clr     a
-        movx    @dptr,a                 ; DPH
-        inc     dptr
-        movx    @dptr,a                 ; DPL
-        inc     dptr
-        movx    @dptr,a                 ; PSW
-        mov     dptr,#SAVE_IE
-        movx    @dptr,a
-        mov     dptr,#SAVE_PCL
-        mov     a,#<USER_BASE
-        movx    @dptr,a
-        mov     dptr,#SAVE_PCH
-        mov     a,#>USER_BASE
-        movx    @dptr,a
+        lcall   regs_reset
         .if     CHIP_80535
         mov     IEN1,#0
         mov     IP0,#0
