@@ -11,18 +11,17 @@
 
 namespace {
 
-speed_t BaudToSpeed(int baud) {
-    switch (baud) {
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    default:
-        return B9600;
-    }
-}
+struct SpeedPair {
+    speed_t code;
+    int baud;
+};
+
+const SpeedPair kSpeeds[] = {
+    {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
+    {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
+    {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
+    {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
+};
 
 } // namespace
 
@@ -31,22 +30,21 @@ CPtyBridge::~CPtyBridge() {
 }
 
 int CPtyBridge::SpeedToBaud(unsigned speed) {
-    struct Pair {
-        speed_t code;
-        int baud;
-    };
-    static const Pair kSpeeds[] = {
-        {B50, 50},       {B75, 75},         {B110, 110},       {B134, 134},       {B150, 150},
-        {B200, 200},     {B300, 300},       {B600, 600},       {B1200, 1200},     {B1800, 1800},
-        {B2400, 2400},   {B4800, 4800},     {B9600, 9600},     {B19200, 19200},   {B38400, 38400},
-        {B57600, 57600}, {B115200, 115200}, {B230400, 230400}, {B460800, 460800}, {B921600, 921600},
-    };
-    for (const Pair& p : kSpeeds) {
+    for (const SpeedPair& p : kSpeeds) {
         if (p.code == speed) {
             return p.baud;
         }
     }
     return 0;
+}
+
+unsigned CPtyBridge::BaudToSpeed(int baud) {
+    for (const SpeedPair& p : kSpeeds) {
+        if (p.baud == baud) {
+            return p.code;
+        }
+    }
+    return B9600;
 }
 
 int CPtyBridge::Open(const std::string& linkPath, int baud, std::string& error) {

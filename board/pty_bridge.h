@@ -41,6 +41,8 @@ public:
 
     /// Converts a termios speed constant to bits per second (0 for B0 and unknown values).
     static int SpeedToBaud(unsigned speed);
+    /// Converts bits per second to the termios speed constant (B9600 for rates it does not know).
+    static unsigned BaudToSpeed(int baud);
 
 private:
     int m_master = -1;

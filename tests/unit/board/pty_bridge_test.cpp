@@ -126,6 +126,9 @@ TEST(PtyBridge, SpeedConstants) {
     EXPECT_EQ(CPtyBridge::SpeedToBaud(B2400), 2400);
     EXPECT_EQ(CPtyBridge::SpeedToBaud(B9600), 9600);
     EXPECT_EQ(CPtyBridge::SpeedToBaud(B115200), 115200);
+    EXPECT_EQ(CPtyBridge::BaudToSpeed(1200), static_cast<unsigned>(B1200));
+    EXPECT_EQ(CPtyBridge::BaudToSpeed(4800), static_cast<unsigned>(B4800));
+    EXPECT_EQ(CPtyBridge::BaudToSpeed(12345), static_cast<unsigned>(B9600)) << "unknown rate";
 }
 
 } // namespace

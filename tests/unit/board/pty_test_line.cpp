@@ -1,29 +1,12 @@
 #include "pty_test_line.h"
 
+#include "pty_bridge.h"
+
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
-
-namespace {
-
-speed_t Speed(int baud) {
-    switch (baud) {
-    case 1200:
-        return B1200;
-    case 2400:
-        return B2400;
-    case 4800:
-        return B4800;
-    case 19200:
-        return B19200;
-    default:
-        return B9600;
-    }
-}
-
-} // namespace
 
 PtyTestLine::~PtyTestLine() {
     Close();
@@ -42,8 +25,8 @@ bool PtyTestLine::SetBaud(int baud) {
     }
     cfmakeraw(&tio);
     tio.c_cflag |= CLOCAL | CREAD;
-    cfsetispeed(&tio, Speed(baud));
-    cfsetospeed(&tio, Speed(baud));
+    cfsetispeed(&tio, CPtyBridge::BaudToSpeed(baud));
+    cfsetospeed(&tio, CPtyBridge::BaudToSpeed(baud));
     return tcsetattr(m_fd, TCSANOW, &tio) == 0;
 }
 
