@@ -275,10 +275,10 @@ void CMainFrame::OnPswChanged() {
     if (r >= 0) {
         // PSW selects the bank that R0 to R7 show.
         r = m_link->ReadRegisters(m_registers);
-        if (r >= 0) {
-            RefreshViews();
-            return;
-        }
     }
-    ShowLinkError(r);
+    if (r < 0) {
+        ShowLinkError(r);
+        return;
+    }
+    RefreshViews();
 }
