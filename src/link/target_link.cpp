@@ -412,7 +412,7 @@ LinkResult CTargetLink::RemoveBreakpoint(int index) {
         return -1;
     }
     const BreakpointSlot slot = m_breakpoints.Slot(index);
-    const auto address = static_cast<std::uint16_t>(slot.m_address & 0xFFFF);
+    const std::uint16_t address = m_breakpoints.Address(index);
     FlushReceive();
     SendByte(kCmdRemoveBreakpoint);
     SendByte(High(address));
