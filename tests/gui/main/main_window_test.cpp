@@ -117,25 +117,6 @@ const std::vector<MenuItem>& ExpectedMenus() {
     return items;
 }
 
-// Commands that this window handles itself; the others arrive with the program commands and
-// the watch windows, and are greyed until their handler is in the table.
-const std::set<int> kOwnCommands = {
-    ID_APP_EXIT,          ID_VIEW_TOOLBAR,         ID_VIEW_STATUS_BAR,
-    ID_SETTINGS_PORT,     ID_SETTINGS_EXTENSION,   ID_TYPE_8031,
-    ID_TYPE_8032,         ID_TYPE_80535,           ID_TEST_CONNECTION,
-    ID_TEST_RAM,          ID_TEST_RAM_SIZE,        ID_TEST_SEND_BYTE,
-    ID_TEST_RECEIVE_BYTE, ID_TEST_LEVEL_CONVERTER, ID_APP_ABOUT,
-};
-
-bool HasHandler(int id) {
-    for (const CMainFrame::CommandRow& row : CMainFrame::CommandTable()) {
-        if (row.m_kind == CMainFrame::CommandRow::kCommand && row.m_id == id) {
-            return row.m_handler != nullptr;
-        }
-    }
-    return false;
-}
-
 QByteArray DefaultRecord() {
     return ConfigBytes(1, 2, 1, QByteArray("obj\0", 4));
 }
@@ -390,14 +371,8 @@ void MainWindowTest::menuBarMatchesTheTable() {
             QVERIFY(action->shortcut().isEmpty());
             QVERIFY(!action->text().contains(QLatin1Char('\t')));
             QVERIFY(!action->isIconVisibleInMenu());
-            if (kOwnCommands.count(want.m_id) != 0) {
-                QVERIFY2(action->isEnabled(), want.m_text);
-            }
-            if (want.m_alwaysEnabled) {
-                QCOMPARE(action->isEnabled(), HasHandler(want.m_id));
-            } else if (!HasHandler(want.m_id)) {
-                QVERIFY2(!action->isEnabled(), want.m_text);
-            }
+            // No file is open yet: exactly the commands that no state greys are enabled.
+            QVERIFY2(action->isEnabled() == want.m_alwaysEnabled, want.m_text);
         }
     }
     QCOMPARE(seen.size(), ExpectedMenus().size());
@@ -470,16 +445,11 @@ void MainWindowTest::greyedAcceleratorDoesNothing() {
     Activate(frame);
     f.m_line.ClearTrace();
     for (const int id : {ID_FILE_DOWNLOAD, ID_PROGRAM_STOP, ID_PROGRAM_RUN}) {
-        if (frame.Action(id)->isEnabled()) {
-            continue;
-        }
+        QVERIFY(!frame.Action(id)->isEnabled());
         QVERIFY(!frame.RunCommand(id));
     }
     QTest::keyClick(&frame, Qt::Key_F6);
     QTest::keyClick(&frame, Qt::Key_F3);
-    if (!HasHandler(ID_FILE_OPEN)) {
-        QTest::keyClick(&frame, Qt::Key_F2);
-    }
     QCOMPARE(f.m_line.Trace(), std::string());
     QVERIFY(f.m_boxes.Boxes().empty());
     QCOMPARE(f.m_script.Runs(), 0);
