@@ -26,16 +26,17 @@ CBoardRunner::CBoardRunner(CEmulator* emulator, CPtyBridge& bridge, bool unthrot
     }
 }
 
-void CBoardRunner::TakeInput() {
+int CBoardRunner::TakeInput() {
     std::uint8_t buffer[256];
     int n;
     while (m_pending.size() < 8192 && (n = m_bridge.Read(buffer, sizeof buffer)) > 0) {
         m_pending.insert(m_pending.end(), buffer, buffer + n);
     }
+    // Read after the bytes, so it is at least as new as the settings they were sent with.
     const int baud = m_bridge.lineSpeed();
     if (baud == 0) { // hung up: nothing goes out on the line
         m_pending.clear();
-        return;
+        return baud;
     }
     if (!m_emu) {
         while (!m_pending.empty()) {
@@ -44,14 +45,15 @@ void CBoardRunner::TakeInput() {
             m_echo.emplace_back(m_loopbackLineFree, m_pending.front());
             m_pending.pop_front();
         }
-        return;
+        return baud;
     }
     while (!m_pending.empty() && m_emu->injectReceive(m_pending.front(), baud) == 0) {
         m_pending.pop_front();
     }
+    return baud;
 }
 
-void CBoardRunner::DeliverOutput() {
+void CBoardRunner::DeliverOutput(int baud) {
     const double now = static_cast<double>(m_emu->cycles());
     UartTxByte tx;
     while (m_emu->takeTransmitted(tx)) {
@@ -63,7 +65,6 @@ void CBoardRunner::DeliverOutput() {
         m_toPc.send(tx.data, tx.bitCycles, start > 0 ? start : 0, ninth, tx.ninthBit);
         m_lastBoardBit = tx.bitCycles;
     }
-    const int baud = m_bridge.lineSpeed();
     if (baud == 0) {
         m_toPc.clear();
         m_receiverFrom = now;
@@ -106,12 +107,12 @@ void CBoardRunner::Pump(double targetCycles) {
         RunLoopback(targetCycles);
         return;
     }
-    TakeInput();
+    const int baud = TakeInput();
     const double current = static_cast<double>(m_emu->cycles());
     if (targetCycles > current) {
         m_emu->run(static_cast<std::uint64_t>(targetCycles - current));
     }
-    DeliverOutput();
+    DeliverOutput(baud);
 }
 
 int CBoardRunner::Run(const volatile std::sig_atomic_t& stop) {

@@ -28,8 +28,9 @@ public:
     void Pump(double targetCycles);
 
 private:
-    void TakeInput();
-    void DeliverOutput();
+    /// Returns the PC's line speed, 0 while it has hung up.
+    int TakeInput();
+    void DeliverOutput(int baud);
     void RunLoopback(double now);
 
     CEmulator* m_emu;
