@@ -1,5 +1,7 @@
 #include "command_line.h"
 
+#include "emu/board_options.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -391,7 +393,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
                        " ungültig (ADR[:MASKE[:WERT]] hexadezimal, z. B. 9012 oder 9012:01:00)";
                 return CommandLineResult::kError;
             }
-            if (settings.faults.size() >= 8) {
+            if (settings.faults.size() >= static_cast<size_t>(BoardOptions::kMaxFaults)) {
                 text = "höchstens 8 RAM-Fehler möglich";
                 return CommandLineResult::kError;
             }
