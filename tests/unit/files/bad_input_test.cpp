@@ -1,7 +1,7 @@
 #include "frame/config_record.h"
 #include "views/sfr_file.h"
 
-#include "temp_dir.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 

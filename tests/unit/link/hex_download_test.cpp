@@ -3,12 +3,10 @@
 #include "link/link_busy_observer.h"
 #include "link/transfer_hex_file.h"
 #include "link_fixture.h"
+#include "support/temp_dir.h"
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -50,27 +48,11 @@ public:
 
 class HexTest : public LinkTest {
 protected:
-    void SetUp() override {
-        LinkTest::SetUp();
-        char dir[] = "/tmp/zandrel-hex-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        m_dir = dir;
-    }
-    void TearDown() override {
-        for (const auto& f : m_files) {
-            ::chmod(f.c_str(), 0600);
-            ::unlink(f.c_str());
-        }
-        ::rmdir(m_dir.c_str());
-    }
     std::string Write(const std::string& contents) {
-        const std::string path = m_dir + "/f" + std::to_string(m_files.size()) + ".obj";
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        EXPECT_NE(f, nullptr);
-        std::fwrite(contents.data(), 1, contents.size(), f);
-        std::fclose(f);
-        m_files.push_back(path);
-        return path;
+        const std::string name = "f" + std::to_string(m_written++) + ".obj";
+        m_lastFile = m_dir.Write(name, contents);
+        EXPECT_EQ(m_dir.Read(name), contents) << "cannot write " << m_lastFile;
+        return m_lastFile;
     }
     // Acknowledges the first n download records with "1" as soon as each is complete.
     void AckRecords(int n) {
@@ -87,8 +69,9 @@ protected:
         });
     }
 
-    std::string m_dir;
-    std::vector<std::string> m_files;
+    TempDir m_dir;
+    int m_written = 0;
+    std::string m_lastFile;
     int m_pos = 0;
     int m_length = 0;
     int m_acked = 0;
@@ -140,21 +123,20 @@ TEST_F(HexTest, EveryCutOfAFileBeforeItsEndRecordIsRefused) {
     for (std::size_t n = 0; n < endRecord + 9; ++n) {
         std::uint32_t total = 0;
         EXPECT_EQ(CTargetLink::CheckHexFile(Write(full.substr(0, n)), total), 0) << n;
-        EXPECT_EQ(m_link.DownloadFile(m_files.back(), nullptr), -3) << n;
+        EXPECT_EQ(m_link.DownloadFile(m_lastFile, nullptr), -3) << n;
     }
     EXPECT_EQ(m_line.Sent().size(), 0u);
 }
 
 TEST_F(HexTest, FilesThatCannotBeOpened) {
     std::uint32_t total = 0;
-    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir + "/fehlt.obj", total), 0);
-    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir, total), 0);
-    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir + "/", total), 0);
-    EXPECT_EQ(m_link.DownloadFile(m_dir, nullptr), -2);
-    EXPECT_EQ(m_link.DownloadFile(m_dir + "/fehlt.obj", nullptr), -2);
-    const std::string fifo = m_dir + "/fifo";
+    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir.Path("fehlt.obj"), total), 0);
+    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir.Dir(), total), 0);
+    EXPECT_EQ(CTargetLink::CheckHexFile(m_dir.Dir() + "/", total), 0);
+    EXPECT_EQ(m_link.DownloadFile(m_dir.Dir(), nullptr), -2);
+    EXPECT_EQ(m_link.DownloadFile(m_dir.Path("fehlt.obj"), nullptr), -2);
+    const std::string fifo = m_dir.Path("fifo");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    m_files.push_back(fifo);
     EXPECT_EQ(CTargetLink::CheckHexFile(fifo, total), 0); // must not block
 }
 
@@ -289,7 +271,7 @@ TEST_F(HexTest, TransferHexFileFillsTheWindow) {
     EXPECT_EQ(window.m_log, "total0 total5 sent0 sent3 paint sent5 paint ");
     EXPECT_EQ(m_line.Trace(), "87 03 80 00 02 00 30 CB 87 02 80 10 E4 F5 FF");
     RecordingProgress second;
-    EXPECT_EQ(TransferHexFile(&second, m_link, m_dir + "/fehlt.obj"), -2);
+    EXPECT_EQ(TransferHexFile(&second, m_link, m_dir.Path("fehlt.obj")), -2);
     EXPECT_EQ(second.m_log, "total0 ");
 }
 

@@ -1,11 +1,11 @@
 #include "link/posix_serial_channel.h"
 #include "link/steady_tick_clock.h"
 #include "link/target_link.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
@@ -20,13 +20,9 @@ namespace {
 class PtyTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char dir[] = "/tmp/zandrel-pty-XXXXXX";
-        ASSERT_NE(::mkdtemp(dir), nullptr);
-        m_dir = dir;
         char name[256] = {};
         ASSERT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
         m_slaveName = name;
-        m_entry = m_dir + "/COM1";
         ASSERT_EQ(::symlink(name, m_entry.c_str()), 0);
     }
     void TearDown() override {
@@ -34,8 +30,6 @@ protected:
         if (m_slave >= 0) {
             ::close(m_slave);
         }
-        ::unlink(m_entry.c_str());
-        ::rmdir(m_dir.c_str());
     }
     void CloseMaster() {
         if (m_master >= 0) {
@@ -64,8 +58,9 @@ protected:
         return tio;
     }
 
-    std::string m_dir;
-    std::string m_entry;
+    TempDir m_tempDir;
+    const std::string m_dir = m_tempDir.Dir();
+    const std::string m_entry = m_tempDir.Path("COM1");
     std::string m_slaveName;
     int m_master = -1;
     int m_slave = -1;

@@ -6,13 +6,14 @@
 #include <string>
 #include <string_view>
 
-// A fresh directory for one test, removed with everything in it afterwards.
+// A fresh directory for one test, removed with everything in it afterwards (read-only files,
+// FIFOs and links included).
 class TempDir {
 public:
     TempDir() {
         std::random_device rd;
         m_path = std::filesystem::temp_directory_path() /
-                 ("zandrel-files-" + std::to_string(rd()) + std::to_string(rd()));
+                 ("zandrel-test-" + std::to_string(rd()) + std::to_string(rd()));
         std::filesystem::create_directories(m_path);
     }
     ~TempDir() {
@@ -21,6 +22,9 @@ public:
     }
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
+
+    /// The directory itself, without a trailing slash.
+    std::string Dir() const { return m_path.string(); }
 
     std::string Path(std::string_view name) const { return (m_path / name).string(); }
 
