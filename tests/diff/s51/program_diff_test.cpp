@@ -98,6 +98,17 @@ std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
     }
 }
 
+/// A board of the program's chip with cleared memories, the image loaded, just out of reset.
+std::unique_ptr<CEmulator> LoadedBoard(const Program& program, const CHexImage& image) {
+    BoardOptions options;
+    options.chip = program.chip;
+    auto emu = std::make_unique<CEmulator>(options);
+    emu->fillMemories(0);
+    LoadImage(*emu, image);
+    emu->reset();
+    return emu;
+}
+
 // Names the program in test listings instead of dumping its bytes.
 void PrintTo(const Program& program, std::ostream* out) {
     *out << program.name;
@@ -120,12 +131,7 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
     // One entry per step() of ours first; a step that ended with an interrupt call is then
     // folded with the first instruction of the handler, as s51 counts its steps.
     std::vector<Step> raw;
-    BoardOptions options;
-    options.chip = program.chip;
-    auto emu = std::make_unique<CEmulator>(options);
-    emu->fillMemories(0);
-    LoadImage(*emu, image);
-    emu->reset();
+    auto emu = LoadedBoard(program, image);
     int afterInterrupt = -1;
     while (raw.size() < steps && afterInterrupt != 0) {
         Step s{emu->pc(), 0, 0, false, ""};
@@ -238,12 +244,7 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     std::string error;
     ASSERT_EQ(image.Load(path, error), 0) << error;
 
-    BoardOptions options;
-    options.chip = program.chip;
-    auto emu = std::make_unique<CEmulator>(options);
-    emu->fillMemories(0);
-    LoadImage(*emu, image);
-    emu->reset();
+    auto emu = LoadedBoard(program, image);
     const std::uint64_t start = emu->cycles();
     std::uint64_t instructions = 0;
     while (!(emu->code(emu->pc()) == 0x80 &&
