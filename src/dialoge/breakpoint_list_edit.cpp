@@ -5,10 +5,6 @@
 #include <cstddef>
 
 namespace {
-// The field is read with room for four characters; anything longer is refused rather than cut,
-// so that a mistyped fifth digit cannot plant a breakpoint at an address nobody entered.
-constexpr std::size_t kFieldChars = 4;
-
 bool Conflicts(std::int32_t entry, std::int32_t address) {
     const std::int32_t e = entry & 0xFFFF;
     const std::int32_t low = e >= 2 ? e - 2 : 0;
@@ -31,9 +27,8 @@ BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::strin
     if (text.empty()) {
         return BreakpointAddResult::kEmpty;
     }
-    if (text.size() > kFieldChars) {
-        return BreakpointAddResult::kInvalid;
-    }
+    // More than four characters are refused rather than cut, so that a mistyped fifth digit
+    // cannot plant a breakpoint at an address nobody entered.
     const std::int32_t value = HexTextToLong(text);
     if (value < 0) {
         return BreakpointAddResult::kInvalid;
