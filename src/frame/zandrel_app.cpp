@@ -2,11 +2,8 @@
 
 #include "dialoge/about_dlg.h"
 #include "frame/main_frame.h"
-#include "frame/message_boxes.h"
 #include "frame/program_dir.h"
 
-#include <QDialog>
-#include <QMessageBox>
 #include <QPalette>
 #include <QPixmap>
 #include <QScreen>
