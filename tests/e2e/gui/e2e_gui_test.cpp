@@ -29,6 +29,8 @@
 #include <QTest>
 
 #include <memory>
+#include <string>
+#include <vector>
 
 namespace {
 const QString kNoAnswer = QStringLiteral("Controller antwortet nicht!");
@@ -43,6 +45,11 @@ constexpr std::uint16_t kAddEntry = 0x8054;
 constexpr std::uint16_t kTable = 0x8058;
 constexpr std::uint8_t kCopy = 0x40;
 constexpr std::uint8_t kStackTop = 0x50;
+
+// The directory of zandrel-board, the monitor images and the examples.
+QString BinDir() {
+    return QString::fromLocal8Bit(qgetenv("ZANDREL_BIN_DIR"));
+}
 } // namespace
 
 class E2eGuiTest : public QObject {
@@ -69,6 +76,8 @@ private slots:
     void theCycleByItsKeys();
 
 private:
+    /// Starts the board unthrottled with options and its link COM1 in the program directory.
+    bool StartBoard(const QStringList& boardOptions = {});
     /// Starts the board with options, then the main window on COM1 of the program directory.
     bool Boot(const QStringList& boardOptions = {});
     /// Runs command id as the menu does. Returns false if it is greyed.
@@ -93,7 +102,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
-    BoardProcess m_board;
+    CBoardProcess m_board;
     std::unique_ptr<RecordingMessageBoxes> m_boxes;
     std::unique_ptr<ModalScript> m_dialogs;
     std::unique_ptr<PickedFile> m_file;
@@ -124,15 +133,23 @@ void E2eGuiTest::cleanup() {
     m_dir.reset();
 }
 
+bool E2eGuiTest::StartBoard(const QStringList& boardOptions) {
+    std::vector<std::string> options{"--unthrottled"};
+    for (const QString& option : boardOptions) {
+        options.push_back(option.toStdString());
+    }
+    return m_board.Start(options, m_dir->path().toStdString());
+}
+
 bool E2eGuiTest::Boot(const QStringList& boardOptions) {
-    if (!m_board.Start(m_dir->path(), boardOptions)) {
-        qWarning("zandrel-board did not start: %s", qPrintable(m_board.Output()));
+    if (!StartBoard(boardOptions)) {
+        qWarning("zandrel-board did not start: %s", m_board.Output().c_str());
         return false;
     }
     // The program directory holds what an installation puts next to zandrel.
     for (const char* name : {"k8031.sfr", "k8032.sfr", "k80535.sfr"}) {
         const QString file = QString::fromLatin1(name);
-        if (!QFile::copy(BoardProcess::BinDir() + QLatin1Char('/') + file, m_dir->filePath(file))) {
+        if (!QFile::copy(BinDir() + QLatin1Char('/') + file, m_dir->filePath(file))) {
             qWarning("%s is missing", name);
             return false;
         }
@@ -161,7 +178,7 @@ void E2eGuiTest::SetBaud(int idc) {
 }
 
 void E2eGuiTest::OpenExample() {
-    const QString example = BoardProcess::BinDir() + QStringLiteral("/examples/counter.hex");
+    const QString example = BinDir() + QStringLiteral("/examples/counter.hex");
     const QString path = m_dir->filePath(QStringLiteral("counter.obj"));
     QFile::remove(path);
     QVERIFY2(QFile::copy(example, path), qPrintable(example));
@@ -324,7 +341,7 @@ void E2eGuiTest::ramSizeOfFitted8K() {
 
 void E2eGuiTest::controller80535WithItsImage() {
     QVERIFY(Boot({QStringLiteral("--type=80535")}));
-    QVERIFY(m_board.Output().contains(QStringLiteral("mon535.hex")));
+    QVERIFY(m_board.Output().find("mon535.hex") != std::string::npos);
     // zandrel's default 2400 Bd does not reach the 80535 monitor at 9600 Bd.
     QVERIFY(Run(ID_TEST_CONNECTION));
     QCOMPARE(m_boxes->Take().at(0).m_text, kNoAnswer);
@@ -607,7 +624,7 @@ void E2eGuiTest::runWithoutDebuggingAndBackWithRefresh() {
 
     // The user resets the board (here: switches it off and on), then refreshes.
     m_board.Stop();
-    QVERIFY(m_board.Start(m_dir->path()));
+    QVERIFY(StartBoard());
     SetBaud(CPortDlg::IDC_2400); // the port opened again on the new line
     QVERIFY(Run(ID_VIEW_REFRESH));
     QCOMPARE(m_boxes->Texts(), QStringList{});
@@ -638,7 +655,7 @@ void E2eGuiTest::theCycleByItsKeys() {
     QCOMPARE(m_boxes->Texts(), QStringList{});
 
     const QString path = m_dir->filePath(QStringLiteral("counter.obj"));
-    QVERIFY(QFile::copy(BoardProcess::BinDir() + QStringLiteral("/examples/counter.hex"), path));
+    QVERIFY(QFile::copy(BinDir() + QStringLiteral("/examples/counter.hex"), path));
     m_file->Choose(path);
     press(Qt::Key_F2);
     QVERIFY(Status() != nullptr);

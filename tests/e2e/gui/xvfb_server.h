@@ -1,8 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "child_process.h"
 
-#include <sys/types.h>
+#include <QString>
 
 /// A private X server (Xvfb) for tests that need a real window system: the cursor that the
 /// server shows, for instance, which the offscreen platform does not have.
@@ -21,6 +21,6 @@ public:
     const QString& Display() const { return m_display; }
 
 private:
-    pid_t m_pid = -1;
+    CChildProcess m_process;
     QString m_display;
 };

@@ -29,7 +29,8 @@ class RamFitted : public ::testing::TestWithParam<RamCase> {};
 TEST_P(RamFitted, SizeAndTest) {
     const RamCase& c = GetParam();
     CBoardProcess board;
-    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram", c.option})));
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram", c.option})))
+        << board.Output();
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
 
@@ -55,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(Sizes, RamFitted,
 TEST(BoardVariants, InjectedRamFaultIsReported) {
     CBoardProcess board;
     // Bit 0 of 9012h stuck at 1: the test finds it, the size ends at its page.
-    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "9012:01:01"})));
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "9012:01:01"})))
+        << board.Output();
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
     std::uint16_t fault = 0;
@@ -68,7 +70,8 @@ TEST(BoardVariants, InjectedRamFaultIsReported) {
 
 TEST(BoardVariants, StuckAtZeroFaultIsReported) {
     CBoardProcess board;
-    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "FFFE:80:00"})));
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--ram-fault", "FFFE:80:00"})))
+        << board.Output();
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
     std::uint16_t fault = 0;
@@ -78,7 +81,8 @@ TEST(BoardVariants, StuckAtZeroFaultIsReported) {
 
 TEST(BoardVariants, LevelConverterLoopBack) {
     CBoardProcess board;
-    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--loopback"})));
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage(), {"--loopback"})))
+        << board.Output();
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, DefaultBoardImage().baudIndex), 1);
     EXPECT_EQ(link.TestLevelConverter(), 1);
@@ -87,7 +91,7 @@ TEST(BoardVariants, LevelConverterLoopBack) {
 
 TEST(BoardVariants, WrongBaudRateFailsAndTheBoardStaysUsable) {
     CBoardProcess board;
-    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage())));
+    ASSERT_TRUE(board.Start(BoardOptionsFor(DefaultBoardImage()))) << board.Output();
     CTargetLink link(board.Dir());
     for (int wrong : {2, 5}) { // 2400 and 19200 Bd against a 9600 Bd monitor
         ASSERT_EQ(link.OpenPort(1, wrong), 1);
@@ -107,7 +111,8 @@ TEST(BoardVariants, LongestRecordAtTheLowestMonitorBaudRate) {
     // line: its "1" must still count.
     CBoardProcess board;
     ASSERT_TRUE(board.Start({"--type", "8031", "--baud", "2400", "--monitor",
-                             std::string(ZANDREL_BIN_DIR) + "/mon5124.hex"}));
+                             std::string(ZANDREL_BIN_DIR) + "/mon5124.hex"}))
+        << board.Output();
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, 2), 1);
     std::string record = ":FF900000";

@@ -18,7 +18,8 @@ constexpr std::uint8_t kOpLcall = 0x12;
 class LinkProtocol : public ::testing::TestWithParam<BoardImage> {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_board.Start(BoardOptionsFor(GetParam()))) << "zandrel-board did not start";
+        ASSERT_TRUE(m_board.Start(BoardOptionsFor(GetParam())))
+            << "zandrel-board did not start: " << m_board.Output();
         m_link = std::make_unique<CTargetLink>(m_board.Dir());
         ASSERT_EQ(m_link->OpenPort(1, GetParam().baudIndex), 1);
     }

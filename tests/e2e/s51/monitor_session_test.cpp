@@ -1,9 +1,10 @@
 // The monitor images on s51: a canned session of command bytes is the serial input file, and
 // the bytes s51's UART sends out must be the monitor's answers, byte for byte. The session
 // ends with 89h, which jumps to 8000h, where a breakpoint ends the simulation.
+#include "child_process.h"
+
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -12,12 +13,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include <fcntl.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
@@ -102,30 +100,14 @@ bool RunS51(const Image& image, const std::vector<std::uint8_t>& input,
           << "quit\n";
     }
 
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int null = open("/dev/null", O_RDWR);
-        dup2(null, STDIN_FILENO);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        const std::string serial = "in=" + in + ",out=" + out;
-        execl(ZANDREL_S51_PATH, ZANDREL_S51_PATH, "-t", image.cpu, "-X", "11.0592M", "-S",
-              serial.c_str(), "-C", script.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    bool finished = false;
+    CChildProcess s51;
     int status = 0;
-    if (pid > 0) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (!finished && std::chrono::steady_clock::now() < deadline) {
-            finished = waitpid(pid, &status, WNOHANG) == pid;
-            if (!finished) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
-            }
-        }
+    bool finished = false;
+    if (s51.Start({ZANDREL_S51_PATH, "-t", image.cpu, "-X", "11.0592M", "-S",
+                   "in=" + in + ",out=" + out, "-C", script})) {
+        finished = s51.Wait(120000, status);
         if (!finished) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
+            s51.Stop(SIGKILL);
             error = "s51 did not reach the end of the session";
         }
     } else {
