@@ -46,6 +46,16 @@ constexpr std::uint16_t kTable = 0x8058;
 constexpr std::uint8_t kCopy = 0x40;
 constexpr std::uint8_t kStackTop = 0x50;
 
+// Returns the line of the SFR window that shows the register name; -1 if none does.
+int SfrLine(const CSfrWnd& sfr, const char* name) {
+    for (int i = 0; i < sfr.Count(); ++i) {
+        if (sfr.Entry(i).m_name == name) {
+            return i;
+        }
+    }
+    return -1;
+}
+
 // The directory of zandrel-board, the monitor images and the examples.
 QString BinDir() {
     return QString::fromLocal8Bit(qgetenv("ZANDREL_BIN_DIR"));
@@ -88,6 +98,9 @@ private:
     void OpenExample();
     /// Opens the example and downloads it.
     void OpenAndDownload();
+    /// Boots, downloads the example and continues to the breakpoint on add_entry. Returns
+    /// false if any of it failed.
+    bool BootToAddEntry();
     /// Plants breakpoints at the addresses (hex text) in the breakpoint dialog, OK.
     void PlantBreakpoints(const QStringList& addresses);
     /// Continues and waits for the breakpoint report.
@@ -208,6 +221,22 @@ void E2eGuiTest::OpenAndDownload() {
         QVERIFY(m_frame->Action(id)->isEnabled());
     }
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
+}
+
+bool E2eGuiTest::BootToAddEntry() {
+    if (!Boot()) {
+        return false;
+    }
+    OpenAndDownload();
+    if (QTest::currentTestFailed()) {
+        return false;
+    }
+    PlantBreakpoints({QStringLiteral("8054")});
+    if (QTest::currentTestFailed()) {
+        return false;
+    }
+    ContinueToBreakpoint(kAddEntry);
+    return !QTest::currentTestFailed();
 }
 
 void E2eGuiTest::PlantBreakpoints(const QStringList& addresses) {
@@ -358,12 +387,7 @@ void E2eGuiTest::controller80535WithItsImage() {
     QCOMPARE(m_boxes->Texts(), QStringList{});
     CSfrWnd* sfr = m_frame->m_sfrWnd;
     QVERIFY(sfr != nullptr);
-    int adcon = -1;
-    for (int i = 0; i < sfr->Count(); ++i) {
-        if (sfr->Entry(i).m_name == "ADCON") {
-            adcon = i;
-        }
-    }
+    const int adcon = SfrLine(*sfr, "ADCON");
     QVERIFY(adcon >= 0);
     QCOMPARE(sfr->Entry(adcon).m_address, std::uint8_t{0xD8});
 }
@@ -414,12 +438,7 @@ void E2eGuiTest::breakpointContinueAndReport() {
 }
 
 void E2eGuiTest::singleSteps() {
-    QVERIFY(Boot());
-    OpenAndDownload();
-    QVERIFY(!QTest::currentTestFailed());
-    PlantBreakpoints({QStringLiteral("8054")});
-    ContinueToBreakpoint(kAddEntry);
-    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(BootToAddEntry());
 
     // MOV @R0,A on the breakpoint itself, then ADD A,R4, MOV R4,A, RET.
     const std::uint16_t expected[] = {0x8055, 0x8056, 0x8057, 0x8045};
@@ -439,12 +458,7 @@ void E2eGuiTest::singleSteps() {
 }
 
 void E2eGuiTest::registerChangeTakesEffect() {
-    QVERIFY(Boot());
-    OpenAndDownload();
-    QVERIFY(!QTest::currentTestFailed());
-    PlantBreakpoints({QStringLiteral("8054")});
-    ContinueToBreakpoint(kAddEntry);
-    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(BootToAddEntry());
 
     ChangeRegister(kFieldA, QStringLiteral("5A"));
     ChangeRegister(kFieldR0 + 0, QStringLiteral("60"));
@@ -468,12 +482,7 @@ void E2eGuiTest::registerChangeTakesEffect() {
 }
 
 void E2eGuiTest::pswSwitchesTheRegisterBank() {
-    QVERIFY(Boot());
-    OpenAndDownload();
-    QVERIFY(!QTest::currentTestFailed());
-    PlantBreakpoints({QStringLiteral("8054")});
-    ContinueToBreakpoint(kAddEntry);
-    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(BootToAddEntry());
     for (std::uint8_t i = 0; i < 8; ++i) {
         QCOMPARE(m_frame->Link().WriteMemory(MemorySpace::InternalData, 0x08 + i, 0xB0 + i),
                  LinkResult{1});
@@ -502,12 +511,8 @@ void E2eGuiTest::sfrChangeInTheSfrWindow() {
     QCOMPARE(m_boxes->Texts(), QStringList{});
     QCOMPARE(m_frame->m_sfrWndOpen, 1);
     CSfrWnd* sfr = m_frame->m_sfrWnd;
-    int p1 = -1;
-    for (int i = 0; i < sfr->Count(); ++i) {
-        if (sfr->Entry(i).m_name == "P1") {
-            p1 = i;
-        }
-    }
+    QVERIFY(sfr != nullptr);
+    const int p1 = SfrLine(*sfr, "P1");
     QVERIFY(p1 >= 0);
     if (p1 - sfr->Top() >= sfr->VisibleLines()) {
         sfr->OnVScroll(sfr_scroll::kThumbPosition, p1);
