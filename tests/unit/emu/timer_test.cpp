@@ -196,6 +196,24 @@ TEST_F(Timer2Of8052, CaptureModeWrapsToZeroAndCapturesOnT2ex) {
     EXPECT_TRUE(cpu->sfr(sfr::kT2con) & 0x40);
 }
 
+TEST_F(Timer2Of8052, CounterModeCountsFallingEdgesOnT2AndReloads) {
+    cpu->setSfr(sfr::kRcap2h, 0x12);
+    cpu->setSfr(sfr::kRcap2l, 0x34);
+    cpu->setSfr(sfr::kTh2, 0xFF);
+    cpu->setSfr(sfr::kTl2, 0xFF);
+    cpu->setSfr(sfr::kT2con, 0x06); // TR2, C/T2: counts the T2 pin (P1.0)
+    advance(100);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0xFF) << "machine cycles do not count";
+    cpu->setPortInput(1, 0xFE); // falling edge: overflow and reload
+    EXPECT_EQ(cpu->sfr(sfr::kTh2), 0x12);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0x34);
+    EXPECT_TRUE(cpu->sfr(sfr::kT2con) & 0x80);
+    cpu->setPortInput(1, 0xFF); // a rising edge does not count
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0x34);
+    cpu->setPortInput(1, 0xFE);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0x35);
+}
+
 TEST_F(Timer2Of8052, BaudRateModeCountsAtHalfTheCrystalWithoutTf2) {
     cpu->setSfr(sfr::kRcap2h, 0xFF);
     cpu->setSfr(sfr::kRcap2l, 0xDC); // 36 counts: 9600 baud at 11.0592 MHz
@@ -227,6 +245,23 @@ TEST_F(Timer2Of80535, ReloadMode0SetsTf2InIrcon) {
     EXPECT_TRUE(cpu->sfr(sfr::kIrcon) & 0x40);
     advance(0x20);
     EXPECT_EQ(cpu->sfr(sfr::kTl2), 0xF0);
+}
+
+TEST_F(Timer2Of80535, ExternalInputCountsFallingEdgesOnT2) {
+    cpu->setSfr(sfr::kCrch, 0xAB);
+    cpu->setSfr(sfr::kCrcl, 0xCD);
+    cpu->setSfr(sfr::kTh2, 0xFF);
+    cpu->setSfr(sfr::kTl2, 0xFF);
+    cpu->setSfr(sfr::kT2con, 0x12); // reload mode 0, external input on T2 (P1.7)
+    advance(100);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0xFF) << "machine cycles do not count";
+    cpu->setPortInput(1, 0x7F); // falling edge: overflow and reload
+    EXPECT_EQ(cpu->sfr(sfr::kTh2), 0xAB);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0xCD);
+    EXPECT_TRUE(cpu->sfr(sfr::kIrcon) & 0x40);
+    cpu->setPortInput(1, 0xFF);
+    cpu->setPortInput(1, 0x7F);
+    EXPECT_EQ(cpu->sfr(sfr::kTl2), 0xCE);
 }
 
 TEST_F(Timer2Of80535, PrescalerHalvesTheCountRate) {
