@@ -161,20 +161,12 @@ void CTimers::advance2(CEmulator& cpu, std::uint64_t n) {
         return;
     }
     const u8 t2con = cpu.rawSfr(sfr::kT2con);
-    u8& tl = cpu.rawSfr(sfr::kTl2);
-    u8& th = cpu.rawSfr(sfr::kTh2);
-    auto v = static_cast<std::uint16_t>((th << 8) | tl);
-    const auto reload =
-        static_cast<std::uint16_t>((cpu.rawSfr(sfr::kRcap2h) << 8) | cpu.rawSfr(sfr::kRcap2l));
     if (cpu.chip() == ChipType::k8052) {
         const bool baud = (t2con & 0x30) != 0;
         // As a baud-rate generator timer 2 counts at half the crystal rate: 6 per machine cycle.
-        const u64 ov = count16(v, reload, baud || !(t2con & 0x01), baud ? 6 * n : n);
+        const u64 ov = count2(cpu, baud ? 6 * n : n);
         if (baud) {
             m_t2Overflows += ov;
-        }
-        if (ov != 0 && !baud) {
-            cpu.rawSfr(sfr::kT2con) |= 0x80;
         }
     } else {
         u64 steps = n;
@@ -182,13 +174,33 @@ void CTimers::advance2(CEmulator& cpu, std::uint64_t n) {
             steps = (n + m_t2Phase) / 2;
             m_t2Phase = static_cast<u8>((n + m_t2Phase) & 1);
         }
-        const bool reloads = (t2con & 0x18) == 0x10;
-        if (count16(v, reload, reloads, steps) != 0) {
+        count2(cpu, steps);
+    }
+}
+
+std::uint64_t CTimers::count2(CEmulator& cpu, std::uint64_t steps) {
+    u8& t2con = cpu.rawSfr(sfr::kT2con);
+    u8& tl = cpu.rawSfr(sfr::kTl2);
+    u8& th = cpu.rawSfr(sfr::kTh2);
+    auto v = static_cast<std::uint16_t>((th << 8) | tl);
+    const auto reload =
+        static_cast<std::uint16_t>((cpu.rawSfr(sfr::kRcap2h) << 8) | cpu.rawSfr(sfr::kRcap2l));
+    u64 ov = 0;
+    if (cpu.chip() == ChipType::k8052) {
+        const bool baud = (t2con & 0x30) != 0;
+        ov = count16(v, reload, baud || !(t2con & 0x01), steps);
+        if (ov != 0 && !baud) {
+            t2con |= 0x80;
+        }
+    } else {
+        ov = count16(v, reload, (t2con & 0x18) == 0x10, steps);
+        if (ov != 0) {
             cpu.rawSfr(sfr::kIrcon) |= 0x40;
         }
     }
     th = static_cast<u8>(v >> 8);
     tl = static_cast<u8>(v);
+    return ov;
 }
 
 std::uint64_t CTimers::nextEvent(const CEmulator& cpu) const {
@@ -262,14 +274,7 @@ void CTimers::inputEdge(CEmulator& cpu, int input) {
     if (cpu.chip() == ChipType::k8052) {
         if (input == 2) {
             if ((t2con & 0x06) == 0x06) {
-                auto v = static_cast<std::uint16_t>((th << 8) | tl);
-                const bool baud = (t2con & 0x30) != 0;
-                const auto reload = static_cast<std::uint16_t>((rh << 8) | rl);
-                if (count16(v, reload, baud || !(t2con & 0x01), 1) != 0 && !baud) {
-                    t2con |= 0x80;
-                }
-                th = static_cast<u8>(v >> 8);
-                tl = static_cast<u8>(v);
+                count2(cpu, 1);
             }
         } else if (t2con & 0x08) { // T2EX with EXEN2
             t2con |= 0x40;
@@ -289,13 +294,7 @@ void CTimers::inputEdge(CEmulator& cpu, int input) {
     // 80535
     if (input == 2) {
         if ((t2con & 0x03) == 0x02) {
-            auto v = static_cast<std::uint16_t>((th << 8) | tl);
-            const auto reload = static_cast<std::uint16_t>((rh << 8) | rl);
-            if (count16(v, reload, (t2con & 0x18) == 0x10, 1) != 0) {
-                cpu.rawSfr(sfr::kIrcon) |= 0x40;
-            }
-            th = static_cast<u8>(v >> 8);
-            tl = static_cast<u8>(v);
+            count2(cpu, 1);
         }
     } else if ((t2con & 0x18) == 0x18) {
         tl = rl;

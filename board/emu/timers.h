@@ -49,6 +49,9 @@ private:
     bool timer2Runs(const CEmulator& cpu) const;
     void advance01(CEmulator& cpu, std::uint64_t n);
     void advance2(CEmulator& cpu, std::uint64_t n);
+    /// Counts timer 2 on by `steps`, reloading as its mode says, and raises its overflow flag
+    /// (except in the 8052's baud-rate mode); returns the overflows.
+    static std::uint64_t count2(CEmulator& cpu, std::uint64_t steps);
 
     std::uint64_t m_synced = 0;
     std::uint64_t m_t1Overflows = 0;
