@@ -3,6 +3,7 @@
 // change-value dialogs.
 
 #include "guisupport/modal_script.h"
+#include "guisupport/paint_counter.h"
 #include "guisupport/recording_message_boxes.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
@@ -992,16 +993,7 @@ void DebugTest::StatusWindowCancelSendsNothing() {
     CStatusWnd* window = m_frame->m_statusWnd;
     const int h = window->LineHeight();
     Sent();
-    int paints = 0;
-    struct Counter : QObject {
-        int* m_n;
-        explicit Counter(int* n) : m_n(n) {}
-        bool eventFilter(QObject*, QEvent* e) override {
-            *m_n += e->type() == QEvent::Paint ? 1 : 0;
-            return false;
-        }
-    } counter(&paints);
-    window->Client()->installEventFilter(&counter);
+    PaintCounter paints(window->Client());
     m_dialogs->Then([](CDialogTemplate& dialog) {
         dialog.SetItemText(CChangeDlg::kValueEdit, QStringLiteral("99"));
         dialog.ClickButton(IDCANCEL);
@@ -1009,7 +1001,7 @@ void DebugTest::StatusWindowCancelSendsNothing() {
     QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(15, 7 * h));
     QCOMPARE(m_dialogs->Runs(), 1);
     QVERIFY(Sent().empty());
-    QVERIFY(paints >= 1);
+    QVERIFY(paints.m_paints >= 1);
     TargetRegisters shown;
     window->GetRegisters(shown);
     QCOMPARE(shown.m_a, std::uint8_t{0x01});
@@ -1020,7 +1012,6 @@ void DebugTest::StatusWindowCancelSendsNothing() {
         QTest::mouseClick(window->Client(), Qt::LeftButton, {}, p);
     }
     QCOMPARE(m_dialogs->Runs(), 1);
-    window->Client()->removeEventFilter(&counter);
 }
 
 void DebugTest::StatusWindowClosedByUser() {

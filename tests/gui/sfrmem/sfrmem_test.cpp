@@ -1,3 +1,4 @@
+#include "guisupport/paint_counter.h"
 #include "guisupport/recording_message_boxes.h"
 #include "mini_board.h"
 
@@ -28,21 +29,6 @@
 #include <memory>
 
 namespace {
-// Counts the paint events a widget receives.
-class PaintCounter : public QObject {
-public:
-    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
-    int m_paints = 0;
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Paint) {
-            ++m_paints;
-        }
-        return false;
-    }
-};
-
 // Answers the modal dialogs in place of the user, each kind with its own script.
 struct DialogScript {
     DialogScript() {
