@@ -1,10 +1,11 @@
 #include "e2e_support.h"
 
+#include "symbol_table.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include <unistd.h>
@@ -39,32 +40,10 @@ std::string ExampleHex(const std::string& name) {
 }
 
 int ExampleSymbol(const std::string& example, const std::string& label) {
-    // SDCC maps list "C:   0000806D  name" (their .sym holds unrelocated values); sdas
-    // symbol tables of absolute programs list "name ... 008054 R".
-    for (const char* ext : {".map", ".sym"}) {
-        std::ifstream in(std::string(ZANDREL_EXAMPLES_BUILD_DIR) + "/" + example + ext);
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream words(line);
-            std::vector<std::string> w;
-            for (std::string s; words >> s;) {
-                w.push_back(s);
-            }
-            for (std::size_t i = 0; i < w.size(); ++i) {
-                if (w[i] != label) {
-                    continue;
-                }
-                const std::string& hex =
-                    ext[1] == 's' ? (i + 1 < w.size() ? w[i + 1] : "") : (i > 0 ? w[i - 1] : "");
-                char* end = nullptr;
-                const long value = std::strtol(hex.c_str(), &end, 16);
-                if (!hex.empty() && end && *end == '\0') {
-                    return static_cast<int>(value);
-                }
-            }
-        }
-    }
-    return -1;
+    // SDCC's own .sym of a C program holds unrelocated values: its map comes first.
+    const std::string base = std::string(ZANDREL_EXAMPLES_BUILD_DIR) + "/" + example;
+    const int mapped = SymbolTableValue(base + ".map", label, true);
+    return mapped >= 0 ? mapped : SymbolTableValue(base + ".sym", label);
 }
 
 std::map<std::uint16_t, std::uint8_t> HexFileBytes(const std::string& path) {

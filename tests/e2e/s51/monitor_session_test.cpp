@@ -2,6 +2,7 @@
 // the bytes s51's UART sends out must be the monitor's answers, byte for byte. The session
 // ends with 89h, which jumps to 8000h, where a breakpoint ends the simulation.
 #include "child_process.h"
+#include "symbol_table.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -39,21 +39,8 @@ void PrintTo(const Image& image, std::ostream* os) {
 
 // Value of a label in the image's assembler symbol table; -1 if missing.
 int MonitorSymbol(const std::string& image, const std::string& label) {
-    std::ifstream in(std::string(ZANDREL_FIRMWARE_BUILD_DIR) + "/" + image + "/" + image + ".sym");
-    std::string line;
-    while (std::getline(in, line)) {
-        std::istringstream words(line);
-        std::vector<std::string> w;
-        for (std::string s; words >> s;) {
-            w.push_back(s);
-        }
-        for (std::size_t i = 0; i + 1 < w.size(); ++i) {
-            if (w[i] == label) {
-                return static_cast<int>(std::strtol(w[i + 1].c_str(), nullptr, 16));
-            }
-        }
-    }
-    return -1;
+    return SymbolTableValue(
+        std::string(ZANDREL_FIRMWARE_BUILD_DIR) + "/" + image + "/" + image + ".sym", label);
 }
 
 // A download record as the PC sends it, with its checksum (spoilt by `spoil`).
