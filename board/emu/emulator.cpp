@@ -191,15 +191,11 @@ void CEmulator::setIram(std::uint8_t address, std::uint8_t value) {
 }
 
 std::uint8_t CEmulator::sfr(std::uint8_t address) {
-    return address < 0x80 ? m_iram[address] : readSfr(address, false);
+    return readDirect(address);
 }
 
 void CEmulator::setSfr(std::uint8_t address, std::uint8_t value) {
-    if (address < 0x80) {
-        m_iram[address] = value;
-    } else {
-        writeSfr(address, value);
-    }
+    writeDirect(address, value);
 }
 
 int CEmulator::disassemble(std::uint16_t address, std::string& text) const {
