@@ -58,8 +58,7 @@ done
 example=""
 if [ -n "$example_src" ]; then
     base=$(basename "$example_src")
-    example="${base%.*}.${extension:-obj}"
-    [ -n "$extension" ] || example="${base%.*}."
+    example="${base%.*}.$extension"
     cp "$example_src" "$bin/$example"
 fi
 
