@@ -3,6 +3,7 @@
 #include "dialoge/breakpoint_list_edit.h"
 #include "frame/cp1252_qstring.h"
 #include "frame/message_boxes.h"
+#include "views/number_text.h"
 
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,7 +13,7 @@
 
 namespace {
 QString AddressLine(std::int32_t entry) {
-    return QStringLiteral("%1").arg(entry & 0xFFFF, 4, 16, QLatin1Char('0')).toUpper();
+    return QString::fromStdString(HexText(static_cast<std::uint32_t>(entry) & 0xFFFF, 4));
 }
 } // namespace
 

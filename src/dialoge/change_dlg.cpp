@@ -2,8 +2,7 @@
 
 #include "dialoge/change_value.h"
 #include "frame/message_boxes.h"
-
-#include <cstdio>
+#include "views/number_text.h"
 
 CChangeDlg::CChangeDlg(QWidget* parent)
     : CDialogTemplate(parent, QString::fromUtf8("Ändern"), 91, 92) {
@@ -15,16 +14,12 @@ CChangeDlg::CChangeDlg(QWidget* parent)
 
 void CChangeDlg::SetByte(std::uint16_t v) {
     m_currentValue = static_cast<std::uint16_t>(v & 0xFF);
-    char text[8];
-    std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(m_currentValue));
-    m_valueText = text;
+    m_valueText = HexText(m_currentValue, 2);
 }
 
 void CChangeDlg::SetWord(std::uint16_t v) {
     m_currentValue = v;
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(v));
-    m_valueText = text;
+    m_valueText = HexText(v, 4);
 }
 
 void CChangeDlg::GetByte(std::uint8_t& value) {

@@ -6,11 +6,10 @@
 #include "frame/main_frame.h"
 #include "frame/message_boxes.h"
 #include "frame/window_messages.h"
+#include "views/number_text.h"
 
 #include <QListWidget>
 #include <QPushButton>
-
-#include <cstdio>
 
 namespace {
 const QString kCaption = QStringLiteral("Fehler");
@@ -60,9 +59,7 @@ QListWidget* CMemoryDlg::List(int id) const {
 void CMemoryDlg::OnInitDialog() {
     CDialogTemplate::OnInitDialog();
     FillLists();
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(m_rows.m_startAddress));
-    SetItemText(kAddressId, QString::fromLatin1(text));
+    SetItemText(kAddressId, QString::fromStdString(HexText(m_rows.m_startAddress, 4)));
 }
 
 void CMemoryDlg::FillLists() {

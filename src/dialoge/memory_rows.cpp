@@ -2,8 +2,6 @@
 
 #include "views/number_text.h"
 
-#include <cstdio>
-
 std::vector<std::string> MemoryRows::ListLines(const Row& row, bool internal) const {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -12,9 +10,7 @@ std::vector<std::string> MemoryRows::ListLines(const Row& row, bool internal) co
         if (address > 0xFFFF || (internal && address > 0xFF)) {
             break;
         }
-        char text[4];
-        std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(row[i]));
-        lines.emplace_back(text);
+        lines.push_back(HexText(row[i], 2));
     }
     return lines;
 }

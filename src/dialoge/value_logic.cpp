@@ -2,15 +2,11 @@
 
 #include "views/number_text.h"
 
-#include <cstdio>
-
 ValueFields ValueFieldsOf(std::uint8_t v) {
     ValueFields fields;
     fields.m_start = v;
     fields.m_decimal = v;
-    char hex[3];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(v));
-    fields.m_hex = hex;
+    fields.m_hex = HexText(v, 2);
     fields.m_binary = ByteToBinaryText(v);
     fields.m_character = std::string(1, static_cast<char>(v));
     return fields;

@@ -12,9 +12,8 @@ namespace {
 const QString kWarningCaption = QStringLiteral("Achtung");
 const QString kErrorCaption = QStringLiteral("Fehler");
 
-// Upper-case hexadecimal with leading zeros, as "%02X" and "%04X" print it.
 QString Hex(unsigned value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QString::fromStdString(HexText(value, digits));
 }
 
 // Both RAM commands overwrite the board's RAM: the board must answer and the user agree first.

@@ -1,5 +1,7 @@
 #include "views/number_text.h"
 
+#include <cstdio>
+
 int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -55,4 +57,10 @@ std::int16_t BinaryTextToByte(std::string_view text) {
         weight = static_cast<std::int16_t>(weight / 2);
     }
     return sum;
+}
+
+std::string HexText(std::uint32_t value, int digits) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
+    return text;
 }

@@ -13,6 +13,10 @@ int HexDigitValue(int c);
 /// character that is not a hexadecimal digit.
 std::int32_t HexTextToLong(std::string_view text);
 
+/// Upper-case hexadecimal with leading zeros to at least digits places, as "%02X" and "%04X"
+/// print it.
+std::string HexText(std::uint32_t value, int digits);
+
 /// The eight binary digits of value, most significant bit first.
 std::string ByteToBinaryText(std::uint8_t value);
 

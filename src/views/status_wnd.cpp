@@ -4,6 +4,7 @@
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
+#include "views/number_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -57,7 +58,7 @@ private:
 };
 
 QString Hex(unsigned value, int digits) {
-    return QStringLiteral("%1").arg(value, digits, 16, QLatin1Char('0')).toUpper();
+    return QString::fromStdString(HexText(value, digits));
 }
 
 // A line as the display draws it: the end point itself is left out.

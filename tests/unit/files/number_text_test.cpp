@@ -33,6 +33,14 @@ TEST(HexTextToLong, LeavesTheCallersTextAlone) {
     EXPECT_EQ(text, "1a");
 }
 
+TEST(HexText, UpperCaseWithLeadingZeros) {
+    EXPECT_EQ(HexText(0x0A, 2), "0A");
+    EXPECT_EQ(HexText(0xFF, 2), "FF");
+    EXPECT_EQ(HexText(0x00, 4), "0000");
+    EXPECT_EQ(HexText(0x8ABC, 4), "8ABC");
+    EXPECT_EQ(HexText(0x12345, 4), "12345"); // never cut, as printf does not cut
+}
+
 TEST(ByteToBinaryText, Cases) {
     EXPECT_EQ(ByteToBinaryText(0), "00000000");
     EXPECT_EQ(ByteToBinaryText(5), "00000101");
