@@ -207,6 +207,41 @@
         mov     0x07,a
         .endm
 
+; SFRS_TO_RESET: puts the interrupt, timer 0, timer 2 and port SFRs (on the
+; 80535 also its capture/compare unit) to their reset values; the UART and
+; its baud clock are left to the caller.
+        .macro  SFRS_TO_RESET
+        .if     CHIP_80535
+        mov     IEN1,#0
+        mov     IP0,#0
+        mov     IP1,#0
+        mov     IRCON,#0
+        mov     CCEN,#0
+        mov     CCL1,#0
+        mov     CCH1,#0
+        mov     CCL2,#0
+        mov     CCH2,#0
+        mov     CCL3,#0
+        mov     CCH3,#0
+        mov     P4,#0xFF
+        mov     P5,#0xFF
+        .else
+        mov     ip,#0
+        mov     T2MOD,#0
+        .endif
+        mov     T2CON,#0
+        mov     RCAP2L,#0
+        mov     RCAP2H,#0
+        mov     TL2,#0
+        mov     TH2,#0
+        mov     tl0,#0
+        mov     th0,#0
+        mov     p0,#0xFF
+        mov     p1,#0xFF
+        mov     p2,#0xFF
+        mov     p3,#0xFF
+        .endm
+
 ; STACK_ABOVE_PROGRAM: puts SP at the program's SP, so that the monitor's
 ; calls borrow the bytes above it; never below 07h, where a silly SP would
 ; put the stack on bank 0. Uses A, DPTR.
@@ -576,42 +611,16 @@ cmd_start_plain:
         movx    @dptr,a
         lcall   bank0_restore
         mov     ie,#0
+        SFRS_TO_RESET
         .if     CHIP_80535
-        mov     IEN1,#0
-        mov     IP0,#0
-        mov     IP1,#0
-        mov     IRCON,#0
-        mov     CCEN,#0
-        mov     CCL1,#0
-        mov     CCH1,#0
-        mov     CCL2,#0
-        mov     CCH2,#0
-        mov     CCL3,#0
-        mov     CCH3,#0
         mov     ADCON,#0
-        mov     P4,#0xFF
-        mov     P5,#0xFF
-        .else
-        mov     ip,#0
-        mov     T2MOD,#0
         .endif
-        mov     T2CON,#0
-        mov     RCAP2L,#0
-        mov     RCAP2H,#0
-        mov     TL2,#0
-        mov     TH2,#0
         mov     scon,#0
         mov     pcon,#0
         mov     tcon,#0
         mov     tmod,#0
-        mov     tl0,#0
-        mov     th0,#0
         mov     tl1,#0
         mov     th1,#0
-        mov     p0,#0xFF
-        mov     p1,#0xFF
-        mov     p2,#0xFF
-        mov     p3,#0xFF
         mov     b,#0
         mov     dptr,#0
         mov     sp,#STACK_MIN
@@ -625,42 +634,17 @@ cmd_start_plain:
 cmd_restart:
         lcall   leave_levels
         lcall   regs_reset
+        SFRS_TO_RESET
         .if     CHIP_80535
-        mov     IEN1,#0
-        mov     IP0,#0
-        mov     IP1,#0
-        mov     IRCON,#0
-        mov     CCEN,#0
-        mov     CCL1,#0
-        mov     CCH1,#0
-        mov     CCL2,#0
-        mov     CCH2,#0
-        mov     CCL3,#0
-        mov     CCH3,#0
         mov     ADCON,#0x80             ; BD stays on
-        mov     P4,#0xFF
-        mov     P5,#0xFF
         mov     tcon,#0
         mov     tmod,#0
         mov     tl1,#0
         mov     th1,#0
         .else
-        mov     ip,#0
-        mov     T2MOD,#0
         mov     tcon,#0x40              ; TR1 stays on
         mov     tmod,#0x20
         .endif
-        mov     T2CON,#0
-        mov     RCAP2L,#0
-        mov     RCAP2H,#0
-        mov     TL2,#0
-        mov     TH2,#0
-        mov     tl0,#0
-        mov     th0,#0
-        mov     p0,#0xFF
-        mov     p1,#0xFF
-        mov     p2,#0xFF
-        mov     p3,#0xFF
         lcall   prio_init
         mov     a,#ACK
         lcall   putc
