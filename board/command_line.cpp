@@ -1,6 +1,7 @@
 #include "command_line.h"
 
 #include "emu/board_options.h"
+#include "views/number_text.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -68,14 +69,8 @@ bool ParseHex(const std::string& text, std::uint32_t max, std::uint32_t& value) 
     }
     std::uint32_t v = 0;
     for (char c : digits) {
-        int d;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else {
+        const int d = HexDigitValue(c);
+        if (d < 0) {
             return false;
         }
         v = v * 16 + static_cast<std::uint32_t>(d);

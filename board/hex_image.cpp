@@ -1,24 +1,13 @@
 #include "hex_image.h"
 
+#include "views/number_text.h"
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 std::string LineMessage(const std::string& name, int line, const char* what) {
     char number[16];
@@ -81,8 +70,8 @@ int CHexImage::Parse(const std::string& text, const std::string& name, std::stri
         }
         std::vector<std::uint8_t> record;
         for (size_t i = 1; i < line.size(); i += 2) {
-            int hi = HexDigit(line[i]);
-            int lo = HexDigit(line[i + 1]);
+            int hi = HexDigitValue(line[i]);
+            int lo = HexDigitValue(line[i + 1]);
             if (hi < 0 || lo < 0) {
                 error = LineMessage(name, lineNumber, "ungültiges Zeichen im Satz");
                 return -1;
