@@ -242,6 +242,23 @@
         mov     p3,#0xFF
         .endm
 
+; PUSH_FRAME, POP_FRAME: the entry frame, PSW, ACC, DPL and DPH in this
+; order on top of the return address: what save_context reads and what
+; resume builds from the work area.
+        .macro  PUSH_FRAME
+        push    psw
+        push    acc
+        push    dpl
+        push    dph
+        .endm
+
+        .macro  POP_FRAME
+        pop     dph
+        pop     dpl
+        pop     acc
+        pop     psw
+        .endm
+
 ; STACK_ABOVE_PROGRAM: puts SP at the program's SP, so that the monitor's
 ; calls borrow the bytes above it; never below 07h, where a silly SP would
 ; put the stack on bank 0. Uses A, DPTR.
@@ -750,17 +767,11 @@ be_save:
 ; serial_entry: UART interrupt. While a program is debugged a received 8Dh
 ; stops it and is answered with the interrupted PC; other bytes are dropped.
 serial_entry:
-        push    psw
-        push    acc
-        push    dpl
-        push    dph
+        PUSH_FRAME
         mov     dptr,#MODE
         movx    a,@dptr
         jnz     se_debug
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         ljmp    USER_BASE + 0x23
 se_debug:
         jnb     ri,se_tx
@@ -787,26 +798,17 @@ stopped:
 se_tx:
         clr     ti                      ; the monitor leaves TI clear while a program runs
 se_leave:
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         reti
 
 ; int0_entry: INT0. Armed: the monitor took INT0 itself and now hands over
 ; to the user instruction. Stepping: that instruction is done.
 int0_entry:
-        push    psw
-        push    acc
-        push    dpl
-        push    dph
+        PUSH_FRAME
         mov     dptr,#MODE
         movx    a,@dptr
         jnz     ie_debug
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         ljmp    USER_BASE + 0x03
 ie_debug:
         mov     dptr,#PHASE
@@ -833,10 +835,7 @@ ie_not_armed:
         push    acc
         reti
 ie_leave:
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         reti
 
 ; save_context: stores the program's registers from the entry frame
@@ -926,10 +925,7 @@ resume:
         movx    a,@dptr
         orl     a,#(IE_EA | IE_ES | IE_EX0)
         mov     ie,a
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         reti
 rs_run:
         mov     dptr,#SAVE_IE
@@ -937,10 +933,7 @@ rs_run:
         orl     a,#IE_ES
         anl     a,#(~(IE_EA | IE_EX0) & 0xFF)
         mov     ie,a
-        pop     dph
-        pop     dpl
-        pop     acc
-        pop     psw
+        POP_FRAME
         setb    ea                      ; the RET still runs before any interrupt
         ret
 
