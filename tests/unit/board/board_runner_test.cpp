@@ -2,6 +2,7 @@
 #include "emu/emulator.h"
 #include "pty_bridge.h"
 #include "pty_test_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ class BoardRunnerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string error;
-        ASSERT_EQ(m_bridge.Open(m_dir.path() + "/COM1", 9600, error), 0) << error;
+        ASSERT_EQ(m_bridge.Open(m_dir.Dir() + "/COM1", 9600, error), 0) << error;
     }
 
     // Sends bytes from the PC, then runs the board in emulated time until `expected` bytes came

@@ -2,6 +2,7 @@
 // signal.
 
 #include "pty_test_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -54,10 +55,10 @@ pid_t Start(const std::vector<std::string>& args, const std::string& outPath,
 
 Outcome RunBoard(const TempDir& dir, const std::vector<std::string>& args) {
     Outcome o;
-    pid_t pid = Start(args, dir.path() + "/out", dir.path() + "/err");
+    pid_t pid = Start(args, dir.Dir() + "/out", dir.Dir() + "/err");
     waitpid(pid, &o.status, 0);
-    o.out = Slurp(dir.path() + "/out");
-    o.err = Slurp(dir.path() + "/err");
+    o.out = Slurp(dir.Dir() + "/out");
+    o.err = Slurp(dir.Dir() + "/err");
     return o;
 }
 
@@ -80,31 +81,31 @@ TEST(BoardProgram, HelpAndBadOptions) {
 
 TEST(BoardProgram, MissingOrMalformedImages) {
     TempDir dir;
-    Outcome missing = RunBoard(dir, {"--monitor", dir.path() + "/fehlt.hex", "-d", dir.path()});
+    Outcome missing = RunBoard(dir, {"--monitor", dir.Dir() + "/fehlt.hex", "-d", dir.Dir()});
     EXPECT_EQ(ExitCode(missing), 1);
-    EXPECT_NE(missing.err.find("Monitor-Image: „" + dir.path() + "/fehlt.hex“ lässt sich nicht"),
+    EXPECT_NE(missing.err.find("Monitor-Image: „" + dir.Dir() + "/fehlt.hex“ lässt sich nicht"),
               std::string::npos)
         << missing.err;
 
-    std::ofstream(dir.path() + "/kaputt.hex") << ":0300000002000EEE\n:00000001FF\n";
-    Outcome broken = RunBoard(dir, {"-m", dir.path() + "/kaputt.hex", "-d", dir.path()});
+    std::ofstream(dir.Dir() + "/kaputt.hex") << ":0300000002000EEE\n:00000001FF\n";
+    Outcome broken = RunBoard(dir, {"-m", dir.Dir() + "/kaputt.hex", "-d", dir.Dir()});
     EXPECT_EQ(ExitCode(broken), 1);
     EXPECT_NE(broken.err.find("Zeile 1: Prüfsummenfehler"), std::string::npos) << broken.err;
 
-    std::ofstream(dir.path() + "/hoch.hex") << ":01800000007F\n:00000001FF\n";
-    Outcome high = RunBoard(dir, {"-m", dir.path() + "/hoch.hex", "-d", dir.path()});
+    std::ofstream(dir.Dir() + "/hoch.hex") << ":01800000007F\n:00000001FF\n";
+    Outcome high = RunBoard(dir, {"-m", dir.Dir() + "/hoch.hex", "-d", dir.Dir()});
     EXPECT_EQ(ExitCode(high), 1);
     EXPECT_NE(high.err.find("reicht über das EPROM"), std::string::npos) << high.err;
 
     struct stat st {};
-    EXPECT_NE(lstat((dir.path() + "/COM1").c_str(), &st), 0) << "no link after a failed start";
+    EXPECT_NE(lstat((dir.Dir() + "/COM1").c_str(), &st), 0) << "no link after a failed start";
 }
 
 TEST(BoardProgram, BatchRunPrintsTheMachineState) {
     TempDir dir;
     // 8000: MOV A,#5Ah; MOV R3,A; MOV DPTR,#1234h; MOVX @DPTR,A; INC 30h; SJMP $
-    std::ofstream(dir.path() + "/p.hex") << ":0B800000745AFB901234F0053080FE33\n:00000001FF\n";
-    Outcome o = RunBoard(dir, {"--batch", dir.path() + "/p.hex", "--start=8000", "--stop=8009"});
+    std::ofstream(dir.Dir() + "/p.hex") << ":0B800000745AFB901234F0053080FE33\n:00000001FF\n";
+    Outcome o = RunBoard(dir, {"--batch", dir.Dir() + "/p.hex", "--start=8000", "--stop=8009"});
     ASSERT_EQ(ExitCode(o), 0) << o.err;
     EXPECT_NE(o.out.find("Halt: Stoppadresse 8009\n"), std::string::npos) << o.out;
     EXPECT_NE(o.out.find("Zyklen: 7\n"), std::string::npos) << o.out;
@@ -114,7 +115,7 @@ TEST(BoardProgram, BatchRunPrintsTheMachineState) {
     EXPECT_NE(o.out.find("1230: 00 00 00 00 5A 00"), std::string::npos);
 
     Outcome limit = RunBoard(
-        dir, {"--batch", dir.path() + "/p.hex", "--start=8000", "--stop=8100", "--cycles=100"});
+        dir, {"--batch", dir.Dir() + "/p.hex", "--start=8000", "--stop=8100", "--cycles=100"});
     EXPECT_EQ(ExitCode(limit), 3);
     EXPECT_NE(limit.out.find("Halt: Zyklengrenze\n"), std::string::npos) << limit.out;
 }
@@ -122,9 +123,9 @@ TEST(BoardProgram, BatchRunPrintsTheMachineState) {
 TEST(BoardProgram, EndsCleanlyOnASignalAndRemovesItsLink) {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;
-        const std::string link = dir.path() + "/COM4";
-        pid_t pid = Start({"--loopback", "--dir", dir.path(), "--port", "COM4"},
-                          dir.path() + "/out", dir.path() + "/err");
+        const std::string link = dir.Dir() + "/COM4";
+        pid_t pid = Start({"--loopback", "--dir", dir.Dir(), "--port", "COM4"}, dir.Dir() + "/out",
+                          dir.Dir() + "/err");
         struct stat st {};
         for (int i = 0; i < 500 && lstat(link.c_str(), &st) != 0; ++i) {
             usleep(10000);
@@ -146,7 +147,7 @@ TEST(BoardProgram, EndsCleanlyOnASignalAndRemovesItsLink) {
         waitpid(pid, &status, 0);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << sig;
         EXPECT_NE(lstat(link.c_str(), &st), 0) << "the link is still there";
-        const std::string out = Slurp(dir.path() + "/out");
+        const std::string out = Slurp(dir.Dir() + "/out");
         EXPECT_NE(out.find("Schleife: " + link + " -> /dev/pts/"), std::string::npos) << out;
         EXPECT_NE(out.find("Platine beendet"), std::string::npos) << out;
     }

@@ -1,5 +1,6 @@
 #include "pty_bridge.h"
 #include "pty_test_line.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ std::string ReadFromBridge(CPtyBridge& bridge, size_t count) {
 
 TEST(PtyBridge, LinksThePseudoTerminalAndRemovesTheLinkOnClose) {
     TempDir dir;
-    const std::string link = dir.path() + "/COM1";
+    const std::string link = dir.Dir() + "/COM1";
     CPtyBridge bridge;
     std::string error;
     ASSERT_EQ(bridge.Open(link, 2400, error), 0) << error;
@@ -51,7 +52,7 @@ TEST(PtyBridge, LinksThePseudoTerminalAndRemovesTheLinkOnClose) {
 
 TEST(PtyBridge, SeesThePcLineSpeedAndSurvivesThePcClosingAndReopening) {
     TempDir dir;
-    const std::string link = dir.path() + "/COM2";
+    const std::string link = dir.Dir() + "/COM2";
     CPtyBridge bridge;
     std::string error;
     ASSERT_EQ(bridge.Open(link, 9600, error), 0) << error;
@@ -85,7 +86,7 @@ TEST(PtyBridge, SeesThePcLineSpeedAndSurvivesThePcClosingAndReopening) {
 
 TEST(PtyBridge, ReplacesAStaleLinkButNoOrdinaryFile) {
     TempDir dir;
-    const std::string link = dir.path() + "/COM1";
+    const std::string link = dir.Dir() + "/COM1";
     ASSERT_EQ(symlink("/dev/pts/nonexistent", link.c_str()), 0);
     CPtyBridge bridge;
     std::string error;
@@ -93,7 +94,7 @@ TEST(PtyBridge, ReplacesAStaleLinkButNoOrdinaryFile) {
     EXPECT_EQ(LinkTarget(link), bridge.slaveName());
     bridge.Close();
 
-    const std::string file = dir.path() + "/COM3";
+    const std::string file = dir.Dir() + "/COM3";
     std::ofstream(file) << "keep";
     EXPECT_EQ(bridge.Open(file, 2400, error), -1);
     EXPECT_NE(error.find("keine symbolische Verknüpfung"), std::string::npos) << error;
@@ -102,7 +103,7 @@ TEST(PtyBridge, ReplacesAStaleLinkButNoOrdinaryFile) {
 
 TEST(PtyBridge, LeavesALinkThatNoLongerPointsAtItsTerminal) {
     TempDir dir;
-    const std::string link = dir.path() + "/COM1";
+    const std::string link = dir.Dir() + "/COM1";
     CPtyBridge bridge;
     std::string error;
     ASSERT_EQ(bridge.Open(link, 2400, error), 0) << error;

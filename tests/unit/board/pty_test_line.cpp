@@ -2,8 +2,6 @@
 
 #include "pty_bridge.h"
 
-#include <cstdlib>
-#include <dirent.h>
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -52,27 +50,4 @@ std::string PtyTestLine::ReadAvailable() {
         out.append(buffer, static_cast<size_t>(n));
     }
     return out;
-}
-
-TempDir::TempDir() {
-    char pattern[] = "/tmp/zandrel-board-testXXXXXX";
-    if (mkdtemp(pattern)) {
-        m_path = pattern;
-    }
-}
-
-TempDir::~TempDir() {
-    if (m_path.empty()) {
-        return;
-    }
-    if (DIR* d = opendir(m_path.c_str())) {
-        while (dirent* e = readdir(d)) {
-            std::string name = e->d_name;
-            if (name != "." && name != "..") {
-                unlink((m_path + "/" + name).c_str());
-            }
-        }
-        closedir(d);
-    }
-    rmdir(m_path.c_str());
 }

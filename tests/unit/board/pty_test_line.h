@@ -18,14 +18,3 @@ public:
 private:
     int m_fd = -1;
 };
-
-/// A fresh temporary directory, removed with its contents at destruction.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    const std::string& path() const { return m_path; }
-
-private:
-    std::string m_path;
-};
