@@ -8,17 +8,15 @@
 #include "s51_deviations.h"
 #include "s51_process.h"
 #include "s51_transcript.h"
+#include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 #include <ostream>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -74,13 +72,6 @@ std::string Hex(unsigned v, int digits) {
     char b[16];
     std::snprintf(b, sizeof b, "0x%0*x", digits, v);
     return b;
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
 }
 
 std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
@@ -258,10 +249,8 @@ TEST_P(ProgramDiff, AgreesWithS51) {
 
     const bool is52 = program.chip != ChipType::k8051;
     const unsigned iramTop = is52 ? 0xFF : 0x7F;
-    char serialPath[] = "/tmp/s51serialXXXXXX";
-    int serialFd = mkstemp(serialPath);
-    ASSERT_GE(serialFd, 0);
-    close(serialFd);
+    TempDir scratch;
+    const std::string serialPath = scratch.Path("serial");
 
     std::vector<std::string> commands = {
         "fill iram 0 " + Hex(iramTop, 2) + " 0",
@@ -277,8 +266,7 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     std::string output;
     int rc = S51Process::Run(is52 ? "52" : "51", commands, {"-S", std::string("out=") + serialPath},
                              output);
-    std::string s51Serial = ReadFile(serialPath);
-    unlink(serialPath);
+    const std::string s51Serial = scratch.Read("serial");
     ASSERT_EQ(rc, 0) << "s51 could not be run";
     S51Transcript t(commands, output);
     ASSERT_TRUE(t.Complete()) << output.substr(0, 2000);
