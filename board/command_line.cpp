@@ -1,7 +1,7 @@
 #include "command_line.h"
 
 #include "emu/board_options.h"
-#include "views/number_text.h"
+#include "link/hex_digit.h"
 
 #include <cstdlib>
 #include <cstring>

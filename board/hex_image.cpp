@@ -1,6 +1,6 @@
 #include "hex_image.h"
 
-#include "views/number_text.h"
+#include "link/hex_digit.h"
 
 #include <cstdio>
 #include <fstream>

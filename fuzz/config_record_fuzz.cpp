@@ -1,5 +1,5 @@
 // libFuzzer target: the configuration record decoder on arbitrary bytes.
-#include "frame/config_record.h"
+#include "files/config_record.h"
 
 #include <cstdlib>
 

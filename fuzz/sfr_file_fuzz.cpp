@@ -1,5 +1,5 @@
 // libFuzzer target: the SFR definition parser on arbitrary file contents.
-#include "views/sfr_file.h"
+#include "files/sfr_file.h"
 
 #include <cstdlib>
 

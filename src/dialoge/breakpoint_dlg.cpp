@@ -1,9 +1,9 @@
 #include "dialoge/breakpoint_dlg.h"
 
-#include "dialoge/breakpoint_list_edit.h"
+#include "files/number_text.h"
 #include "frame/cp1252_qstring.h"
 #include "frame/message_boxes.h"
-#include "views/number_text.h"
+#include "logic/breakpoint_list_edit.h"
 
 #include <QLineEdit>
 #include <QListWidget>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "dialoge/breakpoint_address_list.h"
 #include "dialoge/dialog_template.h"
+#include "logic/breakpoint_address_list.h"
 
 class QLineEdit;
 class QListWidget;

@@ -1,8 +1,8 @@
 #include "dialoge/change_dlg.h"
 
-#include "dialoge/change_value.h"
+#include "files/number_text.h"
 #include "frame/message_boxes.h"
-#include "views/number_text.h"
+#include "logic/change_value.h"
 
 CChangeDlg::CChangeDlg(QWidget* parent)
     : CDialogTemplate(parent, QString::fromUtf8("Ändern"), 91, 92) {

@@ -1,10 +1,10 @@
 #include "dialoge/dialog_template.h"
 
-#include "dialoge/ddx_number.h"
 #include "frame/command_ids.h"
 #include "frame/cp1252_qstring.h"
 #include "frame/message_boxes.h"
 #include "frame/zandrel_app.h"
+#include "logic/ddx_number.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>

@@ -1,12 +1,12 @@
 #include "dialoge/memory_dlg.h"
 
 #include "dialoge/change_dlg.h"
+#include "files/number_text.h"
 #include "frame/command_ids.h"
 #include "frame/cp1252_qstring.h"
 #include "frame/main_frame.h"
 #include "frame/message_boxes.h"
 #include "frame/window_messages.h"
-#include "views/number_text.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialoge/dialog_template.h"
-#include "dialoge/memory_rows.h"
+#include "logic/memory_rows.h"
 
 #include <cstdint>
 

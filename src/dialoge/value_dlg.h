@@ -1,7 +1,7 @@
 #pragma once
 
 #include "dialoge/dialog_template.h"
-#include "dialoge/value_logic.h"
+#include "logic/value_logic.h"
 
 #include <cstdint>
 

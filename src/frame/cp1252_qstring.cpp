@@ -1,6 +1,6 @@
 #include "frame/cp1252_qstring.h"
 
-#include "views/cp1252.h"
+#include "files/cp1252.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "frame/main_frame.h"
 
+#include "files/config_record.h"
 #include "frame/command_ids.h"
-#include "frame/config_record.h"
 #include "frame/message_boxes.h"
 #include "frame/wait_cursor.h"
 #include "frame/window_messages.h"

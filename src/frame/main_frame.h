@@ -1,10 +1,10 @@
 #pragma once
 
+#include "files/sfr_entry.h"
 #include "frame/wnd_rect.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
-#include "views/sfr_entry.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -188,7 +188,6 @@ private:
     void TakePcFromStatusWnd();
 
 public:
-
     // The SFR definitions and the SFR window (main_frame_watch.cpp).
     std::int16_t LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
     /// The SFR half of RefreshViews, while the SFR window is open.

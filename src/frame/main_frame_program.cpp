@@ -3,7 +3,6 @@
 
 #include "frame/main_frame.h"
 
-#include "dialoge/breakpoint_address_list.h"
 #include "dialoge/breakpoint_dlg.h"
 #include "frame/comm_notifier.h"
 #include "frame/command_ids.h"
@@ -11,6 +10,7 @@
 #include "frame/file_open_dialog.h"
 #include "frame/message_boxes.h"
 #include "link/target_link.h"
+#include "logic/breakpoint_address_list.h"
 #include "views/download_wnd_factory.h"
 #include "views/status_wnd.h"
 

@@ -2,11 +2,11 @@
 #include "frame/main_frame.h"
 
 #include "dialoge/value_dlg.h"
+#include "files/number_text.h"
 #include "frame/command_ids.h"
 #include "frame/cp1252_qstring.h"
 #include "frame/message_boxes.h"
 #include "link/target_link.h"
-#include "views/number_text.h"
 
 namespace {
 const QString kWarningCaption = QStringLiteral("Achtung");

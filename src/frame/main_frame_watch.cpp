@@ -2,11 +2,11 @@
 #include "frame/main_frame.h"
 
 #include "dialoge/memory_dlg.h"
+#include "files/sfr_file.h"
 #include "frame/command_ids.h"
 #include "frame/message_boxes.h"
 #include "frame/window_messages.h"
 #include "link/target_link.h"
-#include "views/sfr_file.h"
 #include "views/sfr_wnd.h"
 
 #include <QMdiArea>

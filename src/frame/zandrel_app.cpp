@@ -1,8 +1,8 @@
 #include "frame/zandrel_app.h"
 
 #include "dialoge/about_dlg.h"
+#include "files/program_dir.h"
 #include "frame/main_frame.h"
-#include "frame/program_dir.h"
 
 #include <QPalette>
 #include <QPixmap>

@@ -1,6 +1,6 @@
 #include "link/hex_record_reader.h"
 
-#include "views/number_text.h"
+#include "link/hex_digit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -5,7 +5,7 @@
 #include "frame/cp1252_qstring.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
-#include "views/sfr_view_logic.h"
+#include "logic/sfr_view_logic.h"
 
 #include <QApplication>
 #include <QCloseEvent>

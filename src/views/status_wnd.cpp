@@ -1,10 +1,10 @@
 #include "views/status_wnd.h"
 
 #include "dialoge/change_dlg.h"
+#include "files/number_text.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
-#include "views/number_text.h"
 
 #include <QApplication>
 #include <QCloseEvent>

@@ -2,7 +2,7 @@
 
 #include "frame/wnd_rect.h"
 #include "link/target_registers.h"
-#include "views/status_layout.h"
+#include "logic/status_layout.h"
 
 #include <QMdiSubWindow>
 #include <QString>

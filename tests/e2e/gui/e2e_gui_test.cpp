@@ -16,7 +16,7 @@
 #include "link/posix_serial_channel.h"
 #include "link/steady_tick_clock.h"
 #include "link/target_link.h"
-#include "views/sfr_view_logic.h"
+#include "logic/sfr_view_logic.h"
 #include "views/sfr_wnd.h"
 #include "views/status_wnd.h"
 

@@ -9,15 +9,15 @@
 #include "support/fake_serial_channel.h"
 
 #include "dialoge/breakpoint_dlg.h"
-#include "dialoge/breakpoint_list_edit.h"
 #include "dialoge/change_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
 #include "link/target_link.h"
+#include "logic/breakpoint_list_edit.h"
+#include "logic/status_layout.h"
 #include "views/download_wnd.h"
-#include "views/status_layout.h"
 #include "views/status_wnd.h"
 
 #include <QAction>

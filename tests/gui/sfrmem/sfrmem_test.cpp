@@ -4,13 +4,13 @@
 
 #include "dialoge/change_dlg.h"
 #include "dialoge/memory_dlg.h"
-#include "dialoge/memory_rows.h"
 #include "dialoge/value_dlg.h"
+#include "files/sfr_file.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
-#include "views/sfr_file.h"
-#include "views/sfr_view_logic.h"
+#include "logic/memory_rows.h"
+#include "logic/sfr_view_logic.h"
 #include "views/sfr_wnd.h"
 
 #include <QApplication>

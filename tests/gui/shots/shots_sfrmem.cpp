@@ -5,8 +5,8 @@
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "gui/sfrmem/mini_board.h"
+#include "logic/sfr_view_logic.h"
 #include "shot_context.h"
-#include "views/sfr_view_logic.h"
 #include "views/sfr_wnd.h"
 
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "frame/config_record.h"
-#include "views/sfr_file.h"
+#include "files/config_record.h"
+#include "files/sfr_file.h"
 
 #include "support/temp_dir.h"
 

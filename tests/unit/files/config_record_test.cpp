@@ -1,4 +1,4 @@
-#include "frame/config_record.h"
+#include "files/config_record.h"
 
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "views/sfr_file.h"
+#include "files/sfr_file.h"
 
 #include "support/temp_dir.h"
 

@@ -1,9 +1,9 @@
 // The Qt-free rules behind the main window and its dialogs: the program directory, the
 // framework's integer field, the extension check and the value dialog's resolution.
-#include "dialoge/ddx_number.h"
-#include "dialoge/extension_check.h"
-#include "dialoge/value_logic.h"
-#include "frame/program_dir.h"
+#include "files/program_dir.h"
+#include "logic/ddx_number.h"
+#include "logic/extension_check.h"
+#include "logic/value_logic.h"
 
 #include <gtest/gtest.h>
 

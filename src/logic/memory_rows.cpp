@@ -1,6 +1,6 @@
-#include "dialoge/memory_rows.h"
+#include "logic/memory_rows.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 std::vector<std::string> MemoryRows::ListLines(const Row& row, bool internal) const {
     std::vector<std::string> lines;

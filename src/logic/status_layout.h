@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/register_field.h"
+#include "logic/register_field.h"
 
 #include <array>
 #include <cstdint>

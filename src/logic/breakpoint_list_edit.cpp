@@ -1,6 +1,6 @@
-#include "dialoge/breakpoint_list_edit.h"
+#include "logic/breakpoint_list_edit.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 #include <cstddef>
 

@@ -1,12 +1,10 @@
 #pragma once
 
+#include "link/hex_digit.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
-
-/// The value 0..15 of one hexadecimal digit (either case), or -1 for any other character
-/// (EOF included).
-int HexDigitValue(int c);
 
 /// 1 to 4 hexadecimal digits (either case, nothing else) as a number.
 /// Returns 0..0xFFFF (0 for the empty text), or -1 for a text over 4 characters or any

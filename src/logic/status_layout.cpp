@@ -1,4 +1,4 @@
-#include "views/status_layout.h"
+#include "logic/status_layout.h"
 
 #include <cstddef>
 

@@ -1,19 +1,6 @@
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 #include <cstdio>
-
-int HexDigitValue(int c) {
-    if (c >= '0' && c <= '9') {
-        return c - '0';
-    }
-    if (c >= 'A' && c <= 'F') {
-        return c - 'A' + 10;
-    }
-    if (c >= 'a' && c <= 'f') {
-        return c - 'a' + 10;
-    }
-    return -1;
-}
 
 std::int32_t HexTextToLong(std::string_view text) {
     if (text.size() > 4) {

@@ -1,4 +1,4 @@
-#include "frame/config_record.h"
+#include "files/config_record.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
-#include "dialoge/extension_check.h"
+#include "logic/extension_check.h"
 
-#include "views/cp1252.h"
+#include "files/cp1252.h"
 
 namespace {
 bool InExtensionSet(unsigned char c) {

@@ -1,6 +1,6 @@
-#include "dialoge/change_value.h"
+#include "logic/change_value.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 bool ParseChangeByte(std::string_view text, std::uint8_t& value) {
     const std::int32_t parsed = HexTextToLong(text);

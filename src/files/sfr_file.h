@@ -1,6 +1,6 @@
 #pragma once
 
-#include "views/sfr_entry.h"
+#include "files/sfr_entry.h"
 
 #include <cstdint>
 #include <span>

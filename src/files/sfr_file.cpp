@@ -1,6 +1,6 @@
-#include "views/sfr_file.h"
+#include "files/sfr_file.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,6 @@
-#include "dialoge/value_logic.h"
+#include "logic/value_logic.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 ValueFields ValueFieldsOf(std::uint8_t v) {
     ValueFields fields;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialoge/breakpoint_address_list.h"
+#include "logic/breakpoint_address_list.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "dialoge/ddx_number.h"
+#include "logic/ddx_number.h"
 
 #include <cstddef>
 

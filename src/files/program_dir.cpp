@@ -1,4 +1,4 @@
-#include "frame/program_dir.h"
+#include "files/program_dir.h"
 
 #include <climits>
 #include <unistd.h>

@@ -1,6 +1,6 @@
-#include "views/sfr_view_logic.h"
+#include "logic/sfr_view_logic.h"
 
-#include "views/number_text.h"
+#include "files/number_text.h"
 
 #include <cstdio>
 

@@ -1,0 +1,5 @@
+#pragma once
+
+/// The value 0..15 of one hexadecimal digit (either case), or -1 for any other character
+/// (EOF included).
+int HexDigitValue(int c);
