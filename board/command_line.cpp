@@ -204,10 +204,14 @@ std::string DefaultMonitorName(ChipType chip, int baud) {
         return "mon535.hex";
     }
     switch (baud) {
+    case 1200:
+        return "mon5112.hex";
     case 4800:
         return "mon5148.hex";
     case 9600:
         return "mon5196.hex";
+    case 19200:
+        return "mon5119.hex";
     default:
         return "mon5124.hex";
     }
@@ -219,10 +223,11 @@ std::string CommandLineHelp() {
            "serielle Schnittstelle über ein Pseudo-Terminal, das als COMn neben zandrel liegt.\n"
            "\n"
            "  -t, --type=TYP        Controller: 8031, 8051, 8032, 8052 oder 80535 (Vorgabe 8031)\n"
-           "  -b, --baud=RATE       Baudrate des Monitors: 2400, 4800 oder 9600 (Vorgabe 2400,\n"
-           "                        beim 80535 nur 9600)\n"
-           "  -m, --monitor=DATEI   Monitor-Image im Intel-HEX-Format (Vorgabe: mon5124.hex,\n"
-           "                        mon5148.hex, mon5196.hex oder mon535.hex neben dem Programm)\n"
+           "  -b, --baud=RATE       Baudrate des Monitors: 1200, 2400, 4800, 9600 oder 19200\n"
+           "                        (Vorgabe 2400; beim 80535 nur 9600)\n"
+           "  -m, --monitor=DATEI   Monitor-Image im Intel-HEX-Format (Vorgabe: mon5112.hex,\n"
+           "                        mon5124.hex, mon5148.hex, mon5196.hex, mon5119.hex oder\n"
+           "                        mon535.hex neben dem Programm)\n"
            "  -p, --port=NAME       Name der Verknüpfung zum Pseudo-Terminal (Vorgabe COM1)\n"
            "  -d, --dir=VERZEICHNIS Verzeichnis der Verknüpfung (Vorgabe: Programmverzeichnis)\n"
            "  -u, --unthrottled     so schnell wie möglich statt in Echtzeit\n"
@@ -338,8 +343,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             }
             break;
         case Option::kBaud:
-            if (value != "2400" && value != "4800" && value != "9600") {
-                text = "Baudrate " + Quoted(value) + " nicht möglich (erlaubt: 2400, 4800, 9600)";
+            if (value != "1200" && value != "2400" && value != "4800" && value != "9600" &&
+                value != "19200") {
+                text = "Baudrate " + Quoted(value) +
+                       " nicht möglich (erlaubt: 1200, 2400, 4800, 9600, 19200)";
                 return CommandLineResult::kError;
             }
             settings.baud = std::atoi(value.c_str());

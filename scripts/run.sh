@@ -42,8 +42,9 @@ bauds=(0 1200 2400 4800 9600 19200)
 baud=${bauds[$baud_index]}
 chips=(0 8031 8032 80535)
 chip=${chips[$type]}
-if { [ "$chip" = 80535 ] && [ "$baud" != 9600 ]; } ||
-    { [ "$chip" != 80535 ] && [ "$baud" != 2400 ] && [ "$baud" != 4800 ] && [ "$baud" != 9600 ]; }; then
+# Every rate of the port dialog has an image for the 8031/8051 and 8032/8052; the 80535's
+# crystal divides to 9600 Bd only.
+if [ "$chip" = 80535 ] && [ "$baud" != 9600 ]; then
     echo "Hinweis: zandrel ist auf $chip mit $baud Baud eingestellt; das bietet die virtuelle Platine nicht."
     echo "Die virtuelle Platine läuft mit 8031/8051 bei 2400 Baud; in zandrel unter"
     echo "„Einstellungen“ passend einstellen."

@@ -1,12 +1,13 @@
 // Throughput of the link against zandrel-board in real time: a 32 KB download and a full
 // refresh (probe, registers, SFR block) for every monitor image, each set against the time
 // its bytes need on the line at that baud rate (10 bits a byte, both directions, which never
-// overlap in this stop-and-wait protocol). The goal is to come within 5 % of that limit.
+// overlap in this stop-and-wait protocol). The goal is to come within 2 % of that limit.
 // The RAM test and the RAM size query are timed too: they must answer within 3 s.
 //
 //   zandrel_link_bench [--record N] [--image NAME]...
 //     --record N   data bytes per HEX record (1..255, default 32, as sdld writes them)
-//     --image NAME only this image (mon5124, mon5148, mon5196, mon535); may repeat
+//     --image NAME only this image (mon5112, mon5124, mon5148, mon5196,
+//                  mon5119, mon535); may repeat
 #include "board_process.h"
 
 #include "link/target_link.h"
@@ -31,10 +32,8 @@ struct Image {
 };
 
 constexpr Image kImages[] = {
-    {"mon5124", "8031", 2400, 2},
-    {"mon5148", "8052", 4800, 3},
-    {"mon5196", "8051", 9600, 4},
-    {"mon535", "80535", 9600, 4},
+    {"mon5112", "8031", 1200, 1}, {"mon5124", "8031", 2400, 2},  {"mon5148", "8052", 4800, 3},
+    {"mon5196", "8051", 9600, 4}, {"mon5119", "8052", 19200, 5}, {"mon535", "80535", 9600, 4},
 };
 
 constexpr int kProgramBytes = 32768;
@@ -77,7 +76,7 @@ void Report(const char* what, const Image& image, long wireBytes, double measure
     const double limit = wireBytes * 10.0 / image.baud;
     std::printf("%-8s %-9s %5d Bd  %7ld bytes  limit %8.3f s  measured %8.3f s  %6.1f %%%s\n",
                 image.name, what, image.baud, wireBytes, limit, measured, 100.0 * limit / measured,
-                measured <= limit * 1.05 ? "" : "  (goal missed)");
+                measured <= limit * 1.02 ? "" : "  (goal missed)");
 }
 
 bool RunImage(const Image& image, int record) {

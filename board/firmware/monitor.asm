@@ -10,9 +10,11 @@
 ;
 ; One source builds every image; config.inc (written by the build) sets the
 ; crystal, the baud rate and the controller:
+;   mon5112  8031/8051, 8032/8052  11.0592 MHz  1200 Bd  timer 1
 ;   mon5124  8031/8051, 8032/8052  11.0592 MHz  2400 Bd  timer 1
 ;   mon5148  8031/8051, 8032/8052  11.0592 MHz  4800 Bd  timer 1
 ;   mon5196  8031/8051, 8032/8052  11.0592 MHz  9600 Bd  timer 1
+;   mon5119  8031/8051, 8032/8052  11.0592 MHz  19200 Bd timer 1, SMOD
 ;   mon535   80535                 12 MHz       9600 Bd  internal baud generator
 ;
 ; The board:
@@ -67,10 +69,18 @@
         .error  1                       ; the generator gives 9600 Bd at 12 MHz only
         .endif
         .else
-; Timer 1 in mode 2, SMOD = 0: baud = XTAL / (12 * 32 * (256 - TH1)).
-        .equ    T1_RELOAD, 256 - XTAL / (384 * BAUD)
-        .if     XTAL - (384 * BAUD * (256 - T1_RELOAD))
+; Timer 1 in mode 2: baud = XTAL / (12 * 32 * (256 - TH1)), or twice that
+; with SMOD where the slower divider does not give the rate exactly (19200 Bd
+; at 11.0592 MHz needs a reload of 1.5 without it).
+        .if     XTAL - (384 * BAUD * (XTAL / (384 * BAUD)))
+        .equ    T1_SMOD, 1
+        .equ    T1_RELOAD, 256 - XTAL / (192 * BAUD)
+        .if     XTAL - (192 * BAUD * (256 - T1_RELOAD))
         .error  1                       ; the crystal does not divide to the baud rate
+        .endif
+        .else
+        .equ    T1_SMOD, 0
+        .equ    T1_RELOAD, 256 - XTAL / (384 * BAUD)
         .endif
         .endif
 
@@ -381,6 +391,9 @@ uart_init:
         mov     th1,#T1_RELOAD
         mov     tl1,#T1_RELOAD
         setb    tr1
+        .if     T1_SMOD
+        orl     pcon,#0x80              ; doubled rate
+        .endif
         mov     scon,#SCON_MODE1
         .endif
         setb    ti                      ; putc waits for TI before it writes SBUF

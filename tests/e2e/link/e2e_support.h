@@ -17,7 +17,7 @@ struct BoardImage {
     int internalRamBytes; ///< 128 or 256
 };
 
-/// The four images with a controller each.
+/// The six images with a controller each.
 const std::vector<BoardImage>& AllBoardImages();
 
 /// The image built for 9600 Bd on an 8032/8052.

@@ -219,8 +219,9 @@ std::string ImageName(const ::testing::TestParamInfo<Image>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, MonitorOnS51,
-                         ::testing::Values(Image{"mon5124", "51"}, Image{"mon5148", "52"},
-                                           Image{"mon5196", "52"}),
+                         ::testing::Values(Image{"mon5112", "51"}, Image{"mon5124", "51"},
+                                           Image{"mon5148", "52"}, Image{"mon5196", "52"},
+                                           Image{"mon5119", "52"}),
                          ImageName);
 
 } // namespace

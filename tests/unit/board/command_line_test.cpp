@@ -61,6 +61,8 @@ TEST(CommandLine, TypesAndTheirMonitorImages) {
     };
     const Row rows[] = {
         {"8031", nullptr, ChipType::k8051, "mon5124.hex"},
+        {"8031", "1200", ChipType::k8051, "mon5112.hex"},
+        {"8052", "19200", ChipType::k8052, "mon5119.hex"},
         {"8051", "4800", ChipType::k8051, "mon5148.hex"},
         {"8032", "9600", ChipType::k8052, "mon5196.hex"},
         {"8052", "2400", ChipType::k8052, "mon5124.hex"},
@@ -118,8 +120,10 @@ TEST(CommandLine, BadInputGetsAGermanMessage) {
         {{"datei.hex"}, "überzähliges Argument „datei.hex“"},
         {{"--type"}, "braucht einen Wert"},
         {{"-t", "8033"}, "Controller-Typ „8033“ unbekannt"},
-        {{"--baud=1200"}, "Baudrate „1200“ nicht möglich"},
+        {{"--baud=600"}, "Baudrate „600“ nicht möglich"},
+        {{"--baud=38400"}, "Baudrate „38400“ nicht möglich"},
         {{"-t", "80535", "-b", "2400"}, "nur mit 9600 Baud"},
+        {{"-t", "80535", "-b", "1200"}, "nur mit 9600 Baud"},
         {{"--port=a/b"}, "Name der Verknüpfung „a/b“ ungültig"},
         {{"--port="}, "Name der Verknüpfung „“ ungültig"},
         {{"--ram=40K"}, "RAM-Größe „40K“ ungültig"},
