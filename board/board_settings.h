@@ -1,7 +1,7 @@
 #pragma once
 
-#include "emu/chip_type.h"
 #include "emu/ram_fault.h"
+#include "mcs51/chip_type.h"
 
 #include <cstdint>
 #include <string>

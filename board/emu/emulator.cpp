@@ -1,12 +1,12 @@
 #include "emu/emulator.h"
 
-#include "emu/disassembler.h"
-#include "emu/opcode_table.h"
+#include "emu/handler_table.h"
+#include "mcs51/disassembler.h"
 
 #include <algorithm>
 
 namespace {
-const OpcodeInfo* const s_table = OpcodeTable().data();
+const ExecSlot* const s_table = HandlerTable().data();
 } // namespace
 
 CEmulator::CEmulator(const BoardOptions& options)
@@ -83,7 +83,7 @@ inline int CEmulator::stepInline() {
     }
     m_irq.releaseHold();
     const std::uint8_t op = m_mem.code(m_pc);
-    const OpcodeInfo& info = s_table[op];
+    const ExecSlot& info = s_table[op];
     const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(m_pc + 1));
     const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(m_pc + 2));
     m_pc = static_cast<std::uint16_t>(m_pc + info.length);

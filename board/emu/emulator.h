@@ -3,13 +3,13 @@
 #include "emu/ad_converter.h"
 #include "emu/board_memory.h"
 #include "emu/board_options.h"
-#include "emu/chip_type.h"
 #include "emu/interrupt_controller.h"
 #include "emu/run_result.h"
 #include "emu/sfr_address.h"
 #include "emu/timers.h"
 #include "emu/uart.h"
 #include "emu/uart_tx_byte.h"
+#include "mcs51/chip_type.h"
 
 #include <array>
 #include <cstddef>

@@ -7,9 +7,9 @@
 // each case, so one disagreement does not spread into the next.
 
 #include "emu/emulator.h"
-#include "emu/opcode_table.h"
 #include "emu/sfr_address.h"
 #include "instruction_format.h"
+#include "mcs51/opcode_table.h"
 #include "s51_deviations.h"
 #include "s51_process.h"
 #include "s51_transcript.h"

@@ -1,6 +1,5 @@
-#include "emu/disassembler.h"
-#include "emu/emulator.h"
-#include "emu/opcode_table.h"
+#include "mcs51/disassembler.h"
+#include "mcs51/opcode_table.h"
 
 #include <gtest/gtest.h>
 
@@ -78,17 +77,6 @@ TEST(Disassembler, EveryOpcodeDisassemblesToItsTableLength) {
         EXPECT_EQ(len, OpcodeTable()[static_cast<std::size_t>(op)].length);
         EXPECT_EQ(text.rfind(OpcodeTable()[static_cast<std::size_t>(op)].mnemonic, 0), 0u);
     }
-}
-
-TEST(Disassembler, EmulatorReadsTheCodeAtAnAddress) {
-    CEmulator cpu;
-    const std::uint8_t code[] = {0x78, 0x42, 0x22};
-    cpu.loadCode(0x8100, code, sizeof code);
-    std::string text;
-    EXPECT_EQ(cpu.disassemble(0x8100, text), 2);
-    EXPECT_EQ(text, "MOV R0,#42h");
-    EXPECT_EQ(cpu.disassemble(0x8102, text), 1);
-    EXPECT_EQ(text, "RET");
 }
 
 } // namespace

@@ -1,8 +1,4 @@
-#include "emu/disassembler.h"
-
-#include "emu/opcode_table.h"
-
-#include <cstdio>
+#include "mcs51/sfr_names.h"
 
 namespace {
 
@@ -64,39 +60,6 @@ template <std::size_t N> const char* find(const Name (&table)[N], u8 address) {
     return nullptr;
 }
 
-/// Intel-style hex: upper case, trailing h, a leading 0 when the first digit is a letter.
-std::string hex(unsigned value, int digits) {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, value);
-    std::string s = buf;
-    if (s[0] >= 'A') {
-        s.insert(0, "0");
-    }
-    return s + "h";
-}
-
-std::string direct(ChipType chip, u8 address) {
-    if (address >= 0x80) {
-        if (const char* n = SfrName(chip, address)) {
-            return n;
-        }
-    }
-    return hex(address, 2);
-}
-
-std::string bit(ChipType chip, u8 address) {
-    if (address >= 0x80) {
-        if (const char* n = SfrBitName(chip, address)) {
-            return n;
-        }
-        const u8 byte = address & 0xF8;
-        if (const char* n = SfrName(chip, byte)) {
-            return std::string(n) + "." + static_cast<char>('0' + (address & 7));
-        }
-    }
-    return hex(address, 2);
-}
-
 } // namespace
 
 const char* SfrName(ChipType chip, std::uint8_t address) {
@@ -128,92 +91,4 @@ const char* SfrBitName(ChipType chip, std::uint8_t bitAddress) {
         break;
     }
     return own != nullptr ? own : find(kCommonBits, bitAddress);
-}
-
-int DisassembleInstruction(ChipType chip, std::uint16_t address, std::uint8_t b0, std::uint8_t b1,
-                           std::uint8_t b2, std::string& text) {
-    const OpcodeInfo& info = OpcodeTable()[b0];
-    const u8 bytes[2] = {b1, b2};
-    int next = 0; // operand bytes consumed so far
-    const auto after = static_cast<std::uint16_t>(address + info.length);
-    text = info.mnemonic;
-    if (b0 == kReservedOpcode) {
-        text += " " + hex(b0, 2);
-        return info.length;
-    }
-    bool first = true;
-    for (OperandKind kind : info.operands) {
-        if (kind == OperandKind::kNone) {
-            break;
-        }
-        std::string s;
-        switch (kind) {
-        case OperandKind::kNone:
-            break;
-        case OperandKind::kA:
-            s = "A";
-            break;
-        case OperandKind::kAB:
-            s = "AB";
-            break;
-        case OperandKind::kC:
-            s = "C";
-            break;
-        case OperandKind::kDptr:
-            s = "DPTR";
-            break;
-        case OperandKind::kAtDptr:
-            s = "@DPTR";
-            break;
-        case OperandKind::kAtADptr:
-            s = "@A+DPTR";
-            break;
-        case OperandKind::kAtAPc:
-            s = "@A+PC";
-            break;
-        case OperandKind::kReg:
-            s = std::string("R") + static_cast<char>('0' + (b0 & 7));
-            break;
-        case OperandKind::kAtReg:
-            s = std::string("@R") + static_cast<char>('0' + (b0 & 1));
-            break;
-        case OperandKind::kImm:
-            s = "#" + hex(bytes[next++], 2);
-            break;
-        case OperandKind::kImm16:
-            s = "#" + hex(static_cast<unsigned>((b1 << 8) | b2), 4);
-            next += 2;
-            break;
-        case OperandKind::kDirect:
-            s = direct(chip, bytes[next++]);
-            break;
-        case OperandKind::kDirectSrc:
-            s = direct(chip, b1);
-            break;
-        case OperandKind::kDirectDst:
-            s = direct(chip, b2);
-            break;
-        case OperandKind::kBit:
-            s = bit(chip, bytes[next++]);
-            break;
-        case OperandKind::kNotBit:
-            s = "/" + bit(chip, bytes[next++]);
-            break;
-        case OperandKind::kRel:
-            s = hex(static_cast<std::uint16_t>(after + static_cast<std::int8_t>(bytes[next++])), 4);
-            break;
-        case OperandKind::kAddr11:
-            s = hex(static_cast<unsigned>((after & 0xF800) | ((b0 & 0xE0) << 3) | b1), 4);
-            next++;
-            break;
-        case OperandKind::kAddr16:
-            s = hex(static_cast<unsigned>((b1 << 8) | b2), 4);
-            next += 2;
-            break;
-        }
-        text += first ? " " : ",";
-        text += s;
-        first = false;
-    }
-    return info.length;
 }

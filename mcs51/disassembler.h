@@ -1,6 +1,8 @@
 #pragma once
 
-#include "emu/chip_type.h"
+#include "mcs51/chip_type.h"
+#include "mcs51/sfr_names.h"
+#include "mcs51/symbol_resolver.h"
 
 #include <cstdint>
 #include <string>
@@ -12,8 +14,7 @@
 int DisassembleInstruction(ChipType chip, std::uint16_t address, std::uint8_t b0, std::uint8_t b1,
                            std::uint8_t b2, std::string& text);
 
-/// Name of an SFR address (80h-FFh) on the chip, or nullptr when it has none.
-const char* SfrName(ChipType chip, std::uint8_t address);
-
-/// Name of an SFR bit (80h-FFh) that has its own name on the chip (TI, EA, CY), or nullptr.
-const char* SfrBitName(ChipType chip, std::uint8_t bitAddress);
+/// The same with the names `symbols` knows in the operands (LCALL add_entry, MOV counter,A);
+/// an address it has no name for prints as above.
+int DisassembleInstruction(ChipType chip, std::uint16_t address, std::uint8_t b0, std::uint8_t b1,
+                           std::uint8_t b2, std::string& text, const SymbolResolver& symbols);
