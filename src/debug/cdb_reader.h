@@ -1,0 +1,20 @@
+#pragma once
+
+#include "debug/debug_info.h"
+
+#include <string>
+#include <string_view>
+
+/// Reads the debug file that the C compiler writes with --debug (records M:, F:, S:, T:, L:).
+/// A damaged or unknown record is skipped and counted; nothing in the text can crash it.
+class CCdbReader {
+public:
+    /// Reads the file into info. Returns 1, or 0 if it cannot be opened (info is then empty).
+    static int ReadFile(const std::string& path, CDebugInfo& info);
+    /// Reads the text of a debug file into info.
+    static void ReadText(std::string_view text, CDebugInfo& info);
+
+    /// Parses a type such as "({7}DA4d,STsample:S)" from its opening parenthesis; pos moves
+    /// past the closing one. Returns false on anything malformed.
+    static bool ParseType(std::string_view text, std::size_t& pos, CdbType& type);
+};
