@@ -593,7 +593,12 @@ void SfrMemTest::shippedFilesOpen() {
     // CTest names the build's bin directory, where the shipped SFR files are copied.
     QVERIFY2(!bin.isEmpty(), "ZANDREL_BIN_DIR must name the build's bin directory");
     Rig rig;
-    rig.frame->SetProgramDir(bin.toStdString() + "/");
+    // Copies in the rig's own program directory: the frame saves its settings there.
+    for (const char* name : {"k8031.sfr", "k8032.sfr", "k80535.sfr"}) {
+        const QString file = QString::fromLatin1(name);
+        QVERIFY(QFile::copy(QString::fromLocal8Bit(bin) + QLatin1Char('/') + file,
+                            rig.dir.filePath(file)));
+    }
     for (const int id : {ID_TYPE_8031, ID_TYPE_8032, ID_TYPE_80535}) {
         QVERIFY(rig.frame->RunCommand(id));
         if (rig.Sfr() == nullptr) {
