@@ -44,3 +44,38 @@ bool CBreakpointTable::RemoveAt(int index) {
 void CBreakpointTable::Clear() {
     m_slots[0] = BreakpointSlot{};
 }
+
+int CBreakpointTable::Covering(std::uint16_t address, std::size_t& offset) const {
+    const int count = Count();
+    for (int i = 0; i < count; ++i) {
+        // 16-bit arithmetic: a patch at FFFFh goes on at 0000h, as the CPU's code addresses do.
+        const auto start =
+            static_cast<std::uint16_t>(m_slots[static_cast<std::size_t>(i)].m_address);
+        const auto distance = static_cast<std::uint16_t>(address - start);
+        if (distance < 3) {
+            offset = distance;
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CBreakpointTable::SavedByte(std::uint16_t address, std::uint8_t& value) const {
+    std::size_t offset = 0;
+    const int index = Covering(address, offset);
+    if (index < 0) {
+        return false;
+    }
+    value = m_slots[static_cast<std::size_t>(index)].m_saved[offset];
+    return true;
+}
+
+bool CBreakpointTable::SetSavedByte(std::uint16_t address, std::uint8_t value) {
+    std::size_t offset = 0;
+    const int index = Covering(address, offset);
+    if (index < 0) {
+        return false;
+    }
+    m_slots[static_cast<std::size_t>(index)].m_saved[offset] = value;
+    return true;
+}

@@ -3,6 +3,7 @@
 #include "link/breakpoint_slot.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 /// What the PC believes is planted on the board: up to 20 breakpoints with the code bytes the
@@ -31,6 +32,17 @@ public:
     /// Forgets every breakpoint.
     void Clear();
 
+    /// The code byte the program has at address: true with it stored when a planted patch
+    /// covers the address (the first breakpoint in table order whose 3 bytes hold it).
+    bool SavedByte(std::uint16_t address, std::uint8_t& value) const;
+
+    /// A new code byte for an address under a patch: true when a breakpoint's saved bytes took
+    /// it, so it reaches the board when that breakpoint is lifted.
+    bool SetSavedByte(std::uint16_t address, std::uint8_t value);
+
 private:
+    /// Returns the slot and byte index of the patch covering address, or -1.
+    int Covering(std::uint16_t address, std::size_t& offset) const;
+
     std::array<BreakpointSlot, kSlots> m_slots{};
 };

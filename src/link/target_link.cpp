@@ -35,6 +35,12 @@ constexpr std::uint8_t kCmdWriteInternal = 0xA7;
 constexpr std::uint8_t kCmdReadCode = 0xA9;
 constexpr std::uint8_t kLevelTestByte = 0x55;
 
+// Program memory, and external data from 8000h where it is the same RAM, hold the code the
+// breakpoints patch.
+constexpr bool IsCodeRam(MemorySpace space, std::uint16_t address) {
+    return space == MemorySpace::Program ||
+           (space == MemorySpace::ExternalData && address >= CTargetLink::kProgramStart);
+}
 constexpr int High(std::uint16_t value) {
     return value >> 8;
 }
@@ -559,6 +565,11 @@ LinkResult CTargetLink::ReadMemory(MemorySpace space, std::uint16_t address, std
         return -1;
     }
     value = static_cast<std::uint8_t>(r);
+    // Under a planted breakpoint the board holds the monitor's patch; the user's program is
+    // what the table saved.
+    if (IsCodeRam(space, address)) {
+        m_breakpoints.SavedByte(address, value);
+    }
     return 1;
 }
 
@@ -571,6 +582,11 @@ LinkResult CTargetLink::WriteMemory(MemorySpace space, std::uint16_t address, st
         SendByte(value);
         break;
     case MemorySpace::ExternalData:
+        // A byte under a patch belongs to the saved bytes: the patch stays planted and the
+        // new byte reaches the board when the breakpoint is lifted.
+        if (IsCodeRam(space, address) && m_breakpoints.SetSavedByte(address, value)) {
+            return 1;
+        }
         FlushReceive();
         SendByte(kCmdWriteExternal);
         SendByte(High(address));

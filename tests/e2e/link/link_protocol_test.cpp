@@ -37,6 +37,15 @@ protected:
         return result;
     }
 
+    // The code byte as the board holds it, patch included: the monitor's read command sent by
+    // hand, past the link's view of the program under its breakpoints. -1 when none came.
+    int BoardCodeByte(int address) {
+        m_link->SendByte(0xA9);
+        m_link->SendByte(address >> 8);
+        m_link->SendByte(address & 0xFF);
+        return m_link->ReceiveByteWait(CTargetLink::kReplyTimeoutMs);
+    }
+
     static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     CBoardProcess m_board;
@@ -237,16 +246,22 @@ TEST_P(LinkProtocol, BreakpointPatchAndRestore) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(slot.m_saved[i], original[i]) << "saved byte " << i;
     }
-    std::uint8_t patched = 0;
-    ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, entry, patched), 1);
-    EXPECT_EQ(patched, kOpLcall);
+    EXPECT_EQ(BoardCodeByte(entry), kOpLcall);
+    // Under the patch the link shows the program, and an edited byte waits for the lifting.
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t shown = 0;
+        ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, entry + i, shown), 1);
+        EXPECT_EQ(shown, original[i]) << "shown byte " << i;
+    }
+    const auto edited = static_cast<std::uint8_t>(original[2] ^ 0xFF);
+    ASSERT_EQ(m_link->WriteMemory(MemorySpace::ExternalData, entry + 2, edited), 1);
+    EXPECT_EQ(BoardCodeByte(entry), kOpLcall) << "the patch stays";
+    original[2] = edited;
 
     ASSERT_EQ(m_link->RemoveBreakpoint(0), 1);
     EXPECT_EQ(m_link->GetBreakpointCount(), 0);
     for (int i = 0; i < 3; ++i) {
-        std::uint8_t value = 0;
-        ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, entry + i, value), 1);
-        EXPECT_EQ(value, original[i]) << "restored byte " << i;
+        EXPECT_EQ(BoardCodeByte(entry + i), original[i]) << "restored byte " << i;
     }
 }
 
@@ -262,9 +277,8 @@ TEST_P(LinkProtocol, TwentyBreakpointsAndNoMore) {
         ASSERT_EQ(m_link->SetBreakpoint(first + 3 * i), i);
     }
     EXPECT_EQ(m_link->SetBreakpoint(first + 60), -8);
+    EXPECT_EQ(BoardCodeByte(first + 57), kOpLcall);
     std::uint8_t value = 0;
-    ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, first + 57, value), 1);
-    EXPECT_EQ(value, kOpLcall);
     ASSERT_EQ(m_link->RemoveAllBreakpoints(), 1);
     EXPECT_EQ(m_link->GetBreakpointCount(), 0);
     for (int i = 0; i < 60; ++i) {
@@ -278,9 +292,7 @@ TEST_P(LinkProtocol, ContinueGivesUpOnALoopAtItsBreakpoint) {
     ASSERT_EQ(m_link->SetBreakpoint(0x8000), 0);
     EXPECT_EQ(m_link->Continue(nullptr, 0x8000), -10);
     EXPECT_EQ(m_link->GetBreakpointCount(), 1) << "planted again";
-    std::uint8_t value = 0;
-    ASSERT_EQ(m_link->ReadMemory(MemorySpace::Program, 0x8000, value), 1);
-    EXPECT_EQ(value, kOpLcall);
+    EXPECT_EQ(BoardCodeByte(0x8000), kOpLcall);
     EXPECT_EQ(m_link->Probe(), 1) << "the program stays stopped";
 }
 

@@ -1,5 +1,7 @@
 #include "link_fixture.h"
 
+#include <cstdio>
+
 namespace {
 
 TEST_F(LinkTest, SetBreakpointKeepsTheReplacedBytes) {
@@ -87,4 +89,67 @@ TEST_F(LinkTest, ForgetAndLookUpNeedNoTraffic) {
     EXPECT_EQ(m_line.Trace(), "");
 }
 
+} // namespace
+
+// The program the user sees and edits is the one that runs, whatever patches are planted.
+namespace {
+TEST_F(LinkTest, CodeReadsUnderAPatchShowTheSavedBytes) {
+    Plant(0x8010, {0xA1, 0xA2, 0xA3});
+    Plant(0xFFFF, {0xF1, 0xF2, 0xF3}); // goes on at 0000h and 0001h
+    struct Case {
+        MemorySpace space;
+        std::uint16_t address;
+        int shown;
+    };
+    const Case cases[] = {
+        {MemorySpace::Program, 0x800F, 0x12},
+        {MemorySpace::Program, 0x8010, 0xA1},
+        {MemorySpace::Program, 0x8012, 0xA3},
+        {MemorySpace::Program, 0x8013, 0x12},
+        {MemorySpace::ExternalData, 0x8011, 0xA2},
+        {MemorySpace::Program, 0x0001, 0xF3},
+        // External data below 8000h is another RAM than the code.
+        {MemorySpace::ExternalData, 0x0000, 0x12},
+        {MemorySpace::InternalData, 0x0010, 0x12},
+    };
+    for (const auto& c : cases) {
+        m_line.Answer(1, {0x12}); // the board's byte, the patch's own where one is planted
+        std::uint8_t value = 0;
+        EXPECT_EQ(m_link.ReadMemory(c.space, c.address, value), 1);
+        EXPECT_EQ(value, c.shown) << std::hex << c.address;
+    }
+}
+
+TEST_F(LinkTest, AWriteUnderAPatchKeepsThePatchAndIsLiftedWithIt) {
+    Plant(0x8010, {0xA1, 0xA2, 0xA3});
+    EXPECT_EQ(m_link.WriteMemory(MemorySpace::ExternalData, 0x8011, 0x77), 1);
+    EXPECT_EQ(m_line.Trace(), "");
+    std::uint8_t value = 0;
+    m_line.Answer(1, {0x12});
+    EXPECT_EQ(m_link.ReadMemory(MemorySpace::Program, 0x8011, value), 1);
+    EXPECT_EQ(value, 0x77);
+    m_line.ClearTrace();
+    m_line.Answer(6, {'U'});
+    EXPECT_EQ(m_link.RemoveBreakpoint(0), 1);
+    EXPECT_EQ(m_line.Trace(), "R 95 80 10 A1 77 A3");
+    // With the patch gone, the same write goes to the board.
+    m_line.ClearTrace();
+    m_line.Answer(4, {'U'});
+    EXPECT_EQ(m_link.WriteMemory(MemorySpace::ExternalData, 0x8011, 0x78), 1);
+    EXPECT_EQ(m_line.Trace(), "R A3 80 11 78");
+}
+
+TEST_F(LinkTest, WritesBesideAPatchOrBelow8000hGoToTheBoard) {
+    Plant(0x8010, {0xA1, 0xA2, 0xA3});
+    for (const std::uint16_t address : {0x800F, 0x8013, 0x0010}) {
+        m_line.ClearTrace();
+        m_line.Answer(4, {'U'});
+        EXPECT_EQ(m_link.WriteMemory(MemorySpace::ExternalData, address, 0x55), 1);
+        char expected[32];
+        std::snprintf(expected, sizeof expected, "R A3 %02X %02X 55", address >> 8, address & 0xFF);
+        EXPECT_EQ(m_line.Trace(), expected);
+    }
+    EXPECT_EQ(m_link.GetBreakpointTable().Slot(0).m_saved,
+              (std::array<std::uint8_t, 3>{0xA1, 0xA2, 0xA3}));
+}
 } // namespace
