@@ -163,7 +163,8 @@ void CMainFrame::OnProgramStop() {
     }
     m_running = 0;
     m_pc = pc;
-    SetStatusLine("Programm angehalten");
+    SetStatusLine(m_link->StopMetBreakpoint() ? "Programm an Breakpoint angehalten"
+                                              : "Programm angehalten");
     ShowPc();
     RefreshViews();
 }

@@ -68,6 +68,7 @@ int PosixSerialChannel::Open(int port) {
     m_fd = fd;
     m_deviceId = port - 1;
     m_error = false;
+    m_hungUp = false;
     return m_deviceId;
 }
 
@@ -104,6 +105,7 @@ void PosixSerialChannel::Close() {
     m_fd = -1;
     m_deviceId = -1;
     m_error = false;
+    m_hungUp = false;
 }
 
 void PosixSerialChannel::FlushTransmit() {
@@ -145,6 +147,10 @@ int PosixSerialChannel::ReadByte(std::uint8_t& value) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
         return 0;
     }
+    // End of file, or EIO from a tty whose other side is gone.
+    if (n == 0 || errno == EIO || errno == ENXIO || errno == ENODEV) {
+        m_hungUp = true;
+    }
     m_error = true;
     return -1;
 }
@@ -171,7 +177,21 @@ bool PosixSerialChannel::WaitReadable(std::uint32_t timeoutMs) {
         // Nothing more will come; the next read reports the error instead of spinning here.
         m_error = true;
     }
+    if ((pfd.revents & (POLLHUP | POLLNVAL)) != 0) {
+        m_hungUp = true;
+    }
     return true;
+}
+
+bool PosixSerialChannel::HungUp() {
+    if (m_fd < 0 || m_hungUp) {
+        return m_hungUp;
+    }
+    pollfd pfd{m_fd, POLLIN, 0};
+    if (::poll(&pfd, 1, 0) > 0 && (pfd.revents & (POLLHUP | POLLNVAL)) != 0) {
+        m_hungUp = true;
+    }
+    return m_hungUp;
 }
 
 int PosixSerialChannel::Fd() const {

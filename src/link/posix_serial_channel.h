@@ -29,10 +29,12 @@ public:
     void ClearError() override;
     bool WaitReadable(std::uint32_t timeoutMs) override;
     int Fd() const override;
+    bool HungUp() override;
 
 private:
     std::string m_programDir;
     int m_fd = -1;
     int m_deviceId = -1;
     bool m_error = false;
+    bool m_hungUp = false;
 };

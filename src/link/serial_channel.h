@@ -41,4 +41,8 @@ public:
 
     /// Returns the descriptor that becomes readable when bytes arrive, -1 while closed.
     virtual int Fd() const = 0;
+
+    /// Returns true once the device went away (the far end hung up, an adapter was
+    /// unplugged); nothing more can come through it until it is opened again.
+    virtual bool HungUp() { return false; }
 };

@@ -2,6 +2,8 @@
 
 #include "link/hex_record_reader.h"
 #include "link/link_busy_observer.h"
+#include "link/link_busy_scope.h"
+#include "link/monitor_bytes.h"
 #include "link/posix_serial_channel.h"
 #include "link/rx_notify_observer.h"
 #include "link/serial_channel.h"
@@ -9,70 +11,16 @@
 #include "link/tick_clock.h"
 #include "link/transfer_hex_file.h"
 
+using namespace monitor_bytes;
+
 namespace {
-constexpr std::uint8_t kAckU = 0x55;
-constexpr std::uint8_t kAckK = 0x4B;
-constexpr std::uint8_t kBreakReport = 0xBB;
-
-constexpr std::uint8_t kCmdProbe = 0x81;
-constexpr std::uint8_t kCmdTestRam = 0x83;
-constexpr std::uint8_t kCmdRamSize = 0x85;
-constexpr std::uint8_t kCmdStartPlain = 0x89;
-constexpr std::uint8_t kCmdRestart = 0x8B;
-constexpr std::uint8_t kCmdStop = 0x8D;
-constexpr std::uint8_t kCmdContinue = 0x8F;
-constexpr std::uint8_t kCmdStep = 0x91;
-constexpr std::uint8_t kCmdSetBreakpoint = 0x93;
-constexpr std::uint8_t kCmdRemoveBreakpoint = 0x95;
-constexpr std::uint8_t kCmdReadSfrBlock = 0x97;
-constexpr std::uint8_t kCmdWriteSfr = 0x9B;
-constexpr std::uint8_t kCmdReadRegisters = 0x9D;
-constexpr std::uint8_t kCmdWriteRegisters = 0x9F;
-constexpr std::uint8_t kCmdReadExternal = 0xA1;
-constexpr std::uint8_t kCmdWriteExternal = 0xA3;
-constexpr std::uint8_t kCmdReadInternal = 0xA5;
-constexpr std::uint8_t kCmdWriteInternal = 0xA7;
-constexpr std::uint8_t kCmdReadCode = 0xA9;
-constexpr std::uint8_t kLevelTestByte = 0x55;
-
 // Program memory, and external data from 8000h where it is the same RAM, hold the code the
 // breakpoints patch.
 constexpr bool IsCodeRam(MemorySpace space, std::uint16_t address) {
     return space == MemorySpace::Program ||
            (space == MemorySpace::ExternalData && address >= CTargetLink::kProgramStart);
 }
-constexpr int High(std::uint16_t value) {
-    return value >> 8;
-}
-constexpr int Low(std::uint16_t value) {
-    return value & 0xFF;
-}
-
-// The 3 bytes of a breakpoint at address, counted in 16 bits.
-constexpr bool InWindow(std::uint16_t address, std::uint16_t pc) {
-    return static_cast<std::uint16_t>(pc - address) <= 2;
-}
 } // namespace
-
-class CTargetLink::BusyScope {
-public:
-    BusyScope(CTargetLink& link, bool active) : m_link(link), m_active(active) {
-        if (m_active) {
-            m_link.BeginBusy();
-        }
-    }
-    ~BusyScope() {
-        if (m_active) {
-            m_link.EndBusy();
-        }
-    }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-
-private:
-    CTargetLink& m_link;
-    bool m_active;
-};
 
 CTargetLink::CTargetLink(SerialChannel& channel, TickClock& clock)
     : m_channel(&channel), m_clock(&clock) {}
@@ -92,6 +40,8 @@ CTargetLink::~CTargetLink() {
 // ---- Serial primitives ----
 
 LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
+    m_lineLost = false;
+    m_programRuns = false;
     if (m_open != 0) {
         // The descriptor goes away with the port; nobody may watch it any longer.
         DisableRxNotify();
@@ -120,6 +70,7 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
 }
 
 LinkResult CTargetLink::SendByte(int value) {
+    ReviveLine();
     // Clears what an earlier read left behind, so the reads of this command start clean.
     m_channel->ClearError();
     if (m_open == 0) {
@@ -129,6 +80,7 @@ LinkResult CTargetLink::SendByte(int value) {
 }
 
 LinkResult CTargetLink::ReceiveByte() {
+    ReviveLine();
     if (m_open == 0) {
         return -1;
     }
@@ -163,6 +115,7 @@ LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
 }
 
 void CTargetLink::EnableRxNotify(RxNotifyObserver* observer) {
+    ReviveLine();
     m_channel->FlushReceive();
     m_channel->FlushTransmit();
     if (m_rxObserver != nullptr && m_rxObserver != observer) {
@@ -181,6 +134,23 @@ void CTargetLink::DisableRxNotify() {
         RxNotifyObserver* observer = m_rxObserver;
         m_rxObserver = nullptr;
         observer->OnRxNotifyDisabled();
+    }
+}
+
+void CTargetLink::ReviveLine() {
+    // A device that went away (an adapter unplugged, the virtual board restarted) comes back
+    // under the same COMn name. One quiet re-open per command; when it fails the command
+    // meets a closed link and says so as it always does.
+    if (m_open != 0 ? !m_channel->HungUp() : !m_lineLost) {
+        return;
+    }
+    RxNotifyObserver* observer = m_rxObserver;
+    const bool opened = OpenPort(m_port, m_baudIndex) == 1;
+    m_lineLost = !opened;
+    const int fd = m_channel->Fd();
+    if (opened && observer != nullptr && fd >= 0) {
+        m_rxObserver = observer;
+        observer->OnRxNotifyEnabled(fd);
     }
 }
 
@@ -262,134 +232,6 @@ LinkResult CTargetLink::TestLevelConverter() {
     FlushReceive();
     SendByte(kLevelTestByte);
     return ReceiveByteWait(kReplyTimeoutMs) == kLevelTestByte ? 1 : 0;
-}
-
-// ---- Execution control ----
-
-LinkResult CTargetLink::StartPlain(RxNotifyObserver* observer) {
-    EnableRxNotify(observer);
-    FlushReceive();
-    SendByte(kCmdStartPlain);
-    return ExpectAck(kAckU);
-}
-
-LinkResult CTargetLink::Restart(RxNotifyObserver* observer) {
-    EnableRxNotify(observer);
-    FlushReceive();
-    SendByte(kCmdRestart);
-    return ExpectAck(kAckU);
-}
-
-LinkResult CTargetLink::Stop(std::uint16_t& pc) {
-    DisableRxNotify();
-    FlushReceive();
-    SendByte(kCmdStop);
-    return ReceiveAddress(pc);
-}
-
-LinkResult CTargetLink::Continue(RxNotifyObserver* observer, std::uint16_t pc) {
-    EnableRxNotify(observer);
-    FlushReceive();
-    std::uint16_t newPc = pc;
-    bool lifted = false;
-    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::LeaveWindow, newPc, lifted);
-    if (r < 0) {
-        return r;
-    }
-    SendByte(kCmdContinue);
-    SendByte(Low(newPc));
-    SendByte(High(newPc));
-    return ExpectAck(kAckU);
-}
-
-LinkResult CTargetLink::SingleStep(std::uint16_t& pc) {
-    FlushReceive();
-    std::uint16_t newPc = pc;
-    bool lifted = false;
-    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::OneStep, newPc, lifted);
-    if (r != 1) {
-        return r;
-    }
-    if (lifted) {
-        pc = newPc;
-        return 1;
-    }
-    return StepOnce(pc);
-}
-
-LinkResult CTargetLink::StepOnce(std::uint16_t& pc) {
-    SendByte(kCmdStep);
-    SendByte(Low(pc));
-    SendByte(High(pc));
-    return ReceiveAddress(pc);
-}
-
-LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
-    if (m_open == 0) {
-        return 0;
-    }
-    std::uint8_t first = 0;
-    const int got = m_channel->ReadByte(first);
-    if (got < 0) {
-        // A line that reports errors (its far end is gone) would keep the watcher firing
-        // for ever; nothing more can arrive on it.
-        DisableRxNotify();
-        return 0;
-    }
-    if (got == 0 || first != kBreakReport) {
-        return 0;
-    }
-    std::uint16_t returnAddress = 0;
-    if (ReceiveAddress(returnAddress) < 0) {
-        return 0;
-    }
-    // The monitor reports the return address of its 3-byte patch.
-    pc = static_cast<std::uint16_t>(returnAddress - 3);
-    return 1;
-}
-
-LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
-                                           std::uint16_t& newPc, bool& lifted) {
-    newPc = pc;
-    lifted = false;
-    FlushReceive();
-    int found = -1;
-    const int count = m_breakpoints.Count();
-    for (int i = 0; i < count; ++i) {
-        if (InWindow(m_breakpoints.Address(i), pc)) {
-            found = i;
-        }
-    }
-    if (found < 0) {
-        return 1;
-    }
-    const std::uint16_t address = m_breakpoints.Address(found);
-    const LinkResult removed = RemoveBreakpoint(found);
-    if (removed < 0) {
-        return removed;
-    }
-    std::uint16_t current = pc;
-    bool timedOut = false;
-    if (mode == StepOverMode::OneStep) {
-        if (StepOnce(current) < 0) {
-            return -1;
-        }
-    } else {
-        BusyScope busy(*this, true);
-        const std::uint32_t t0 = m_clock->NowMs();
-        do {
-            if (StepOnce(current) < 0) {
-                return -1;
-            }
-            if (static_cast<std::uint32_t>(m_clock->NowMs() - t0) > m_stepOutTimeout) {
-                timedOut = true;
-            }
-        } while (InWindow(address, current) && !timedOut);
-    }
-    SetBreakpoint(address);
-    lifted = true;
-    newPc = current;
-    return timedOut ? -10 : 1;
 }
 
 // ---- Breakpoints ----
@@ -603,6 +445,7 @@ LinkResult CTargetLink::WriteMemory(MemorySpace space, std::uint16_t address, st
 
 LinkResult CTargetLink::DownloadFile(const std::string& path, DownloadProgressFactory* progress) {
     BusyScope busy(*this, true);
+    m_programRuns = false;
     FlushReceive();
     DownloadProgress* window =
         progress != nullptr ? progress->CreateProgress(10, 10, 210, 150, "Download") : nullptr;

@@ -80,15 +80,21 @@ public:
     LinkResult StartPlain(RxNotifyObserver* observer);
     /// Starts the user program. Returns 1 on "U", else -1.
     LinkResult Restart(RxNotifyObserver* observer);
-    /// Stops the user program. Returns 1 with its PC stored, -1 (PC unchanged).
+    /// Stops the user program. Returns 1 with its PC stored, -1 (PC unchanged). A breakpoint
+    /// report that raced the stop is taken from the answer (see StopMetBreakpoint).
     LinkResult Stop(std::uint16_t& pc);
+    /// Returns true if the last Stop found the program already at a breakpoint: its report
+    /// came first, and the PC stored is the breakpoint's address.
+    bool StopMetBreakpoint() const { return m_stopMetBreakpoint; }
     /// Continues at pc, stepping out of a breakpoint there first.
     /// Returns 1 on "U", -1 on no answer, -10 if stepping out took too long.
     LinkResult Continue(RxNotifyObserver* observer, std::uint16_t pc);
     /// Executes one instruction at pc. Returns 1 with the next PC stored, -1 (PC unchanged).
     LinkResult SingleStep(std::uint16_t& pc);
     /// Reads a waiting breakpoint report without flushing first; a receive error switches the
-    /// notification off. Returns 1 with the breakpoint address stored in pc, 0 if there was none.
+    /// notification off. Only a running program reports (IsProgramRunning): while it is
+    /// stopped, or before anything was started, the byte is dropped. Returns 1 with the breakpoint
+    /// address stored in pc (the program is stopped then), 0 if there was none.
     LinkResult ReadBreakReport(std::uint16_t& pc);
     /// Lifts a breakpoint whose 3 bytes hold pc, steps as mode says and plants it again.
     /// Returns 1 (newPc and lifted set), -1 on no answer, -10 on the step-out time-out.
@@ -140,6 +146,9 @@ public:
 
     /// Returns true after a successful OpenPort.
     bool IsOpen() const { return m_open != 0; }
+    /// Returns true from the sending of a start, restart or continue until a stop, a
+    /// breakpoint report, a download or an open: while a program may run and report.
+    bool IsProgramRunning() const { return m_programRuns; }
     /// Returns the port in effect, 1..4.
     int GetPort() const { return m_port; }
     /// Returns the baud index in effect, 1..5.
@@ -154,7 +163,12 @@ public:
 private:
     class BusyScope;
 
+    static constexpr std::size_t kStopAnswerMax = 6;
+
     void FlushReceive();
+    /// Opens the port in effect again when its device went away (or the last try failed).
+    void ReviveLine();
+    LinkResult TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc);
     LinkResult StepOnce(std::uint16_t& pc);
     LinkResult ExpectAck(std::uint8_t ack);
     /// Reads a 16-bit value the board sends, high byte first. Returns 1 with it stored, or -1
@@ -169,6 +183,9 @@ private:
     std::int16_t m_deviceId = -1;
     CBreakpointTable m_breakpoints;
     std::uint32_t m_stepOutTimeout = 1000;
+    bool m_programRuns = false;
+    bool m_stopMetBreakpoint = false;
+    bool m_lineLost = false;
 
     std::unique_ptr<SerialChannel> m_ownChannel;
     std::unique_ptr<TickClock> m_ownClock;

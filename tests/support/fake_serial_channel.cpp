@@ -125,6 +125,7 @@ void FakeSerialChannel::Note(const std::string& token) {
 int FakeSerialChannel::Open(int port) {
     m_trace.push_back("open" + std::to_string(port));
     m_open = m_openResult >= 0;
+    m_hungUp = false;
     SyncPipe();
     return m_openResult;
 }

@@ -53,6 +53,8 @@ public:
     /// Results of the next Open and Configure calls (defaults 0 and 0).
     void SetOpenResult(int result) { m_openResult = result; }
     void SetConfigureResult(int result) { m_configureResult = result; }
+    /// Makes the device go away (HungUp() true) until the next Open.
+    void HangUp() { m_hungUp = true; }
     /// Moves the fake time on (use this rather than the clock, so Fd() follows).
     void AdvanceTime(std::uint64_t ms);
 
@@ -98,6 +100,7 @@ public:
     bool WaitReadable(std::uint32_t timeoutMs) override;
     /// A pipe's read end that is readable exactly while a byte or an error is waiting.
     int Fd() const override;
+    bool HungUp() override { return m_open && m_hungUp; }
 
 private:
     struct Step {
@@ -127,6 +130,7 @@ private:
     int m_openResult = 0;
     int m_configureResult = 0;
     bool m_open = false;
+    bool m_hungUp = false;
     bool m_error = false;
     bool m_notifyEnabled = false;
     int m_receiveFlushes = 0;

@@ -555,10 +555,11 @@ void DebugTest::BreakpointReportAfterPlainStart() {
     TargetRegisters shown;
     m_frame->m_statusWnd->GetRegisters(shown);
     QCOMPARE(shown.m_a, std::uint8_t{0x77});
-    // The notification stays on: a second report is heard as well.
+    // The notification stays on, but the program is stopped now: a second report is dropped.
     m_line->Incoming({0xBB, 0x81, 0x03});
-    m_line->Answer(1, RegisterReply(0x78));
-    QVERIFY(PumpUntil([&] { return m_frame->m_pc == 0x8100; }));
+    QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
+    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(Sent(), Bytes{});
 }
 
 void DebugTest::StrayByteIsIgnored() {
@@ -587,18 +588,20 @@ void DebugTest::ReportDuringTheReportsOwnBox() {
     m_boxes->OnShow([&](const RecordedBox&) {
         pcsSeen.push_back(m_frame->m_pc);
         if (pcsSeen.size() == 1) {
+            // The program stopped with the first report: a second one changes nothing.
             m_line->Incoming({0xBB, 0x81, 0x03});
-            m_line->Answer(1, RegisterReply(0x21));
-            PumpUntil([] { return false; });
+            PumpUntil([&] { return m_line->Readable() == 0; });
             pcsSeen.push_back(m_frame->m_pc);
         }
     });
     // The first report's register read gets no answer.
     m_line->Incoming({0xBB, 0x80, 0x13});
-    QVERIFY(PumpUntil([&] { return m_frame->m_pc == 0x8100; }));
+    QVERIFY(PumpUntil([&] { return pcsSeen.size() == 2; }));
     m_boxes->OnShow({});
     QCOMPARE(pcsSeen, (std::vector<std::uint16_t>{0x8010, 0x8010}));
-    QCOMPARE(Sent(), (Bytes{0x9D, 0x9D}));
+    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(m_line->Readable(), std::size_t{0});
+    QCOMPARE(Sent(), (Bytes{0x9D}));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
 }
 

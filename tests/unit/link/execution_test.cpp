@@ -210,7 +210,8 @@ TEST_F(LinkTest, BreakReports) {
         {{}, 0, 0x1111, 0},
     };
     for (const auto& c : cases) {
-        m_link.ReceiveByteWait(0);
+        m_line.Answer(1, {'U'});
+        ASSERT_EQ(m_link.Restart(&m_observer), 1); // only a program under debugging reports
         m_line.FlushReceive();
         m_line.ClearTrace();
         m_line.Incoming(c.incoming);
@@ -236,6 +237,8 @@ TEST_F(LinkTest, AReceiveErrorAtANotificationSwitchesTheNotificationOff) {
 }
 
 TEST_F(LinkTest, ABreakReportWhoseAddressComesLateIsDropped) {
+    m_line.Answer(1, {'U'});
+    ASSERT_EQ(m_link.Restart(&m_observer), 1);
     m_line.ArriveAfter(0, {0xBB, 0x80, 0x13}, 100);
     std::uint16_t pc = 0x1111;
     EXPECT_EQ(m_link.ReadBreakReport(pc), 0);

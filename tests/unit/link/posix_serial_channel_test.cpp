@@ -11,6 +11,7 @@
 #include <pty.h>
 #include <string>
 #include <termios.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -185,15 +186,42 @@ TEST_F(PtyTest, AVanishedFarEndIsAnErrorNotAnEndlessWait) {
     EXPECT_EQ(channel.ReadByte(b), -1); // and comes back, the line is still gone
 }
 
-TEST_F(PtyTest, TheLinkReportsAVanishedFarEndAsNothingReceived) {
+TEST_F(PtyTest, AVanishedFarEndThatDoesNotComeBackLeavesTheLinkClosed) {
     CTargetLink link(m_dir);
     ASSERT_EQ(link.OpenPort(1, 4), 1);
     ::close(m_slave);
     m_slave = -1;
     CloseMaster();
-    EXPECT_EQ(link.SendByte(0x81), -2);
-    EXPECT_EQ(link.ReceiveByte(), -2);
+    // The terminal is gone with both its ends, so opening COM1 again fails.
+    EXPECT_EQ(link.SendByte(0x81), -1);
+    EXPECT_FALSE(link.IsOpen());
+    EXPECT_EQ(link.ReceiveByte(), -1);
     EXPECT_EQ(link.Probe(), -1);
+    EXPECT_EQ(link.GetPort(), 1);
+    EXPECT_EQ(link.GetBaudIndex(), 4);
+}
+
+TEST_F(PtyTest, ABoardThatComesBackUnderTheSameNameIsReachedAgain) {
+    CTargetLink link(m_dir);
+    ASSERT_EQ(link.OpenPort(1, 4), 1);
+    ::close(m_slave);
+    m_slave = -1;
+    CloseMaster();
+    // The board starts again on a new terminal and points COM1 at it.
+    char name[256] = {};
+    ASSERT_EQ(::openpty(&m_master, &m_slave, name, nullptr, nullptr), 0);
+    ASSERT_EQ(::unlink(m_entry.c_str()), 0);
+    ASSERT_EQ(::symlink(name, m_entry.c_str()), 0);
+    std::thread board([this] {
+        if (BoardRead() == 0x81) {
+            BoardWrite('K');
+        }
+    });
+    EXPECT_EQ(link.Probe(), 1);
+    board.join();
+    EXPECT_TRUE(link.IsOpen());
+    termios tio = SlaveSettings();
+    EXPECT_EQ(::cfgetispeed(&tio), B9600);
 }
 
 } // namespace

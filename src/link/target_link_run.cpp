@@ -1,0 +1,187 @@
+// Execution control: start, stop, continue, single steps and the breakpoint report.
+#include "link/link_busy_scope.h"
+#include "link/monitor_bytes.h"
+#include "link/rx_notify_observer.h"
+#include "link/serial_channel.h"
+#include "link/target_link.h"
+#include "link/tick_clock.h"
+
+using namespace monitor_bytes;
+using link_code::kNoAnswer;
+
+LinkResult CTargetLink::StartPlain(RxNotifyObserver* observer) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    SendByte(kCmdStartPlain);
+    m_programRuns = true;
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::Restart(RxNotifyObserver* observer) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    SendByte(kCmdRestart);
+    // Once the byte is out the program may run, even if its "U" gets lost.
+    m_programRuns = true;
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::Stop(std::uint16_t& pc) {
+    DisableRxNotify();
+    const bool reportMayCome = m_programRuns;
+    m_programRuns = false;
+    m_stopMetBreakpoint = false;
+    FlushReceive();
+    SendByte(kCmdStop);
+    std::uint16_t answer = 0;
+    if (ReceiveAddress(answer) < 0) {
+        return kNoAnswer;
+    }
+    if (!reportMayCome) {
+        pc = answer;
+        return 1;
+    }
+    return TakeStopAnswer(answer, pc);
+}
+
+LinkResult CTargetLink::TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc) {
+    // A program that reached a breakpoint just before the 8Dh got there has sent its report
+    // (0BBh, breakpoint + 3) first, maybe cut by the flush; the monitor, stopped by then,
+    // answers the 8Dh with the breakpoint address. So the PC is always the last two bytes,
+    // and what comes before them is the report or its tail.
+    std::array<int, kStopAnswerMax> got{};
+    std::size_t n = 0;
+    got[n++] = High(firstTwo);
+    got[n++] = Low(firstTwo);
+    while (n < got.size()) {
+        const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
+        if (r < 0) {
+            break;
+        }
+        got[n++] = r;
+    }
+    if (n == got.size()) {
+        return kNoAnswer; // more than a report and a PC: noise
+    }
+    const auto word = [&got](std::size_t i) {
+        return static_cast<std::uint16_t>(got[i] * 256 + got[i + 1]);
+    };
+    const std::uint16_t answer = word(n - 2);
+    const bool fullAddress = n >= 4;
+    if ((fullAddress && static_cast<std::uint16_t>(word(n - 4) - 3) != answer) ||
+        (n == 5 && got[0] != kBreakReport)) {
+        return kNoAnswer;
+    }
+    m_stopMetBreakpoint = n > 2;
+    pc = answer;
+    return 1;
+}
+
+LinkResult CTargetLink::Continue(RxNotifyObserver* observer, std::uint16_t pc) {
+    EnableRxNotify(observer);
+    FlushReceive();
+    std::uint16_t newPc = pc;
+    bool lifted = false;
+    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::LeaveWindow, newPc, lifted);
+    if (r < 0) {
+        return r;
+    }
+    SendByte(kCmdContinue);
+    SendByte(Low(newPc));
+    SendByte(High(newPc));
+    m_programRuns = true;
+    return ExpectAck(kAckU);
+}
+
+LinkResult CTargetLink::SingleStep(std::uint16_t& pc) {
+    FlushReceive();
+    std::uint16_t newPc = pc;
+    bool lifted = false;
+    const LinkResult r = StepOverBreakpoint(pc, StepOverMode::OneStep, newPc, lifted);
+    if (r != 1) {
+        return r;
+    }
+    if (lifted) {
+        pc = newPc;
+        return 1;
+    }
+    return StepOnce(pc);
+}
+
+LinkResult CTargetLink::StepOnce(std::uint16_t& pc) {
+    SendByte(kCmdStep);
+    SendByte(Low(pc));
+    SendByte(High(pc));
+    return ReceiveAddress(pc);
+}
+
+LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
+    if (m_open == 0) {
+        return 0;
+    }
+    std::uint8_t first = 0;
+    const int got = m_channel->ReadByte(first);
+    if (got < 0) {
+        // A line that reports errors (its far end is gone) would keep the watcher firing
+        // for ever; nothing more can arrive on it.
+        DisableRxNotify();
+        return 0;
+    }
+    // Only a running program reports; while it is stopped, or before anything was started,
+    // the bytes are dropped, one per notification, and the PC stays.
+    if (got == 0 || first != kBreakReport || !m_programRuns) {
+        return 0;
+    }
+    std::uint16_t returnAddress = 0;
+    if (ReceiveAddress(returnAddress) < 0) {
+        return 0;
+    }
+    // The monitor reports the return address of its 3-byte patch.
+    pc = static_cast<std::uint16_t>(returnAddress - 3);
+    m_programRuns = false;
+    return 1;
+}
+
+LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
+                                           std::uint16_t& newPc, bool& lifted) {
+    newPc = pc;
+    lifted = false;
+    FlushReceive();
+    int found = -1;
+    const int count = m_breakpoints.Count();
+    for (int i = 0; i < count; ++i) {
+        if (InWindow(m_breakpoints.Address(i), pc)) {
+            found = i;
+        }
+    }
+    if (found < 0) {
+        return 1;
+    }
+    const std::uint16_t address = m_breakpoints.Address(found);
+    const LinkResult removed = RemoveBreakpoint(found);
+    if (removed < 0) {
+        return removed;
+    }
+    std::uint16_t current = pc;
+    bool timedOut = false;
+    if (mode == StepOverMode::OneStep) {
+        if (StepOnce(current) < 0) {
+            return -1;
+        }
+    } else {
+        BusyScope busy(*this, true);
+        const std::uint32_t t0 = m_clock->NowMs();
+        do {
+            if (StepOnce(current) < 0) {
+                return -1;
+            }
+            if (static_cast<std::uint32_t>(m_clock->NowMs() - t0) > m_stepOutTimeout) {
+                timedOut = true;
+            }
+        } while (InWindow(address, current) && !timedOut);
+    }
+    SetBreakpoint(address);
+    lifted = true;
+    newPc = current;
+    return timedOut ? -10 : 1;
+}
