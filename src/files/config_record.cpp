@@ -5,8 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <string>
 
 namespace {
 constexpr std::size_t kPortOffset = 0;
@@ -79,51 +80,63 @@ ConfigBytes EncodeConfigRecord(const ConfigRecord& record) {
     return bytes;
 }
 
-std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record) {
+std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record, const FileCalls& calls) {
     record = ConfigRecord{};
-    // Read-only: a write-protected file still holds the user's settings. Non-blocking and
-    // regular files only: a FIFO or device of that name must not stall the start.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    // Read-only: a write-protected file still holds the user's settings. Regular files only:
+    // a FIFO or device of that name must not stall the start.
+    const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0) {
         return -1;
     }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return -1;
-    }
     ConfigBytes bytes{};
-    std::size_t got = 0;
-    bool failed = false;
-    while (got < bytes.size()) {
-        const ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            failed = true;
-            break;
-        }
-        if (n == 0) {
-            break;
-        }
-        got += static_cast<std::size_t>(n);
-    }
+    const long got = ReadAll(calls, fd, bytes.data(), bytes.size());
     ::close(fd);
-    if (failed) {
+    if (got < 0) {
         return -1;
     }
-    record = DecodeConfigRecord(std::span<const std::uint8_t>(bytes.data(), got));
+    record = DecodeConfigRecord(
+        std::span<const std::uint8_t>(bytes.data(), static_cast<std::size_t>(got)));
     return 1;
 }
 
-std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record) {
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
+std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record,
+                            const FileCalls& calls) {
+    std::string target = path;
+    struct stat old {};
+    const bool exists = ::stat(path.c_str(), &old) == 0;
+    if (exists) {
+        // A FIFO would block the exit, a write-protected file is the user's to keep.
+        if (!S_ISREG(old.st_mode) || ::access(path.c_str(), W_OK) != 0) {
+            return -1;
+        }
+        char resolved[PATH_MAX];
+        if (::realpath(path.c_str(), resolved) != nullptr) {
+            target = resolved;
+        }
+    }
+    const std::string temp = target + ".tmp" + std::to_string(::getpid());
+    ::unlink(temp.c_str()); // left behind by a run that died
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
         return -1;
     }
     const ConfigBytes bytes = EncodeConfigRecord(record);
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    const bool closed = std::fclose(file) == 0;
-    return written && closed ? 1 : -1;
+    bool ok = !exists || ::fchmod(fd, old.st_mode & 07777) == 0;
+    ok = ok && WriteAll(calls, fd, bytes.data(), bytes.size());
+    ok = ok && calls.m_fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    ok = ok && ::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    // The rename itself reaches the disk with the directory.
+    const std::size_t slash = target.rfind('/');
+    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash + 1);
+    const int dirFd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return 1;
 }

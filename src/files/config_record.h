@@ -1,5 +1,7 @@
 #pragma once
 
+#include "link/file_calls.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -30,11 +32,15 @@ ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes);
 /// zeros in the reserved bytes and behind the NUL.
 ConfigBytes EncodeConfigRecord(const ConfigRecord& record);
 
-/// Reads the record from path, opened for reading only.
+/// Reads the record from path, opened for reading only, through calls.
 /// Returns 1 if the file was read (a short file fills the rest with defaults),
-/// -1 if it could not be opened or read (record gets every default).
-std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record);
+/// -1 if it could not be opened or read, or is no regular file (record gets every default).
+std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record,
+                            const FileCalls& calls = SystemFileCalls());
 
-/// Creates or truncates path and writes the 30 bytes.
-/// Returns 1 if all of them were written and the file closed cleanly, -1 otherwise.
-std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record);
+/// Writes the 30 bytes into a new file beside path, flushes it to the disk and renames it
+/// over path (the file a symbolic link names, where path is one), so that a failure at any
+/// point leaves the old settings as they were. A path that names no regular file, or a
+/// write-protected one, is left alone. Returns 1 when the new file is in place, -1 otherwise.
+std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record,
+                            const FileCalls& calls = SystemFileCalls());

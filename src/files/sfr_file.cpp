@@ -1,10 +1,13 @@
 #include "files/sfr_file.h"
 
 #include "files/number_text.h"
+#include "link/file_calls.h"
 
 #include <algorithm>
-#include <cstdio>
+#include <array>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace {
 constexpr std::size_t kMaxLineChars = 250;
@@ -12,13 +15,31 @@ constexpr std::size_t kMaxNameChars = 10;
 constexpr int kEnd = -1;
 constexpr int kCtrlZ = 0x1A;
 
+// A file read in blocks; a read that fails ends the bytes and is remembered.
 class FileBytes {
 public:
-    explicit FileBytes(std::FILE* file) : m_file(file) {}
-    int Get() { return std::getc(m_file); }
+    FileBytes(const FileCalls& calls, int fd) : m_calls(calls), m_fd(fd) {}
+    int Get() {
+        if (m_pos == m_size) {
+            const long n = m_failed ? 0 : ReadAll(m_calls, m_fd, m_buffer.data(), m_buffer.size());
+            m_failed = m_failed || n < 0;
+            m_size = n > 0 ? static_cast<std::size_t>(n) : 0;
+            m_pos = 0;
+            if (m_size == 0) {
+                return kEnd;
+            }
+        }
+        return m_buffer[m_pos++];
+    }
+    bool Failed() const { return m_failed; }
 
 private:
-    std::FILE* m_file;
+    const FileCalls& m_calls;
+    int m_fd;
+    std::array<unsigned char, 4096> m_buffer{};
+    std::size_t m_size = 0;
+    std::size_t m_pos = 0;
+    bool m_failed = false;
 };
 
 class MemoryBytes {
@@ -191,19 +212,21 @@ SfrLoadResult Parse(Source& source, SfrTable& table, std::int16_t& lineNumber) {
 }
 } // namespace
 
-SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber) {
+SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber,
+                          const FileCalls& calls) {
     lineNumber = 0;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) {
+    // Regular files only: a FIFO of that name would freeze the window that asked.
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) {
         return sfr_code::kCannotOpen;
     }
-    FileBytes bytes(file);
+    FileBytes bytes(calls, fd);
     SfrLoadResult result = Parse(bytes, table, lineNumber);
-    // A read that fails (a directory, an I/O error) is no end of file: the text is not all there.
-    if (result == sfr_code::kOk && std::ferror(file)) {
+    // A read that fails (an I/O error) is no end of file: the text is not all there.
+    if (result == sfr_code::kOk && bytes.Failed()) {
         result = sfr_code::kCannotOpen;
     }
-    std::fclose(file);
+    ::close(fd);
     return result;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "files/sfr_entry.h"
+#include "link/file_calls.h"
 
 #include <cstdint>
 #include <span>
@@ -22,10 +23,12 @@ inline constexpr SfrLoadResult kTooManyEntries = -5; // ", Zeile %d: Zu viele SF
 /// Reads the definition file at path into table (emptied first; on failure it keeps the
 /// definitions accepted before the failing line). lineNumber gets the number of the last
 /// line read, the failing one for -2 to -5.
+/// The file is read through calls; anything but a regular file is refused without waiting.
 /// Returns 1, or -1 (cannot be opened or read; if it was not opened, the table is untouched
 /// and lineNumber 0), -2 (a line over 250 characters), -3 (a bad line or value), -4 (a name
 /// over 10 characters), -5 (more than 128 definitions).
-SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
+SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber,
+                          const FileCalls& calls = SystemFileCalls());
 
 /// Same parser on bytes already in memory (as a file's content); never returns -1.
 SfrLoadResult ParseSfrText(std::span<const char> text, SfrTable& table, std::int16_t& lineNumber);

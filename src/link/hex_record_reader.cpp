@@ -1,5 +1,6 @@
 #include "link/hex_record_reader.h"
 
+#include "link/file_calls.h"
 #include "link/hex_digit.h"
 
 #include <fcntl.h>
@@ -74,18 +75,9 @@ int HexRecordReader::CountDataBytes(std::uint32_t& total) {
 }
 
 std::FILE* HexRecordReader::OpenObjectFile(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = OpenRegularFile(path, O_RDONLY);
     if (fd < 0) {
         return nullptr;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags >= 0) {
-        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     }
     std::FILE* file = ::fdopen(fd, "rb");
     if (file == nullptr) {
