@@ -1,10 +1,12 @@
 #include "hex_image.h"
 
+#include "link/file_calls.h"
 #include "link/hex_digit.h"
 
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -18,18 +20,26 @@ std::string LineMessage(const std::string& name, int line, const char* what) {
 } // namespace
 
 int CHexImage::Load(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "„" + path + "“ lässt sich nicht öffnen";
+    // Regular files only: /dev/zero would be read for ever, a FIFO would wait for a writer.
+    const int fd = OpenRegularFile(path, O_RDONLY);
+    if (fd < 0) {
+        error = "„" + path + "“ lässt sich nicht öffnen" +
+                (errno == EINVAL ? " (keine gewöhnliche Datei)" : "");
         return -1;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
+    std::string text(kMaxFileBytes + 1, '\0');
+    const long got = ReadAll(SystemFileCalls(), fd, text.data(), text.size());
+    ::close(fd);
+    if (got < 0) {
         error = "„" + path + "“ lässt sich nicht lesen";
         return -1;
     }
-    return Parse(text.str(), path, error);
+    if (static_cast<std::size_t>(got) > kMaxFileBytes) {
+        error = "„" + path + "“ ist zu groß für ein Abbild von 64 KB";
+        return -1;
+    }
+    text.resize(static_cast<std::size_t>(got));
+    return Parse(text, path, error);
 }
 
 int CHexImage::Parse(const std::string& text, const std::string& name, std::string& error) {

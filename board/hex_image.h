@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -9,8 +10,12 @@
 /// and ignored. Every line is checked: colon, hex digits, length, checksum, no byte past FFFFh.
 class CHexImage {
 public:
-    /// Reads the file; returns 0, or -1 with a German message in `error` that names the file
-    /// and the line.
+    /// The longest file that can hold a 64 KB image: every byte in a record of its own behind
+    /// an address record of its own takes 34 characters; twice that leaves room for blanks.
+    static constexpr std::size_t kMaxFileBytes = 0x10000 * 34 * 2;
+
+    /// Reads the file, a regular one of at most kMaxFileBytes; returns 0, or -1 with a
+    /// German message in `error` that names the file (and the line, for its contents).
     int Load(const std::string& path, std::string& error);
     /// The same for the text of a file (`name` is used in messages).
     int Parse(const std::string& text, const std::string& name, std::string& error);

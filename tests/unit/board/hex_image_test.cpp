@@ -1,6 +1,10 @@
 #include "hex_image.h"
 
+#include "support/temp_dir.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <string>
 
@@ -61,6 +65,30 @@ TEST(HexImage, MissingFile) {
     std::string error;
     EXPECT_EQ(image.Load("/nonexistent/mon.hex", error), -1);
     EXPECT_NE(error.find("„/nonexistent/mon.hex“ lässt sich nicht öffnen"), std::string::npos);
+}
+
+TEST(HexImage, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
+    TempDir dir;
+    const std::string fifo = dir.Path("fifo.hex");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0666), 0);
+    for (const std::string& path : {std::string("/dev/zero"), fifo, dir.Dir()}) {
+        CHexImage image;
+        std::string error;
+        EXPECT_EQ(image.Load(path, error), -1);
+        EXPECT_EQ(error, "„" + path + "“ lässt sich nicht öffnen (keine gewöhnliche Datei)");
+    }
+    // Blank lines are allowed, so only the size tells this one apart.
+    const std::string limit(CHexImage::kMaxFileBytes, '\n');
+    for (const std::size_t size : {CHexImage::kMaxFileBytes, CHexImage::kMaxFileBytes + 1}) {
+        const std::string path =
+            dir.Write("big.hex", limit + std::string(size - limit.size(), '\n'));
+        CHexImage image;
+        std::string error;
+        EXPECT_EQ(image.Load(path, error), -1);
+        EXPECT_EQ(error, size > CHexImage::kMaxFileBytes
+                             ? "„" + path + "“ ist zu groß für ein Abbild von 64 KB"
+                             : path + ": Endesatz fehlt");
+    }
 }
 
 } // namespace

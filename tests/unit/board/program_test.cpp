@@ -97,6 +97,19 @@ TEST(BoardProgram, MissingOrMalformedImages) {
     EXPECT_EQ(ExitCode(high), 1);
     EXPECT_NE(high.err.find("reicht über das EPROM"), std::string::npos) << high.err;
 
+    // Endless or blocking files end the start at once with a message, for both options.
+    ASSERT_EQ(mkfifo((dir.Dir() + "/fifo.hex").c_str(), 0666), 0);
+    for (const char* option : {"--monitor=", "--batch="}) {
+        for (const std::string& path : {std::string("/dev/zero"), dir.Dir() + "/fifo.hex"}) {
+            Outcome o = RunBoard(dir, {option + path, "-d", dir.Dir()});
+            EXPECT_EQ(ExitCode(o), 1) << option << path;
+            EXPECT_NE(
+                o.err.find("„" + path + "“ lässt sich nicht öffnen (keine gewöhnliche Datei)"),
+                std::string::npos)
+                << o.err;
+        }
+    }
+
     struct stat st {};
     EXPECT_NE(lstat((dir.Dir() + "/COM1").c_str(), &st), 0) << "no link after a failed start";
 }
