@@ -10,6 +10,7 @@ PACKAGES=(
     sdcc sdcc-ucsim
     xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev
     clang libclang-rt-14-dev clang-format
+    nlohmann-json3-dev
 )
 
 missing=()
@@ -18,6 +19,11 @@ for p in "${PACKAGES[@]}"; do
         missing+=("$p")
     fi
 done
+
+# The debug adapter's client-library test runs under Node; a Node from elsewhere brings npm.
+if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
+    missing+=(nodejs npm)
+fi
 
 if [ ${#missing[@]} -eq 0 ]; then
     exit 0

@@ -1,0 +1,212 @@
+#include "dap/dap_server.h"
+
+#include "link/target_link.h"
+
+namespace {
+constexpr int kThreadId = 1;
+} // namespace
+
+CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string programDir)
+    : m_send(std::move(send)), m_programDir(std::move(programDir)) {
+    m_handlers = {
+        {"initialize", &CDapServer::OnInitialize},
+        {"launch", &CDapServer::OnLaunch},
+        {"configurationDone", &CDapServer::OnConfigurationDone},
+        {"threads", &CDapServer::OnThreads},
+        {"setInstructionBreakpoints", &CDapServer::OnSetInstructionBreakpoints},
+        {"continue", &CDapServer::OnContinue},
+        {"pause", &CDapServer::OnPause},
+        {"stepIn", &CDapServer::OnStepIn},
+        {"next", &CDapServer::OnNext},
+        {"stepOut", &CDapServer::OnStepOut},
+        {"stackTrace", &CDapServer::OnStackTrace},
+        {"scopes", &CDapServer::OnScopes},
+        {"variables", &CDapServer::OnVariables},
+        {"setVariable", &CDapServer::OnSetVariable},
+        {"evaluate", &CDapServer::OnEvaluate},
+        {"readMemory", &CDapServer::OnReadMemory},
+        {"writeMemory", &CDapServer::OnWriteMemory},
+        {"disassemble", &CDapServer::OnDisassemble},
+        {"terminate", &CDapServer::OnTerminate},
+        {"disconnect", &CDapServer::OnDisconnect},
+    };
+}
+
+CDapServer::~CDapServer() {
+    EndSession(false);
+}
+
+void CDapServer::HandleMessage(const std::string& body) {
+    json request = json::parse(body, nullptr, false);
+    if (request.is_discarded() || !request.is_object()) {
+        SendResponse(json::object(), false, "Anfrage ist kein gültiges JSON-Objekt", nullptr);
+        return;
+    }
+    const auto type = request.find("type");
+    if (type == request.end() || !type->is_string() || *type != "request") {
+        // Responses to reverse requests and events from the client need no answer.
+        if (type != request.end() && type->is_string() &&
+            (*type == "response" || *type == "event")) {
+            return;
+        }
+        SendResponse(request, false, "Nachricht ist keine Anfrage (\"type\": \"request\" fehlt)",
+                     nullptr);
+        return;
+    }
+    const auto seq = request.find("seq");
+    const auto command = request.find("command");
+    if (seq == request.end() || !seq->is_number_integer() || command == request.end() ||
+        !command->is_string()) {
+        SendResponse(request, false, "Anfrage ohne \"seq\" oder \"command\"", nullptr);
+        return;
+    }
+    const auto handler = m_handlers.find(command->get<std::string>());
+    if (handler == m_handlers.end()) {
+        SendResponse(request, false,
+                     "Unbekannter Befehl \xE2\x80\x9E" + command->get<std::string>() +
+                         "\xE2\x80\x9C",
+                     nullptr);
+        return;
+    }
+    json arguments = json::object();
+    if (const auto a = request.find("arguments"); a != request.end() && !a->is_null()) {
+        if (!a->is_object()) {
+            SendResponse(request, false, "\"arguments\" muss ein Objekt sein", nullptr);
+            return;
+        }
+        arguments = *a;
+    }
+    json responseBody = json::object();
+    std::string error;
+    // Events a request causes follow its response, as clients expect.
+    m_holdEvents = true;
+    try {
+        error = (this->*(handler->second))(arguments, responseBody);
+    } catch (const json::exception&) {
+        // A field of the wrong type deep inside the arguments.
+        error =
+            "Ungültige Argumente für \xE2\x80\x9E" + command->get<std::string>() + "\xE2\x80\x9C";
+    }
+    m_holdEvents = false;
+    SendResponse(request, error.empty(), error, error.empty() ? responseBody : nullptr);
+    if (command->get<std::string>() == "launch" && error.empty()) {
+        m_heldEvents.push_back({"initialized", json::object()});
+    }
+    auto held = std::move(m_heldEvents);
+    m_heldEvents.clear();
+    for (auto& [event, eventBody] : held) {
+        SendEvent(event, std::move(eventBody));
+    }
+}
+
+void CDapServer::ReportBadFrame(const std::string& error) {
+    SendResponse(json::object(), false, error, nullptr);
+}
+
+void CDapServer::SendEvent(const std::string& event, json body) {
+    if (m_holdEvents) {
+        m_heldEvents.emplace_back(event, std::move(body));
+        return;
+    }
+    json message = {{"seq", m_seq++}, {"type", "event"}, {"event", event}};
+    if (!body.is_null()) {
+        message["body"] = std::move(body);
+    }
+    m_send(message.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void CDapServer::SendResponse(const json& request, bool success, const std::string& message,
+                              json body) {
+    json response = {{"seq", m_seq++}, {"type", "response"}, {"success", success}};
+    const auto seq = request.find("seq");
+    response["request_seq"] = seq != request.end() && seq->is_number_integer() ? *seq : json(0);
+    const auto command = request.find("command");
+    response["command"] = command != request.end() && command->is_string() ? *command : json("");
+    if (!success) {
+        response["message"] = message;
+        body = {{"error", {{"id", 1}, {"format", message}, {"showUser", true}}}};
+    }
+    if (!body.is_null()) {
+        response["body"] = std::move(body);
+    }
+    m_send(response.dump(-1, ' ', false, json::error_handler_t::replace));
+}
+
+void CDapServer::Output(const std::string& text, const char* category) {
+    SendEvent("output", {{"category", category}, {"output", text + "\n"}});
+}
+
+void CDapServer::SendStopped(const std::string& reason, const std::string& text,
+                             const std::vector<int>& hitIds) {
+    json body = {{"reason", reason}, {"threadId", kThreadId}, {"allThreadsStopped", true}};
+    if (!text.empty()) {
+        body["description"] = text;
+    }
+    if (!hitIds.empty()) {
+        body["hitBreakpointIds"] = hitIds;
+    }
+    SendEvent("stopped", std::move(body));
+}
+
+std::string CDapServer::OnInitialize(const json&, json& body) {
+    // Only what is answered for real; everything else stays off.
+    body = {
+        {"supportsConfigurationDoneRequest", true},
+        {"supportsFunctionBreakpoints", false},
+        {"supportsInstructionBreakpoints", true},
+        {"supportsSetVariable", true},
+        {"supportsReadMemoryRequest", true},
+        {"supportsWriteMemoryRequest", true},
+        {"supportsDisassembleRequest", false},
+        {"supportsSteppingGranularity", false},
+        {"supportsTerminateRequest", true},
+        {"supportsValueFormattingOptions", true},
+        {"supportTerminateDebuggee", true},
+        {"supportSuspendDebuggee", true},
+        {"supportsEvaluateForHovers", false},
+        {"supportsConditionalBreakpoints", false},
+        {"supportsHitConditionalBreakpoints", false},
+        {"supportsRestartRequest", false},
+        {"supportsStepBack", false},
+    };
+    return {};
+}
+
+std::string CDapServer::OnThreads(const json&, json& body) {
+    body = {{"threads", json::array({{{"id", kThreadId}, {"name", "8051"}}})}};
+    return {};
+}
+
+std::string CDapServer::OnTerminate(const json&, json&) {
+    EndSession(false);
+    SendEvent("terminated");
+    return {};
+}
+
+std::string CDapServer::OnDisconnect(const json& arguments, json&) {
+    // The board is left stopped unless the client asks for the program to go on running:
+    // suspendDebuggee false, or (without it) terminateDebuggee false.
+    bool leaveRunning = false;
+    const auto suspend = arguments.find("suspendDebuggee");
+    const auto terminate = arguments.find("terminateDebuggee");
+    if (suspend != arguments.end() && suspend->is_boolean()) {
+        leaveRunning = !suspend->get<bool>();
+    } else if (terminate != arguments.end() && terminate->is_boolean()) {
+        leaveRunning = !terminate->get<bool>();
+    }
+    if (terminate != arguments.end() && terminate->is_boolean() && terminate->get<bool>()) {
+        leaveRunning = false;
+    }
+    EndSession(leaveRunning);
+    m_finished = true;
+    return {};
+}
+
+void CDapServer::EndOfInput() {
+    EndSession(false);
+    m_finished = true;
+}
+
+int CDapServer::BoardOutputFd() const {
+    return m_board.OutputFd();
+}

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "dap/launch_arguments.h"
+#include "dap/virtual_board.h"
+#include "files/sfr_entry.h"
+#include "link/rx_notify_observer.h"
+#include "link/target_registers.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+class CTargetLink;
+
+/// The debug adapter's side of one conversation: takes each request, answers it and sends the
+/// events. It owns the session: the link to the board, the board itself when it is virtual,
+/// and what the client asked to be planted.
+class CDapServer : private RxNotifyObserver {
+public:
+    /// send gets each outgoing message body; programDir is where zandrel-dap lies (COMn links,
+    /// zandrel-board, the SFR files).
+    CDapServer(std::function<void(const std::string&)> send, std::string programDir);
+    ~CDapServer() override;
+    CDapServer(const CDapServer&) = delete;
+    CDapServer& operator=(const CDapServer&) = delete;
+
+    /// Answers one message body as read from the channel.
+    void HandleMessage(const std::string& body);
+    /// Tells the client of a message the channel had to drop.
+    void ReportBadFrame(const std::string& error);
+    /// Looks for what the board sent unasked (a breakpoint report) and what the virtual board
+    /// printed. Call when LinkFd() or BoardOutputFd() is readable, and now and then.
+    void Poll();
+    /// The end of the client's input: the session ends as on disconnect.
+    void EndOfInput();
+
+    /// The descriptor to watch for a breakpoint report, -1 while none is awaited.
+    int LinkFd() const { return m_rxFd; }
+    /// The virtual board's output, -1 without one.
+    int BoardOutputFd() const;
+    /// True once disconnect has been answered.
+    bool Finished() const { return m_finished; }
+
+private:
+    using json = nlohmann::json;
+    /// A request handler: fills body, returns an empty text or the German error message.
+    using Handler = std::string (CDapServer::*)(const json& arguments, json& body);
+
+    void OnRxNotifyEnabled(int fd) override { m_rxFd = fd; }
+    void OnRxNotifyDisabled() override { m_rxFd = -1; }
+
+    void SendEvent(const std::string& event, json body = json::object());
+    void SendResponse(const json& request, bool success, const std::string& message, json body);
+    void Output(const std::string& text, const char* category = "console");
+    void SendStopped(const std::string& reason, const std::string& text = {},
+                     const std::vector<int>& hitIds = {});
+
+    // dap_server.cpp
+    std::string OnInitialize(const json& arguments, json& body);
+    std::string OnThreads(const json& arguments, json& body);
+    std::string OnDisconnect(const json& arguments, json& body);
+    std::string OnTerminate(const json& arguments, json& body);
+    // dap_server_launch.cpp
+    std::string OnLaunch(const json& arguments, json& body);
+    std::string OnConfigurationDone(const json& arguments, json& body);
+    std::string OpenBoard(const LaunchArguments& args);
+    void EndSession(bool leaveRunning);
+    // dap_server_run.cpp
+    std::string OnContinue(const json& arguments, json& body);
+    std::string OnPause(const json& arguments, json& body);
+    std::string OnStepIn(const json& arguments, json& body);
+    std::string OnNext(const json& arguments, json& body);
+    std::string OnStepOut(const json& arguments, json& body);
+    std::string OnSetInstructionBreakpoints(const json& arguments, json& body);
+    std::string RunFrom(std::uint16_t pc);
+    std::string SyncBreakpoints();
+    std::string NeedStopped() const;
+    std::vector<int> HitIds(std::uint16_t pc) const;
+    // dap_server_data.cpp
+    std::string OnStackTrace(const json& arguments, json& body);
+    std::string OnScopes(const json& arguments, json& body);
+    std::string OnVariables(const json& arguments, json& body);
+    std::string OnSetVariable(const json& arguments, json& body);
+    std::string OnEvaluate(const json& arguments, json& body);
+    std::string OnReadMemory(const json& arguments, json& body);
+    std::string OnWriteMemory(const json& arguments, json& body);
+    std::string OnDisassemble(const json& arguments, json& body);
+    std::string ReadCode(std::uint16_t address, std::size_t count, std::vector<std::uint8_t>& out);
+    std::string LoadSfrNames();
+
+    std::function<void(const std::string&)> m_send;
+    std::string m_programDir;
+    std::map<std::string, Handler> m_handlers;
+    int m_seq = 1;
+    bool m_holdEvents = false;
+    std::vector<std::pair<std::string, json>> m_heldEvents;
+    bool m_finished = false;
+
+    LaunchArguments m_args;
+    std::unique_ptr<CTargetLink> m_link;
+    CVirtualBoard m_board;
+    std::string m_portDir; // a directory with a COM1 link to a device path given by the client
+    int m_rxFd = -1;
+    bool m_launched = false;
+    bool m_configured = false;
+    bool m_running = false;
+    std::uint16_t m_pc = 0x8000;
+
+    std::map<std::uint16_t, int> m_instructionBreakpoints; // address -> breakpoint id
+    std::map<std::uint16_t, std::string> m_plantErrors;    // why an address is not planted
+    int m_nextBreakpointId = 1;
+    SfrTable m_sfrs{};
+    bool m_sfrsLoaded = false;
+};

@@ -1,0 +1,396 @@
+// What the stopped program holds: stack, scopes, variables, memory.
+#include "dap/dap_server.h"
+
+#include "dap/dap_text.h"
+#include "files/number_text.h"
+#include "files/sfr_file.h"
+#include "link/fehler.h"
+#include "link/target_link.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kRegistersReference = 1;
+constexpr int kSfrReference = 2;
+// A client asks for what it shows; more than this per request would hold the line for long.
+constexpr long long kMaxReadBytes = 1024;
+
+std::string LinkText(LinkResult code) {
+    return std::string(LinkErrorText(code));
+}
+
+std::string Hex(unsigned value, int digits) {
+    return "0x" + HexText(value, digits);
+}
+
+long long SpaceSize(MemorySpace space, int controller) {
+    if (space == MemorySpace::InternalData) {
+        return controller == 1 ? 0x80 : 0x100;
+    }
+    return 0x10000;
+}
+
+// The register set in the order the register window shows it; PC is the session's own.
+struct RegisterRow {
+    const char* name;
+    int digits;
+};
+constexpr RegisterRow kRegisterRows[] = {{"PC", 4},  {"A", 2},  {"B", 2},  {"SP", 2}, {"DPTR", 4},
+                                         {"PSW", 2}, {"R0", 2}, {"R1", 2}, {"R2", 2}, {"R3", 2},
+                                         {"R4", 2},  {"R5", 2}, {"R6", 2}, {"R7", 2}};
+
+unsigned RegisterValue(const TargetRegisters& r, std::uint16_t pc, const std::string& name) {
+    if (name == "PC") {
+        return pc;
+    }
+    if (name == "A" || name == "ACC") {
+        return r.m_a;
+    }
+    if (name == "B") {
+        return r.m_b;
+    }
+    if (name == "SP") {
+        return r.m_sp;
+    }
+    if (name == "DPTR") {
+        return r.m_dptr;
+    }
+    if (name == "PSW") {
+        return r.m_psw;
+    }
+    return r.m_r[static_cast<std::size_t>(name[1] - '0')];
+}
+
+// Returns false for a name that is no register.
+bool SetRegister(TargetRegisters& r, const std::string& name, unsigned value) {
+    if (name == "A" || name == "ACC") {
+        r.m_a = static_cast<std::uint8_t>(value);
+    } else if (name == "B") {
+        r.m_b = static_cast<std::uint8_t>(value);
+    } else if (name == "SP") {
+        r.m_sp = static_cast<std::uint8_t>(value);
+    } else if (name == "DPTR") {
+        r.m_dptr = static_cast<std::uint16_t>(value);
+    } else if (name == "PSW") {
+        r.m_psw = static_cast<std::uint8_t>(value);
+    } else if (name.size() == 2 && name[0] == 'R' && name[1] >= '0' && name[1] <= '7') {
+        r.m_r[static_cast<std::size_t>(name[1] - '0')] = static_cast<std::uint8_t>(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool IsRegisterName(const std::string& name) {
+    TargetRegisters scratch;
+    return name == "PC" || SetRegister(scratch, name, 0);
+}
+
+std::string Upper(std::string text) {
+    for (char& c : text) {
+        if (c >= 'a' && c <= 'z') {
+            c = static_cast<char>(c - 'a' + 'A');
+        }
+    }
+    return text;
+}
+} // namespace
+
+std::string CDapServer::OnStackTrace(const json&, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    json frame = {{"id", 0},
+                  {"name", HexWord(m_pc) + "h"},
+                  {"line", 0},
+                  {"column", 0},
+                  {"instructionPointerReference", AddressReference(m_pc)}};
+    body = {{"stackFrames", json::array({frame})}, {"totalFrames", 1}};
+    return {};
+}
+
+std::string CDapServer::OnScopes(const json&, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    json scopes = json::array();
+    scopes.push_back({{"name", "Register"},
+                      {"presentationHint", "registers"},
+                      {"variablesReference", kRegistersReference},
+                      {"namedVariables", std::size(kRegisterRows)},
+                      {"expensive", false}});
+    if (m_sfrsLoaded) {
+        scopes.push_back(
+            {{"name", "SFR"}, {"variablesReference", kSfrReference}, {"expensive", true}});
+    }
+    body = {{"scopes", std::move(scopes)}};
+    return {};
+}
+
+std::string CDapServer::OnVariables(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const int reference = arguments.value("variablesReference", 0);
+    json variables = json::array();
+    if (reference == kRegistersReference) {
+        TargetRegisters registers;
+        if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
+            return LinkText(result);
+        }
+        for (const RegisterRow& row : kRegisterRows) {
+            variables.push_back(
+                {{"name", row.name},
+                 {"value", Hex(RegisterValue(registers, m_pc, row.name), row.digits)},
+                 {"variablesReference", 0}});
+        }
+    } else if (reference == kSfrReference && m_sfrsLoaded) {
+        SfrBlock block{};
+        if (const LinkResult result = m_link->ReadSfrBlock(block); result < 0) {
+            return LinkText(result);
+        }
+        TakeSfrBlock(m_sfrs, block);
+        for (const SfrEntry& entry : m_sfrs) {
+            if (entry.m_name.empty()) {
+                break;
+            }
+            variables.push_back({{"name", entry.m_name},
+                                 {"value", Hex(entry.m_value, 2)},
+                                 {"evaluateName", entry.m_name},
+                                 {"variablesReference", 0}});
+        }
+    } else {
+        return "Unbekannte Variablenliste " + std::to_string(reference);
+    }
+    body = {{"variables", std::move(variables)}};
+    return {};
+}
+
+std::string CDapServer::OnSetVariable(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const int reference = arguments.value("variablesReference", 0);
+    const std::string name = arguments.value("name", std::string());
+    const std::string text = arguments.value("value", std::string());
+    long long value = 0;
+    if (!ParseNumber(text, value)) {
+        return "Kein Zahlenwert: " + text;
+    }
+    if (reference == kRegistersReference && IsRegisterName(name)) {
+        const bool wide = name == "PC" || name == "DPTR";
+        if (value < 0 || value > (wide ? 0xFFFF : 0xFF)) {
+            return "Wert außerhalb des Bereichs von " + name + ": " + text;
+        }
+        if (name == "PC") {
+            m_pc = static_cast<std::uint16_t>(value);
+        } else {
+            TargetRegisters registers;
+            if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
+                return LinkText(result);
+            }
+            SetRegister(registers, name, static_cast<unsigned>(value));
+            if (const LinkResult result = m_link->WriteRegisters(registers); result < 0) {
+                return LinkText(result);
+            }
+        }
+        body = {{"value", Hex(static_cast<unsigned>(value), wide ? 4 : 2)}};
+        return {};
+    }
+    if (reference == kSfrReference && m_sfrsLoaded) {
+        for (SfrEntry& entry : m_sfrs) {
+            if (entry.m_name.empty() || entry.m_name != name) {
+                continue;
+            }
+            if (value < 0 || value > 0xFF) {
+                return "Wert außerhalb des Bereichs von " + name + ": " + text;
+            }
+            const auto byte = static_cast<std::uint8_t>(value);
+            if (const LinkResult result = m_link->WriteSfr(entry.m_address, byte); result < 0) {
+                return LinkText(result);
+            }
+            entry.m_value = byte;
+            body = {{"value", Hex(byte, 2)}};
+            return {};
+        }
+    }
+    return "Unbekannte Variable " + name;
+}
+
+std::string CDapServer::OnEvaluate(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const std::string expression = arguments.value("expression", std::string());
+    bool hex = false;
+    if (const auto format = arguments.find("format");
+        format != arguments.end() && format->is_object()) {
+        hex = format->value("hex", false);
+    }
+    const auto show = [hex](long long value, int digits) {
+        return hex ? Hex(static_cast<unsigned>(value), digits) : std::to_string(value);
+    };
+    const std::string name = Upper(expression);
+    if (IsRegisterName(name)) {
+        TargetRegisters registers;
+        if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
+            return LinkText(result);
+        }
+        const bool wide = name == "PC" || name == "DPTR";
+        body = {{"result", show(RegisterValue(registers, m_pc, name), wide ? 4 : 2)},
+                {"variablesReference", 0}};
+        return {};
+    }
+    MemorySpace space{};
+    long long address = 0;
+    if (expression.find(':') != std::string::npos &&
+        ParseMemoryReference(expression, space, address)) {
+        if (address < 0 || address >= SpaceSize(space, m_args.m_controller)) {
+            return "Adresse außerhalb des Speichers: " + expression;
+        }
+        std::vector<std::uint8_t> bytes;
+        if (space == MemorySpace::Program) {
+            if (std::string error = ReadCode(static_cast<std::uint16_t>(address), 1, bytes);
+                !error.empty()) {
+                return error;
+            }
+        } else {
+            std::uint8_t byte = 0;
+            if (const LinkResult result =
+                    m_link->ReadMemory(space, static_cast<std::uint16_t>(address), byte);
+                result < 0) {
+                return LinkText(result);
+            }
+            bytes.push_back(byte);
+        }
+        body = {
+            {"result", show(bytes[0], 2)},
+            {"variablesReference", 0},
+            {"memoryReference", MemoryReferenceText(space, static_cast<std::uint16_t>(address))}};
+        return {};
+    }
+    if (m_sfrsLoaded) {
+        for (const SfrEntry& entry : m_sfrs) {
+            if (entry.m_name.empty()) {
+                break;
+            }
+            if (Upper(entry.m_name) == name) {
+                SfrBlock block{};
+                if (const LinkResult result = m_link->ReadSfrBlock(block); result < 0) {
+                    return LinkText(result);
+                }
+                const std::uint8_t value =
+                    entry.m_address >= 0x80 ? block[entry.m_address - 0x80] : entry.m_value;
+                body = {{"result", show(value, 2)}, {"variablesReference", 0}};
+                return {};
+            }
+        }
+    }
+    long long number = 0;
+    if (ParseNumber(expression, number)) {
+        body = {{"result", show(number, number > 0xFF ? 4 : 2)}, {"variablesReference", 0}};
+        return {};
+    }
+    return "Unbekannter Ausdruck: " + expression;
+}
+
+std::string CDapServer::ReadCode(std::uint16_t address, std::size_t count,
+                                 std::vector<std::uint8_t>& out) {
+    out.clear();
+    // The link reads a planted breakpoint's bytes as the program's own, not the patch.
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto at = static_cast<std::uint16_t>(address + i);
+        std::uint8_t byte = 0;
+        if (const LinkResult result = m_link->ReadMemory(MemorySpace::Program, at, byte);
+            result < 0) {
+            return LinkText(result);
+        }
+        out.push_back(byte);
+    }
+    return {};
+}
+
+std::string CDapServer::OnReadMemory(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const std::string reference = arguments.value("memoryReference", std::string());
+    MemorySpace space{};
+    long long address = 0;
+    if (!ParseMemoryReference(reference, space, address)) {
+        return "Unbekannte Speicherreferenz " + reference + " (code, xdata oder idata)";
+    }
+    address += arguments.value("offset", 0LL);
+    long long count = arguments.value("count", 0LL);
+    const long long size = SpaceSize(space, m_args.m_controller);
+    if (address < 0 || address >= size || count < 0) {
+        body = {{"address", Hex(static_cast<unsigned>(std::max(address, 0LL)), 4)},
+                {"unreadableBytes", std::max(count, 0LL)}};
+        return {};
+    }
+    const long long readable = std::min({count, size - address, kMaxReadBytes});
+    std::vector<std::uint8_t> bytes;
+    if (space == MemorySpace::Program) {
+        if (std::string error = ReadCode(static_cast<std::uint16_t>(address),
+                                         static_cast<std::size_t>(readable), bytes);
+            !error.empty()) {
+            return error;
+        }
+    } else {
+        for (long long i = 0; i < readable; ++i) {
+            std::uint8_t byte = 0;
+            if (const LinkResult result =
+                    m_link->ReadMemory(space, static_cast<std::uint16_t>(address + i), byte);
+                result < 0) {
+                return LinkText(result);
+            }
+            bytes.push_back(byte);
+        }
+    }
+    body = {{"address", Hex(static_cast<unsigned>(address), 4)},
+            {"data", Base64Encode(std::string(bytes.begin(), bytes.end()))}};
+    if (address + count > size) {
+        body["unreadableBytes"] = address + count - size;
+    }
+    return {};
+}
+
+std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const std::string reference = arguments.value("memoryReference", std::string());
+    MemorySpace space{};
+    long long address = 0;
+    if (!ParseMemoryReference(reference, space, address)) {
+        return "Unbekannte Speicherreferenz " + reference + " (code, xdata oder idata)";
+    }
+    if (space == MemorySpace::Program) {
+        return "Der Programmspeicher ist nur lesbar";
+    }
+    address += arguments.value("offset", 0LL);
+    std::string data;
+    if (!Base64Decode(arguments.value("data", std::string()), data)) {
+        return "Die Daten sind kein Base64";
+    }
+    const long long size = SpaceSize(space, m_args.m_controller);
+    if (address < 0 || address + static_cast<long long>(data.size()) > size) {
+        return "Adresse außerhalb des Speichers";
+    }
+    for (std::size_t i = 0; i < data.size(); ++i) {
+        if (const LinkResult result = m_link->WriteMemory(
+                space, static_cast<std::uint16_t>(address + i), static_cast<std::uint8_t>(data[i]));
+            result < 0) {
+            return LinkText(result);
+        }
+    }
+    body = {{"bytesWritten", data.size()}};
+    SendEvent("memory", {{"memoryReference", reference},
+                         {"offset", arguments.value("offset", 0LL)},
+                         {"count", data.size()}});
+    return {};
+}
+
+std::string CDapServer::OnDisassemble(const json&, json&) {
+    return "Disassemblieren ist noch nicht verfügbar";
+}

@@ -1,0 +1,161 @@
+// The session's beginning and end: launch, the board, configurationDone.
+#include "dap/dap_server.h"
+
+#include "files/sfr_file.h"
+#include "link/fehler.h"
+#include "link/target_link.h"
+
+#include <cstdlib>
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+std::string LinkText(LinkResult code) {
+    return std::string(LinkErrorText(code));
+}
+} // namespace
+
+std::string CDapServer::OnLaunch(const json& arguments, json&) {
+    if (m_launched) {
+        return "Die Sitzung läuft schon";
+    }
+    LaunchArguments args;
+    if (std::string error = CheckLaunchArguments(arguments, args); !error.empty()) {
+        return error;
+    }
+    if (std::string error = OpenBoard(args); !error.empty()) {
+        EndSession(false);
+        return error;
+    }
+    m_args = args;
+    m_launched = true;
+    m_pc = CTargetLink::kProgramStart;
+    if (std::string warning = LoadSfrNames(); !warning.empty()) {
+        Output(warning, "stderr");
+    }
+    return {};
+}
+
+std::string CDapServer::OpenBoard(const LaunchArguments& args) {
+    std::string dir = m_programDir;
+    int port = ComPortNumber(args.m_port);
+    if (args.m_virtualBoard) {
+        std::string error =
+            m_board.Start(m_programDir + "zandrel-board", ControllerName(args.m_controller),
+                          args.m_baud, args.m_boardArgs);
+        if (!error.empty()) {
+            return error;
+        }
+        for (const std::string& line : m_board.TakeOutputLines()) {
+            Output(line);
+        }
+        dir = m_board.Dir();
+        port = 1;
+    } else if (port == 0) {
+        // A device path goes through the link's COMn rule: a private COM1 link to it.
+        struct stat st {};
+        if (::stat(args.m_port.c_str(), &st) != 0) {
+            return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
+        }
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zandrel-dap-XXXXXX";
+        if (!::mkdtemp(pattern.data()) ||
+            ::symlink(args.m_port.c_str(), (pattern + "/COM1").c_str()) != 0) {
+            return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
+        }
+        m_portDir = pattern + "/";
+        dir = m_portDir;
+        port = 1;
+    }
+
+    m_link = std::make_unique<CTargetLink>(dir);
+    if (m_link->OpenPort(port, args.m_baudIndex) != 1) {
+        return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
+    }
+    // A board just started needs a moment before its monitor listens; a real one gets one try.
+    LinkResult probe = m_link->Probe();
+    for (int i = 0; args.m_virtualBoard && probe < 0 && i < 20; ++i) {
+        probe = m_link->Probe();
+    }
+    if (probe < 0) {
+        return LinkText(probe);
+    }
+    Output("Monitor antwortet an " +
+           (args.m_virtualBoard ? std::string("der virtuellen Platine") : args.m_port) + " mit " +
+           std::to_string(args.m_baud) + " Baud");
+    if (args.m_download) {
+        std::uint32_t total = 0;
+        if (CTargetLink::CheckHexFile(args.m_program, total) != 1) {
+            return LinkText(link_code::kNotIntelHex) + ": " + args.m_program;
+        }
+        if (const LinkResult result = m_link->DownloadFile(args.m_program, nullptr); result < 0) {
+            return LinkText(result);
+        }
+        Output("Download beendet: " + std::to_string(total) + " Bytes");
+    }
+    return {};
+}
+
+std::string CDapServer::OnConfigurationDone(const json&, json&) {
+    if (!m_launched) {
+        return "Zuerst launch";
+    }
+    if (m_configured) {
+        return {};
+    }
+    m_configured = true;
+    if (std::string error = SyncBreakpoints(); !error.empty()) {
+        return error;
+    }
+    if (m_args.m_stopOnEntry) {
+        SendStopped("entry");
+        return {};
+    }
+    if (const LinkResult result = m_link->Restart(this); result < 0) {
+        return LinkText(result);
+    }
+    m_running = true;
+    Output("Programm läuft");
+    return {};
+}
+
+void CDapServer::EndSession(bool leaveRunning) {
+    if (m_link && m_link->IsOpen()) {
+        if (m_running) {
+            std::uint16_t pc = m_pc;
+            if (m_link->Stop(pc) == 1) {
+                m_pc = pc;
+                m_running = false;
+            }
+        }
+        if (!m_running) {
+            // The program keeps its own code bytes, whether it runs on or stays stopped.
+            m_link->RemoveAllBreakpoints();
+            if (leaveRunning && m_link->Continue(this, m_pc) == 1) {
+                Output("Programm läuft weiter");
+            }
+        }
+        m_link->DisableRxNotify();
+    }
+    m_link.reset();
+    m_rxFd = -1;
+    m_board.Stop();
+    if (!m_portDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_portDir, ec);
+        m_portDir.clear();
+    }
+    m_launched = false;
+    m_configured = false;
+    m_running = false;
+}
+
+std::string CDapServer::LoadSfrNames() {
+    const std::string name(SfrFileName(static_cast<std::int16_t>(m_args.m_controller)));
+    std::int16_t line = 0;
+    const SfrLoadResult result = LoadSfrFile(m_programDir + name, m_sfrs, line);
+    m_sfrsLoaded = result == sfr_code::kOk;
+    return m_sfrsLoaded ? std::string() : SfrLoadErrorText(result, name, line);
+}

@@ -1,0 +1,183 @@
+#include "dap/launch_arguments.h"
+
+#include "link/fehler.h"
+#include "link/link_result.h"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+constexpr std::array<int, 5> kBauds{1200, 2400, 4800, 9600, 19200};
+
+std::string Quoted(const std::string& text) {
+    return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";
+}
+
+std::string WrongType(const char* key, const char* what) {
+    return std::string("Startargument ") + Quoted(key) + " muss " + what + " sein";
+}
+
+// Reads an optional boolean; returns false (with error set) if it is there but not one.
+bool ReadBool(const nlohmann::json& arguments, const char* key, bool& value, std::string& error) {
+    const auto it = arguments.find(key);
+    if (it == arguments.end() || it->is_null()) {
+        return true;
+    }
+    if (!it->is_boolean()) {
+        error = WrongType(key, "true oder false");
+        return false;
+    }
+    value = it->get<bool>();
+    return true;
+}
+
+// A number or a text holding one, such as 9600 or "9600".
+bool ReadInteger(const nlohmann::json& value, long long& number) {
+    if (value.is_number_integer()) {
+        number = value.get<long long>();
+        return true;
+    }
+    if (!value.is_string()) {
+        return false;
+    }
+    const std::string text = value.get<std::string>();
+    if (text.empty() || text.size() > 9) {
+        return false;
+    }
+    number = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        number = number * 10 + (c - '0');
+    }
+    return true;
+}
+} // namespace
+
+int ComPortNumber(const std::string& port) {
+    if (port.size() != 4 || (port[0] != 'C' && port[0] != 'c') ||
+        (port[1] != 'O' && port[1] != 'o') || (port[2] != 'M' && port[2] != 'm') || port[3] < '1' ||
+        port[3] > '4') {
+        return 0;
+    }
+    return port[3] - '0';
+}
+
+const char* ControllerName(int controller) {
+    switch (controller) {
+    case 2:
+        return "8032";
+    case 3:
+        return "80535";
+    default:
+        return "8031";
+    }
+}
+
+std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArguments& args) {
+    if (!arguments.is_object()) {
+        return "Die Startargumente fehlen";
+    }
+    std::string error;
+
+    const auto program = arguments.find("program");
+    if (program == arguments.end() || !program->is_string() ||
+        program->get<std::string>().empty()) {
+        return "Startargument " + Quoted("program") +
+               " fehlt: der Pfad der Programmdatei (.ihx oder .hex)";
+    }
+    args.m_program = program->get<std::string>();
+
+    const auto controller = arguments.find("controller");
+    if (controller != arguments.end() && !controller->is_null()) {
+        long long number = 0;
+        const bool read = ReadInteger(*controller, number);
+        if (read && (number == 8031 || number == 8051)) {
+            args.m_controller = 1;
+        } else if (read && (number == 8032 || number == 8052)) {
+            args.m_controller = 2;
+        } else if (read && number == 80535) {
+            args.m_controller = 3;
+        } else {
+            return "Unbekannter Controller " + Quoted(controller->dump()) +
+                   " (8031, 8032 oder 80535)";
+        }
+    }
+
+    // The 80535 monitor only runs at 9600 Bd; the others default to zandrel's own 2400 Bd.
+    args.m_baud = args.m_controller == 3 ? 9600 : 2400;
+    const auto baud = arguments.find("baud");
+    if (baud != arguments.end() && !baud->is_null()) {
+        long long number = 0;
+        int index = 0;
+        if (ReadInteger(*baud, number)) {
+            for (std::size_t i = 0; i < kBauds.size(); ++i) {
+                if (kBauds[i] == number) {
+                    index = static_cast<int>(i) + 1;
+                }
+            }
+        }
+        if (index == 0) {
+            return "Baudrate " + Quoted(baud->dump()) +
+                   " wird nicht unterstützt (1200, 2400, 4800, 9600 oder 19200)";
+        }
+        args.m_baud = kBauds[static_cast<std::size_t>(index - 1)];
+    }
+    for (std::size_t i = 0; i < kBauds.size(); ++i) {
+        if (kBauds[i] == args.m_baud) {
+            args.m_baudIndex = static_cast<int>(i) + 1;
+        }
+    }
+
+    const auto board = arguments.find("board");
+    if (board != arguments.end() && !board->is_null()) {
+        if (!board->is_string() ||
+            (board->get<std::string>() != "virtual" && board->get<std::string>() != "real")) {
+            return "Startargument " + Quoted("board") + " muss " + Quoted("virtual") + " oder " +
+                   Quoted("real") + " sein";
+        }
+        args.m_virtualBoard = board->get<std::string>() == "virtual";
+    }
+
+    const auto port = arguments.find("port");
+    if (port != arguments.end() && !port->is_null()) {
+        if (!port->is_string()) {
+            return WrongType("port", "ein Text wie COM1 oder /dev/ttyUSB0");
+        }
+        const std::string name = port->get<std::string>();
+        if (ComPortNumber(name) == 0 && !name.starts_with('/')) {
+            return "Unbekannte Schnittstelle " + Quoted(name) +
+                   " (COM1 bis COM4 oder ein Gerätepfad wie /dev/ttyUSB0)";
+        }
+        args.m_port = name;
+    }
+
+    if (!ReadBool(arguments, "stopOnEntry", args.m_stopOnEntry, error) ||
+        !ReadBool(arguments, "download", args.m_download, error)) {
+        return error;
+    }
+
+    const auto boardArgs = arguments.find("boardArgs");
+    if (boardArgs != arguments.end() && !boardArgs->is_null()) {
+        if (!boardArgs->is_array()) {
+            return WrongType("boardArgs", "eine Liste von Texten");
+        }
+        for (const auto& item : *boardArgs) {
+            if (!item.is_string()) {
+                return WrongType("boardArgs", "eine Liste von Texten");
+            }
+            args.m_boardArgs.push_back(item.get<std::string>());
+        }
+    }
+
+    struct stat st {};
+    if (::stat(args.m_program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        ::access(args.m_program.c_str(), R_OK) != 0) {
+        return std::string(LinkErrorText(link_code::kCannotOpenFile)) + ": " + args.m_program;
+    }
+    return {};
+}

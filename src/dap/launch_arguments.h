@@ -1,0 +1,29 @@
+#pragma once
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <string>
+#include <vector>
+
+/// What a launch request asks for, checked.
+struct LaunchArguments {
+    std::string m_program;       // the HEX file, as given
+    std::string m_port = "COM1"; // COM1..COM4 or a device path
+    int m_baud = 0;              // 1200..19200; 0 until checked
+    int m_baudIndex = 0;         // the link's index of m_baud, 1..5
+    int m_controller = 1;        // 1 = 8031/8051, 2 = 8032/8052, 3 = 80535
+    bool m_virtualBoard = false; // start zandrel-board for the session
+    bool m_stopOnEntry = false;
+    bool m_download = true;
+    std::vector<std::string> m_boardArgs; // extra options for the virtual board
+};
+
+/// Reads and checks the arguments of a launch request. Returns an empty text with args filled,
+/// or the German message that says what is wrong (args partly filled).
+std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArguments& args);
+
+/// Returns 1..4 for "COM1".."COM4" (any case), else 0.
+int ComPortNumber(const std::string& port);
+
+/// The controller's name as zandrel-board takes it: "8031", "8032" or "80535".
+const char* ControllerName(int controller);

@@ -1,0 +1,293 @@
+// zandrel-dap driven as an editor drives it, against zandrel-board, through whole sessions.
+#include "board_process.h"
+#include "dap_client.h"
+#include "symbol_table.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+
+namespace {
+using json = nlohmann::json;
+
+const std::string kAdapter = std::string(ZANDREL_BIN_DIR) + "/zandrel-dap";
+const std::string kExampleHex = std::string(ZANDREL_EXAMPLES_DIR) + "/table_sum.hex";
+const std::string kExampleMap = std::string(ZANDREL_EXAMPLES_BUILD_DIR) + "/table_sum.map";
+
+const json kVirtual = {{"board", "virtual"}, {"controller", "8032"}, {"baud", 9600}};
+
+json With(json base, const json& more) {
+    base.merge_patch(more);
+    return base;
+}
+
+// The bytes of a HEX file by address.
+std::map<int, int> HexBytes(const std::string& path) {
+    std::map<int, int> bytes;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        if (line.size() < 11 || line[0] != ':' || line.substr(7, 2) != "00") {
+            continue;
+        }
+        const int count = std::stoi(line.substr(1, 2), nullptr, 16);
+        const int address = std::stoi(line.substr(3, 4), nullptr, 16);
+        for (int i = 0; i < count; ++i) {
+            bytes[address + i] =
+                std::stoi(line.substr(9 + 2 * static_cast<std::size_t>(i), 2), nullptr, 16);
+        }
+    }
+    return bytes;
+}
+
+std::string Base64Of(const std::vector<int>& bytes) {
+    static const char* digits = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < bytes.size(); i += 3) {
+        const int n = bytes[i] << 16 | (i + 1 < bytes.size() ? bytes[i + 1] << 8 : 0) |
+                      (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+        out += digits[n >> 18 & 63];
+        out += digits[n >> 12 & 63];
+        out += i + 1 < bytes.size() ? digits[n >> 6 & 63] : '=';
+        out += i + 2 < bytes.size() ? digits[n & 63] : '=';
+    }
+    return out;
+}
+
+// The next response, whatever events come before it.
+json NextResponse(CDapClient& dap) {
+    for (json message = dap.NextMessage(10000); !message.empty();
+         message = dap.NextMessage(10000)) {
+        if (message.value("type", "") == "response") {
+            return message;
+        }
+    }
+    return json::object();
+}
+
+int PcOf(CDapClient& dap) {
+    const json trace = dap.Request("stackTrace", {{"threadId", 1}});
+    EXPECT_TRUE(trace.value("success", false)) << trace.dump();
+    return std::stoi(trace["body"]["stackFrames"][0].value("instructionPointerReference", "-1"),
+                     nullptr, 16);
+}
+
+class DapSession : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dap.Start(kAdapter, m_tmp.Dir())); }
+
+    // Launches on the virtual board and waits for the initialized event.
+    void Launch(const json& more = json::object()) {
+        ASSERT_TRUE(
+            m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+        const json launch =
+            m_dap.Request("launch", With(kVirtual, With({{"program", kExampleHex}}, more)));
+        ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+        ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    }
+
+    TempDir m_tmp;
+    CDapClient m_dap;
+};
+
+TEST_F(DapSession, WholeSessionOnTheExample) {
+    const int mainAddress = SymbolTableValue(kExampleMap, "_main", true);
+    ASSERT_GT(mainAddress, 0x8000);
+    const std::map<int, int> image = HexBytes(kExampleHex);
+
+    const json init = m_dap.Request("initialize", {{"adapterID", "zandrel"}});
+    ASSERT_TRUE(init.value("success", false));
+    EXPECT_TRUE(init["body"].value("supportsInstructionBreakpoints", false));
+    EXPECT_TRUE(init["body"].value("supportsReadMemoryRequest", false));
+    const json launch = m_dap.Request("launch", With(kVirtual, {{"program", kExampleHex}}));
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+
+    // The board's link lies in a directory of the session's own, inside TMPDIR.
+    std::smatch found;
+    const std::string output = m_dap.OutputText();
+    ASSERT_TRUE(std::regex_search(output, found, std::regex(" (/[^ ]*/)COM1 -> /dev/"))) << output;
+    const std::string boardDir = found[1];
+    EXPECT_EQ(boardDir.rfind(m_tmp.Dir(), 0), 0u) << boardDir;
+
+    const json bad = m_dap.Request("setInstructionBreakpoints",
+                                   {{"breakpoints", {{{"instructionReference", "main+"}}}}});
+    ASSERT_TRUE(bad.value("success", false));
+    EXPECT_FALSE(bad["body"]["breakpoints"][0].value("verified", true)) << bad.dump();
+    char reference[8];
+    std::snprintf(reference, sizeof reference, "0x%04X", mainAddress);
+    const json planted = m_dap.Request("setInstructionBreakpoints",
+                                       {{"breakpoints", {{{"instructionReference", reference}}}}});
+    ASSERT_TRUE(planted.value("success", false)) << planted.dump();
+    ASSERT_TRUE(planted["body"]["breakpoints"][0].value("verified", false)) << planted.dump();
+    const int id = planted["body"]["breakpoints"][0].value("id", -1);
+
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    const json hit = m_dap.WaitEvent("stopped");
+    ASSERT_EQ(hit["body"].value("reason", ""), "breakpoint") << hit.dump();
+    EXPECT_EQ(hit["body"]["hitBreakpointIds"], json::array({id}));
+    EXPECT_EQ(PcOf(m_dap), mainAddress);
+
+    // Code memory reads as the program has it, not with the monitor's patch.
+    const json code = m_dap.Request(
+        "readMemory", {{"memoryReference", "code"}, {"offset", mainAddress}, {"count", 6}});
+    ASSERT_TRUE(code.value("success", false)) << code.dump();
+    std::vector<int> expected;
+    for (int i = 0; i < 6; ++i) {
+        expected.push_back(image.at(mainAddress + i));
+    }
+    EXPECT_EQ(code["body"].value("data", ""), Base64Of(expected));
+
+    ASSERT_TRUE(m_dap.Request("stepIn", {{"threadId", 1}}).value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+    const int afterStep = PcOf(m_dap);
+    EXPECT_NE(afterStep, mainAddress);
+    EXPECT_GE(afterStep, 0x8000);
+
+    // Registers: the scope lists them, an edit reads back.
+    const json scopes = m_dap.Request("scopes", {{"frameId", 0}});
+    ASSERT_TRUE(scopes.value("success", false));
+    EXPECT_EQ(scopes["body"]["scopes"][0].value("presentationHint", ""), "registers");
+    const json edit =
+        m_dap.Request("setVariable", {{"variablesReference", 1}, {"name", "R7"}, {"value", "5Ah"}});
+    ASSERT_TRUE(edit.value("success", false)) << edit.dump();
+    const json registers = m_dap.Request("variables", {{"variablesReference", 1}});
+    ASSERT_TRUE(registers.value("success", false));
+    std::map<std::string, std::string> values;
+    for (const json& v : registers["body"]["variables"]) {
+        values[v.value("name", "")] = v.value("value", "");
+    }
+    EXPECT_EQ(values["R7"], "0x5A");
+    EXPECT_EQ(
+        values["PC"], "0x" + [&] {
+            char t[8];
+            std::snprintf(t, sizeof t, "%04X", afterStep);
+            return std::string(t);
+        }());
+    EXPECT_EQ(m_dap.Request("evaluate", {{"expression", "r7"}})["body"].value("result", ""), "90");
+    EXPECT_EQ(m_dap.Request("evaluate", {{"expression", "R7"}, {"format", {{"hex", true}}}})["body"]
+                  .value("result", ""),
+              "0x5A");
+
+    // External data: written, read back, and seen by evaluate.
+    const json write = m_dap.Request(
+        "writeMemory", {{"memoryReference", "xdata:0x0100"}, {"data", Base64Of({1, 2, 0xFE})}});
+    ASSERT_TRUE(write.value("success", false)) << write.dump();
+    EXPECT_EQ(write["body"].value("bytesWritten", 0), 3);
+    const json back = m_dap.Request(
+        "readMemory", {{"memoryReference", "xdata"}, {"offset", 0x100}, {"count", 3}});
+    EXPECT_EQ(back["body"].value("data", ""), Base64Of({1, 2, 0xFE}));
+    EXPECT_EQ(m_dap
+                  .Request("evaluate",
+                           {{"expression", "xdata:0x0102"}, {"format", {{"hex", true}}}})["body"]
+                  .value("result", ""),
+              "0xFE");
+    const json readOnly =
+        m_dap.Request("writeMemory", {{"memoryReference", "code:0x8000"}, {"data", Base64Of({0})}});
+    EXPECT_FALSE(readOnly.value("success", true));
+
+    // Pause while running: breakpoint lifted, the program runs until it is stopped.
+    ASSERT_TRUE(m_dap.Request("setInstructionBreakpoints", {{"breakpoints", json::array()}})
+                    .value("success", false));
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    EXPECT_FALSE(m_dap.Request("stackTrace", {{"threadId", 1}}).value("success", true))
+        << "no stack while running";
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "pause");
+    const int paused = PcOf(m_dap);
+    EXPECT_GE(paused, 0x8000);
+    EXPECT_LT(paused, 0x8000 + 0x400);
+
+    // The session ends with the board; the adapter with the session.
+    ASSERT_TRUE(m_dap.Request("disconnect").value("success", false));
+    int status = -1;
+    ASSERT_TRUE(m_dap.WaitExit(10000, status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(std::filesystem::exists(boardDir)) << "the virtual board's directory is gone";
+}
+
+TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const std::string notHex = m_tmp.Write("notes.hex", "kein HEX\n");
+    const std::string good = kExampleHex;
+    struct Case {
+        json arguments;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {json::object(), "Startargument „program“ fehlt"},
+        {{{"program", m_tmp.Path("missing.hex")}}, "Datei kann nicht geöffnet werden"},
+        {{{"program", good}, {"baud", 1234}}, "Baudrate „1234“ wird nicht unterstützt"},
+        {{{"program", good}, {"controller", "8048"}}, "Unbekannter Controller"},
+        {{{"program", good}, {"port", "COM9"}}, "Unbekannte Schnittstelle „COM9“"},
+        {{{"program", good}, {"stopOnEntry", "ja"}}, "„stopOnEntry“ muss true oder false sein"},
+        {{{"program", good}, {"board", "emulated"}}, "„board“ muss „virtual“ oder „real“"},
+        {{{"program", good}, {"port", m_tmp.Path("ttyNone")}},
+         "Schnittstelle kann nicht geöffnet werden"},
+        // Disconnected board: RXD joined to TXD, so the probe hears itself.
+        {With(kVirtual, {{"program", good}, {"boardArgs", {"--loopback"}}}),
+         "Controller antwortet nicht!"},
+        {With(kVirtual, {{"program", notHex}}), "Kein Intel-Hex-Dateiformat"},
+    };
+    for (const Case& c : cases) {
+        const json response = m_dap.Request("launch", c.arguments);
+        EXPECT_FALSE(response.value("success", true)) << c.arguments.dump();
+        EXPECT_NE(response.value("message", "").find(c.message), std::string::npos)
+            << c.arguments.dump() << " -> " << response.dump();
+    }
+
+    // Protocol faults.
+    m_dap.SendRaw("Content-Length: 9\r\n\r\n{\"seq\": 1");
+    EXPECT_NE(NextResponse(m_dap).value("message", "").find("kein gültiges JSON"),
+              std::string::npos);
+    m_dap.SendRaw("Content-Type: text\r\n\r\n");
+    EXPECT_NE(NextResponse(m_dap).value("message", "").find("Content-Length"), std::string::npos);
+    EXPECT_EQ(m_dap.Request("restartFrame").value("message", ""),
+              "Unbekannter Befehl „restartFrame“");
+    EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),
+              std::string::npos);
+    EXPECT_FALSE(m_dap.Request("readMemory", {{"memoryReference", 7}}).value("success", true));
+
+    // Still usable: a good launch works after all that.
+    const json launch =
+        m_dap.Request("launch", With(kVirtual, {{"program", good}, {"stopOnEntry", true}}));
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
+    EXPECT_EQ(PcOf(m_dap), 0x8000);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json real = {{"program", kExampleHex},
+                       {"port", board.Dir() + "COM1"},
+                       {"board", "real"},
+                       {"controller", "8032"},
+                       {"stopOnEntry", true}};
+
+    const json wrong = m_dap.Request("launch", With(real, {{"baud", 4800}}));
+    EXPECT_EQ(wrong.value("message", ""), "Controller antwortet nicht!") << wrong.dump();
+
+    // A real board gets a single probe: let the board's monitor come up first.
+    json right = json::object();
+    for (int i = 0; i < 20 && !right.value("success", false); ++i) {
+        right = m_dap.Request("launch", With(real, {{"baud", 9600}}));
+    }
+    ASSERT_TRUE(right.value("success", false)) << right.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
+
+    // Disconnect with the program left running: the board runs it, unasked by anyone.
+    ASSERT_TRUE(
+        m_dap.Request("disconnect", {{"terminateDebuggee", false}}).value("success", false));
+    int status = -1;
+    ASSERT_TRUE(m_dap.WaitExit(10000, status));
+    EXPECT_TRUE(board.IsRunning());
+}
+} // namespace

@@ -1,0 +1,85 @@
+#include "dap/launch_arguments.h"
+
+#include "temp_dir.h"
+
+#include <nlohmann/json.hpp>
+
+#include <gtest/gtest.h>
+
+namespace {
+using json = nlohmann::json;
+
+TEST(DapLaunchArguments, DefaultsAndChoices) {
+    TempDir dir;
+    const std::string hex = dir.Write("p.hex", ":00000001FF\n");
+    struct Case {
+        json given;
+        int baud;
+        int baudIndex;
+        int controller;
+        bool virtualBoard;
+        std::string port;
+    };
+    const Case cases[] = {
+        {json::object(), 2400, 2, 1, false, "COM1"},
+        {{{"controller", "80535"}}, 9600, 4, 3, false, "COM1"},
+        {{{"controller", 8052}, {"baud", "19200"}}, 19200, 5, 2, false, "COM1"},
+        {{{"baud", 1200}, {"board", "virtual"}, {"port", "com3"}}, 1200, 1, 1, true, "com3"},
+        {{{"port", "/dev/ttyUSB0"}, {"controller", "8051"}}, 2400, 2, 1, false, "/dev/ttyUSB0"},
+    };
+    for (const Case& c : cases) {
+        json given = c.given;
+        given["program"] = hex;
+        LaunchArguments args;
+        ASSERT_EQ(CheckLaunchArguments(given, args), "") << given.dump();
+        EXPECT_EQ(args.m_baud, c.baud) << given.dump();
+        EXPECT_EQ(args.m_baudIndex, c.baudIndex) << given.dump();
+        EXPECT_EQ(args.m_controller, c.controller) << given.dump();
+        EXPECT_EQ(args.m_virtualBoard, c.virtualBoard) << given.dump();
+        EXPECT_EQ(args.m_port, c.port) << given.dump();
+        EXPECT_TRUE(args.m_download);
+        EXPECT_FALSE(args.m_stopOnEntry);
+    }
+    LaunchArguments args;
+    ASSERT_EQ(CheckLaunchArguments({{"program", hex},
+                                    {"download", false},
+                                    {"stopOnEntry", true},
+                                    {"boardArgs", {"--unthrottled"}}},
+                                   args),
+              "");
+    EXPECT_FALSE(args.m_download);
+    EXPECT_TRUE(args.m_stopOnEntry);
+    EXPECT_EQ(args.m_boardArgs, std::vector<std::string>{"--unthrottled"});
+}
+
+TEST(DapLaunchArguments, WrongValuesSayWhat) {
+    TempDir dir;
+    const std::string hex = dir.Write("p.hex", ":00000001FF\n");
+    const std::pair<json, const char*> cases[] = {
+        {json::array(), "Startargumente fehlen"},
+        {{{"program", 5}}, "„program“ fehlt"},
+        {{{"program", hex}, {"baud", 9601}}, "Baudrate „9601“"},
+        {{{"program", hex}, {"baud", "fast"}}, "Baudrate „\"fast\"“"},
+        {{{"program", hex}, {"controller", 8048}}, "Controller „8048“"},
+        {{{"program", hex}, {"port", "COM5"}}, "Schnittstelle „COM5“"},
+        {{{"program", hex}, {"port", 1}}, "„port“ muss"},
+        {{{"program", hex}, {"download", 1}}, "„download“ muss true oder false sein"},
+        {{{"program", hex}, {"boardArgs", {1}}}, "„boardArgs“ muss"},
+        {{{"program", dir.Dir()}}, "Datei kann nicht geöffnet werden: "},
+    };
+    for (const auto& [given, message] : cases) {
+        LaunchArguments args;
+        const std::string error = CheckLaunchArguments(given, args);
+        EXPECT_NE(error.find(message), std::string::npos) << given.dump() << " -> " << error;
+    }
+}
+
+TEST(DapLaunchArguments, ComPorts) {
+    EXPECT_EQ(ComPortNumber("COM1"), 1);
+    EXPECT_EQ(ComPortNumber("com4"), 4);
+    EXPECT_EQ(ComPortNumber("COM0"), 0);
+    EXPECT_EQ(ComPortNumber("COM5"), 0);
+    EXPECT_EQ(ComPortNumber("COM10"), 0);
+    EXPECT_EQ(ComPortNumber("/dev/ttyS0"), 0);
+}
+} // namespace
