@@ -25,7 +25,8 @@
 
 namespace {
 const QString kTitle = QStringLiteral("Installation von Zandrel");
-constexpr qsizetype kMaxTargetDir = 255;
+const QString kProgramName = QStringLiteral("zandrel");
+constexpr int kMaxTargetDir = 255;
 
 // An open file descriptor that is closed when it goes out of scope.
 class Fd {
@@ -88,6 +89,22 @@ std::size_t WriteBlock(int fd, const char* buffer, std::size_t size) {
     return total;
 }
 
+// Opens path without waiting for the other end of a FIFO; refuses anything but a regular
+// file. Returns the descriptor, blocking again, or -1.
+int OpenRegular(const char* path, int flags) {
+    const int fd = ::open(path, flags | O_NONBLOCK | O_CLOEXEC);
+    struct stat st {};
+    if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    if (fd >= 0) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    }
+    return fd;
+}
+
 // Creates or truncates path. A new file gets mode, the source's permission bits, so the
 // program stays executable; an existing one keeps its own.
 int CreateDestination(const char* path, mode_t mode) {
@@ -95,7 +112,8 @@ int CreateDestination(const char* path, mode_t mode) {
     if (fd >= 0 || errno != EEXIST) {
         return fd;
     }
-    return ::open(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+    // Only a regular file is truncated; a FIFO of that name would block the open.
+    return OpenRegular(path, O_WRONLY | O_TRUNC);
 }
 
 // The text of the box that ends a failed copy: the file and the system's message.
@@ -143,6 +161,8 @@ TInstallWnd::TInstallWnd(InstallMessages* messages, QWidget* parent)
     Edit_ZielDir = new QLineEdit(this);
     Edit_ZielDir->setObjectName(QStringLiteral("Edit_ZielDir"));
     Place(Edit_ZielDir, 152, 24, 177, 24);
+    // What the field shows is what is used: it takes no more than the target may hold.
+    Edit_ZielDir->setMaxLength(kMaxTargetDir);
 
     CheckBox = new QCheckBox(QStringLiteral("Programmgruppe hinzufügen"), this);
     CheckBox->setObjectName(QStringLiteral("CheckBox"));
@@ -205,7 +225,7 @@ void TInstallWnd::FormCreate() {
         {QStringLiteral("mon5196.hex"), 7572},
         {QStringLiteral("hinweise.wri"), 1953152},
         {QStringLiteral("k80535.sfr"), 615},
-        {QStringLiteral("zandrel"), 119664},
+        {kProgramName, 119664},
         {},
     }};
     Edit_ZielDir->setText(TargetDir);
@@ -219,7 +239,7 @@ void TInstallWnd::Btn_OKClick() {
         }
         TotalSize += entry.Size;
     }
-    TargetDir = Edit_ZielDir->text().left(kMaxTargetDir);
+    TargetDir = Edit_ZielDir->text();
 
     const QByteArray dir = QFile::encodeName(TargetDir);
     if (::mkdir(dir.constData(), 0777) != 0) {
@@ -242,6 +262,7 @@ void TInstallWnd::Btn_OKClick() {
 
     Btn_Cancel->setEnabled(false);
     std::int64_t bytesCopied = 0;
+    bool programInstalled = false;
     m_failedDestinations.clear();
     for (const FileEntry& entry : FileTable) {
         if (entry.Name.isEmpty()) {
@@ -249,23 +270,39 @@ void TInstallWnd::Btn_OKClick() {
         }
         SetMeldung(QStringLiteral("Datei kopieren: ") + entry.Name);
         const QString destination = TargetDir + QLatin1Char('/') + entry.Name;
-        if (CopyOneFile(entry.Name, destination, bytesCopied) == kIoError) {
+        const int copied = CopyOneFile(entry.Name, destination, bytesCopied);
+        if (copied == kIoError) {
             m_messages->Show(this, InstallMessages::Kind::Error, kTitle, m_ioErrorText,
                              InstallMessages::kOk);
             return;
         }
+        if (entry.Name == kProgramName && copied == kCopied) {
+            programInstalled = true;
+        }
     }
+    // A failed installation is not reported as complete, and the menu gets no entry for a
+    // program that is not there.
+    QStringList failures;
     if (!m_failedDestinations.isEmpty()) {
-        // Otherwise a failed installation would be reported as complete.
-        MessageDlg(QStringLiteral("Folgende Dateien konnten nicht angelegt werden:\n") +
-                       m_failedDestinations.join(QLatin1Char('\n')),
-                   InstallMessages::Kind::Error, InstallMessages::kOk);
+        failures << QStringLiteral("Folgende Dateien konnten nicht angelegt werden:")
+                 << m_failedDestinations;
     }
     if (CheckBox->isChecked()) {
-        CreateProgramGroup(QStringLiteral("Zandrel"), TargetDir);
+        if (programInstalled) {
+            CreateProgramGroup(QStringLiteral("Zandrel"), TargetDir);
+        } else {
+            failures << QStringLiteral("Keine Programmgruppe angelegt: ") + kProgramName +
+                            QStringLiteral(" ist nicht installiert");
+        }
     }
-    MessageDlg(QStringLiteral("Installation abgeschlossen"), InstallMessages::Kind::Information,
-               InstallMessages::kOk);
+    if (failures.isEmpty()) {
+        MessageDlg(QStringLiteral("Installation abgeschlossen"), InstallMessages::Kind::Information,
+                   InstallMessages::kOk);
+    } else {
+        MessageDlg(QStringLiteral("Installation unvollständig. ") +
+                       failures.join(QLatin1Char('\n')),
+                   InstallMessages::Kind::Error, InstallMessages::kOk);
+    }
     close();
 }
 
@@ -276,9 +313,9 @@ void TInstallWnd::Btn_CancelClick() {
 int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
                              std::int64_t& bytesCopied) {
     std::vector<char> buffer(kBlockSize);
-    Fd in(::open(QFile::encodeName(source).constData(), O_RDONLY | O_CLOEXEC));
+    Fd in(OpenRegular(QFile::encodeName(source).constData(), O_RDONLY));
     struct stat st {};
-    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (in.Get() < 0 || ::fstat(in.Get(), &st) != 0) {
         return kSourceMissing;
     }
 

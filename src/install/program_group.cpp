@@ -31,7 +31,12 @@ QString Slash(const QString& directory) {
 }
 
 bool WriteFile(const QString& path, const QByteArray& content) {
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+    const QFileInfo existing(path);
+    // A FIFO or device of that name is not ours to replace.
+    if (existing.exists() && !existing.isFile()) {
+        return false;
+    }
+    if (!QDir().mkpath(existing.absolutePath())) {
         return false;
     }
     QSaveFile file(path);

@@ -113,6 +113,10 @@ private slots:
     void writeErrorStopsTheInstallation_data();
     void writeErrorStopsTheInstallation();
     void destinationThatCannotBeCreatedIsReported();
+    void namesThatAreNoRegularFilesAreRefusedWithoutWaiting();
+    void nothingInstalledIsNoCompleteInstallation();
+    void missingProgramGetsNoMenuEntry();
+    void targetFieldTakesAtMost255Characters();
     void installingIntoTheMediumKeepsIt();
     void groupFailureStillEndsTheInstallation();
     void groupCommandsOfTheDefaultDirectory();
@@ -511,7 +515,6 @@ void InstallTest::hostileTargetPathGivesExactMenuEntry() {
 
 void InstallTest::writeErrorStopsTheInstallation_data() {
     QTest::addColumn<bool>("fileSizeLimit");
-    QTest::newRow("device full") << false;
     QTest::newRow("short write in the middle") << true;
 }
 
@@ -529,10 +532,6 @@ void InstallTest::writeErrorStopsTheInstallation() {
         QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
         expectedText = "E/A-Fehler bei " + DefaultTarget() +
                        "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(EFBIG));
-    } else {
-        QVERIFY(QFile::link("/dev/full", DefaultTarget() + "/hinweise.wri"));
-        expectedText = "E/A-Fehler bei " + DefaultTarget() +
-                       "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(ENOSPC));
     }
     RecordingMessages messages;
     TInstallWnd form(&messages);
@@ -569,15 +568,97 @@ void InstallTest::destinationThatCannotBeCreatedIsReported() {
     form.Btn_OK->click();
     QCOMPARE(messages.Texts(),
              QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
-                          "Folgende Dateien konnten nicht angelegt werden:\n" + DefaultTarget() +
-                              "/k8032.sfr",
-                          "Installation abgeschlossen"}));
+                          "Installation unvollständig. Folgende Dateien konnten nicht angelegt "
+                          "werden:\n" +
+                              DefaultTarget() + "/k8032.sfr"}));
     QCOMPARE(messages.shown[1].kind, InstallMessages::Kind::Error);
     QCOMPARE(messages.shown[1].caption, QString("Fehler"));
+    QVERIFY(!form.isVisible());
     QList<MediumFile> rest = kTableFiles;
     rest.removeAt(2);
     CheckCopied(DefaultTarget(), rest);
     CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::namesThatAreNoRegularFilesAreRefusedWithoutWaiting() {
+    // A FIFO on the medium would block the read, one in the target the truncation, and a
+    // device there would take the copy.
+    QVERIFY(QFile::remove(Medium() + "/k8031.sfr"));
+    QCOMPARE(::mkfifo(QFile::encodeName(Medium() + "/k8031.sfr").constData(), 0666), 0);
+    QVERIFY(QDir().mkpath(DefaultTarget()));
+    QCOMPARE(::mkfifo(QFile::encodeName(DefaultTarget() + "/mon535.hex").constData(), 0666), 0);
+    QVERIFY(QFile::link("/dev/full", DefaultTarget() + "/hinweise.wri"));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(
+        messages.Texts(),
+        QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
+                     "Installation unvollständig. Folgende Dateien konnten nicht angelegt "
+                     "werden:\n" +
+                         DefaultTarget() + "/mon535.hex\n" + DefaultTarget() + "/hinweise.wri"}));
+    QList<MediumFile> rest = kTableFiles;
+    rest.removeAt(6);
+    rest.removeAt(1);
+    rest.removeAt(0);
+    CheckCopied(DefaultTarget(), rest);
+    QVERIFY(QFileInfo(DefaultTarget() + "/mon535.hex").exists());
+    QVERIFY(!QFileInfo(DefaultTarget() + "/mon535.hex").isFile());
+    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/k8031.sfr"));
+    CheckMenuRuns(DefaultTarget());
+}
+
+void InstallTest::nothingInstalledIsNoCompleteInstallation() {
+    // Every destination is taken by a directory of its name, so no file can be created.
+    QStringList expected = {"Installation unvollständig. Folgende Dateien konnten nicht "
+                            "angelegt werden:"};
+    for (const MediumFile& f : kTableFiles) {
+        QVERIFY(QDir().mkpath(DefaultTarget() + "/" + f.name));
+        expected << DefaultTarget() + "/" + f.name;
+    }
+    expected << "Keine Programmgruppe angelegt: zandrel ist nicht installiert";
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Verzeichnis ist schon vorhanden. Alte Dateien überschreiben?",
+                          expected.join('\n')}));
+    QCOMPARE(messages.shown[1].kind, InstallMessages::Kind::Error);
+    QVERIFY(!QFileInfo::exists(DesktopPath()));
+    QVERIFY(!QFileInfo::exists(m_root->path() + "/data"));
+}
+
+void InstallTest::missingProgramGetsNoMenuEntry() {
+    QVERIFY(QFile::remove(Medium() + "/zandrel"));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(),
+             QStringList({"Installation unvollständig. Keine Programmgruppe angelegt: zandrel "
+                          "ist nicht installiert"}));
+    CheckCopied(DefaultTarget(), kTableFiles.mid(0, 8));
+    QVERIFY(!QFileInfo::exists(DesktopPath()));
+}
+
+void InstallTest::targetFieldTakesAtMost255Characters() {
+    // A target of exactly 255 characters is used as typed; what is typed beyond is not taken.
+    const QString base = m_root->path() + "/";
+    const QString target = base + QString(255 - base.size(), QLatin1Char('z'));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Edit_ZielDir->clear();
+    QTest::keyClicks(form.Edit_ZielDir, target + "xyz");
+    QCOMPARE(form.Edit_ZielDir->text(), target);
+    form.Edit_ZielDir->setText(target + "/weiter");
+    QCOMPARE(form.Edit_ZielDir->text(), target);
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    QCOMPARE(form.TargetDir, target);
+    CheckCopied(target, kTableFiles);
 }
 
 void InstallTest::installingIntoTheMediumKeepsIt() {
