@@ -9,4 +9,13 @@ public:
 
     virtual void OnBusyBegin() = 0;
     virtual void OnBusyEnd() = 0;
+
+    /// Called again and again while such a wait goes on (every kBusySliceMs at the latest), so
+    /// the GUI can repaint. It must not use the link.
+    virtual void OnBusyWait() {}
+
+    /// Asked by a download between two records: true ends it there.
+    virtual bool CancelRequested() { return false; }
+
+    static constexpr unsigned kBusySliceMs = 50;
 };

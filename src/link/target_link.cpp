@@ -107,7 +107,17 @@ LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
         if (last == 0) {
             const std::uint32_t elapsed = m_clock->NowMs() - t0;
             if (elapsed < timeoutMs) {
-                m_channel->WaitReadable(timeoutMs - elapsed);
+                std::uint32_t wait = timeoutMs - elapsed;
+                // A long wait goes in slices, so the window keeps repainting in between.
+                const bool sliced = m_busyDepth > 0 && m_busyObserver != nullptr;
+                if (sliced && wait > LinkBusyObserver::kBusySliceMs) {
+                    wait = LinkBusyObserver::kBusySliceMs;
+                }
+                if (!m_channel->WaitReadable(wait) && sliced) {
+                    m_busyObserver->OnBusyWait();
+                    // A byte that came while the window repainted is not lost to the clock.
+                    last = m_channel->ReadByte(byte);
+                }
             }
         }
     }
@@ -177,6 +187,10 @@ LinkResult CTargetLink::ReceiveAddress(std::uint16_t& address) {
     }
     address = static_cast<std::uint16_t>(high * 256 + low);
     return 1;
+}
+
+bool CTargetLink::DownloadCancelRequested() {
+    return m_busyObserver != nullptr && m_busyObserver->CancelRequested();
 }
 
 void CTargetLink::BeginBusy() {

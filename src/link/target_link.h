@@ -138,8 +138,9 @@ public:
     /// Intel HEX file, 0 if it cannot be opened or is not one.
     static LinkResult CheckHexFile(const std::string& path, std::uint32_t& total);
     /// Downloads the file record by record with a progress window from the factory (may be
-    /// null: no window). Returns 1, -2 (cannot open), -3 (not Intel HEX, nothing sent) or
-    /// -9 (a record not acknowledged). The breakpoint table is empty afterwards.
+    /// null: no window). Returns 1, -2 (cannot open), -3 (not Intel HEX, nothing sent), -9 (a
+    /// record not acknowledged) or kDownloadCancelled (the busy observer asked between two
+    /// records). The breakpoint table is empty afterwards.
     LinkResult DownloadFile(const std::string& path, DownloadProgressFactory* progress);
 
     // State.
@@ -157,6 +158,8 @@ public:
     const CBreakpointTable& GetBreakpointTable() const { return m_breakpoints; }
     /// Returns the receive descriptor of the channel, -1 while closed.
     int GetFd() const;
+    /// True when the busy observer asks to end the download running now.
+    bool DownloadCancelRequested();
     /// Sets who hears of long waits (may be null).
     void SetBusyObserver(LinkBusyObserver* observer) { m_busyObserver = observer; }
 

@@ -39,6 +39,7 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
     std::rewind(file.get());
 
     std::uint32_t sent = 0;
+    int records = 0;
     HexRecord record;
     for (;;) {
         // Only a file changed between the passes can fail here.
@@ -47,6 +48,10 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
         }
         if (record.m_type == HexRecord::kEndType) {
             return 1;
+        }
+        // Between two records nothing is half sent: the only place a download stops cleanly.
+        if (records++ > 0 && link.DownloadCancelRequested()) {
+            return link_code::kDownloadCancelled;
         }
         link.SendByte(kCmdDownload);
         link.SendByte(record.m_count);

@@ -276,3 +276,56 @@ TEST_F(HexTest, TransferHexFileFillsTheWindow) {
 }
 
 } // namespace
+
+namespace {
+// Counts the repaint calls of a long wait and answers the download's question as told.
+class CancellingObserver : public LinkBusyObserver {
+public:
+    void OnBusyBegin() override {}
+    void OnBusyEnd() override {}
+    void OnBusyWait() override { ++m_waits; }
+    bool CancelRequested() override { return ++m_asked >= m_cancelAtAsk; }
+    int m_waits = 0;
+    int m_asked = 0;
+    int m_cancelAtAsk = 1000;
+};
+
+TEST_F(HexTest, ALongAcknowledgementWaitRepaintsInSlices) {
+    CancellingObserver observer;
+    m_link.SetBusyObserver(&observer);
+    m_line.Answer(8, {'1'}, 500);
+    m_line.Answer(7, {'1'});
+    Mark();
+    EXPECT_EQ(m_link.DownloadFile(Write(kTwoRecords), nullptr), 1);
+    EXPECT_GE(Elapsed(), 500u);
+    // One call per empty slice; the slice in which the "1" comes needs none.
+    const int slices = 500 / int(LinkBusyObserver::kBusySliceMs);
+    EXPECT_GE(observer.m_waits, slices - 1);
+    EXPECT_LE(observer.m_waits, slices);
+    // Asked once, between the two records.
+    EXPECT_EQ(observer.m_asked, 1);
+}
+
+TEST_F(HexTest, ACancelEndsTheDownloadBetweenTwoRecords) {
+    const std::string path =
+        Write(":03800000020030CB\n:02801000E4F5FF\n:01802000227D\n:00000001FF\n");
+    for (const int askToCancel : {1, 2}) {
+        Plant(0x8000, {1, 2, 3});
+        CancellingObserver observer;
+        observer.m_cancelAtAsk = askToCancel;
+        m_link.SetBusyObserver(&observer);
+        RecordingFactory factory;
+        m_acked = 0;
+        AckRecords(3);
+        m_line.ClearTrace();
+        EXPECT_EQ(m_link.DownloadFile(path, &factory), link_code::kDownloadCancelled);
+        // Whole records only: the first, or the first two.
+        EXPECT_EQ(m_line.Sent().size(), askToCancel == 1 ? 8u : 15u) << askToCancel;
+        EXPECT_EQ(factory.m_log, "create 10,10,210,150 Download destroy");
+        EXPECT_EQ(m_link.GetBreakpointCount(), 0);
+        m_link.SetBusyObserver(nullptr);
+        m_line.SetSendHook({});
+        m_pos = 0;
+    }
+}
+} // namespace
