@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "files/config_record.h"
+#include "frame/busy_event_gate.h"
 #include "frame/command_ids.h"
 #include "frame/message_boxes.h"
 #include "frame/wait_cursor.h"
@@ -166,6 +167,7 @@ CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock)
 }
 
 void CMainFrame::Construct() {
+    m_busyGate = std::make_unique<BusyEventGate>();
     m_link->SetBusyObserver(this);
     m_pc = 0x8000;
     m_memoryAddress = 0;
@@ -424,10 +426,21 @@ int CMainFrame::ShowLinkError(LinkResult code) {
 
 void CMainFrame::OnBusyBegin() {
     WaitCursor::Begin();
+    m_busyGate->Begin();
 }
 
 void CMainFrame::OnBusyEnd() {
+    m_busyGate->End();
     WaitCursor::End();
+}
+
+void CMainFrame::OnBusyWait() {
+    m_busyGate->Pump();
+}
+
+bool CMainFrame::CancelRequested() {
+    m_busyGate->Pump();
+    return m_busyGate->EscapePressed();
 }
 
 void CMainFrame::closeEvent(QCloseEvent* event) {

@@ -15,6 +15,7 @@
 #include <span>
 #include <string>
 
+class BusyEventGate;
 class CMemoryDlg;
 class CommNotifier;
 class RxNotifyObserver;
@@ -106,9 +107,12 @@ public:
     const std::string& ConfigPath() const { return m_configPath; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
 
-    // LinkBusyObserver: the wait cursor while the link waits a second or more.
+    // LinkBusyObserver: the wait cursor while the link waits a second or more, repainting
+    // meanwhile, and Escape to end a download.
     void OnBusyBegin() override;
     void OnBusyEnd() override;
+    void OnBusyWait() override;
+    bool CancelRequested() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -184,6 +188,8 @@ public:
 private:
     // Helpers of the program commands (main_frame_program.cpp).
     void SetStatusLine(const char* utf8);
+    /// Before a download: asks whether a file linked below 8000h should go on. True: go on.
+    bool ConfirmLoadAddresses();
     void ShowPc();
     void TakePcFromStatusWnd();
 
@@ -238,6 +244,7 @@ public:
 private:
     QMdiArea* m_mdiArea = nullptr;
     CommNotifier* m_commNotifier = nullptr; // a child of the window
+    std::unique_ptr<BusyEventGate> m_busyGate;
     QLabel* m_idlePane = nullptr;
     std::map<int, QAction*> m_actions;
     std::map<int, Handler> m_handlers;

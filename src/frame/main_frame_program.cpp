@@ -11,6 +11,7 @@
 #include "frame/message_boxes.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
+#include "logic/hex_file_ranges.h"
 #include "views/download_wnd_factory.h"
 #include "views/status_wnd.h"
 
@@ -119,9 +120,35 @@ void CMainFrame::OnFileOpen() {
     m_link->ForgetBreakpoints();
 }
 
+bool CMainFrame::ConfirmLoadAddresses() {
+    HexFileRanges ranges;
+    if (!ranges.Read(m_objectPath) || !ranges.LinkedBelowProgramStart()) {
+        return true;
+    }
+    // The common slip: a program linked at 0000h would land in the data RAM and never run.
+    const QString text =
+        Text("Die Objektdatei belegt die Adressen ") + QString::fromStdString(ranges.Text(6)) +
+        Text(".\n\nProgramme laufen ab 8000h im RAM des Zielsystems. Was unterhalb von 8000h "
+             "liegt, landet im Datenspeicher und wird nicht ausgeführt; beim Linken fehlt wohl "
+             "die Code-Adresse 8000h.\n\nTrotzdem downloaden?");
+    return ShowMessageBox(this, text, Text("Achtung"), BoxIcon::Exclamation, BoxButtons::YesNo) ==
+           IDYES;
+}
+
 void CMainFrame::OnFileDownload() {
+    if (!ConfirmLoadAddresses()) {
+        return;
+    }
     DownloadWndFactory windows(m_mdiArea);
     const LinkResult r = m_link->DownloadFile(m_objectPath, &windows);
+    if (r == link_code::kDownloadCancelled) {
+        // A failed download as any other: the flags stay, the board holds part of the file.
+        ShowMessageBox(this,
+                       Text("Download abgebrochen (Esc).\nNur ein Teil der Objektdatei steht im "
+                            "Zielsystem; vor dem Starten erneut downloaden."),
+                       Text("Fehler"), BoxIcon::Stop);
+        return;
+    }
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -230,6 +257,16 @@ void CMainFrame::OnViewRefresh() {
 
 void CMainFrame::OnCommNotify() {
     if (m_link->ReadBreakReport(m_pc) != 1) {
+        // The line failed and the link stopped listening: the board that ran the program is
+        // gone. Back to the stopped state, as the refresh command gives it, so the next board
+        // takes a download at once.
+        if (m_running != 0 && m_commNotifier != nullptr && !m_commNotifier->IsWatching()) {
+            m_running = 0;
+            m_freeRunning = 0;
+            SetStatusLine("");
+            UpdateCommands();
+            ShowLinkError(link_code::kNoAnswer);
+        }
         return;
     }
     SetStatusLine("Programm an Breakpoint angehalten");
