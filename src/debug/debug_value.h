@@ -1,0 +1,10 @@
+#pragma once
+
+#include "debug/cdb_type.h"
+#include "debug/value_place.h"
+
+/// A C object of the stopped program: its type and where its bytes are.
+struct DebugValue {
+    CdbType type;
+    ValuePlace place;
+};

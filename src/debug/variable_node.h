@@ -1,0 +1,17 @@
+#pragma once
+
+#include "debug/debug_value.h"
+
+#include <string>
+
+/// One line of a variables list: a name with its type and value as text, and the object
+/// behind it for expanding and editing.
+struct VariableNode {
+    std::string name;
+    std::string expression; // reaches the same object through the expression evaluator
+    std::string type;
+    std::string value;
+    bool expandable = false;
+    bool editable = false;
+    DebugValue object;
+};
