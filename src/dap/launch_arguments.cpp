@@ -58,6 +58,12 @@ bool ReadInteger(const nlohmann::json& value, long long& number) {
 }
 } // namespace
 
+const std::vector<std::string>& LaunchArgumentKeys() {
+    static const std::vector<std::string> keys{"program", "port",        "baud",     "controller",
+                                               "board",   "stopOnEntry", "download", "boardArgs"};
+    return keys;
+}
+
 int ComPortNumber(const std::string& port) {
     if (port.size() != 4 || (port[0] != 'C' && port[0] != 'c') ||
         (port[1] != 'O' && port[1] != 'o') || (port[2] != 'M' && port[2] != 'm') || port[3] < '1' ||

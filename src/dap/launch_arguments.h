@@ -22,6 +22,9 @@ struct LaunchArguments {
 /// or the German message that says what is wrong (args partly filled).
 std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArguments& args);
 
+/// The launch attributes the adapter reads (the editor manifests describe exactly these).
+const std::vector<std::string>& LaunchArgumentKeys();
+
 /// Returns 1..4 for "COM1".."COM4" (any case), else 0.
 int ComPortNumber(const std::string& port);
 

@@ -1,0 +1,118 @@
+// zandrel-dap through a DAP client library the project did not write, over TCP.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+const require = createRequire(path.join(process.env.ZANDREL_DAP_NODE_DIR, 'package.json'));
+const { DebugClient } = require('@vscode/debugadapter-testsupport');
+
+const binDir = process.env.ZANDREL_BIN_DIR;
+const exampleHex = path.join(process.env.ZANDREL_EXAMPLES_DIR, 'table_sum.hex');
+const exampleMap = path.join(process.env.ZANDREL_EXAMPLES_BUILD_DIR, 'table_sum.map');
+const virtualBoard = { board: 'virtual', controller: '8032', baud: 9600 };
+
+// The value before a label in an SDCC map file ("C:   00008099  _main").
+function mapAddress(label) {
+    const line = fs.readFileSync(exampleMap, 'latin1').split('\n')
+        .find((l) => l.trim().split(/\s+/)[2] === label);
+    assert.ok(line, `${label} in ${exampleMap}`);
+    return parseInt(line.trim().split(/\s+/)[1], 16);
+}
+
+function hexBytes(file) {
+    const bytes = new Map();
+    for (const line of fs.readFileSync(file, 'latin1').split('\n')) {
+        if (!line.startsWith(':') || line.substring(7, 9) !== '00') continue;
+        const count = parseInt(line.substring(1, 3), 16);
+        const address = parseInt(line.substring(3, 7), 16);
+        for (let i = 0; i < count; i++) {
+            bytes.set(address + i, parseInt(line.substring(9 + 2 * i, 11 + 2 * i), 16));
+        }
+    }
+    return bytes;
+}
+
+// Starts the adapter on a free port; resolves with the process and the port it names.
+function startAdapter(tmpDir) {
+    return new Promise((resolve, reject) => {
+        const adapter = spawn(path.join(binDir, 'zandrel-dap'), ['--port', '0'], {
+            env: { ...process.env, TMPDIR: tmpDir },
+            stdio: ['ignore', 'ignore', 'pipe'],
+        });
+        let said = '';
+        adapter.stderr.on('data', (data) => {
+            said += data.toString();
+            const found = said.match(/127\.0\.0\.1:(\d+)/);
+            if (found) resolve({ adapter, port: Number(found[1]) });
+        });
+        adapter.on('exit', (code) => reject(new Error(`zandrel-dap ended (${code}): ${said}`)));
+    });
+}
+
+function stopAdapter(adapter) {
+    return new Promise((resolve) => {
+        if (adapter.exitCode !== null) return resolve(adapter.exitCode);
+        adapter.on('exit', (code) => resolve(code));
+        adapter.kill('SIGTERM');
+    });
+}
+
+test('a session on the virtual board through the client library', async (t) => {
+    const tmpDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zandrel-dap-node-'));
+    const { adapter, port } = await startAdapter(tmpDir);
+    const dc = new DebugClient('zandrel-dap', '', 'zandrel');
+    dc.defaultTimeout = 20000;
+    t.after(async () => {
+        await stopAdapter(adapter);
+        fs.rmSync(tmpDir, { recursive: true, force: true });
+    });
+    await dc.start(port);
+
+    const main = mapAddress('_main');
+    const image = hexBytes(exampleHex);
+    const init = await dc.initializeRequest({ adapterID: 'zandrel', linesStartAt1: true });
+    assert.equal(init.body.supportsConfigurationDoneRequest, true);
+
+    await Promise.all([
+        dc.waitForEvent('initialized'),
+        dc.launchRequest({ ...virtualBoard, program: exampleHex, stopOnEntry: true }),
+    ]);
+    await Promise.all([dc.configurationDoneRequest(), dc.assertStoppedLocation('entry', {})]);
+    const threads = await dc.threadsRequest();
+    assert.equal(threads.body.threads.length, 1);
+
+    const reference = '0x' + main.toString(16).toUpperCase().padStart(4, '0');
+    const planted = await dc.customRequest('setInstructionBreakpoints', {
+        breakpoints: [{ instructionReference: reference }],
+    });
+    assert.equal(planted.body.breakpoints[0].verified, true);
+    const [, stopped] = await Promise.all([
+        dc.continueRequest({ threadId: 1 }),
+        dc.assertStoppedLocation('breakpoint', {}),
+    ]);
+    assert.equal(stopped.body.stackFrames[0].instructionPointerReference, reference);
+
+    const code = await dc.customRequest('readMemory', {
+        memoryReference: 'code', offset: main, count: 4,
+    });
+    const expected = Buffer.from([0, 1, 2, 3].map((i) => image.get(main + i)));
+    assert.deepEqual(Buffer.from(code.body.data, 'base64'), expected);
+
+    const scopes = await dc.scopesRequest({ frameId: 0 });
+    const registers = await dc.variablesRequest({
+        variablesReference: scopes.body.scopes[0].variablesReference,
+    });
+    assert.deepEqual(registers.body.variables.slice(0, 2).map((v) => v.name), ['PC', 'A']);
+    assert.equal(registers.body.variables[0].value, reference);
+
+    // An error is an error response the library hands back as a rejection.
+    await assert.rejects(dc.customRequest('rewind'), /Unbekannter Befehl/);
+    await assert.rejects(dc.evaluateRequest({ expression: 'xdata:0x10000' }), /außerhalb/);
+
+    await dc.disconnectRequest({});
+    assert.equal(await stopAdapter(adapter), 0);
+});
