@@ -1,9 +1,12 @@
 #include "board_runner.h"
 
+#include "console_input.h"
 #include "emu/emulator.h"
 #include "pty_bridge.h"
 
-#include <chrono>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
 #include <poll.h>
 
 namespace {
@@ -15,11 +18,19 @@ constexpr double kLoopbackTicksPerSecond = 1e6;
 constexpr double kMaxLagSeconds = 0.25;
 // Emulated cycles per round when running unthrottled.
 constexpr double kUnthrottledSlice = 50000;
+// The longest sleep while nothing moves on the line: a program that starts to transmit on its
+// own is heard this late at worst (its bytes keep their emulated times).
+constexpr double kIdleSeconds = 0.05;
+// Machine cycles the program runs between two looks for a waiting loop.
+constexpr std::uint64_t kRunStretch = 1000;
+// Bytes from the PC held back while the UART's line model is full.
+constexpr std::size_t kMaxPending = 8192;
 
 } // namespace
 
-CBoardRunner::CBoardRunner(CEmulator* emulator, CPtyBridge& bridge, bool unthrottled)
-    : m_emu(emulator), m_bridge(bridge), m_unthrottled(unthrottled),
+CBoardRunner::CBoardRunner(CEmulator* emulator, CPtyBridge& bridge, bool unthrottled,
+                           bool fixedWake)
+    : m_emu(emulator), m_bridge(bridge), m_unthrottled(unthrottled), m_fixedWake(fixedWake),
       m_cyclesPerSecond(emulator ? emulator->cyclesPerSecond() : kLoopbackTicksPerSecond) {
     if (m_emu) {
         m_now = static_cast<double>(m_emu->cycles());
@@ -29,7 +40,7 @@ CBoardRunner::CBoardRunner(CEmulator* emulator, CPtyBridge& bridge, bool unthrot
 int CBoardRunner::TakeInput() {
     std::uint8_t buffer[256];
     int n;
-    while (m_pending.size() < 8192 && (n = m_bridge.Read(buffer, sizeof buffer)) > 0) {
+    while (m_pending.size() < kMaxPending && (n = m_bridge.Read(buffer, sizeof buffer)) > 0) {
         m_pending.insert(m_pending.end(), buffer, buffer + n);
     }
     // Read after the bytes, so it is at least as new as the settings they were sent with.
@@ -49,7 +60,9 @@ int CBoardRunner::TakeInput() {
     }
     while (!m_pending.empty() && m_emu->injectReceive(m_pending.front(), baud) == 0) {
         m_pending.pop_front();
+        m_lastActivity = std::max(m_lastActivity, m_emu->receiveLineEnd());
     }
+    m_lastPcBaud = baud;
     return baud;
 }
 
@@ -89,6 +102,7 @@ void CBoardRunner::DeliverOutput(int baud) {
             byte = 0;
         }
         m_bridge.Write(&byte, 1);
+        m_lastActivity = std::max(m_lastActivity, frame.doneTime);
     }
     m_toPc.discardBefore(m_receiverFrom - 1);
 }
@@ -100,6 +114,32 @@ void CBoardRunner::RunLoopback(double now) {
     }
 }
 
+void CBoardRunner::RunTo(double targetCycles) {
+    const double current = static_cast<double>(m_emu->cycles());
+    if (!(targetCycles > current)) {
+        return;
+    }
+    const auto end =
+        static_cast<std::uint64_t>(current) + static_cast<std::uint64_t>(targetCycles - current);
+    if (m_fixedWake) {
+        m_emu->run(end - m_emu->cycles());
+        return;
+    }
+    // A waiting loop is skipped whole; between the skips the program runs in short stretches,
+    // so a loop it enters again after an event is found soon.
+    while (m_emu->cycles() < end) {
+        m_emu->skipIdleLoop(end);
+        const std::uint64_t now = m_emu->cycles();
+        if (now >= end) {
+            break;
+        }
+        const RunResult result = m_emu->run(std::min<std::uint64_t>(end - now, kRunStretch));
+        if (result.reason == StopReason::kReservedOpcode) {
+            break;
+        }
+    }
+}
+
 void CBoardRunner::Pump(double targetCycles) {
     if (!m_emu) {
         m_now = targetCycles;
@@ -108,21 +148,89 @@ void CBoardRunner::Pump(double targetCycles) {
         return;
     }
     const int baud = TakeInput();
-    const double current = static_cast<double>(m_emu->cycles());
-    if (targetCycles > current) {
-        m_emu->run(static_cast<std::uint64_t>(targetCycles - current));
-    }
+    RunTo(targetCycles);
     DeliverOutput(baud);
 }
 
-int CBoardRunner::Run(const volatile std::sig_atomic_t& stop) {
+void CBoardRunner::Reset() {
+    if (m_emu) {
+        m_emu->reset();
+    }
+}
+
+double CBoardRunner::WakeCycle() const {
+    if (!m_emu) {
+        return m_echo.empty() ? m_now + kIdleSeconds * m_cyclesPerSecond : m_echo.front().first;
+    }
+    const double now = static_cast<double>(m_emu->cycles());
+    double wake = now + kIdleSeconds * m_cyclesPerSecond;
+    const std::uint64_t tx = m_emu->nextTransmittedEnd();
+    if (tx != CUart::kNever) {
+        wake = std::min(wake, static_cast<double>(tx));
+    }
+    if (m_lastPcBaud > 0) {
+        // A frame the PC's receiver has found but not yet handed on.
+        CSerialLine::Received frame;
+        if (m_toPc.receive(m_receiverFrom, m_cyclesPerSecond / m_lastPcBaud, 8, frame)) {
+            const bool settled = frame.doneTime <= m_toPc.lineEnd();
+            wake = std::min(wake, settled ? frame.doneTime : frame.doneTime + 11 * m_lastBoardBit);
+        }
+    }
+    // A frame the program starts from now on ends a frame time later at the earliest, so looking
+    // once a frame time misses none; after a quiet spell the look-outs thin out.
+    const double baud = m_emu->uartBaudRate();
+    const double frameCycles =
+        10 * (baud > 0 ? m_cyclesPerSecond / baud : m_cyclesPerSecond / 1000);
+    double step = frameCycles;
+    if (m_pending.empty() && now > m_lastActivity) {
+        step = std::max(step, (now - m_lastActivity) / 4);
+    }
+    wake = std::min(wake, now + step);
+    return std::max(wake, now + 1);
+}
+
+void CBoardRunner::Wait(double wakeCycles, double base, std::chrono::steady_clock::time_point begin,
+                        CConsoleInput* console, volatile std::sig_atomic_t& reset) {
+    using Clock = std::chrono::steady_clock;
+    double seconds = 0;
+    if (wakeCycles > 0) {
+        const double at = (wakeCycles - base) / m_cyclesPerSecond;
+        seconds = at - std::chrono::duration<double>(Clock::now() - begin).count();
+        seconds = std::clamp(seconds, 0.0, 1.0);
+    }
+    pollfd fds[2] = {
+        {m_bridge.masterFd(), static_cast<short>(m_pending.size() < kMaxPending ? POLLIN : 0), 0},
+        {console ? console->fd() : -1, POLLIN, 0}};
+    const double whole = std::floor(seconds);
+    timespec timeout{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
+    if (ppoll(fds, 2, &timeout, nullptr) > 0 && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+        for (const std::string& line : console->ReadLines()) {
+            if (CConsoleInput::IsReset(line)) {
+                reset = 1;
+            } else if (!line.empty()) {
+                std::printf("„%s“ kenne ich nicht; r und Enter drückt die Reset-Taste\n",
+                            line.c_str());
+                std::fflush(stdout);
+            }
+        }
+    }
+}
+
+int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_atomic_t& reset,
+                      CConsoleInput* console) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begin = Clock::now();
     double base = m_emu ? static_cast<double>(m_emu->cycles()) : 0;
     while (!stop) {
+        if (reset) {
+            reset = 0;
+            Reset();
+            std::printf("Reset-Taste gedrückt: der Monitor startet neu\n");
+            std::fflush(stdout);
+        }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         double target = base + elapsed * m_cyclesPerSecond;
-        int waitMs = 1;
+        bool flatOut = false;
         if (m_emu) {
             const double current = static_cast<double>(m_emu->cycles());
             if (m_unthrottled) {
@@ -131,19 +239,30 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop) {
                 base += target - current - kMaxLagSeconds * m_cyclesPerSecond;
                 target = current + kMaxLagSeconds * m_cyclesPerSecond;
             }
+            // Up to now first: the PC's bytes, read next, arrived just now.
+            if (!m_unthrottled && !m_fixedWake) {
+                RunTo(target);
+            }
             Pump(target);
             // Flat out only while the CPU runs; a stopped CPU (reserved opcode) waits.
-            if (m_unthrottled && static_cast<double>(m_emu->cycles()) > current) {
-                waitMs = 0;
-            }
+            flatOut = m_unthrottled && static_cast<double>(m_emu->cycles()) > current;
         } else {
             Pump(target);
-            if (m_unthrottled) {
-                waitMs = m_echo.empty() ? 1 : 0;
+            flatOut = m_unthrottled && !m_echo.empty();
+        }
+        if (m_fixedWake) {
+            pollfd pfd{m_bridge.masterFd(), POLLIN, 0};
+            poll(&pfd, 1, flatOut ? 0 : 1);
+            continue;
+        }
+        double wake = 0;
+        if (!flatOut) {
+            wake = WakeCycle();
+            if (m_unthrottled) { // emulated time stands still: wait for the PC
+                wake = base + (elapsed + kIdleSeconds) * m_cyclesPerSecond;
             }
         }
-        pollfd pfd{m_bridge.masterFd(), POLLIN, 0};
-        poll(&pfd, 1, waitMs);
+        Wait(wake, base, begin, console, reset);
     }
     return 0;
 }

@@ -21,6 +21,9 @@ struct BoardSettings {
     std::string linkName = "COM1";
     bool unthrottled = false;
     bool loopback = false;
+    /// Looks at the line every millisecond, as the board once did, instead of sleeping until
+    /// something is due (for comparing the two).
+    bool fixedWake = false;
     /// Code RAM fitted from 8000h on, in bytes.
     std::uint32_t ramBytes = 32768;
     std::vector<RamFault> faults;

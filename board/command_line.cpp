@@ -17,6 +17,7 @@ enum class Option {
     kDir,
     kUnthrottled,
     kLoopback,
+    kFixedWake,
     kRam,
     kRamFault,
     kBatch,
@@ -42,6 +43,7 @@ constexpr OptionInfo kOptions[] = {
     {'d', "dir", true, Option::kDir},
     {'u', "unthrottled", false, Option::kUnthrottled},
     {'l', "loopback", false, Option::kLoopback},
+    {0, "fixed-wake", false, Option::kFixedWake},
     {0, "ram", true, Option::kRam},
     {0, "ram-fault", true, Option::kRamFault},
     {0, "batch", true, Option::kBatch},
@@ -233,6 +235,8 @@ std::string CommandLineHelp() {
            "  -u, --unthrottled     so schnell wie möglich statt in Echtzeit\n"
            "  -l, --loopback        Platine abgeklemmt, RXD mit TXD verbunden: jedes Byte kommt\n"
            "                        zurück\n"
+           "      --fixed-wake      jede Millisekunde nach der Leitung sehen, statt bis zum\n"
+           "                        nächsten fälligen Ereignis zu schlafen (zum Vergleich)\n"
            "      --ram=GRÖSSE      bestücktes RAM ab 8000h in Byte, mit K für 1024 (0 bis 32K,\n"
            "                        Vielfache von 256; Vorgabe 32K)\n"
            "      --ram-fault=ADR[:MASKE[:WERT]]\n"
@@ -248,6 +252,8 @@ std::string CommandLineHelp() {
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         Version anzeigen\n"
            "\n"
+           "Reset-Taste: r und Enter im Terminal der Platine oder das Signal SIGUSR1\n"
+           "(kill -USR1 PID); der Monitor startet neu, Pseudo-Terminal und Verknüpfung bleiben.\n"
            "Ende mit Strg+C; die Verknüpfung wird dabei entfernt.\n";
 }
 
@@ -380,6 +386,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             break;
         case Option::kLoopback:
             settings.loopback = true;
+            break;
+        case Option::kFixedWake:
+            settings.fixedWake = true;
             break;
         case Option::kRam:
             if (!ParseRamSize(value, settings.ramBytes)) {

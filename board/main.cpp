@@ -5,6 +5,7 @@
 #include "board_runner.h"
 #include "board_setup.h"
 #include "command_line.h"
+#include "console_input.h"
 #include "emu/emulator.h"
 #include "pty_bridge.h"
 
@@ -12,14 +13,21 @@
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
+volatile std::sig_atomic_t g_reset = 0;
 
 void OnSignal(int) {
     g_stop = 1;
+}
+
+void OnReset(int) {
+    g_reset = 1;
 }
 
 void InstallSignalHandlers() {
@@ -30,6 +38,10 @@ void InstallSignalHandlers() {
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
+    action.sa_handler = OnReset;
+    sigaction(SIGUSR1, &action, nullptr);
+    // Reading the terminal from the background fails instead of stopping the board.
+    std::signal(SIGTTIN, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);
 }
 
@@ -98,10 +110,17 @@ int main(int argc, char** argv) {
                     monitor.c_str(), settings.baud, settings.unthrottled ? ", ungebremst" : "",
                     bridge.linkPath().c_str(), bridge.slaveName().c_str());
     }
+    if (!settings.loopback) {
+        std::printf("Reset-Taste: r und Enter hier oder kill -USR1 %d\n",
+                    static_cast<int>(getpid()));
+    }
     std::fflush(stdout);
 
-    CBoardRunner runner(emu.get(), bridge, settings.unthrottled);
-    runner.Run(g_stop);
+    // The board sleeps until a frame ends; the default slack of 50 us would add to every reply.
+    prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    CConsoleInput console(settings.loopback ? -1 : STDIN_FILENO);
+    CBoardRunner runner(emu.get(), bridge, settings.unthrottled, settings.fixedWake);
+    runner.Run(g_stop, g_reset, &console);
     bridge.Close();
     std::printf("Platine beendet, %s entfernt\n", (dir + settings.linkName).c_str());
     std::fflush(stdout);

@@ -112,6 +112,8 @@ fi
 cat <<EOF
   F3   lädt es in die Platine; dann Strg+B für Breakpoints, F7 fortsetzen, F8 Einzelschritt,
        „Watch“ > „SFRs“ und Strg+S für SFRs und Speicher
+Reset-Taste der Platine (etwa nach „Ausführen“, das den Monitor taub macht):
+  kill -USR1 $board_pid
 Beim Beenden von Zandrel wird die Platine mit beendet.
 
 EOF

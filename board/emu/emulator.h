@@ -64,6 +64,11 @@ public:
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
     /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
     RunResult run(std::uint64_t maxCycles);
+    /// When the CPU sits in an instruction that jumps to itself (SJMP $, AJMP $, LJMP $, or
+    /// JB/JNB bit,$ on a flag only an event changes) and no interrupt is pending, advances the
+    /// cycle count by whole rounds of it up to the first boundary at or past `until` or the next
+    /// peripheral event, exactly as running them would. Returns the cycles skipped (0: none).
+    std::uint64_t skipIdleLoop(std::uint64_t until);
     /// Marks or unmarks a code address as a breakpoint for run().
     void setBreakpoint(std::uint16_t address, bool on);
     void clearBreakpoints();
@@ -140,6 +145,9 @@ public:
 
     /// Takes the oldest frame the program transmitted whose stop bit has ended; false if none.
     bool takeTransmitted(UartTxByte& out) { return m_uart.takeTransmitted(out, m_cycles); }
+    /// Cycle at which the next transmitted frame ends on the line; CUart::kNever if none is
+    /// under way (lets the host sleep until then).
+    std::uint64_t nextTransmittedEnd() const { return m_uart.nextTransmittedEnd(); }
     /// Frames dropped because the host did not take them (the queue holds 1024).
     std::uint64_t transmittedLost() const { return m_uart.lost(); }
     /// Puts a frame on RXD: 8 data bits, no parity, one stop bit at `baud` bits per second,
@@ -226,6 +234,7 @@ private:
     void refreshLevelInterrupts();
     void reti();
 
+    bool waitsInPlace() const;
     int stepInline();
     void callInterrupt();
     void serviceEvents();

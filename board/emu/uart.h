@@ -4,6 +4,7 @@
 #include "emu/uart_tx_byte.h"
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <limits>
 
@@ -41,6 +42,10 @@ public:
     double rxBitCycles(const CEmulator& cpu) const;
 
     bool takeTransmitted(UartTxByte& out, std::uint64_t now);
+    /// Cycle at which the oldest frame not yet taken ends; kNever if none is queued.
+    std::uint64_t nextTransmittedEnd() const {
+        return m_queueCount ? m_queue[static_cast<std::size_t>(m_queueHead)].endCycle : kNever;
+    }
     std::uint64_t lost() const { return m_lost; }
 
     /// Queues a host frame on RXD; returns 0, or -1 when the line is full.

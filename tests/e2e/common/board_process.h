@@ -25,6 +25,8 @@ public:
     void Stop();
     /// Returns true while the board process lives.
     bool IsRunning() { return m_process.IsRunning(); }
+    /// Sends the board a signal (SIGUSR1 presses its reset button).
+    bool Signal(int signal) { return m_process.Signal(signal); }
 
     /// Returns what the board printed so far.
     std::string Output() const;

@@ -57,6 +57,10 @@ bool CChildProcess::IsRunning() {
     return m_pid > 0 && !Wait(0, status);
 }
 
+bool CChildProcess::Signal(int signal) {
+    return m_pid > 0 && kill(m_pid, signal) == 0;
+}
+
 bool CChildProcess::Wait(int timeoutMs, int& status) {
     if (m_pid <= 0) {
         return false;

@@ -23,6 +23,8 @@ public:
                int keepFd = -1);
     /// Returns true while the process lives.
     bool IsRunning();
+    /// Sends the process a signal; false if there is none.
+    bool Signal(int signal);
     /// Waits up to timeoutMs for the process to end. Returns true with its wait status.
     bool Wait(int timeoutMs, int& status);
     /// Ends the process with signal, with SIGKILL if it is still there after timeoutMs, and

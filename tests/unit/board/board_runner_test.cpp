@@ -123,4 +123,56 @@ TEST_F(BoardRunnerTest, LoopbackInRealTimeWaitsForTheFrame) {
     EXPECT_EQ(got, "U");
 }
 
+TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
+    auto emu = std::make_unique<CEmulator>(BoardOptions{});
+    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->reset();
+    CBoardRunner runner(emu.get(), m_bridge, false);
+    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 9600));
+    double now = 1000;
+    runner.Pump(now);
+    m_pc.Write("A");
+    usleep(20000);
+    runner.Pump(now); // the byte's arrival wakes the board
+    std::string got;
+    int rounds = 0;
+    while (got.empty() && rounds < 1000) {
+        const double wake = runner.WakeCycle();
+        ASSERT_GT(wake, now);
+        const std::uint64_t due = emu->nextTransmittedEnd();
+        runner.Pump(now = wake);
+        ++rounds;
+        usleep(2000);
+        got += m_pc.ReadAvailable();
+        if (!got.empty()) {
+            // It was seen under way a round before, and the board woke when it ended.
+            EXPECT_EQ(static_cast<double>(due), wake);
+        }
+    }
+    EXPECT_EQ(got, "B");
+    EXPECT_LT(rounds, 20) << "a round a frame time at most";
+
+    const double second = emu->cyclesPerSecond();
+    const double quietFrom = now;
+    int quietRounds = 0;
+    while (now < quietFrom + second) {
+        runner.Pump(now = runner.WakeCycle());
+        ++quietRounds;
+    }
+    EXPECT_LT(quietRounds, 60);
+    EXPECT_GE(runner.WakeCycle() - now, 0.04 * second) << "a quiet line is looked at seldom";
+
+    // A byte after the quiet spell is still taken at once and answered on time.
+    m_pc.Write("C");
+    usleep(20000);
+    runner.Pump(now);
+    got.clear();
+    for (int i = 0; i < 100 && got.empty(); ++i) {
+        runner.Pump(now = runner.WakeCycle());
+        usleep(1000);
+        got += m_pc.ReadAvailable();
+    }
+    EXPECT_EQ(got, "D");
+}
+
 } // namespace

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -32,13 +33,16 @@ std::string Slurp(const std::string& path) {
 }
 
 pid_t Start(const std::vector<std::string>& args, const std::string& outPath,
-            const std::string& errPath) {
+            const std::string& errPath, int inFd = -1) {
     pid_t pid = fork();
     if (pid == 0) {
         int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         dup2(out, 1);
         dup2(err, 2);
+        if (inFd >= 0) {
+            dup2(inFd, 0);
+        }
         std::vector<char*> argv;
         std::string program = ZANDREL_BOARD_PROGRAM;
         argv.push_back(program.data());
@@ -164,6 +168,68 @@ TEST(BoardProgram, EndsCleanlyOnASignalAndRemovesItsLink) {
         EXPECT_NE(out.find("Schleife: " + link + " -> /dev/pts/"), std::string::npos) << out;
         EXPECT_NE(out.find("Platine beendet"), std::string::npos) << out;
     }
+}
+
+// Waits up to two seconds for `count` bytes from the board.
+std::string Answer(PtyTestLine& pc, std::size_t count) {
+    std::string got;
+    for (int i = 0; i < 200 && got.size() < count; ++i) {
+        usleep(10000);
+        got += pc.ReadAvailable();
+    }
+    return got;
+}
+
+TEST(BoardProgram, RAndEnterAtItsInputPressTheResetButton) {
+    TempDir dir;
+    int in[2];
+    ASSERT_EQ(pipe(in), 0);
+    const std::string link = dir.Dir() + "/COM1";
+    pid_t pid = Start({"--baud", "9600", "--dir", dir.Dir()}, dir.Dir() + "/out",
+                      dir.Dir() + "/err", in[0]);
+    close(in[0]);
+    struct stat st {};
+    for (int i = 0; i < 500 && lstat(link.c_str(), &st) != 0; ++i) {
+        usleep(10000);
+    }
+    ASSERT_EQ(lstat(link.c_str(), &st), 0) << Slurp(dir.Dir() + "/err");
+    PtyTestLine pc;
+    ASSERT_TRUE(pc.Open(link, 9600));
+    pc.Write("\x81");
+    EXPECT_EQ(Answer(pc, 1), "K");
+    // SJMP $ at 8000h, started without debugging: the monitor no longer listens.
+    pc.Write(std::string("\x87\x02\x80\x00\x80\xFE\x00", 7));
+    EXPECT_EQ(Answer(pc, 1), "1");
+    pc.Write("\x89");
+    EXPECT_EQ(Answer(pc, 1), "U");
+    pc.Write("\x81");
+    EXPECT_EQ(Answer(pc, 1), "") << "deaf until the reset";
+
+    const auto say = [&](const char* line) {
+        ASSERT_EQ(write(in[1], line, std::strlen(line)), static_cast<ssize_t>(std::strlen(line)));
+    };
+    say("x\n");
+    say("r\n");
+    std::string out;
+    for (int i = 0; i < 200 && out.find("Reset-Taste gedrückt") == std::string::npos; ++i) {
+        usleep(10000);
+        out = Slurp(dir.Dir() + "/out");
+    }
+    EXPECT_NE(out.find("„x“ kenne ich nicht"), std::string::npos) << out;
+    ASSERT_NE(out.find("Reset-Taste gedrückt"), std::string::npos) << out;
+    pc.Write("\x81");
+    EXPECT_EQ(Answer(pc, 1), "K") << "the monitor listens again";
+
+    // The end of its input leaves the board running.
+    close(in[1]);
+    usleep(50000);
+    pc.Write("\x81");
+    EXPECT_EQ(Answer(pc, 1), "K");
+    pc.Close();
+    kill(pid, SIGTERM);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 } // namespace
