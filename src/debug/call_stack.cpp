@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 
 namespace {
 
@@ -18,6 +19,19 @@ StackFrame FrameAt(const CDebugInfo& info, std::uint16_t pc) {
 }
 
 } // namespace
+
+std::string CCallStack::FrameText(const StackFrame& frame) {
+    char address[8];
+    std::snprintf(address, sizeof address, "%04Xh", frame.pc);
+    std::string text = frame.function != nullptr ? frame.function->name + "()" : "?";
+    if (frame.line != nullptr && frame.function != nullptr) {
+        text += ", " + frame.line->file + " Zeile " + std::to_string(frame.line->line);
+    } else {
+        text += ", ohne Quelltext";
+    }
+    text += ", " + std::string(address);
+    return frame.certain ? text : text + " (unsicher)";
+}
 
 std::uint8_t CCallStack::StackBottom(const CDebugInfo& info) {
     int bottom = 0x08;

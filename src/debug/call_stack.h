@@ -24,6 +24,10 @@ public:
     static LinkResult Build(const CDebugInfo& info, TargetMemory& memory,
                             std::vector<StackFrame>& frames, std::string& note);
 
+    /// The line of a frame in the list: function, file and line, address; "(unsicher)" where
+    /// the frame was found by scanning only.
+    static std::string FrameText(const StackFrame& frame);
+
     /// The lowest address the stack can reach: above every variable of internal data.
     static std::uint8_t StackBottom(const CDebugInfo& info);
 

@@ -1,0 +1,31 @@
+#include "views/call_stack_wnd.h"
+
+#include <QListWidget>
+
+CCallStackWnd::CCallStackWnd() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Aufrufkette");
+    m_list = new QListWidget(this);
+    setWidget(m_list);
+    connect(m_list, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        const int row = m_list->row(item);
+        if (row >= 0 && row < m_frames) {
+            emit FrameActivated(row);
+        }
+    });
+    resize(380, 200);
+}
+
+CCallStackWnd::~CCallStackWnd() = default;
+
+void CCallStackWnd::SetFrames(const std::vector<std::string>& lines, const std::string& note) {
+    m_list->clear();
+    for (const std::string& l : lines) {
+        m_list->addItem(QString::fromStdString(l));
+    }
+    m_frames = static_cast<int>(lines.size());
+    if (!note.empty()) {
+        auto* item = new QListWidgetItem(QString::fromStdString("(" + note + ")"), m_list);
+        item->setFlags(Qt::ItemIsEnabled);
+    }
+}

@@ -1,0 +1,205 @@
+#include "views/source_wnd.h"
+
+#include <QFontDatabase>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <filesystem>
+
+namespace {
+
+// The PC line's background: a pale yellow, apart from the red of the flags.
+const QColor kPcBackground(255, 244, 170);
+const QColor kPcArrow(200, 140, 0);
+const QColor kBreakpoint(190, 0, 0);
+
+} // namespace
+
+// The text with the geometry of its lines open to the margin.
+class CSourceWnd::Editor : public QPlainTextEdit {
+public:
+    using QPlainTextEdit::QPlainTextEdit;
+    QRectF LineRect(const QTextBlock& b) const {
+        return blockBoundingGeometry(b).translated(contentOffset());
+    }
+    QTextBlock FirstVisible() const { return firstVisibleBlock(); }
+    void SetLeftMargin(int width) { setViewportMargins(width, 0, 0, 0); }
+};
+
+class CSourceWnd::Margin : public QWidget {
+public:
+    explicit Margin(CSourceWnd* owner) : QWidget(owner->m_editor), m_owner(owner) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override { m_owner->PaintMargin(event); }
+    void mousePressEvent(QMouseEvent* event) override {
+        const int line = m_owner->LineAtY(event->position().toPoint().y());
+        if (line > 0 && event->button() == Qt::LeftButton) {
+            emit m_owner->BreakpointToggleRequested(line);
+        }
+    }
+
+private:
+    CSourceWnd* m_owner;
+};
+
+CSourceWnd::CSourceWnd() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Quelltext");
+    m_editor = new Editor(this);
+    m_editor->setReadOnly(true);
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    setWidget(m_editor);
+    m_margin = new Margin(this);
+    m_editor->installEventFilter(this);
+    connect(m_editor, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0) {
+            m_margin->scroll(0, dy);
+        } else {
+            m_margin->update(0, rect.y(), m_margin->width(), rect.height());
+        }
+    });
+    connect(m_editor, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateMarginWidth(); });
+    UpdateMarginWidth();
+    resize(560, 420);
+}
+
+CSourceWnd::~CSourceWnd() = default;
+
+QPlainTextEdit* CSourceWnd::TextEdit() const {
+    return m_editor;
+}
+
+void CSourceWnd::SetSource(const std::string& path, const std::vector<std::string>& lines) {
+    m_path = path;
+    QString text;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i > 0) {
+            text += '\n';
+        }
+        text += QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
+    }
+    m_editor->setPlainText(text);
+    setWindowTitle("Quelltext - " +
+                   QString::fromStdString(std::filesystem::path(path).filename().string()));
+    Highlight();
+}
+
+void CSourceWnd::SetMessage(const std::string& utf8) {
+    m_path.clear();
+    m_pcLine = 0;
+    m_editor->setPlainText(QString::fromStdString(utf8));
+    setWindowTitle("Quelltext");
+    Highlight();
+}
+
+int CSourceWnd::LineCount() const {
+    return m_path.empty() ? 0 : m_editor->blockCount();
+}
+
+void CSourceWnd::SetPcLine(int line) {
+    m_pcLine = line >= 1 && line <= LineCount() ? line : 0;
+    Highlight();
+    if (m_pcLine > 0) {
+        QTextCursor cursor(m_editor->document()->findBlockByNumber(m_pcLine - 1));
+        m_editor->setTextCursor(cursor);
+        m_editor->centerCursor();
+    }
+    m_margin->update();
+}
+
+void CSourceWnd::SetBreakpointLines(const std::set<int>& lines) {
+    m_breakpoints = lines;
+    m_margin->update();
+}
+
+void CSourceWnd::Highlight() {
+    QList<QTextEdit::ExtraSelection> selections;
+    if (m_pcLine > 0) {
+        QTextEdit::ExtraSelection s;
+        s.format.setBackground(kPcBackground);
+        s.format.setProperty(QTextFormat::FullWidthSelection, true);
+        s.cursor = QTextCursor(m_editor->document()->findBlockByNumber(m_pcLine - 1));
+        selections.append(s);
+    }
+    m_editor->setExtraSelections(selections);
+}
+
+void CSourceWnd::UpdateMarginWidth() {
+    const int digits = QString::number(std::max(1, m_editor->blockCount())).size();
+    const QFontMetrics fm(m_editor->font());
+    const int width = fm.horizontalAdvance('9') * (digits + 1) + fm.height() + 6;
+    m_editor->SetLeftMargin(width);
+    const QRect cr = m_editor->contentsRect();
+    m_margin->setGeometry(cr.left(), cr.top(), width, cr.height());
+}
+
+bool CSourceWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_editor && event->type() == QEvent::Resize) {
+        UpdateMarginWidth();
+    }
+    return QMdiSubWindow::eventFilter(watched, event);
+}
+
+int CSourceWnd::LineAtY(int y) const {
+    if (m_path.empty()) {
+        return 0;
+    }
+    for (QTextBlock b = m_editor->document()->firstBlock(); b.isValid(); b = b.next()) {
+        const QRectF r = m_editor->LineRect(b);
+        if (y >= r.top() && y < r.bottom()) {
+            return b.blockNumber() + 1;
+        }
+    }
+    return 0;
+}
+
+bool CSourceWnd::IsLineVisible(int line) const {
+    const QTextBlock b = m_editor->document()->findBlockByNumber(line - 1);
+    if (!b.isValid()) {
+        return false;
+    }
+    const QRectF r = m_editor->LineRect(b);
+    return r.top() >= 0 && r.bottom() <= m_editor->viewport()->height();
+}
+
+void CSourceWnd::PaintMargin(QPaintEvent* event) {
+    QPainter p(m_margin);
+    p.fillRect(event->rect(), palette().color(QPalette::Window));
+    if (m_path.empty()) {
+        return;
+    }
+    const QFontMetrics fm(m_editor->font());
+    p.setFont(m_editor->font());
+    const int mark = fm.height() - 4;
+    QTextBlock b = m_editor->FirstVisible();
+    while (b.isValid()) {
+        const QRectF r = m_editor->LineRect(b);
+        if (r.top() > event->rect().bottom()) {
+            break;
+        }
+        const int line = b.blockNumber() + 1;
+        const int top = static_cast<int>(r.top());
+        if (m_breakpoints.count(line) != 0) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kBreakpoint);
+            p.drawEllipse(2, top + 2, mark, mark);
+        }
+        if (line == m_pcLine) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(kPcArrow);
+            const QPoint arrow[] = {
+                {4, top + 3}, {4 + mark - 2, top + 2 + mark / 2}, {4, top + mark + 1}};
+            p.drawPolygon(arrow, 3);
+        }
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(QRect(mark + 4, top, m_margin->width() - mark - 8, fm.height()),
+                   Qt::AlignRight | Qt::AlignVCenter, QString::number(line));
+        b = b.next();
+    }
+}

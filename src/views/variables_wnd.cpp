@@ -1,0 +1,132 @@
+#include "views/variables_wnd.h"
+
+#include <QHeaderView>
+#include <QTreeWidget>
+
+#include <functional>
+#include <set>
+
+namespace {
+
+constexpr int kName = 0;
+constexpr int kValue = 1;
+constexpr int kType = 2;
+constexpr int kExpression = Qt::UserRole;
+constexpr int kLoaded = Qt::UserRole + 1;
+
+QString Utf8(const std::string& s) {
+    return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
+std::string ExpressionOf(const QTreeWidgetItem* item) {
+    return item->data(kName, kExpression).toString().toStdString();
+}
+
+} // namespace
+
+CVariablesWnd::CVariablesWnd() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle("Variablen");
+    m_tree = new QTreeWidget(this);
+    m_tree->setColumnCount(3);
+    m_tree->setHeaderLabels({"Name", "Wert", "Typ"});
+    m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
+    m_tree->setColumnWidth(kName, 140);
+    m_tree->setColumnWidth(kValue, 200);
+    m_locals = new QTreeWidgetItem(m_tree, {"Lokale Variablen"});
+    m_globals = new QTreeWidgetItem(m_tree, {"Globale Variablen"});
+    m_locals->setExpanded(true);
+    m_globals->setExpanded(true);
+    setWidget(m_tree);
+    connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
+    connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
+    resize(460, 360);
+}
+
+CVariablesWnd::~CVariablesWnd() = default;
+
+void CVariablesWnd::Fill(QTreeWidgetItem* parent, const std::vector<VariableNode>& nodes) {
+    m_filling = true;
+    qDeleteAll(parent->takeChildren());
+    for (const VariableNode& n : nodes) {
+        auto* item = new QTreeWidgetItem(parent, {Utf8(n.name), Utf8(n.value), Utf8(n.type)});
+        item->setData(kName, kExpression, Utf8(n.expression));
+        Qt::ItemFlags flags = item->flags();
+        item->setFlags(n.editable ? flags | Qt::ItemIsEditable : flags & ~Qt::ItemIsEditable);
+        if (n.expandable) {
+            item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+    }
+    parent->setData(kName, kLoaded, true);
+    m_filling = false;
+}
+
+void CVariablesWnd::SetVariables(const std::vector<VariableNode>& locals,
+                                 const std::vector<VariableNode>& globals) {
+    // What was open stays open: collected before, asked for again after.
+    std::vector<std::string> open;
+    std::function<void(QTreeWidgetItem*)> collect = [&](QTreeWidgetItem* item) {
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* c = item->child(i);
+            if (c->isExpanded()) {
+                open.push_back(ExpressionOf(c));
+                collect(c);
+            }
+        }
+    };
+    collect(m_locals);
+    collect(m_globals);
+    Fill(m_locals, locals);
+    Fill(m_globals, globals);
+    for (const std::string& e : open) {
+        if (QTreeWidgetItem* item = Find(e)) {
+            item->setExpanded(true);
+        }
+    }
+}
+
+void CVariablesWnd::SetChildren(const std::string& expression,
+                                const std::vector<VariableNode>& children) {
+    if (QTreeWidgetItem* item = Find(expression)) {
+        Fill(item, children);
+    }
+}
+
+void CVariablesWnd::SetMessage(const std::string& utf8) {
+    Fill(m_locals, {});
+    Fill(m_globals, {});
+    m_locals->setText(kValue, Utf8(utf8));
+}
+
+QTreeWidgetItem* CVariablesWnd::Find(const std::string& expression) const {
+    std::function<QTreeWidgetItem*(QTreeWidgetItem*)> search =
+        [&](QTreeWidgetItem* item) -> QTreeWidgetItem* {
+        for (int i = 0; i < item->childCount(); ++i) {
+            QTreeWidgetItem* c = item->child(i);
+            if (ExpressionOf(c) == expression) {
+                return c;
+            }
+            if (QTreeWidgetItem* found = search(c)) {
+                return found;
+            }
+        }
+        return nullptr;
+    };
+    QTreeWidgetItem* found = search(m_locals);
+    return found != nullptr ? found : search(m_globals);
+}
+
+void CVariablesWnd::OnExpanded(QTreeWidgetItem* item) {
+    if (item == m_locals || item == m_globals || m_filling) {
+        return;
+    }
+    emit ChildrenRequested(ExpressionOf(item));
+}
+
+void CVariablesWnd::OnChanged(QTreeWidgetItem* item, int column) {
+    if (m_filling || column != kValue || item == m_locals || item == m_globals) {
+        return;
+    }
+    emit ValueEdited(ExpressionOf(item), item->text(kValue).toStdString());
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "debug/variable_node.h"
+
+#include <QMdiSubWindow>
+
+#include <string>
+#include <vector>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+/// The child window "Variablen": the locals of the function at the PC and the globals as a
+/// tree of name, value and type. Arrays, structures and pointers open one level at a time; the
+/// window asks the main window for the parts (ChildrenRequested, answered at once with
+/// SetChildren). A value edited in place goes to the main window as text (ValueEdited).
+class CVariablesWnd : public QMdiSubWindow {
+    Q_OBJECT
+
+public:
+    CVariablesWnd();
+    ~CVariablesWnd() override;
+
+    CVariablesWnd(const CVariablesWnd&) = delete;
+    CVariablesWnd& operator=(const CVariablesWnd&) = delete;
+
+    /// Shows a stop's variables; branches that were open stay open (asked for anew).
+    void SetVariables(const std::vector<VariableNode>& locals,
+                      const std::vector<VariableNode>& globals);
+    /// The parts below the line of expression.
+    void SetChildren(const std::string& expression, const std::vector<VariableNode>& children);
+    /// Shows one line of text in place of the variables (no debug information).
+    void SetMessage(const std::string& utf8);
+
+    QTreeWidget* Tree() const { return m_tree; }
+    /// The line of expression, or null.
+    QTreeWidgetItem* Find(const std::string& expression) const;
+
+signals:
+    void ChildrenRequested(const std::string& expression);
+    void ValueEdited(const std::string& expression, const std::string& text);
+
+private:
+    void Fill(QTreeWidgetItem* parent, const std::vector<VariableNode>& nodes);
+    void OnExpanded(QTreeWidgetItem* item);
+    void OnChanged(QTreeWidgetItem* item, int column);
+
+    QTreeWidget* m_tree = nullptr;
+    QTreeWidgetItem* m_locals = nullptr;
+    QTreeWidgetItem* m_globals = nullptr;
+    bool m_filling = false;
+};

@@ -1,0 +1,156 @@
+// The source, variables and call stack windows: what they show and what they ask for.
+
+#include "debug/source_text.h"
+#include "views/call_stack_wnd.h"
+#include "views/source_wnd.h"
+#include "views/variables_wnd.h"
+
+#include <QListWidget>
+#include <QMdiArea>
+#include <QPlainTextEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTreeWidget>
+
+namespace {
+
+VariableNode Node(const char* name, const char* value, bool expandable, bool editable) {
+    VariableNode n;
+    n.name = name;
+    n.expression = name;
+    n.type = "int";
+    n.value = value;
+    n.expandable = expandable;
+    n.editable = editable;
+    return n;
+}
+
+} // namespace
+
+class SourceWindowsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void SourceShowsTabsAndBothEncodings() {
+        QMdiArea area;
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        wnd->SetSource("/x/prog.c", CSourceText::Lines("int\ta;\n/* Gr\xFC\xDF"
+                                                       "e */\n"));
+        QCOMPARE(wnd->LineCount(), 2);
+        QCOMPARE(wnd->TextEdit()->document()->findBlockByNumber(0).text(), QString("int     a;"));
+        QCOMPARE(wnd->TextEdit()->document()->findBlockByNumber(1).text(),
+                 QString::fromUtf8("/* Grüße */"));
+        QCOMPARE(wnd->windowTitle(), QString("Quelltext - prog.c"));
+        wnd->SetMessage(CSourceText::MissingText("prog.c"));
+        QCOMPARE(wnd->LineCount(), 0);
+        QCOMPARE(wnd->LineAtY(2), 0);
+    }
+
+    void ThePcLineIsMarkedAndScrolledIntoView() {
+        QMdiArea area;
+        area.resize(700, 500);
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        area.show();
+        std::vector<std::string> lines;
+        for (int i = 1; i <= 300; ++i) {
+            lines.push_back("line " + std::to_string(i));
+        }
+        wnd->SetSource("big.c", lines);
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QVERIFY(!wnd->IsLineVisible(250));
+        wnd->SetPcLine(250);
+        QCOMPARE(wnd->PcLine(), 250);
+        QVERIFY(wnd->IsLineVisible(250));
+        QCOMPARE(wnd->TextEdit()->extraSelections().size(), 1);
+        QCOMPARE(wnd->TextEdit()->extraSelections()[0].cursor.blockNumber(), 249);
+        wnd->SetPcLine(0);
+        QCOMPARE(wnd->TextEdit()->extraSelections().size(), 0);
+        wnd->SetPcLine(301); // past the end: no mark
+        QCOMPARE(wnd->PcLine(), 0);
+    }
+
+    void AMarginClickAsksForABreakpointOnItsLine() {
+        QMdiArea area;
+        area.resize(600, 400);
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        area.show();
+        wnd->SetSource("p.c", {"a", "b", "c", "d"});
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        QSignalSpy spy(wnd, &CSourceWnd::BreakpointToggleRequested);
+        const QFontMetrics fm(wnd->TextEdit()->font());
+        int yOfLine3 = -1;
+        for (int y = 0; y < 200 && yOfLine3 < 0; ++y) {
+            if (wnd->LineAtY(y) == 3) {
+                yOfLine3 = y + fm.height() / 2;
+            }
+        }
+        QVERIFY(yOfLine3 >= 0);
+        QTest::mouseClick(wnd->MarginWidget(), Qt::LeftButton, {}, QPoint(5, yOfLine3));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy[0][0].toInt(), 3);
+        QTest::mouseClick(wnd->MarginWidget(), Qt::LeftButton, {}, QPoint(5, 390));
+        QCOMPARE(spy.count(), 1); // below the last line
+
+        // The mark is drawn beside its line.
+        wnd->SetBreakpointLines({3});
+        const QImage image = wnd->MarginWidget()->grab().toImage();
+        bool red = false;
+        for (int x = 0; x < fm.height() && !red; ++x) {
+            const QColor c = image.pixelColor(x + 2, yOfLine3);
+            red = c.red() > 150 && c.green() < 60 && c.blue() < 60;
+        }
+        QVERIFY(red);
+    }
+
+    void VariablesOpenAndEditThroughTheirRequests() {
+        CVariablesWnd wnd;
+        QSignalSpy edits(&wnd, &CVariablesWnd::ValueEdited);
+        int asked = 0;
+        connect(&wnd, &CVariablesWnd::ChildrenRequested, this, [&](const std::string& e) {
+            ++asked;
+            QCOMPARE(QString::fromStdString(e), QString("s"));
+            VariableNode field = Node("f", "7", false, true);
+            field.expression = "s.f";
+            wnd.SetChildren(e, {field});
+        });
+        wnd.SetVariables({Node("i", "3", false, true)}, {Node("s", "{f=7}", true, false)});
+        QTreeWidgetItem* s = wnd.Find("s");
+        QVERIFY(s != nullptr);
+        QVERIFY(!(s->flags() & Qt::ItemIsEditable));
+        QVERIFY(wnd.Find("i")->flags() & Qt::ItemIsEditable);
+        QCOMPARE(wnd.Find("i")->text(1), QString("3"));
+        s->setExpanded(true);
+        QCOMPARE(asked, 1);
+        QVERIFY(wnd.Find("s.f") != nullptr);
+        wnd.Find("s.f")->setText(1, "9");
+        QCOMPARE(edits.count(), 1);
+        QCOMPARE(edits[0][0].value<std::string>(), std::string("s.f"));
+        QCOMPARE(edits[0][1].value<std::string>(), std::string("9"));
+        // A new stop keeps the open branch open and asks for its parts again.
+        wnd.SetVariables({Node("i", "4", false, true)}, {Node("s", "{f=8}", true, false)});
+        QCOMPARE(asked, 2);
+        QVERIFY(wnd.Find("s")->isExpanded());
+        QCOMPARE(wnd.Find("i")->text(1), QString("4"));
+        QCOMPARE(edits.count(), 1); // filling is no edit
+    }
+
+    void CallStackClicksNameTheirFrame() {
+        CCallStackWnd wnd;
+        QSignalSpy spy(&wnd, &CCallStackWnd::FrameActivated);
+        wnd.SetFrames({"f(), p.c Zeile 3, 8010h", "main(), p.c Zeile 9, 8040h"},
+                      "Weitere Aufrufer nicht sicher erkennbar");
+        QCOMPARE(wnd.List()->count(), 3);
+        QCOMPARE(wnd.List()->item(2)->text(), QString("(Weitere Aufrufer nicht sicher erkennbar)"));
+        emit wnd.List()->itemClicked(wnd.List()->item(1));
+        emit wnd.List()->itemClicked(wnd.List()->item(2));
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy[0][0].toInt(), 1);
+    }
+};
+
+QTEST_MAIN(SourceWindowsTest)
+#include "source_windows_test.moc"
