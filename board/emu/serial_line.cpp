@@ -27,22 +27,34 @@ double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, b
     return f.start;
 }
 
-int CSerialLine::level(double t) const {
-    for (int i = 0; i < m_count; ++i) {
-        const Frame& f = frameAt(i);
-        if (t < f.start) {
-            return 1;
-        }
-        if (t < frameEnd(f)) {
-            const auto k = static_cast<int>(std::floor((t - f.start) / f.bitCycles));
-            return (f.bits >> std::clamp(k, 0, f.count - 1)) & 1;
-        }
+int CSerialLine::frameAfter(double t) const {
+    // Frames follow each other in time, so their ends rise with the index.
+    int i = std::min(m_cursor, m_count);
+    while (i > 0 && frameEnd(frameAt(i - 1)) > t) {
+        --i;
     }
-    return 1;
+    while (i < m_count && frameEnd(frameAt(i)) <= t) {
+        ++i;
+    }
+    m_cursor = i;
+    return i;
+}
+
+int CSerialLine::level(double t) const {
+    const int i = frameAfter(t);
+    if (i == m_count) {
+        return 1;
+    }
+    const Frame& f = frameAt(i);
+    if (t < f.start) {
+        return 1;
+    }
+    const auto k = static_cast<int>(std::floor((t - f.start) / f.bitCycles));
+    return (f.bits >> std::clamp(k, 0, f.count - 1)) & 1;
 }
 
 bool CSerialLine::nextFallingEdge(double from, double& edge) const {
-    for (int i = 0; i < m_count; ++i) {
+    for (int i = frameAfter(from); i < m_count; ++i) {
         const Frame& f = frameAt(i);
         if (frameEnd(f) <= from) {
             continue;
@@ -70,7 +82,11 @@ int CSerialLine::sampleBit(double bitStart, double bitCycles) const {
     return votes >= 2 ? 1 : 0;
 }
 
-bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received& out) const {
+bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received& out,
+                          double* resume) const {
+    if (resume != nullptr) {
+        *resume = from;
+    }
     if (!(bitCycles > 0)) {
         return false;
     }
@@ -80,6 +96,10 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
         // A start bit must still be low in its middle; otherwise it was a glitch: look again.
         if (sampleBit(edge, bitCycles) != 0) {
             t = edge + bitCycles * (9.0 / 16);
+            // Samples past the line's end may still meet a frame queued later.
+            if (resume != nullptr && t < m_lineEnd) {
+                *resume = t;
+            }
             continue;
         }
         unsigned value = 0;
@@ -94,6 +114,10 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
         out.startEdge = edge;
         return true;
     }
+    if (resume != nullptr && t < m_lineEnd) {
+        // No edge from t to the line's end; a new frame starts at the end at the earliest.
+        *resume = m_lineEnd;
+    }
     return false;
 }
 
@@ -101,11 +125,13 @@ void CSerialLine::discardBefore(double t) {
     while (m_count > 0 && frameEnd(frameAt(0)) <= t) {
         m_head = (m_head + 1) % kCapacity;
         --m_count;
+        m_cursor = std::max(m_cursor - 1, 0);
     }
 }
 
 void CSerialLine::clear() {
     m_head = 0;
     m_count = 0;
+    m_cursor = 0;
     m_lineEnd = 0;
 }

@@ -36,7 +36,10 @@ public:
     /// dataBits 8 or 9 and its own bit length. False when no start bit is on the line yet.
     /// Each bit is the majority of three samples at 7/16, 8/16 and 9/16 of its length from the
     /// edge; a start bit that does not read 0 is a false start and is skipped.
-    bool receive(double from, double bitCycles, int dataBits, Received& out) const;
+    /// When it finds none and `resume` is given, *resume is where the same search may go on
+    /// once more frames are queued: every edge before it was a false start on queued bits alone.
+    bool receive(double from, double bitCycles, int dataBits, Received& out,
+                 double* resume = nullptr) const;
 
     /// Forgets frames that ended before t.
     void discardBefore(double t);
@@ -60,6 +63,8 @@ private:
     const Frame& frameAt(int i) const {
         return m_frames[static_cast<std::size_t>((m_head + i) % kCapacity)];
     }
+    /// Index of the first frame that ends after t (m_count when none does).
+    int frameAfter(double t) const;
     double frameEnd(const Frame& f) const { return f.start + f.bitCycles * f.count; }
     bool nextFallingEdge(double from, double& edge) const;
     int sampleBit(double bitStart, double bitCycles) const;
@@ -67,5 +72,8 @@ private:
     std::array<Frame, kCapacity> m_frames{};
     int m_head = 0;
     int m_count = 0;
+    /// Where the last lookup ended: the receivers sample in nearly rising time order, so a
+    /// lookup walks a frame or two from here instead of from the oldest frame.
+    mutable int m_cursor = 0;
     double m_lineEnd = 0;
 };

@@ -206,11 +206,22 @@ void CUart::scheduleRx(CEmulator& cpu) {
         return;
     }
     const double bc = rxBitCycles(cpu);
+    const int dataBits = mode == 1 ? 8 : 9;
+    const bool known = m_rxScan.valid && m_rxScan.from <= m_rxFrom && m_rxScan.bitCycles == bc &&
+                       m_rxScan.dataBits == dataBits;
+    const double from = known ? std::max(m_rxFrom, m_rxScan.resume) : m_rxFrom;
     CSerialLine::Received frame;
-    if (m_line.receive(m_rxFrom, bc, mode == 1 ? 8 : 9, frame)) {
+    double resume = 0;
+    if (m_line.receive(from, bc, dataBits, frame, &resume)) {
         m_rxFrame = frame;
         m_rxCycle = cycleAt(frame.doneTime);
+        m_rxScan.valid = false;
+        return;
     }
+    // The false starts that lie in the past are over: the receiver waits from there on, and the
+    // line may forget them.
+    m_rxFrom = std::max(m_rxFrom, std::min(resume, static_cast<double>(cpu.cycles())));
+    m_rxScan = RxScan{true, m_rxFrom, bc, dataBits, resume};
 }
 
 void CUart::service(CEmulator& cpu, std::uint64_t now) {
@@ -228,6 +239,9 @@ void CUart::service(CEmulator& cpu, std::uint64_t now) {
         m_rxBuffer = m_rxFrame.data;
         scon |= kRi;
         m_lastScon = scon;
+        // The shift register has read the line up to here; what passed before is gone.
+        m_rxFrom = std::max(m_rxFrom, m_rxFrame.doneTime);
+        m_line.discardBefore(m_rxFrom);
         return;
     }
     const CSerialLine::Received& f = m_rxFrame;
@@ -246,9 +260,14 @@ void CUart::service(CEmulator& cpu, std::uint64_t now) {
 
 int CUart::inject(CEmulator& cpu, std::uint8_t byte, double bitCycles) {
     const double now = static_cast<double>(cpu.cycles());
-    if (!(cpu.rawSfr(sfr::kScon) & kRen)) {
-        // A deaf receiver: what passed the line before now is gone.
+    const u8 scon = cpu.rawSfr(sfr::kScon);
+    if (!(scon & kRen) || modeOf(scon) == 0) {
+        // A deaf receiver, or the shift register, which samples the line only as it runs: what
+        // passed the line before now is gone.
         m_rxFrom = std::max(m_rxFrom, now);
+    } else if (m_rxCycle == kNever) {
+        // Still waiting for a start bit: let it pass the false starts that are over.
+        scheduleRx(cpu);
     }
     m_line.discardBefore(std::min(m_rxFrom, now));
     const double start = m_line.send(byte, bitCycles, now);

@@ -71,6 +71,16 @@ private:
     double m_rxFrom = 0; ///< the receiver waits for a falling edge from here on
     std::uint64_t m_rxCycle = kNever;
     CSerialLine::Received m_rxFrame{};
+    /// How far a fruitless search for a start bit got, so that a frame queued later does not
+    /// make the receiver search the whole line again. Valid for this rate and width while the
+    /// receiver still waits from `from` or later.
+    struct RxScan {
+        bool valid = false;
+        double from = 0;
+        double bitCycles = 0;
+        int dataBits = 0;
+        double resume = 0;
+    } m_rxScan;
     bool m_rxMode0 = false;
     std::uint8_t m_rxBuffer = 0;
     std::uint8_t m_lastScon = 0;

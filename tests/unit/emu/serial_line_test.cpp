@@ -81,4 +81,63 @@ TEST(SerialLine, FalseStartIsSkipped) {
     EXPECT_FALSE(line.receive(0, 40, 8, r));
 }
 
+TEST(SerialLine, ASearchResumedWhereAFruitlessOneStoppedFindsWhatAFullOneFinds) {
+    struct Case {
+        double hostBit;
+        std::uint8_t first;  ///< queued before the fruitless search
+        std::uint8_t second; ///< queued after it
+        double receiverBit;
+    };
+    const Case cases[] = {
+        {10, 0xFF, 0xFF, 40}, // false starts only
+        {10, 0xFF, 0x00, 40}, // false starts, then a frame
+        {1, 0x00, 0x00, 24},  // the start check reads past the line end: the next frame decides
+        {10, 0xFF, 0x00, 10}, // a frame in the first part after all
+    };
+    for (const Case& c : cases) {
+        CSerialLine line;
+        for (int i = 0; i < 50; ++i) {
+            line.send(c.first, c.hostBit, 0);
+        }
+        CSerialLine::Received r;
+        double resume = -1;
+        const bool early = line.receive(0, c.receiverBit, 8, r, &resume);
+        for (int i = 0; i < 50; ++i) {
+            line.send(c.second, c.hostBit, 0);
+        }
+        CSerialLine::Received full;
+        const bool found = line.receive(0, c.receiverBit, 8, full);
+        if (early) {
+            EXPECT_TRUE(found);
+            EXPECT_EQ(r.startEdge, full.startEdge) << c.receiverBit;
+            continue;
+        }
+        EXPECT_GE(resume, 0);
+        CSerialLine::Received resumed;
+        ASSERT_EQ(line.receive(resume, c.receiverBit, 8, resumed), found) << c.receiverBit;
+        if (found) {
+            EXPECT_EQ(resumed.startEdge, full.startEdge);
+            EXPECT_EQ(resumed.data, full.data);
+        }
+    }
+}
+
+TEST(SerialLine, LevelsReadInAnyOrderAgree) {
+    CSerialLine line;
+    for (int i = 0; i < 300; ++i) {
+        line.send(static_cast<std::uint8_t>(i * 37), 10, i * 105.0);
+    }
+    // Each frame's start bit is low, its stop bit high, the gap after it idle; read backwards
+    // and then forwards across the whole line.
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int k = 0; k < 300; ++k) {
+            const int i = pass == 0 ? 299 - k : k;
+            EXPECT_EQ(line.level(i * 105.0 + 5), 0) << i;
+            EXPECT_EQ(line.level(i * 105.0 + 95), 1) << i;
+            EXPECT_EQ(line.level(i * 105.0 + 102), 1) << i;
+            EXPECT_EQ(line.level(i * 105.0 + 15), (i * 37) & 1) << i;
+        }
+    }
+}
+
 } // namespace

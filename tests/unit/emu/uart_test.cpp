@@ -236,4 +236,43 @@ TEST_F(Uart80535, InternalGeneratorGives4800Or9600At12MHz) {
     EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0xC3);
 }
 
+TEST_F(Uart, AHostBurstTheReceiverCannotReadPassesTheLine) {
+    // Bytes the receiver never takes must not stay on the line: it would fill up and shut out
+    // the host. Three times the line's capacity of frames at 9600 Bd against a receiver at
+    // 2400 Bd (all false starts for FFh) and against the shift register of mode 0.
+    struct Case {
+        std::uint8_t scon;
+        std::uint8_t th1;
+        std::uint8_t byte;
+    };
+    for (const Case& c : {Case{0x50, 0xF4, 0xFF}, Case{0x10, 0xFD, 0x55}}) {
+        cpu->setSfr(sfr::kTmod, 0x20);
+        cpu->setSfr(sfr::kTh1, c.th1);
+        cpu->setSfr(sfr::kTl1, c.th1);
+        cpu->setSfr(sfr::kTcon, 0x40);
+        cpu->setSfr(sfr::kScon, c.scon);
+        const std::uint64_t start = cpu->cycles();
+        int sent = 0;
+        while (sent < 3 * CSerialLine::kCapacity &&
+               cpu->cycles() - start < 2ULL * 3 * CSerialLine::kCapacity * 960) {
+            while (sent < 3 * CSerialLine::kCapacity && cpu->injectReceive(c.byte, 9600) == 0) {
+                ++sent;
+            }
+            advance(96 * 100);
+        }
+        EXPECT_EQ(sent, 3 * CSerialLine::kCapacity) << int(c.scon);
+        // Accepted as fast as the line carries them: a frame is 960 cycles.
+        EXPECT_LT(cpu->cycles() - start, (3u * CSerialLine::kCapacity + 5000u) * 960u);
+        // Let the line run empty.
+        advance(static_cast<std::uint64_t>(cpu->receiveLineEnd()) - cpu->cycles() + 1000);
+    }
+    // The receiver still reads a byte at its own rate afterwards.
+    cpu->setSfr(sfr::kTh1, 0xF4);
+    cpu->setSfr(sfr::kScon, 0x50);
+    ASSERT_EQ(cpu->injectReceive(0x42, 2400), 0);
+    advance(5000);
+    EXPECT_TRUE(scon() & 0x01);
+    EXPECT_EQ(cpu->sfr(sfr::kSbuf), 0x42);
+}
+
 } // namespace
