@@ -4,9 +4,6 @@
 #include "emu/emulator.h"
 #include "hex_image.h"
 
-#include <climits>
-#include <unistd.h>
-
 BoardOptions MakeBoardOptions(const BoardSettings& settings) {
     BoardOptions options;
     options.chip = settings.chip;
@@ -50,13 +47,7 @@ void LoadImage(CEmulator& emu, const CHexImage& image) {
     }
 }
 
-std::string ProgramDirectory() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) {
-        return "";
-    }
-    std::string p(path, static_cast<size_t>(n));
-    size_t slash = p.rfind('/');
-    return slash == std::string::npos ? "" : p.substr(0, slash + 1);
+ProgramDirs BoardDirectories() {
+    const std::string executableDir = ExecutableDir();
+    return executableDir.empty() ? ProgramDirs{} : ProgramDirsOf(executableDir);
 }

@@ -2,6 +2,7 @@
 
 #include "board_settings.h"
 #include "emu/board_options.h"
+#include "files/program_dir.h"
 
 #include <string>
 
@@ -23,5 +24,7 @@ int LoadMonitor(CEmulator& emu, const std::string& path, std::string& error);
 /// Stores every byte of an image in code space (EPROM below 8000h, code RAM above).
 void LoadImage(CEmulator& emu, const CHexImage& image);
 
-/// Directory of the running program, with a trailing '/'; empty when unknown.
-std::string ProgramDirectory();
+/// zandrel's directories, as zandrel finds them: the monitor images in m_program (the data
+/// directory of an installed package, else the executable's), and m_config where an
+/// installed zandrel looks for its COMn links (empty for a build tree).
+ProgramDirs BoardDirectories();

@@ -2,6 +2,7 @@
 
 #include "emu/board_options.h"
 #include "link/hex_digit.h"
+#include "zandrel_version.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -231,7 +232,8 @@ std::string CommandLineHelp() {
            "                        mon5124.hex, mon5148.hex, mon5196.hex, mon5119.hex oder\n"
            "                        mon535.hex neben dem Programm)\n"
            "  -p, --port=NAME       Name der Verknüpfung zum Pseudo-Terminal (Vorgabe COM1)\n"
-           "  -d, --dir=VERZEICHNIS Verzeichnis der Verknüpfung (Vorgabe: Programmverzeichnis)\n"
+           "  -d, --dir=VERZEICHNIS Verzeichnis der Verknüpfung (Vorgabe: Programmverzeichnis,\n"
+           "                        beim installierten Paket ~/.config/zandrel)\n"
            "  -u, --unthrottled     so schnell wie möglich statt in Echtzeit\n"
            "  -l, --loopback        Platine abgeklemmt, RXD mit TXD verbunden: jedes Byte kommt\n"
            "                        zurück\n"
@@ -444,7 +446,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             text = CommandLineHelp();
             return CommandLineResult::kHelp;
         case Option::kVersion:
-            text = "zandrel-board 1.0\n";
+            text = std::string("zandrel-board ") + kZandrelVersion + "\n";
             return CommandLineResult::kHelp;
         }
     }

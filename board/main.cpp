@@ -71,7 +71,8 @@ int main(int argc, char** argv) {
         return rc < 0 ? Fail(error, 1) : rc;
     }
 
-    const std::string programDir = ProgramDirectory();
+    const ProgramDirs dirs = BoardDirectories();
+    const std::string& programDir = dirs.m_program;
     std::unique_ptr<CEmulator> emu;
     std::string monitor;
     if (!settings.loopback) {
@@ -84,7 +85,14 @@ int main(int argc, char** argv) {
         emu->reset();
     }
 
-    std::string dir = settings.linkDir.empty() ? programDir : settings.linkDir;
+    // Where zandrel looks for it: beside an installed zandrel that is its configuration folder.
+    std::string dir = settings.linkDir;
+    if (dir.empty()) {
+        dir = dirs.m_config.empty() ? programDir : dirs.m_config;
+        if (!dirs.m_config.empty()) {
+            MakeDirs(dirs.m_config);
+        }
+    }
     if (dir.empty()) {
         return Fail("Programmverzeichnis unbekannt; bitte --dir angeben", 1);
     }

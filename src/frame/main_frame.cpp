@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "files/config_record.h"
+#include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
 #include "frame/command_ids.h"
 #include "frame/message_boxes.h"
@@ -156,13 +157,13 @@ std::span<const int> CMainFrame::ToolbarSlots() {
     return kToolbarSlots;
 }
 
-CMainFrame::CMainFrame(const std::string& linkDir)
-    : m_link(std::make_unique<CTargetLink>(linkDir)) {
+CMainFrame::CMainFrame(const std::string& linkDir, const std::string& configDir)
+    : m_link(std::make_unique<CTargetLink>(linkDir, configDir)), m_configDir(configDir) {
     Construct();
 }
 
-CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock)
-    : m_link(std::make_unique<CTargetLink>(channel, clock)) {
+CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock, const std::string& configDir)
+    : m_link(std::make_unique<CTargetLink>(channel, clock)), m_configDir(configDir) {
     Construct();
 }
 
@@ -193,7 +194,7 @@ CMainFrame::~CMainFrame() {
 }
 
 void CMainFrame::LoadConfig() {
-    m_configPath = std::string(kConfigFileName);
+    m_configPath = ConfigReadPath(m_configDir);
     // Missing, unreadable or not a regular file: every field takes its default, silently.
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
@@ -213,7 +214,10 @@ void CMainFrame::SaveConfig() {
     record.m_sfrWndOpen = m_sfrWndOpen;
     record.m_controllerType = m_controllerType;
     record.m_extension = m_extension;
-    m_configPath = m_programDir + std::string(kConfigFileName);
+    m_configPath = ConfigWritePath(m_programDir, m_configDir);
+    if (!m_configDir.empty()) {
+        MakeDirs(m_configDir);
+    }
     SaveConfigFile(m_configPath, record);
 }
 

@@ -59,14 +59,16 @@ public:
     /// The toolbar slots left to right; 0 is a separator.
     static std::span<const int> ToolbarSlots();
 
-    /// For the program: the serial ports of this host, looked up beside linkDir (the program
-    /// directory), and the steady clock.
-    explicit CMainFrame(const std::string& linkDir);
+    /// For the program: the serial ports of this host, looked up in linkDir (the program
+    /// directory), then in configDir, and the steady clock. configDir: where the configuration
+    /// lives when not in the program directory (see ProgramDirs), else empty.
+    explicit CMainFrame(const std::string& linkDir, const std::string& configDir = {});
 
     /// For tests: the link works on channel and clock, which must outlive the frame.
-    CMainFrame(SerialChannel& channel, TickClock& clock);
+    CMainFrame(SerialChannel& channel, TickClock& clock, const std::string& configDir = {});
 
-    /// Closes the child windows, then writes the configuration into the program directory.
+    /// Closes the child windows, then writes the configuration into the program directory
+    /// (or into m_configDir when that is set).
     ~CMainFrame() override;
 
     CMainFrame(const CMainFrame&) = delete;
@@ -234,6 +236,9 @@ public:
     std::int16_t m_running = 0;
     std::int16_t m_freeRunning = 0;
     SfrTable m_sfrTable{};
+    // Where the configuration lives when the program directory is not for it (an installed
+    // or unwritable one); empty otherwise.
+    std::string m_configDir;
     TargetRegisters m_registers{};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;

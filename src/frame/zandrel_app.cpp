@@ -15,6 +15,8 @@
 CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("zandrel"));
     setApplicationDisplayName(QString());
+    // Lets the desktop match the window with the installed menu entry and its icon.
+    setDesktopFileName(QStringLiteral("org.zandrel.zandrel"));
 }
 
 CZandrelApp::~CZandrelApp() = default;
@@ -58,8 +60,9 @@ void CZandrelApp::SetUpLook() {
 
 bool CZandrelApp::InitInstance() {
     SetUpLook();
-    const std::string programDir = ProgramDir();
-    m_mainFrame = std::make_unique<CMainFrame>(programDir);
+    const ProgramDirs dirs = ProgramDirsOf(ExecutableDir());
+    const std::string& programDir = dirs.m_program;
+    m_mainFrame = std::make_unique<CMainFrame>(programDir, dirs.m_config);
     // A generous first size, as the system's default placement of a new main window gives.
     if (const QScreen* screen = m_mainFrame->screen()) {
         const QSize room = screen->availableGeometry().size() * 3 / 4;

@@ -28,10 +28,12 @@ speed_t SpeedOf(int baudIndex) {
 }
 } // namespace
 
-PosixSerialChannel::PosixSerialChannel(std::string programDir)
-    : m_programDir(std::move(programDir)) {
-    if (!m_programDir.empty() && m_programDir.back() != '/') {
-        m_programDir += '/';
+PosixSerialChannel::PosixSerialChannel(std::string programDir, std::string configDir)
+    : m_programDir(std::move(programDir)), m_configDir(std::move(configDir)) {
+    for (std::string* dir : {&m_programDir, &m_configDir}) {
+        if (!dir->empty() && dir->back() != '/') {
+            *dir += '/';
+        }
     }
 }
 
@@ -43,10 +45,12 @@ std::string PosixSerialChannel::DevicePath(int port) const {
     if (port < 1 || port > 4) {
         return {};
     }
-    const std::string entry = m_programDir + "COM" + std::to_string(port);
-    struct stat st {};
-    if (!m_programDir.empty() && ::lstat(entry.c_str(), &st) == 0) {
-        return entry;
+    const std::string name = "COM" + std::to_string(port);
+    for (const std::string* dir : {&m_programDir, &m_configDir}) {
+        struct stat st {};
+        if (!dir->empty() && ::lstat((*dir + name).c_str(), &st) == 0) {
+            return *dir + name;
+        }
     }
     return "/dev/ttyS" + std::to_string(port - 1);
 }

@@ -5,11 +5,13 @@
 #include <string>
 
 /// A serial port of this host. Port n is the path named by an entry "COMn" in the program
-/// directory (usually a symbolic link to a tty), else /dev/ttyS0 to /dev/ttyS3.
+/// directory or else in the configuration folder (usually a symbolic link to a tty), else
+/// /dev/ttyS0 to /dev/ttyS3.
 class PosixSerialChannel : public SerialChannel {
 public:
-    /// programDir: the directory of the program, with or without its trailing '/'.
-    explicit PosixSerialChannel(std::string programDir);
+    /// programDir: the directory of the program; configDir: the configuration folder when it
+    /// is another one, else empty; each with or without its trailing '/'.
+    explicit PosixSerialChannel(std::string programDir, std::string configDir = {});
     ~PosixSerialChannel() override;
 
     PosixSerialChannel(const PosixSerialChannel&) = delete;
@@ -33,6 +35,7 @@ public:
 
 private:
     std::string m_programDir;
+    std::string m_configDir;
     int m_fd = -1;
     int m_deviceId = -1;
     bool m_error = false;

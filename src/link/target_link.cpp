@@ -25,8 +25,8 @@ constexpr bool IsCodeRam(MemorySpace space, std::uint16_t address) {
 CTargetLink::CTargetLink(SerialChannel& channel, TickClock& clock)
     : m_channel(&channel), m_clock(&clock) {}
 
-CTargetLink::CTargetLink(const std::string& programDir)
-    : m_ownChannel(std::make_unique<PosixSerialChannel>(programDir)),
+CTargetLink::CTargetLink(const std::string& programDir, const std::string& configDir)
+    : m_ownChannel(std::make_unique<PosixSerialChannel>(programDir, configDir)),
       m_ownClock(std::make_unique<SteadyTickClock>()), m_channel(m_ownChannel.get()),
       m_clock(m_ownClock.get()) {}
 

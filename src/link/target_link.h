@@ -38,8 +38,9 @@ public:
     /// Works on the given channel and clock, which must outlive the link.
     CTargetLink(SerialChannel& channel, TickClock& clock);
 
-    /// For the program: a serial port of this host (COMn rule on programDir) and the steady clock.
-    explicit CTargetLink(const std::string& programDir);
+    /// For the program: a serial port of this host (COMn rule on programDir, then configDir)
+    /// and the steady clock.
+    explicit CTargetLink(const std::string& programDir, const std::string& configDir = {});
 
     ~CTargetLink();
     CTargetLink(const CTargetLink&) = delete;

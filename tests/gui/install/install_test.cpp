@@ -1,6 +1,7 @@
 #include "desktop_entry.h"
 
 #include "install/install_wnd.h"
+#include "install/package_medium.h"
 #include "install/program_group.h"
 
 #include <QApplication>
@@ -123,6 +124,7 @@ private slots:
     void groupDefaultsToHomeDirectories();
     void cancelAndEscape();
     void messageBoxesCarryGermanTexts();
+    void installedPackageIsItsOwnMedium();
 
 private:
     void MakeMedium(const QList<MediumFile>& files);
@@ -789,6 +791,42 @@ void InstallTest::messageBoxesCarryGermanTexts() {
               InstallMessages::kOk);
     QCOMPARE(title, QString("Information"));
     QCOMPARE(icon, QMessageBox::Information);
+}
+
+void InstallTest::installedPackageIsItsOwnMedium() {
+    // The package's layout: the program in usr/bin, the other files in usr/share/zandrel,
+    // which links the program.
+    const QString prefix = m_root->path() + "/pkg/usr";
+    QVERIFY(QDir().mkpath(prefix + "/bin"));
+    QVERIFY(QDir().mkpath(prefix + "/share"));
+    QCOMPARE(::symlink(QFile::encodeName(Medium()).constData(),
+                       QFile::encodeName(prefix + "/share/zandrel").constData()),
+             0);
+    QVERIFY(QFile::rename(Medium() + "/zandrel", prefix + "/bin/zandrel"));
+    QCOMPARE(
+        ::symlink("../pkg/usr/bin/zandrel", QFile::encodeName(Medium() + "/zandrel").constData()),
+        0);
+
+    const TInstallWnd probe;
+    const QString package = prefix + "/share/zandrel/";
+    QCOMPARE(MediumDir(Home(), prefix + "/bin", probe.FileTable), package);
+    QCOMPARE(MediumDir(Home(), prefix + "/bin/", probe.FileTable), package);
+    // A working directory with a file of the table stays the medium.
+    QCOMPARE(MediumDir(Medium(), prefix + "/bin", probe.FileTable), Medium());
+    // Beside a build tree or another directory there is no package.
+    QCOMPARE(MediumDir(Home(), m_root->path() + "/build/bin", probe.FileTable), Home());
+    QCOMPARE(PackageMediumOf(prefix), QString());
+
+    QVERIFY(QDir::setCurrent(MediumDir(Home(), prefix + "/bin", probe.FileTable)));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    CheckCopied(DefaultTarget(), kTableFiles);
+    const QFileInfo program(DefaultTarget() + "/zandrel");
+    QVERIFY(!program.isSymLink());
+    QVERIFY(program.isExecutable());
 }
 
 QTEST_MAIN(InstallTest)

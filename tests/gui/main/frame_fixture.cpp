@@ -21,8 +21,8 @@ void FrameFixture::WriteWorkingConfig(const QByteArray& bytes) {
     file.write(bytes);
 }
 
-CMainFrame& FrameFixture::Start() {
-    m_frame = std::make_unique<CMainFrame>(m_line, m_clock);
+CMainFrame& FrameFixture::Start(const std::string& configDir) {
+    m_frame = std::make_unique<CMainFrame>(m_line, m_clock, configDir);
     m_frame->SetProgramDir(ProgramDir());
     return *m_frame;
 }

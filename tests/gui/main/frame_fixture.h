@@ -22,8 +22,9 @@ public:
 
     /// Writes zandrel.cfg into the working directory.
     void WriteWorkingConfig(const QByteArray& bytes);
-    /// Creates the main window (reads the configuration, opens the port).
-    CMainFrame& Start();
+    /// Creates the main window (reads the configuration, opens the port); configDir as the
+    /// program gives it for an installed or unwritable program directory.
+    CMainFrame& Start(const std::string& configDir = {});
     /// Destroys the main window; returns the file it wrote into the program directory.
     QByteArray Stop();
 

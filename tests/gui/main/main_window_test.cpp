@@ -140,6 +140,7 @@ private slots:
     void writeProtectedConfigIsStillRead();
     void portThatDoesNotOpenIsNotReported();
     void exitWritesRecordIntoProgramDirectory();
+    void configFolderStandsInForTheProgramDirectory();
     void exitWritesChangedSettingsAndCutsExtension();
     void exitWithSfrWindowOpenWritesClosedFlags();
     void configThatIsNoFileCountsAsMissing();
@@ -273,6 +274,39 @@ void MainWindowTest::exitWritesRecordIntoProgramDirectory() {
     QCOMPARE(f.Stop(), DefaultRecord());
     // Read from the working directory, written into the program directory only.
     QVERIFY(!QFile::exists(f.WorkingDir() + QStringLiteral("/zandrel.cfg")));
+}
+
+void MainWindowTest::configFolderStandsInForTheProgramDirectory() {
+    QTemporaryDir home;
+    const std::string folder = home.path().toStdString() + "/config/zandrel/";
+    const QString file = QString::fromStdString(folder) + QStringLiteral("zandrel.cfg");
+    {
+        FrameFixture f;
+        CMainFrame& frame = f.Start(folder);
+        QCOMPARE(frame.ControllerType(), std::int16_t{1});
+        QVERIFY(frame.RunCommand(ID_TYPE_80535));
+        // The folder and its parent are made; the program directory gets nothing.
+        QVERIFY(f.Stop().isEmpty());
+    }
+    QFile written(file);
+    QVERIFY(written.open(QIODevice::ReadOnly));
+    QCOMPARE(written.readAll(), ConfigBytes(1, 2, 3, QByteArray("obj\0", 4)));
+    {
+        // A working directory without a file of its own reads the folder's.
+        FrameFixture f;
+        CMainFrame& frame = f.Start(folder);
+        QCOMPARE(frame.ControllerType(), std::int16_t{3});
+        QCOMPARE(QString::fromStdString(frame.ConfigPath()), file);
+    }
+    {
+        // One in the working directory still comes first.
+        FrameFixture f;
+        f.WriteWorkingConfig(ConfigBytes(4, 5, 2, QByteArray("ihx\0", 4)));
+        CMainFrame& frame = f.Start(folder);
+        QCOMPARE(frame.Port(), std::int16_t{4});
+        QCOMPARE(frame.ControllerType(), std::int16_t{2});
+        QCOMPARE(frame.ConfigPath(), std::string("zandrel.cfg"));
+    }
 }
 
 void MainWindowTest::exitWritesChangedSettingsAndCutsExtension() {

@@ -3,12 +3,14 @@
 #include "files/program_dir.h"
 #include "logic/ddx_number.h"
 #include "logic/extension_check.h"
+#include "logic/info_option.h"
 #include "logic/value_logic.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <unistd.h>
+#include <vector>
 
 TEST(ProgramDir, KeepsTheTrailingSlash) {
     EXPECT_EQ(ProgramDirOf("/opt/zandrel/bin/zandrel"), "/opt/zandrel/bin/");
@@ -29,6 +31,28 @@ TEST(ProgramDir, OfThisProcess) {
     EXPECT_EQ(dir.back(), '/');
     EXPECT_EQ(std::string(path).rfind(dir, 0), 0U);
     EXPECT_EQ(std::string(path).find('/', dir.size()), std::string::npos);
+}
+
+TEST(InfoOption, FirstOfHelpAndVersionBeforeTheEndOfOptions) {
+    struct Case {
+        std::vector<const char*> m_args; // after the program name
+        InfoOption m_expected;
+    };
+    const Case cases[] = {
+        {{}, InfoOption::kNone},
+        {{"--help"}, InfoOption::kHelp},
+        {{"-h"}, InfoOption::kHelp},
+        {{"--version"}, InfoOption::kVersion},
+        {{"-platform", "offscreen", "--version", "--help"}, InfoOption::kVersion},
+        {{"--", "--help"}, InfoOption::kNone},
+        {{"--helpme", "-hv", "-version"}, InfoOption::kNone},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv{"zandrel"};
+        argv.insert(argv.end(), c.m_args.begin(), c.m_args.end());
+        EXPECT_EQ(FindInfoOption(static_cast<int>(argv.size()), argv.data()), c.m_expected)
+            << (c.m_args.empty() ? "(none)" : c.m_args.front());
+    }
 }
 
 TEST(DdxInt, FrameworkRule) {

@@ -77,6 +77,21 @@ TEST_F(PtyTest, DevicePathFollowsTheComEntryElseTheStandardPorts) {
     EXPECT_EQ(PosixSerialChannel(m_dir + "/").DevicePath(1), m_dir + "/COM1");
 }
 
+// An installed zandrel keeps its COMn links in the configuration folder; the program
+// directory's entry still wins.
+TEST_F(PtyTest, DevicePathLooksInTheConfigurationFolderAfterTheProgramDirectory) {
+    const TempDir config;
+    ASSERT_EQ(::symlink("/dev/null", config.Path("COM1").c_str()), 0);
+    ASSERT_EQ(::symlink(m_slaveName.c_str(), config.Path("COM2").c_str()), 0);
+    const PosixSerialChannel channel(m_dir, config.Dir());
+    EXPECT_EQ(channel.DevicePath(1), m_dir + "/COM1");
+    EXPECT_EQ(channel.DevicePath(2), config.Path("COM2"));
+    EXPECT_EQ(channel.DevicePath(3), "/dev/ttyS2");
+
+    CTargetLink link(m_dir, config.Dir() + "/");
+    EXPECT_EQ(link.OpenPort(2, 2), 1);
+}
+
 TEST_F(PtyTest, EveryBaudIndexSetsTheLineSpeedAnd8N1) {
     const speed_t speeds[] = {B1200, B2400, B4800, B9600, B19200};
     CTargetLink link(m_dir);
