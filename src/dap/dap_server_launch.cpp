@@ -1,6 +1,7 @@
 // The session's beginning and end: launch, the board, configurationDone.
 #include "dap/dap_server.h"
 
+#include "files/program_dir.h"
 #include "files/sfr_file.h"
 #include "link/fehler.h"
 #include "link/target_link.h"
@@ -70,7 +71,10 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         port = 1;
     }
 
-    m_link = std::make_unique<CTargetLink>(dir);
+    // Where an installed zandrel keeps its COMn links, the adapter looks too.
+    const std::string configDir =
+        dir == m_programDir ? ProgramDirsOf(ExecutableDir()).m_config : std::string();
+    m_link = std::make_unique<CTargetLink>(dir, configDir);
     if (m_link->OpenPort(port, args.m_baudIndex) != 1) {
         return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
     }

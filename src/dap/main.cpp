@@ -3,6 +3,7 @@
 #include "dap/dap_channel.h"
 #include "dap/dap_server.h"
 #include "files/program_dir.h"
+#include "zandrel_version.h"
 
 #include <csignal>
 #include <cstdio>
@@ -30,7 +31,8 @@ constexpr const char* kHelp =
     "Port und nennt ihn auf der Fehlerausgabe).\n"
     "\n"
     "  -p, --port=N   auf TCP-Verbindungen warten statt Standardein- und -ausgabe\n"
-    "  -h, --help     diese Hilfe anzeigen\n";
+    "  -h, --help     diese Hilfe anzeigen\n"
+    "      --version  Version anzeigen\n";
 
 // Serves one conversation until the client disconnects or its input ends.
 void Serve(int inFd, int outFd) {
@@ -125,6 +127,10 @@ int main(int argc, char** argv) {
         std::string value;
         if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
+            return 0;
+        }
+        if (arg == "--version") {
+            std::printf("zandrel-dap %s\n", kZandrelVersion);
             return 0;
         }
         if ((arg == "-p" || arg == "--port") && i + 1 < argc) {
