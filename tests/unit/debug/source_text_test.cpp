@@ -1,4 +1,5 @@
 #include "debug/line_breakpoint.h"
+#include "debug/source_session.h"
 #include "debug/source_text.h"
 #include "example_program.h"
 #include "support/temp_dir.h"
@@ -77,6 +78,52 @@ TEST(LineBreakpoint, ALineWithoutCodeIsRefused) {
     const int beforeMain = example::LineOf("void main(void)") - 1;
     EXPECT_EQ(CLineBreakpoint::NextLineWithCode(info, "sensor_log.c", beforeMain), beforeMain + 1);
     EXPECT_EQ(CLineBreakpoint::NextLineWithCode(info, "sensor_log.c", 100000), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(SourceSession, TheExampleOpensWithItsSource) {
+    CSourceSession session;
+    std::string note;
+    ASSERT_TRUE(session.Load(example::Path("sensor_log.hex"), note));
+    EXPECT_EQ(note, "");
+    std::string path;
+    std::string error;
+    const auto* lines = session.Source("sensor_log.c", path, error);
+    ASSERT_NE(lines, nullptr) << error;
+    EXPECT_EQ(path, example::Path("sensor_log.c"));
+    const int line = example::LineOf("passes++;");
+    EXPECT_NE((*lines)[static_cast<std::size_t>(line - 1)].find("passes++;"), std::string::npos);
+    const std::uint16_t address = example::AddressOf(session.Info(), "passes++;");
+    std::string file;
+    int at = 0;
+    ASSERT_TRUE(session.Where(static_cast<std::uint16_t>(address + 1), file, at));
+    EXPECT_EQ(file, "sensor_log.c");
+    EXPECT_EQ(at, line);
+    const std::uint16_t sum = session.Info().FindFunction("sum_to")->start;
+    const std::uint16_t marks[] = {address, static_cast<std::uint16_t>(address + 1), sum};
+    // sum_to's header and its first statement share the address.
+    EXPECT_EQ(session.LinesAt("sensor_log.c", marks),
+              (std::set<int>{example::LineOf("unsigned int sum_to"), example::LineOf("if (n == 0)"),
+                             line}));
+    EXPECT_EQ(session.Source("gone.c", path, error), nullptr);
+    EXPECT_EQ(error, CSourceText::MissingText("gone.c"));
+}
+
+TEST(SourceSession, AMissingOrDamagedDebugFileSaysSo) {
+    TempDir dir;
+    CSourceSession session;
+    std::string note;
+    EXPECT_FALSE(session.Load(dir.Write("p.hex", ":00000001FF\n"), note));
+    EXPECT_EQ(note, "Keine Quelltextinformation: p.cdb fehlt.");
+    dir.Write("p.cdb", "M:p\nL:C$p.c$3$1_0$1:8000\nS:G$broken\nQ:x\n");
+    EXPECT_TRUE(session.Load(dir.Path("p.hex"), note));
+    EXPECT_EQ(note, "2 beschädigte Einträge in p.cdb übergangen (ab Zeile 3).");
+    dir.Write("p.cdb", "M:p\n");
+    EXPECT_FALSE(session.Load(dir.Path("p.hex"), note));
+    EXPECT_EQ(note, "Keine Zeileninformation in p.cdb.");
 }
 
 } // namespace
