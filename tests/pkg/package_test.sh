@@ -21,7 +21,7 @@ check() { # check <description> <command>...
 }
 contains() { grep -qF -- "$2" <<<"$1"; }
 
-for tool in cpack dpkg-deb dpkg lintian appstreamcli file; do
+for tool in cpack dpkg-deb dpkg lintian appstreamcli desktop-file-validate file; do
     command -v "$tool" >/dev/null || { echo "FAILED: $tool is missing (scripts/deps.sh installs it)"; exit 1; }
 done
 
@@ -97,6 +97,14 @@ for p in "${programs[@]}"; do
     check "$p --version says \"$p $version\" (got \"$out\")" test "$out" = "$p $version"
     out="$("$root/usr/bin/$p" --help 2>&1)"
     check "$p --help shows its usage" contains "$out" "Aufruf: $p"
+    # The manual page says what --help says: every long option of the one is in the other.
+    page="$(gzip -dc "$root/usr/share/man/man1/$p.1.gz" | sed 's/\\-/-/g')"
+    undocumented=()
+    for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$out" | sort -u); do
+        contains "$page" "$option" || undocumented+=("$option")
+    done
+    check "the manual page of $p has every option of its --help (missing: ${undocumented[*]:-none})" \
+        test ${#undocumented[@]} -eq 0
 done
 
 # zandrel itself starts from there with Qt (offscreen) and refuses what is no option of its own.
@@ -137,6 +145,8 @@ if ! lintian --fail-on error,warning "$deb" >"$tmp/lintian.log" 2>&1; then
 else
     check "lintian reports no errors or warnings" true
 fi
+check "desktop-file-validate accepts the menu entry" \
+    desktop-file-validate "$root/usr/share/applications/org.zandrel.zandrel.desktop"
 check "appstreamcli validate accepts the metainfo" \
     appstreamcli validate --no-net --strict "$root/usr/share/metainfo/org.zandrel.zandrel.metainfo.xml"
 
