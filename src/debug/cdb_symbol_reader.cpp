@@ -1,0 +1,133 @@
+#include "debug/symbol_file_text.h"
+#include "debug/symbol_readers.h"
+
+#include <map>
+#include <optional>
+
+namespace {
+
+// "G$ticks$0_0$0" -> scope "G", name "ticks"; nullopt for a malformed name.
+struct CdbName {
+    std::string m_scope;
+    std::string m_name;
+};
+
+std::optional<CdbName> SplitName(std::string_view text) {
+    const std::size_t first = text.find('$');
+    if (first == std::string_view::npos || first == 0) {
+        return std::nullopt;
+    }
+    const std::size_t second = text.find('$', first + 1);
+    if (second == std::string_view::npos || second == first + 1) {
+        return std::nullopt;
+    }
+    return CdbName{std::string(text.substr(0, first)),
+                   std::string(text.substr(first + 1, second - first - 1))};
+}
+
+// The space letters of the symbol records; R (registers) and Z (none) have no address here,
+// I and J are the controller's own registers, which the definition file names.
+std::optional<SymbolKind> KindOfSpace(char space) {
+    switch (space) {
+    case 'C':
+    case 'D':
+        return SymbolKind::kCode;
+    case 'E':
+        return SymbolKind::kData;
+    case 'B':
+    case 'G':
+        return SymbolKind::kIdata;
+    case 'A':
+    case 'F':
+        return SymbolKind::kXdata;
+    case 'H':
+        return SymbolKind::kBit;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool ParseHex(std::string_view text, unsigned long& value) {
+    if (text.empty() || text.size() > 8) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else {
+            return false;
+        }
+        value = value * 16 + static_cast<unsigned long>(d);
+    }
+    return true;
+}
+
+} // namespace
+
+SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
+    SymbolReadResult result;
+    const auto lines = ReadSymbolFileLines(path);
+    if (!lines) {
+        return result;
+    }
+    result.m_symbols = 0;
+    // Spaces come from the S: and F: records, addresses from the L: records (after them).
+    std::map<std::string, char> spaces;
+    struct Linked {
+        CdbName m_name;
+        unsigned long m_address;
+    };
+    std::vector<Linked> linked;
+    for (const std::string& line : *lines) {
+        if (line.size() < 3 || line[1] != ':') {
+            if (!line.empty()) {
+                ++result.m_skipped;
+            }
+            continue;
+        }
+        const std::string_view body = std::string_view(line).substr(2);
+        if (line[0] == 'S' || line[0] == 'F') {
+            const auto name = SplitName(body);
+            const std::size_t close = body.find("),");
+            if (!name || close == std::string_view::npos || close + 2 >= body.size()) {
+                ++result.m_skipped;
+                continue;
+            }
+            spaces[name->m_scope + "$" + name->m_name] = body[close + 2];
+        } else if (line[0] == 'L') {
+            const std::size_t colon = body.rfind(':');
+            const auto name = SplitName(body.substr(0, colon));
+            unsigned long address = 0;
+            if (colon == std::string_view::npos || !name ||
+                !ParseHex(body.substr(colon + 1), address) || address > 0xFFFF) {
+                ++result.m_skipped;
+                continue;
+            }
+            // Globals (G) and file-scope names (F<module>); line records (C, A), function ends
+            // (XG, XF) and locals (L<function>) are not names of the session's tables.
+            if (name->m_scope == "G" || (name->m_scope[0] == 'F' && name->m_scope.size() > 1)) {
+                linked.push_back({*name, address});
+            }
+        }
+    }
+    for (const Linked& l : linked) {
+        const auto space = spaces.find(l.m_name.m_scope + "$" + l.m_name.m_name);
+        if (space == spaces.end()) {
+            continue;
+        }
+        const auto kind = KindOfSpace(space->second);
+        if (!kind) {
+            continue;
+        }
+        const std::string module = l.m_name.m_scope == "G" ? "" : l.m_name.m_scope.substr(1);
+        table.Add({l.m_name.m_name, static_cast<std::uint16_t>(l.m_address), *kind, module});
+        ++result.m_symbols;
+    }
+    return result;
+}

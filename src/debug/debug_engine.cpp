@@ -1,0 +1,382 @@
+#include "debug/debug_engine.h"
+
+#include "debug/debug_result.h"
+#include "debug/symbol_loader.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::uint8_t kLcall = 0x12;
+
+// ACALL is aaa1 0001: the low five bits of the opcode.
+bool IsAcall(std::uint8_t opcode) {
+    return (opcode & 0x1F) == 0x11;
+}
+
+// Two breakpoints' 3-byte patches share a byte unless they start 3 or more bytes apart.
+bool Overlaps(std::uint16_t a, std::uint16_t b) {
+    return static_cast<std::uint16_t>(a - b) < 3 || static_cast<std::uint16_t>(b - a) < 3;
+}
+
+} // namespace
+
+CDebugEngine::CDebugEngine(CTargetLink& link, RxNotifyObserver* observer)
+    : m_link(link), m_observer(observer) {}
+
+bool CDebugEngine::LoadProgram(const std::string& hexPath) {
+    m_imageOnBoard = false;
+    m_current = StopState{};
+    m_previous = StopState{};
+    m_temporaries.clear();
+    const bool read = m_image.LoadHex(hexPath);
+    m_symbolNote = LoadSymbolsBeside(hexPath, m_symbols);
+    return read;
+}
+
+void CDebugEngine::NoteDownloaded() {
+    // The download empties the link's table; the board's code RAM holds the image now.
+    m_imageOnBoard = m_image.Count() > 0;
+    m_temporaries.clear();
+    m_running = false;
+    m_current = StopState{};
+    m_previous = StopState{};
+}
+
+void CDebugEngine::ForgetProgram() {
+    m_image.Clear();
+    m_imageOnBoard = false;
+    m_symbols.ClearProgram();
+    m_symbolNote.clear();
+}
+
+void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
+    m_symbols.ClearController();
+    for (const Symbol& s : names) {
+        m_symbols.Add(s);
+    }
+}
+
+// Execution.
+
+LinkResult CDebugEngine::Continue(std::uint16_t pc) {
+    const LinkResult r = m_link.Continue(m_observer, pc);
+    if (r > 0) {
+        m_running = true;
+        m_maxSp.reset();
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::Restart() {
+    const LinkResult r = m_link.Restart(m_observer);
+    if (r > 0) {
+        m_running = true;
+        m_maxSp.reset();
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::StartPlain() {
+    const LinkResult r = m_link.StartPlain(m_observer);
+    if (r > 0) {
+        m_running = true;
+        m_maxSp.reset();
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::Pause(StopEvent& stop) {
+    std::uint16_t pc = m_current.m_pc;
+    const LinkResult r = m_link.Stop(pc);
+    if (r < 0) {
+        return r;
+    }
+    m_running = false;
+    BeginStop(pc);
+    stop = {StopReason::kPause, pc, LiftTemporaries()};
+    return 1;
+}
+
+LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    const LinkResult r = m_link.SingleStep(pc);
+    if (r < 0) {
+        return r;
+    }
+    BeginStop(pc);
+    stop = {StopReason::kStep, pc, 1};
+    return 1;
+}
+
+LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
+    stop.reset();
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    std::uint8_t opcode = 0;
+    LinkResult r = ReadCode(pc, std::span<std::uint8_t>(&opcode, 1));
+    if (r < 0) {
+        return r;
+    }
+    if (opcode != kLcall && !IsAcall(opcode)) {
+        StopEvent event;
+        r = StepInstruction(pc, event);
+        if (r > 0) {
+            stop = event;
+        }
+        return r;
+    }
+    std::uint8_t sp = 0;
+    r = ReadStopSp(sp);
+    if (r < 0) {
+        return r;
+    }
+    const std::uint16_t next = static_cast<std::uint16_t>(pc + (opcode == kLcall ? 3 : 2));
+    return RunUntil(pc, std::span<const std::uint16_t>(&next, 1), sp, StopReason::kStep);
+}
+
+LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    std::uint8_t sp = 0;
+    LinkResult r = ReadStopSp(sp);
+    if (r < 0) {
+        return r;
+    }
+    // LCALL, ACALL and interrupts push the low byte first: SP points at the high byte.
+    std::uint8_t bytes[2] = {};
+    r = ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(sp - 1), bytes);
+    if (r < 0) {
+        return r;
+    }
+    const std::uint16_t ret = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
+    return RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
+                    StopReason::kStep);
+}
+
+LinkResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
+    return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), std::nullopt,
+                    StopReason::kTarget);
+}
+
+LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                                  std::optional<std::uint8_t> maxSp, StopReason reason) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
+    if (r < 0) {
+        return r;
+    }
+    std::vector<Temporary> wanted;
+    for (const std::uint16_t t : targets) {
+        if (std::any_of(wanted.begin(), wanted.end(),
+                        [t](const Temporary& w) { return w.m_address == t; })) {
+            continue;
+        }
+        if (HasBreakpoint(t)) {
+            wanted.push_back({t, false});
+            continue;
+        }
+        for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
+            if (Overlaps(m_link.GetBreakpointAddress(i), t)) {
+                return debug_code::kSlotOverlap;
+            }
+        }
+        for (const Temporary& w : wanted) {
+            if (Overlaps(w.m_address, t)) {
+                return debug_code::kSlotOverlap;
+            }
+        }
+        wanted.push_back({t, true});
+    }
+    const auto toPlant =
+        std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
+    if (m_link.GetBreakpointCount() + toPlant > CBreakpointTable::kMaxBreakpoints) {
+        return debug_code::kNoFreeSlot;
+    }
+    for (const Temporary& w : wanted) {
+        if (!w.m_planted) {
+            m_temporaries.push_back(w);
+            continue;
+        }
+        r = m_link.SetBreakpoint(w.m_address);
+        if (r < 0) {
+            LiftTemporaries();
+            return r;
+        }
+        m_temporaries.push_back(w);
+    }
+    r = m_link.Continue(m_observer, pc);
+    if (r < 0) {
+        LiftTemporaries();
+        return r;
+    }
+    m_maxSp = maxSp;
+    m_targetReason = reason;
+    m_running = true;
+    return 1;
+}
+
+std::optional<StopEvent> CDebugEngine::OnBreakReport() {
+    std::uint16_t pc = 0;
+    if (m_link.ReadBreakReport(pc) != 1) {
+        return std::nullopt;
+    }
+    m_running = false;
+    const bool target = IsTemporary(pc);
+    const bool user = HasBreakpoint(pc);
+    if (m_temporaries.empty() || !target) {
+        BeginStop(pc);
+        return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};
+    }
+    if (m_maxSp) {
+        TargetRegisters registers;
+        const LinkResult r = m_link.ReadRegisters(registers);
+        if (r < 0) {
+            BeginStop(pc);
+            LiftTemporaries();
+            return StopEvent{m_targetReason, pc, r};
+        }
+        if (registers.m_sp > *m_maxSp && !user) {
+            // A deeper frame (recursion, an interrupt routine) passed the target: run on.
+            const LinkResult c = m_link.Continue(m_observer, pc);
+            if (c > 0) {
+                m_running = true;
+                return std::nullopt;
+            }
+            BeginStop(pc);
+            m_current.m_registers = registers;
+            const LinkResult lifted = LiftTemporaries();
+            return StopEvent{m_targetReason, pc, lifted < 0 ? lifted : c};
+        }
+        BeginStop(pc);
+        m_current.m_registers = registers;
+        if (registers.m_sp > *m_maxSp) {
+            return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};
+        }
+    } else {
+        BeginStop(pc);
+    }
+    return StopEvent{m_targetReason, pc, LiftTemporaries()};
+}
+
+void CDebugEngine::NoteStop(StopReason, std::uint16_t pc) {
+    m_running = false;
+    BeginStop(pc);
+}
+
+void CDebugEngine::BeginStop(std::uint16_t pc) {
+    m_previous = std::move(m_current);
+    m_current = StopState{};
+    m_current.m_pc = pc;
+    m_maxSp.reset();
+}
+
+LinkResult CDebugEngine::LiftTemporaries() {
+    LinkResult first = 1;
+    std::vector<Temporary> kept;
+    for (const Temporary& t : m_temporaries) {
+        if (!t.m_planted) {
+            continue;
+        }
+        const int slot = SlotOf(t.m_address);
+        if (slot < 0) {
+            continue; // lifted already (a failed step out of it)
+        }
+        const LinkResult r = m_link.RemoveBreakpoint(slot);
+        if (r < 0) {
+            kept.push_back(t); // still on the board: tried again before the next run
+            if (first > 0) {
+                first = r;
+            }
+        }
+    }
+    m_temporaries = std::move(kept);
+    return first;
+}
+
+int CDebugEngine::SlotOf(std::uint16_t address) const {
+    for (int i = m_link.GetBreakpointCount() - 1; i >= 0; --i) {
+        if (m_link.GetBreakpointAddress(i) == address) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+bool CDebugEngine::IsTemporary(std::uint16_t address) const {
+    return std::any_of(m_temporaries.begin(), m_temporaries.end(),
+                       [address](const Temporary& t) { return t.m_address == address; });
+}
+
+// Breakpoints.
+
+std::vector<UserBreakpoint> CDebugEngine::Breakpoints() const {
+    std::vector<UserBreakpoint> list;
+    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
+        const std::uint16_t a = m_link.GetBreakpointAddress(i);
+        if (std::any_of(m_temporaries.begin(), m_temporaries.end(),
+                        [a](const Temporary& t) { return t.m_planted && t.m_address == a; })) {
+            continue;
+        }
+        const Symbol* label = m_symbols.CodeLabelAt(a);
+        list.push_back({a, label ? label->m_name : std::string()});
+    }
+    return list;
+}
+
+bool CDebugEngine::HasBreakpoint(std::uint16_t address) const {
+    const auto list = Breakpoints();
+    return std::any_of(list.begin(), list.end(),
+                       [address](const UserBreakpoint& b) { return b.m_address == address; });
+}
+
+LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    if (HasBreakpoint(address)) {
+        return static_cast<LinkResult>(SlotOf(address));
+    }
+    return m_link.SetBreakpoint(address);
+}
+
+LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    if (!HasBreakpoint(address)) {
+        return debug_code::kNoBreakpoint;
+    }
+    return m_link.RemoveBreakpoint(SlotOf(address));
+}
+
+LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
+    return HasBreakpoint(address) ? RemoveBreakpoint(address) : AddBreakpoint(address);
+}
+
+LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    for (const UserBreakpoint& b : Breakpoints()) {
+        if (std::find(addresses.begin(), addresses.end(), b.m_address) == addresses.end()) {
+            const LinkResult r = RemoveBreakpoint(b.m_address);
+            if (r < 0) {
+                return r;
+            }
+        }
+    }
+    for (const std::uint16_t a : addresses) {
+        const LinkResult r = AddBreakpoint(a);
+        if (r < 0) {
+            return r;
+        }
+    }
+    return 1;
+}

@@ -1,0 +1,175 @@
+#pragma once
+
+#include "debug/program_image.h"
+#include "debug/stop_event.h"
+#include "debug/stop_state.h"
+#include "debug/symbol_table.h"
+#include "link/link_result.h"
+#include "link/memory_space.h"
+#include "link/target_link.h"
+
+#include <array>
+#include <bitset>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+class RxNotifyObserver;
+
+/// A user breakpoint as the front ends list it.
+struct UserBreakpoint {
+    std::uint16_t m_address = 0;
+    std::string m_name; ///< the code label there, empty if none
+};
+
+/// The debugging session between a front end and the link: the program image, the symbols,
+/// the user's breakpoints (the link's table) and the engine's temporary ones, and the last and
+/// previous stop. Commands that let the program run start it and return at once; the stop is
+/// reported when the front end hands over the link's break report (OnBreakReport), and the
+/// engine itself decides whether a temporary breakpoint reached in a deeper frame means "run
+/// on". Everything is synchronous; no result code crosses as an exception.
+class CDebugEngine {
+public:
+    /// Works on link (which must outlive the engine); observer hears of the break reports
+    /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
+    CDebugEngine(CTargetLink& link, RxNotifyObserver* observer);
+
+    CTargetLink& Link() { return m_link; }
+
+    // Program and symbols.
+
+    /// Reads the HEX file's image and the symbols beside it (.cdb, else .map, else .sym).
+    /// Returns true if the image was read; missing symbols are no error (SymbolNote says so).
+    bool LoadProgram(const std::string& hexPath);
+    /// Tells the engine that the board holds the image now (after a successful download):
+    /// from then on code reads of the image's addresses cost no line time.
+    void NoteDownloaded();
+    /// Forgets image and program symbols (a file that failed its check).
+    void ForgetProgram();
+    const CProgramImage& Image() const { return m_image; }
+    bool ImageOnBoard() const { return m_imageOnBoard; }
+    CSymbolTable& Symbols() { return m_symbols; }
+    const CSymbolTable& Symbols() const { return m_symbols; }
+    /// The one-time note of the last LoadProgram about its symbols, empty when they were read
+    /// ("Keine Symbole: ..." when the session has no names).
+    const std::string& SymbolNote() const { return m_symbolNote; }
+    /// Replaces the controller's SFR and bit names (kinds kSfr and kSfrBit), as the chosen
+    /// controller type's definition file has them.
+    void SetControllerNames(const std::vector<Symbol>& names);
+
+    // Execution. pc is the address the program goes on at (the front end's PC).
+
+    bool IsRunning() const { return m_running; }
+    /// The link's Continue. Returns its result; the program runs on success.
+    LinkResult Continue(std::uint16_t pc);
+    /// The link's Restart / StartPlain, with the same results.
+    LinkResult Restart();
+    LinkResult StartPlain();
+    /// Stops the program and lifts the temporaries. Returns 1 with stop filled (reason pause),
+    /// or the link's failure (the program counts as running then).
+    LinkResult Pause(StopEvent& stop);
+    /// One instruction. Returns 1 with stop filled (reason step), or the link's failure.
+    LinkResult StepInstruction(std::uint16_t pc, StopEvent& stop);
+    /// Step over: an LCALL or ACALL at pc runs until it has returned to the next instruction in
+    /// this frame; any other instruction is one step. Returns 1 with stop filled when it has
+    /// stopped already (a single step), 1 with stop empty when the program runs, or a failure
+    /// (nothing planted is left behind).
+    LinkResult StepOver(std::uint16_t pc, std::optional<StopEvent>& stop);
+    /// Runs until the return address on the stack is reached in the caller's frame.
+    LinkResult StepOut(std::uint16_t pc);
+    /// Run to cursor: runs until target is reached (at any depth) or a user breakpoint.
+    LinkResult RunToAddress(std::uint16_t pc, std::uint16_t target);
+    /// The primitive under the three: plants temporaries at targets (a user breakpoint already
+    /// there counts as one) and runs from pc. A temporary reached with SP above maxSp is a
+    /// deeper frame and the program runs on; without maxSp every arrival ends the run, with
+    /// reason as the stop's reason. Returns 1 (running), -20 with no slot free, -21 when a
+    /// target overlaps a breakpoint's 3 bytes, or the link's failure; on failure nothing
+    /// planted is left behind.
+    LinkResult RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                        std::optional<std::uint8_t> maxSp, StopReason reason);
+    /// Hands over the link's break report (the front end calls it whenever the line has
+    /// bytes). Returns the stop, or nothing when no report waited or the program runs on.
+    std::optional<StopEvent> OnBreakReport();
+    /// Records a stop the front end learnt of on its own (its refresh command).
+    void NoteStop(StopReason reason, std::uint16_t pc);
+
+    // Breakpoints: the link's table without the temporaries.
+
+    std::vector<UserBreakpoint> Breakpoints() const;
+    bool HasBreakpoint(std::uint16_t address) const;
+    /// Returns the slot (0..19), -8 with 20 planted, -22 while running, or the link's failure.
+    LinkResult AddBreakpoint(std::uint16_t address);
+    /// Returns 1, -24 if none is there, -22 while running, or the link's failure.
+    LinkResult RemoveBreakpoint(std::uint16_t address);
+    /// Plants or lifts; returns as AddBreakpoint or RemoveBreakpoint.
+    LinkResult ToggleBreakpoint(std::uint16_t address);
+    /// Makes the planted set equal to addresses with as little traffic as possible: lifts
+    /// what is not wanted, plants what is missing. Returns 1 or the first failure.
+    LinkResult SetBreakpoints(std::span<const std::uint16_t> addresses);
+    /// Returns the number of temporaries planted now (0 while stopped).
+    int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
+
+    // Memory and registers of the stopped program. Values read are kept for the stop.
+
+    /// Code as the program has it: the downloaded image costs no line time, the rest is read
+    /// from the board with the monitor's breakpoint patches replaced by the saved bytes.
+    /// Returns 1 with out filled, or the link's failure (out filled up to the gap).
+    LinkResult ReadCode(std::uint16_t address, std::span<std::uint8_t> out);
+    /// Returns the number of bytes of [address, address + count) that ReadCode would have to
+    /// fetch over the line.
+    std::size_t CodeBytesToFetch(std::uint16_t address, std::size_t count) const;
+    /// Internal or external data. Returns 1 with out filled, or the link's failure.
+    LinkResult ReadData(MemorySpace space, std::uint16_t address, std::span<std::uint8_t> out);
+    /// Writes internal or external data byte by byte. Returns 1 or the first failure.
+    LinkResult WriteData(MemorySpace space, std::uint16_t address,
+                         std::span<const std::uint8_t> bytes);
+    /// The registers of the stop (read once per stop). Returns 1 or the link's failure.
+    LinkResult ReadRegisters(TargetRegisters& registers);
+    LinkResult WriteRegisters(const TargetRegisters& registers);
+    /// The SFR block of the stop (read once per stop). Returns 1 or the link's failure.
+    LinkResult ReadSfrs(SfrBlock& block);
+
+    /// Values the front end read or wrote through the link itself, so that the stop knows them.
+    void NoteRegisters(const TargetRegisters& registers);
+    void NoteSfrs(const SfrBlock& block);
+    void NoteMemory(MemorySpace space, std::uint16_t address, std::uint8_t value);
+
+    /// This stop and the one before it (for the marks of changed values).
+    const StopState& Current() const { return m_current; }
+    const StopState& Previous() const { return m_previous; }
+    std::uint16_t Pc() const { return m_current.m_pc; }
+
+private:
+    struct Temporary {
+        std::uint16_t m_address = 0;
+        bool m_planted = false; ///< false: a user breakpoint stands there already
+    };
+
+    void BeginStop(std::uint16_t pc);
+    void ForgetStop();
+    LinkResult LiftTemporaries();
+    int SlotOf(std::uint16_t address) const;
+    bool IsTemporary(std::uint16_t address) const;
+    LinkResult ReadStopSp(std::uint8_t& sp);
+    bool KnowsCode(std::uint16_t address) const;
+
+    CTargetLink& m_link;
+    RxNotifyObserver* m_observer;
+    CProgramImage m_image;
+    bool m_imageOnBoard = false;
+    CSymbolTable m_symbols;
+    std::string m_symbolNote;
+
+    bool m_running = false;
+    std::vector<Temporary> m_temporaries;
+    std::optional<std::uint8_t> m_maxSp;
+    StopReason m_targetReason = StopReason::kTarget;
+
+    StopState m_current;
+    StopState m_previous;
+    // The monitor's EPROM below 8000h, as far as it has been read.
+    std::array<std::uint8_t, 0x8000> m_monitorBytes{};
+    std::bitset<0x8000> m_monitorCode;
+};

@@ -1,0 +1,206 @@
+#include "debug/debug_engine.h"
+
+#include "debug/debug_result.h"
+
+namespace {
+
+constexpr std::uint16_t kCodeRamStart = 0x8000;
+
+} // namespace
+
+LinkResult CDebugEngine::ReadStopSp(std::uint8_t& sp) {
+    TargetRegisters registers;
+    const LinkResult r = ReadRegisters(registers);
+    if (r > 0) {
+        sp = registers.m_sp;
+    }
+    return r;
+}
+
+bool CDebugEngine::KnowsCode(std::uint16_t address) const {
+    return (m_imageOnBoard && m_image.Has(address)) ||
+           m_current.Memory(MemorySpace::Program, address).has_value() ||
+           (address < kCodeRamStart && m_monitorCode.test(address));
+}
+
+std::size_t CDebugEngine::CodeBytesToFetch(std::uint16_t address, std::size_t count) const {
+    std::size_t fetch = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        fetch += KnowsCode(static_cast<std::uint16_t>(address + i)) ? 0 : 1;
+    }
+    return fetch;
+}
+
+LinkResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t> out) {
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto a = static_cast<std::uint16_t>(address + i);
+        if (m_imageOnBoard && m_image.Has(a)) {
+            out[i] = m_image.At(a);
+            continue;
+        }
+        if (const auto known = m_current.Memory(MemorySpace::Program, a)) {
+            out[i] = *known;
+            continue;
+        }
+        if (a < kCodeRamStart && m_monitorCode.test(a)) {
+            out[i] = m_monitorBytes[a];
+            continue;
+        }
+        if (m_running) {
+            return debug_code::kRunning;
+        }
+        std::uint8_t b = 0;
+        const LinkResult r = m_link.ReadMemory(MemorySpace::Program, a, b);
+        if (r < 0) {
+            return r;
+        }
+        // The monitor's patch stands where a breakpoint is planted: show the program's byte.
+        const CBreakpointTable& table = m_link.GetBreakpointTable();
+        for (int s = 0; s < table.Count(); ++s) {
+            const auto offset = static_cast<std::uint16_t>(a - table.Address(s));
+            if (offset < 3) {
+                b = table.Slot(s).m_saved[offset];
+            }
+        }
+        if (a < kCodeRamStart) {
+            // The EPROM does not change: read once per session.
+            m_monitorBytes[a] = b;
+            m_monitorCode.set(a);
+        } else {
+            m_current.m_memory[StopState::Key(MemorySpace::Program, a)] = b;
+        }
+        out[i] = b;
+    }
+    return 1;
+}
+
+LinkResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
+                                  std::span<std::uint8_t> out) {
+    if (space == MemorySpace::Program) {
+        return ReadCode(address, out);
+    }
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const auto a = static_cast<std::uint16_t>(
+            space == MemorySpace::InternalData ? (address + i) & 0xFF : address + i);
+        if (const auto known = m_current.Memory(space, a)) {
+            out[i] = *known;
+            continue;
+        }
+        // R0-R7 of the selected bank came with the registers.
+        if (space == MemorySpace::InternalData && m_current.m_registers) {
+            const unsigned bank = (m_current.m_registers->m_psw >> 3 & 3u) * 8;
+            if (a >= bank && a < bank + 8) {
+                out[i] = m_current.m_registers->m_r[a - bank];
+                continue;
+            }
+        }
+        if (m_running) {
+            return debug_code::kRunning;
+        }
+        std::uint8_t b = 0;
+        const LinkResult r = m_link.ReadMemory(space, a, b);
+        if (r < 0) {
+            return r;
+        }
+        m_current.m_memory[StopState::Key(space, a)] = b;
+        out[i] = b;
+    }
+    return 1;
+}
+
+LinkResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
+                                   std::span<const std::uint8_t> bytes) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const auto a = static_cast<std::uint16_t>(
+            space == MemorySpace::InternalData ? (address + i) & 0xFF : address + i);
+        const LinkResult r = m_link.WriteMemory(space, a, bytes[i]);
+        if (r < 0) {
+            return r;
+        }
+        NoteMemory(space, a, bytes[i]);
+    }
+    return 1;
+}
+
+LinkResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
+    if (m_current.m_registers) {
+        registers = *m_current.m_registers;
+        return 1;
+    }
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    TargetRegisters read;
+    const LinkResult r = m_link.ReadRegisters(read);
+    if (r > 0) {
+        m_current.m_registers = read;
+        registers = read;
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    const LinkResult r = m_link.WriteRegisters(registers);
+    if (r > 0) {
+        NoteRegisters(registers);
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::ReadSfrs(SfrBlock& block) {
+    if (m_current.m_sfrs) {
+        block = *m_current.m_sfrs;
+        return 1;
+    }
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    SfrBlock read{};
+    const LinkResult r = m_link.ReadSfrBlock(read);
+    if (r > 0) {
+        m_current.m_sfrs = read;
+        block = read;
+    }
+    return r;
+}
+
+void CDebugEngine::NoteRegisters(const TargetRegisters& registers) {
+    if (m_running) {
+        return;
+    }
+    // Another bank may be selected now: what was learnt of R0-R7 through memory stays valid,
+    // the register block itself is replaced.
+    m_current.m_registers = registers;
+}
+
+void CDebugEngine::NoteSfrs(const SfrBlock& block) {
+    if (!m_running) {
+        m_current.m_sfrs = block;
+    }
+}
+
+void CDebugEngine::NoteMemory(MemorySpace space, std::uint16_t address, std::uint8_t value) {
+    if (m_running) {
+        return;
+    }
+    if (space == MemorySpace::ExternalData && address >= kCodeRamStart) {
+        // Code and external data share the RAM from 8000h.
+        if (m_image.Has(address)) {
+            m_image.Set(address, value);
+        }
+        m_current.m_memory[StopState::Key(MemorySpace::Program, address)] = value;
+    }
+    if (space == MemorySpace::InternalData && m_current.m_registers) {
+        const unsigned bank = (m_current.m_registers->m_psw >> 3 & 3u) * 8;
+        if (address >= bank && address < bank + 8) {
+            m_current.m_registers->m_r[address - bank] = value;
+        }
+    }
+    m_current.m_memory[StopState::Key(space, address)] = value;
+}

@@ -1,0 +1,22 @@
+#include "debug/debug_result.h"
+
+#include "link/fehler.h"
+
+std::string DebugErrorText(LinkResult code) {
+    switch (code) {
+    case debug_code::kNoFreeSlot:
+        return "Alle 20 Breakpoints sind belegt: kein Platz für einen temporären Breakpoint";
+    case debug_code::kSlotOverlap:
+        return "Ein Breakpoint liegt zu nah am Ziel: temporärer Breakpoint nicht möglich";
+    case debug_code::kRunning:
+        return "Das Programm läuft: bitte zuerst anhalten";
+    case debug_code::kUnknownSymbol:
+        return "Unbekanntes Symbol";
+    case debug_code::kNoBreakpoint:
+        return "Kein Breakpoint an dieser Adresse";
+    default:
+        break;
+    }
+    const std::string_view text = LinkErrorText(code);
+    return text.empty() ? std::string(kInternalErrorText) : std::string(text);
+}

@@ -1,0 +1,73 @@
+#include "engine_fixture.h"
+
+namespace {
+
+class MemoryTest : public EngineTest {};
+
+TEST_F(MemoryTest, CodeComesFromTheImageAndNeverShowsThePatch) {
+    Download(0x8000, {0x02, 0x80, 0x30, 0x74, 0x55});
+    m_board.LoadCode(0x8005, {0xE4, 0xF5, 0x90, 0x22}); // beyond the image: read from the board
+    PlantUser(0x8003);
+    PlantUser(0x8006);
+    std::uint8_t code[9] = {};
+    EXPECT_EQ(m_engine.CodeBytesToFetch(0x8000, 9), 4u);
+    ASSERT_EQ(m_engine.ReadCode(0x8000, code), 1);
+    const std::uint8_t want[9] = {0x02, 0x80, 0x30, 0x74, 0x55, 0xE4, 0xF5, 0x90, 0x22};
+    EXPECT_TRUE(std::equal(std::begin(code), std::end(code), std::begin(want)));
+    EXPECT_EQ(m_board.Count(0xA9), 4);
+    // Known for the rest of this stop: a second read costs nothing.
+    ASSERT_EQ(m_engine.ReadCode(0x8000, code), 1);
+    EXPECT_EQ(m_board.Count(0xA9), 4);
+    EXPECT_EQ(m_engine.CodeBytesToFetch(0x8000, 9), 0u);
+}
+
+TEST_F(MemoryTest, WithoutADownloadEveryCodeByteIsAskedFor) {
+    Download(0x8000, {0x11, 0x22});
+    ASSERT_TRUE(m_engine.LoadProgram(m_dir.Path("prog.hex"))); // opened again, not downloaded
+    std::uint8_t code[2] = {};
+    EXPECT_EQ(m_engine.CodeBytesToFetch(0x8000, 2), 2u);
+    ASSERT_EQ(m_engine.ReadCode(0x8000, code), 1);
+    EXPECT_EQ(code[0], 0x11);
+    EXPECT_EQ(m_board.Count(0xA9), 2);
+}
+
+TEST_F(MemoryTest, DataReadsAreKeptForTheStopAndRegistersServeTheirBank) {
+    Download(0x8000, {0x00, 0x00});
+    m_board.SetPath({{0x8000, 0x07}, {0x8001, 0x07}});
+    m_board.Iram()[3] = 0x33;
+    m_board.Iram()[0x30] = 0x99;
+    TargetRegisters regs;
+    ASSERT_EQ(m_engine.ReadRegisters(regs), 1);
+    std::uint8_t bytes[2] = {};
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x03, std::span(bytes, 1)), 1);
+    EXPECT_EQ(bytes[0], 0x33);
+    EXPECT_EQ(m_board.Count(0xA5), 0); // R3 of bank 0 came with the registers
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x30, std::span(bytes, 1)), 1);
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x30, std::span(bytes, 1)), 1);
+    EXPECT_EQ(bytes[0], 0x99);
+    EXPECT_EQ(m_board.Count(0xA5), 1);
+    // A step begins a new stop: the values are asked for again, the old ones are the previous.
+    StopEvent stop;
+    ASSERT_EQ(m_engine.StepInstruction(0x8000, stop), 1);
+    m_board.Iram()[0x30] = 0x98;
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x30, std::span(bytes, 1)), 1);
+    EXPECT_EQ(bytes[0], 0x98);
+    EXPECT_EQ(m_engine.Previous().Memory(MemorySpace::InternalData, 0x30), 0x99);
+    EXPECT_EQ(m_engine.Current().Memory(MemorySpace::InternalData, 0x30), 0x98);
+    EXPECT_EQ(m_engine.Previous().m_registers->m_sp, 0x07);
+}
+
+TEST_F(MemoryTest, WritesReachTheBoardAndTheImageOfTheCodeRam) {
+    Download(0x8000, {0x00, 0x00});
+    const std::uint8_t bytes[2] = {0xAB, 0xCD};
+    ASSERT_EQ(m_engine.WriteData(MemorySpace::ExternalData, 0x8000, bytes), 1);
+    EXPECT_EQ(m_board.Code()[0x8001], 0xCD);
+    std::uint8_t code[2] = {};
+    ASSERT_EQ(m_engine.ReadCode(0x8000, code), 1);
+    EXPECT_EQ(code[1], 0xCD);
+    EXPECT_EQ(m_board.Count(0xA9), 0);
+    m_board.FailNth(0xA7, 0);
+    EXPECT_EQ(m_engine.WriteData(MemorySpace::InternalData, 0x40, bytes), -1);
+}
+
+} // namespace

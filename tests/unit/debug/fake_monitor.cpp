@@ -1,0 +1,181 @@
+#include "fake_monitor.h"
+
+#include <gtest/gtest.h>
+
+FakeMonitor::FakeMonitor(FakeSerialChannel& line) : m_line(line) {
+    m_line.SetSendHook([this](std::uint8_t b) { OnByte(b); });
+}
+
+FakeMonitor::~FakeMonitor() {
+    m_line.SetSendHook({});
+}
+
+void FakeMonitor::SetPath(std::vector<Visit> path) {
+    m_path = std::move(path);
+    m_at = 0;
+}
+
+void FakeMonitor::LoadCode(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        m_code[static_cast<std::uint16_t>(address + i)] = bytes[i];
+    }
+}
+
+void FakeMonitor::FailNth(std::uint8_t command, int nth) {
+    m_failAt[command] = Count(command) + nth;
+}
+
+int FakeMonitor::Count(std::uint8_t command) const {
+    const auto it = m_counts.find(command);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+std::size_t FakeMonitor::ArgumentCount(std::uint8_t command) {
+    switch (command) {
+    case 0x8F:
+    case 0x91:
+    case 0x93:
+    case 0x9B:
+    case 0xA1:
+    case 0xA7:
+    case 0xA9:
+        return 2;
+    case 0x95:
+        return 5;
+    case 0x9F:
+        return 14;
+    case 0xA3:
+        return 3;
+    case 0xA5:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void FakeMonitor::OnByte(std::uint8_t b) {
+    if (m_running && m_command.empty() && b != 0x8D) {
+        return; // a running program's monitor hears only the stop byte
+    }
+    m_command.push_back(b);
+    if (m_command.size() < 1 + ArgumentCount(m_command[0])) {
+        return;
+    }
+    const std::uint8_t command = m_command[0];
+    const int n = m_counts[command]++;
+    const auto fail = m_failAt.find(command);
+    if (fail != m_failAt.end() && fail->second == n) {
+        m_command.clear();
+        return;
+    }
+    Execute();
+    m_command.clear();
+}
+
+void FakeMonitor::Execute() {
+    const std::vector<std::uint8_t>& c = m_command;
+    const auto addr = [&c](std::size_t i) {
+        return static_cast<std::uint16_t>(c[i] << 8 | c[i + 1]);
+    };
+    switch (c[0]) {
+    case 0x81:
+        m_line.Incoming({'K'});
+        break;
+    case 0x89:
+    case 0x8B:
+        m_running = true;
+        m_line.Incoming({'U'});
+        break;
+    case 0x8D:
+        m_running = false;
+        m_line.Incoming({Pc() >> 8, Pc() & 0xFF});
+        break;
+    case 0x8F: {
+        const auto pc = static_cast<std::uint16_t>(c[2] << 8 | c[1]);
+        EXPECT_EQ(pc, Pc()) << "continue at a PC the program is not at";
+        m_line.Incoming({'U'});
+        RunOn();
+        break;
+    }
+    case 0x91: {
+        const auto pc = static_cast<std::uint16_t>(c[2] << 8 | c[1]);
+        EXPECT_EQ(pc, Pc()) << "step at a PC the program is not at";
+        EXPECT_EQ(m_patches.count(pc), 0u) << "stepping a patch";
+        if (m_at + 1 < m_path.size()) {
+            ++m_at;
+        }
+        m_line.Incoming({Pc() >> 8, Pc() & 0xFF});
+        break;
+    }
+    case 0x93: {
+        const std::uint16_t a = addr(1);
+        std::array<std::uint8_t, 3> saved{};
+        for (int i = 0; i < 3; ++i) {
+            const auto at = static_cast<std::uint16_t>(a + i);
+            saved[i] = m_code[at];
+            m_code[at] = kPatch[i];
+        }
+        m_patches[a] = saved;
+        m_line.Incoming({saved[0], saved[1], saved[2]});
+        break;
+    }
+    case 0x95: {
+        const std::uint16_t a = addr(1);
+        for (int i = 0; i < 3; ++i) {
+            m_code[static_cast<std::uint16_t>(a + i)] = c[3 + i];
+        }
+        m_patches.erase(a);
+        m_line.Incoming({'U'});
+        break;
+    }
+    case 0x97: {
+        std::vector<int> reply(128, 0);
+        reply[0x81 - 0x80] = m_path.empty() ? 7 : m_path[m_at].m_sp;
+        reply.push_back('U');
+        m_line.Incoming(reply);
+        break;
+    }
+    case 0x9D: {
+        const int sp = m_path.empty() ? 7 : m_path[m_at].m_sp;
+        m_line.Incoming({1, 2, sp, 0, 0, 0, m_iram[0], m_iram[1], m_iram[2], m_iram[3], m_iram[4],
+                         m_iram[5], m_iram[6], m_iram[7]});
+        break;
+    }
+    case 0x9B:
+    case 0x9F:
+        m_line.Incoming({'U'});
+        break;
+    case 0xA1:
+        m_line.Incoming({m_code[addr(1)]});
+        break;
+    case 0xA3:
+        m_code[addr(1)] = c[3];
+        m_line.Incoming({'U'});
+        break;
+    case 0xA5:
+        m_line.Incoming({m_iram[c[1]]});
+        break;
+    case 0xA7:
+        m_iram[c[1]] = c[2];
+        m_line.Incoming({'U'});
+        break;
+    case 0xA9:
+        m_line.Incoming({m_code[addr(1)]});
+        break;
+    default:
+        ADD_FAILURE() << "unknown command " << int(c[0]);
+    }
+}
+
+void FakeMonitor::RunOn() {
+    // The instruction at the PC runs first: a patch there was stepped out of by the PC side.
+    while (m_at + 1 < m_path.size()) {
+        ++m_at;
+        if (m_patches.count(m_path[m_at].m_pc) != 0) {
+            const auto ret = static_cast<std::uint16_t>(m_path[m_at].m_pc + 3);
+            m_line.Incoming({0xBB, ret >> 8, ret & 0xFF});
+            return;
+        }
+    }
+    m_running = true; // off the end of the path: it runs until stopped
+}

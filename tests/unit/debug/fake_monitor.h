@@ -1,0 +1,56 @@
+#pragma once
+
+#include "support/fake_serial_channel.h"
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <vector>
+
+/// A monitor on the fake line that runs a program given as the path its PC takes: a list of
+/// visits (PC and SP at each instruction, in execution order). A continue runs along the path
+/// until a visit lands on a planted patch and reports it; a single step moves one visit on.
+/// Breakpoints really patch its code memory, so a reader that shows the patch is caught.
+class FakeMonitor {
+public:
+    struct Visit {
+        std::uint16_t m_pc;
+        std::uint8_t m_sp;
+    };
+    static constexpr std::uint8_t kPatch[3] = {0x12, 0x07, 0x20}; // LCALL to the break entry
+
+    explicit FakeMonitor(FakeSerialChannel& line);
+    ~FakeMonitor();
+
+    /// The program's path; the program stands at its first visit.
+    void SetPath(std::vector<Visit> path);
+    /// Puts bytes into code memory (and into the RAM seen as external data from 8000h).
+    void LoadCode(std::uint16_t address, const std::vector<std::uint8_t>& bytes);
+    std::array<std::uint8_t, 0x10000>& Code() { return m_code; }
+    std::array<std::uint8_t, 256>& Iram() { return m_iram; }
+    /// The nth (0-based) command with this byte from now on gets no answer at all.
+    void FailNth(std::uint8_t command, int nth);
+    /// Returns how often the command byte came.
+    int Count(std::uint8_t command) const;
+    /// Returns the number of patches in code memory.
+    int Patches() const { return static_cast<int>(m_patches.size()); }
+    bool Running() const { return m_running; }
+    std::uint16_t Pc() const { return m_path.empty() ? 0 : m_path[m_at].m_pc; }
+
+private:
+    void OnByte(std::uint8_t b);
+    void Execute();
+    void RunOn();
+    static std::size_t ArgumentCount(std::uint8_t command);
+
+    FakeSerialChannel& m_line;
+    std::vector<Visit> m_path;
+    std::size_t m_at = 0;
+    bool m_running = false;
+    std::array<std::uint8_t, 0x10000> m_code{};
+    std::array<std::uint8_t, 256> m_iram{};
+    std::map<std::uint16_t, std::array<std::uint8_t, 3>> m_patches;
+    std::vector<std::uint8_t> m_command;
+    std::map<std::uint8_t, int> m_counts;
+    std::map<std::uint8_t, int> m_failAt;
+};
