@@ -380,3 +380,16 @@ LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses
     }
     return 1;
 }
+
+LinkResult CDebugEngine::Step(std::uint16_t pc, std::uint16_t& newPc) {
+    StopEvent stop;
+    const LinkResult r = StepInstruction(pc, stop);
+    if (r > 0) {
+        newPc = stop.m_pc;
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) {
+    return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), maxSp, StopReason::kStep);
+}

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "debug/program_image.h"
+#include "debug/step_control.h"
 #include "debug/stop_event.h"
 #include "debug/stop_state.h"
 #include "debug/symbol_table.h"
+#include "debug/target_memory.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
 #include "link/target_link.h"
@@ -29,8 +31,9 @@ struct UserBreakpoint {
 /// previous stop. Commands that let the program run start it and return at once; the stop is
 /// reported when the front end hands over the link's break report (OnBreakReport), and the
 /// engine itself decides whether a temporary breakpoint reached in a deeper frame means "run
-/// on". Everything is synchronous; no result code crosses as an exception.
-class CDebugEngine {
+/// on". Everything is synchronous; no result code crosses as an exception. It is the target
+/// memory and step control of the source-level code as well.
+class CDebugEngine : public TargetMemory, public StepControl {
 public:
     /// Works on link (which must outlive the engine); observer hears of the break reports
     /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
@@ -139,7 +142,25 @@ public:
     /// This stop and the one before it (for the marks of changed values).
     const StopState& Current() const { return m_current; }
     const StopState& Previous() const { return m_previous; }
-    std::uint16_t Pc() const { return m_current.m_pc; }
+    std::uint16_t Pc() const override { return m_current.m_pc; }
+
+    // TargetMemory: ReadData / WriteData, and single SFRs from the stop's SFR block.
+
+    LinkResult Read(MemorySpace space, std::uint16_t address,
+                    std::span<std::uint8_t> out) override {
+        return ReadData(space, address, out);
+    }
+    LinkResult Write(MemorySpace space, std::uint16_t address,
+                     std::span<const std::uint8_t> bytes) override {
+        return WriteData(space, address, bytes);
+    }
+    LinkResult ReadSfr(std::uint8_t address, std::uint8_t& value) override;
+    LinkResult WriteSfr(std::uint8_t address, std::uint8_t value) override;
+
+    // StepControl: StepInstruction, and RunUntil one target with the stop reason step.
+
+    LinkResult Step(std::uint16_t pc, std::uint16_t& newPc) override;
+    LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) override;
 
 private:
     struct Temporary {

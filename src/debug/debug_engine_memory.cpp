@@ -204,3 +204,30 @@ void CDebugEngine::NoteMemory(MemorySpace space, std::uint16_t address, std::uin
     }
     m_current.m_memory[StopState::Key(space, address)] = value;
 }
+
+LinkResult CDebugEngine::ReadSfr(std::uint8_t address, std::uint8_t& value) {
+    if (address < 0x80) {
+        return ReadData(MemorySpace::InternalData, address, std::span<std::uint8_t>(&value, 1));
+    }
+    SfrBlock block{};
+    const LinkResult r = ReadSfrs(block);
+    if (r > 0) {
+        value = block[address - 0x80u];
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::WriteSfr(std::uint8_t address, std::uint8_t value) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    const LinkResult r = m_link.WriteSfr(address, value);
+    if (r > 0) {
+        if (address >= 0x80 && m_current.m_sfrs) {
+            (*m_current.m_sfrs)[address - 0x80u] = value;
+        }
+        // PSW, SP, ACC, B and DPTR are registers too: read them again when asked.
+        m_current.m_registers.reset();
+    }
+    return r;
+}

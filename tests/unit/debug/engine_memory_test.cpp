@@ -70,4 +70,27 @@ TEST_F(MemoryTest, WritesReachTheBoardAndTheImageOfTheCodeRam) {
     EXPECT_EQ(m_engine.WriteData(MemorySpace::InternalData, 0x40, bytes), -1);
 }
 
+TEST_F(MemoryTest, TheSourceLevelCodeReadsSfrsFromOneBlockPerStop) {
+    Download(0x8000, {0x00, 0x00});
+    m_board.SetPath({{0x8000, 0x2F}, {0x8001, 0x2F}});
+    TargetMemory& memory = m_engine;
+    std::uint8_t sp = 0;
+    std::uint8_t p1 = 0;
+    ASSERT_EQ(memory.ReadSfr(0x81, sp), 1);
+    ASSERT_EQ(memory.ReadSfr(0x90, p1), 1);
+    EXPECT_EQ(sp, 0x2F);
+    EXPECT_EQ(m_board.Count(0x97), 1);
+    ASSERT_EQ(memory.WriteSfr(0x90, 0x5A), 1);
+    ASSERT_EQ(memory.ReadSfr(0x90, p1), 1);
+    EXPECT_EQ(p1, 0x5A);
+    EXPECT_EQ(m_board.Count(0x97), 1);
+    StepControl& steps = m_engine;
+    std::uint16_t next = 0;
+    ASSERT_EQ(steps.Step(0x8000, next), 1);
+    EXPECT_EQ(next, 0x8001);
+    EXPECT_EQ(memory.Pc(), 0x8001);
+    ASSERT_EQ(memory.ReadSfr(0x90, p1), 1);
+    EXPECT_EQ(m_board.Count(0x97), 2);
+}
+
 } // namespace
