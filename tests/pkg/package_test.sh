@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the package from the build tree given (no rebuild: CPack installs what is built),
-# inspects it with dpkg-deb, unpacks it into a root of its own and runs the programs from there,
-# then runs lintian and appstreamcli. Everything happens in one temporary directory.
+# inspects it with dpkg-deb, installs it with dpkg into a root of its own and runs the programs
+# from there, runs lintian, appstreamcli and desktop-file-validate, and removes it again.
+# Everything happens in one temporary directory.
 # Arguments: build directory, project version, the build's bin directory.
 set -uo pipefail
 build="$1"
@@ -85,9 +86,20 @@ check "package holds the programs, data, images, examples, desktop files (missin
     test ${#missing[@]} -eq 0
 check "no debug symbols in the package" bash -c '! grep -qE "usr/lib/debug|\.debug$" <<<"$0"' "$listing"
 
-# ---- unpacked into a throw-away root
+# ---- installed by dpkg into a throw-away root (its libraries are the host's, so their
+# packages are not in that root's database)
 root="$tmp/root"
-dpkg-deb -x "$deb" "$root"
+mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/triggers"
+touch "$root/var/lib/dpkg/status" "$root/var/lib/dpkg/available"
+# A path-exclude of the host (slim images drop manual pages and docs) must not apply here.
+dpkg_root() {
+    dpkg --root="$root" --force-depends --force-not-root --force-script-chrootless \
+        --path-include='*' "$@"
+}
+install_package() { dpkg_root -i "$deb" >"$tmp/dpkg.log" 2>&1; }
+installed() { [ "$(dpkg-query --root="$root" -W -f='${Status}' zandrel)" = "install ok installed" ]; }
+check "dpkg installs the package into the throw-away root" install_package
+check "dpkg knows it as installed" installed
 programs=()
 for p in "$root"/usr/bin/*; do programs+=("$(basename "$p")"); done
 for p in "${programs[@]}"; do
@@ -149,6 +161,12 @@ check "desktop-file-validate accepts the menu entry" \
     desktop-file-validate "$root/usr/share/applications/org.zandrel.zandrel.desktop"
 check "appstreamcli validate accepts the metainfo" \
     appstreamcli validate --no-net --strict "$root/usr/share/metainfo/org.zandrel.zandrel.metainfo.xml"
+
+# Removing it leaves nothing of it behind, not even a directory.
+remove_package() {
+    dpkg_root -r zandrel >>"$tmp/dpkg.log" 2>&1 && [ -z "$(find "$root/usr" -mindepth 1)" ]
+}
+check "dpkg removes it without a trace" remove_package
 
 echo "$((checks - fails)) passed, $fails failed"
 [ "$fails" -eq 0 ]
