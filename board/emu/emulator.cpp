@@ -87,7 +87,9 @@ inline int CEmulator::stepInline() {
     const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(m_pc + 1));
     const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(m_pc + 2));
     m_pc = static_cast<std::uint16_t>(m_pc + info.length);
+    m_stepCycles = info.cycles;
     info.handler(*this, op, b1, b2);
+    m_stepCycles = 0;
     if (m_stopped) {
         m_stopped = false;
         m_lastWasInterrupt = false;
@@ -281,7 +283,7 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         rawSfr(address) = value;
         refreshLevelInterrupts();
         m_uart.rateChanged(*this);
-        m_irq.update(*this);
+        m_irq.update(*this, writeCycle());
         reschedule();
         return;
     case sfr::kTmod:
@@ -299,7 +301,7 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
     case sfr::kScon:
         rawSfr(address) = value;
         m_uart.sconWritten(*this);
-        m_irq.update(*this);
+        m_irq.update(*this, writeCycle());
         reschedule();
         return;
     case sfr::kSbuf:
@@ -310,7 +312,7 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
     case sfr::kIp:
         rawSfr(address) = value;
         m_irq.hold();
-        m_irq.update(*this);
+        m_irq.update(*this, writeCycle());
         return;
     case sfr::kPcon:
         rawSfr(address) = value;
@@ -338,7 +340,7 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         m_timers.sync(*this, m_cycles);
         rawSfr(address) = value;
         m_uart.rateChanged(*this);
-        m_irq.update(*this);
+        m_irq.update(*this, writeCycle());
         reschedule();
         return;
     }
@@ -348,12 +350,12 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         case sfr::kIp1:
             rawSfr(address) = value;
             m_irq.hold();
-            m_irq.update(*this);
+            m_irq.update(*this, writeCycle());
             return;
         case sfr::kIrcon:
             m_timers.sync(*this, m_cycles);
             rawSfr(address) = value;
-            m_irq.update(*this);
+            m_irq.update(*this, writeCycle());
             reschedule();
             return;
         case sfr::kAdcon:
@@ -475,7 +477,7 @@ void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
             m_timers.inputEdge(*this, 3);
         }
     }
-    m_irq.update(*this);
+    m_irq.update(*this, writeCycle());
     reschedule();
 }
 

@@ -235,6 +235,10 @@ private:
     void reti();
 
     bool waitsInPlace() const;
+    /// The cycle a write takes effect at, for the interrupt logic: an instruction writes in its
+    /// last machine cycle, so a request flag it sets is polled in the next one and, as for a
+    /// flag the hardware sets there, one more instruction runs before the call.
+    std::uint64_t writeCycle() const { return m_cycles + m_stepCycles; }
     int stepInline();
     void callInterrupt();
     void serviceEvents();
@@ -250,6 +254,7 @@ private:
     std::uint64_t m_nextEvent = 0;
     bool m_stopped = false;
     bool m_lastWasInterrupt = false;
+    std::uint8_t m_stepCycles = 0; ///< cycles of the instruction running, 0 between them
     std::array<std::uint8_t, 256> m_iram{};
     std::array<std::uint8_t, 128> m_sfr{};
     std::array<std::uint8_t, 7> m_portInput{};

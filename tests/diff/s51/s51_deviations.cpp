@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+const char* const kS51SoftwareFlagRule =
+    "a request flag is sampled in one machine cycle and polled in the next; an instruction "
+    "sets it in its last cycle, so one more instruction runs before the call, as for a flag "
+    "the hardware sets; s51 calls the vector directly after the setting instruction";
+
 const char* S51Deviation(const Disagreement& d) {
     // s51 keeps a parity bit written into PSW, and leaves it stale after some loads of A
     // (MOVX A,@Ri among them).

@@ -21,3 +21,7 @@ struct Disagreement {
 /// Where s51 departs from the MCS-51 user's manual and our emulator follows the manual: returns
 /// the manual's rule for the disagreement, or nullptr when it is not a known s51 deviation.
 const char* S51Deviation(const Disagreement& d);
+
+/// Where s51 takes an interrupt whose request flag an instruction set (SETB TF0, a write to
+/// TCON): directly after that instruction, one instruction earlier than the manual's rule.
+extern const char* const kS51SoftwareFlagRule;

@@ -1,6 +1,8 @@
 // Interrupt acceptance, priorities, vectors, the one-instruction rule and INT0/INT1 triggering.
 #include "emu_fixture.h"
 
+#include <vector>
+
 namespace {
 
 class Interrupts : public EmuFixture {
@@ -184,6 +186,62 @@ TEST_F(Interrupts, SingleStepByInt0RunsExactlyOneUserInstruction) {
     EXPECT_EQ(cpu->step(), 1 + 2);
     EXPECT_EQ(cpu->acc(), 4);
     EXPECT_EQ(cpu->pc(), 0x0003);
+}
+
+TEST_F(Interrupts, AFlagAnInstructionSetsLetsOneMoreInstructionRun) {
+    // The instruction writes the flag in its last cycle; it is polled in the next, during the
+    // following instruction, and the call comes after that one, as for a flag the hardware sets.
+    struct Case {
+        std::vector<std::uint8_t> setter;
+        std::uint8_t ie;
+        std::uint8_t tcon; ///< before the setter (IT0/IT1 for edge requests)
+        std::uint16_t vector;
+    };
+    const Case cases[] = {
+        {{0xD2, 0x8D}, 0x82, 0x00, 0x000B},       // SETB TF0
+        {{0xD2, 0x8F}, 0x88, 0x00, 0x001B},       // SETB TF1
+        {{0xD2, 0x89}, 0x81, 0x01, 0x0003},       // SETB IE0, edge-triggered
+        {{0xD2, 0x8B}, 0x84, 0x04, 0x0013},       // SETB IE1, edge-triggered
+        {{0x75, 0x88, 0x20}, 0x82, 0x00, 0x000B}, // MOV TCON,#20h (two cycles)
+        {{0x43, 0x88, 0x20}, 0x82, 0x00, 0x000B}, // ORL TCON,#20h
+        {{0xD2, 0x99}, 0x90, 0x00, 0x0023},       // SETB TI
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> code = {0x00}; // NOP, the setter, MUL AB, INC A, INC A
+        code.insert(code.end(), c.setter.begin(), c.setter.end());
+        code.insert(code.end(), {0xA4, 0x04, 0x04});
+        ASSERT_EQ(cpu->loadCode(kOrg, code.data(), code.size()), 0);
+        cpu->setPc(kOrg);
+        cpu->setSfr(sfr::kTcon, c.tcon);
+        cpu->setSfr(sfr::kScon, 0x00);
+        cpu->setSfr(sfr::kIe, c.ie);
+        cpu->step(); // the NOP the IE write lets through
+        const std::uint64_t start = cpu->cycles();
+        const int setterCycles = cpu->step();
+        EXPECT_FALSE(cpu->lastStepWasInterrupt()) << c.vector;
+        // MUL AB runs, four cycles, then the call.
+        EXPECT_EQ(cpu->step(), 4 + 2) << c.vector;
+        EXPECT_TRUE(cpu->lastStepWasInterrupt()) << c.vector;
+        EXPECT_EQ(cpu->pc(), c.vector);
+        EXPECT_EQ(cpu->cycles() - start, static_cast<std::uint64_t>(setterCycles) + 4 + 2);
+        EXPECT_EQ(cpu->iram(cpu->sp() - 1),
+                  static_cast<std::uint8_t>(kOrg + 1 + c.setter.size() + 1));
+        cpu->step(); // RETI
+        cpu->setSfr(sfr::kIe, 0x00);
+        cpu->setSp(0x07);
+    }
+}
+
+TEST_F(Interrupts, AFlagSetFromOutsideIsTakenAfterTheNextInstruction) {
+    // A debugger's write between two instructions counts as made at that boundary: polled
+    // during the next instruction, taken after it.
+    load({0x04, 0x04});
+    cpu->setSfr(sfr::kIe, 0x82);
+    cpu->step();
+    cpu->setSfr(sfr::kTcon, 0x20);
+    EXPECT_EQ(cpu->step(), 1 + 2);
+    EXPECT_EQ(cpu->pc(), 0x000B);
+    EXPECT_EQ(cpu->acc(), 2);
 }
 
 class Interrupts8052 : public Emu8052Fixture {};
