@@ -3,6 +3,7 @@
 #include "board_setup.h"
 #include "emu/emulator.h"
 #include "hex_image.h"
+#include "tracer.h"
 
 #include <memory>
 
@@ -23,7 +24,13 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
     if (settings.stopGiven) {
         emu->setBreakpoint(settings.stop, true);
     }
-    const RunResult result = emu->run(settings.cycleLimit);
+    CTracer tracer;
+    if (!settings.tracePath.empty() &&
+        tracer.Open(settings.tracePath, settings.traceLimit, error) != 0) {
+        return -1;
+    }
+    const RunResult result = CTracer::Run(*emu, &tracer, settings.cycleLimit);
+    tracer.Close();
 
     char halt[64];
     switch (result.reason) {

@@ -3,6 +3,7 @@
 #include "console_input.h"
 #include "emu/emulator.h"
 #include "pty_bridge.h"
+#include "tracer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -121,6 +122,10 @@ void CBoardRunner::RunTo(double targetCycles) {
     }
     const auto end =
         static_cast<std::uint64_t>(current) + static_cast<std::uint64_t>(targetCycles - current);
+    if (m_tracer != nullptr && m_tracer->active()) {
+        CTracer::Run(*m_emu, m_tracer, end - m_emu->cycles());
+        return;
+    }
     if (m_fixedWake) {
         m_emu->run(end - m_emu->cycles());
         return;

@@ -11,6 +11,7 @@
 class CConsoleInput;
 class CEmulator;
 class CPtyBridge;
+class CTracer;
 
 /// Runs the board against the pseudo-terminal: paces the emulator to the crystal (or lets it
 /// run flat out), hands the PC's bytes to the UART as frames at the PC's line speed, and hands
@@ -31,6 +32,9 @@ public:
     /// One round of work without waiting: bytes in, emulation up to `targetCycles`, bytes out.
     /// Exposed so tests can drive the bridge in emulated time.
     void Pump(double targetCycles);
+
+    /// Traces every instruction into `tracer` while it is active (null: no trace).
+    void SetTracer(CTracer* tracer) { m_tracer = tracer; }
 
     /// The reset button: the controller restarts the monitor; the line and what is on it
     /// towards the board stay.
@@ -57,6 +61,7 @@ private:
     CPtyBridge& m_bridge;
     bool m_unthrottled;
     bool m_fixedWake;
+    CTracer* m_tracer = nullptr;
     double m_cyclesPerSecond;
     // When a byte last crossed the line in either direction (its frame's end), for the
     // back-off of WakeCycle.

@@ -35,5 +35,9 @@ struct BoardSettings {
     std::uint16_t stop = 0;
     std::uint64_t cycleLimit = 100000000;
 
+    /// Instruction trace: file and the most lines it gets.
+    std::string tracePath;
+    std::uint64_t traceLimit = 1000000;
+
     bool batch() const { return !batchPath.empty(); }
 };

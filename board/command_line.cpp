@@ -19,6 +19,8 @@ enum class Option {
     kUnthrottled,
     kLoopback,
     kFixedWake,
+    kTrace,
+    kTraceLimit,
     kRam,
     kRamFault,
     kBatch,
@@ -45,6 +47,8 @@ constexpr OptionInfo kOptions[] = {
     {'u', "unthrottled", false, Option::kUnthrottled},
     {'l', "loopback", false, Option::kLoopback},
     {0, "fixed-wake", false, Option::kFixedWake},
+    {0, "trace", true, Option::kTrace},
+    {0, "trace-limit", true, Option::kTraceLimit},
     {0, "ram", true, Option::kRam},
     {0, "ram-fault", true, Option::kRamFault},
     {0, "batch", true, Option::kBatch},
@@ -251,6 +255,10 @@ std::string CommandLineHelp() {
            "      --start=ADR       Startadresse des Testlaufs (hex, Vorgabe 0000)\n"
            "      --stop=ADR        Stoppadresse des Testlaufs (hex)\n"
            "      --cycles=ANZAHL   höchstens so viele Maschinenzyklen (Vorgabe 100000000)\n"
+           "      --trace=DATEI     jeden ausgeführten Befehl als Zeile in DATEI schreiben:\n"
+           "                        Zyklus, PC, Bytes, Befehl und die geänderten Register\n"
+           "      --trace-limit=ANZAHL\n"
+           "                        höchstens so viele Zeilen (Vorgabe 1000000)\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         Version anzeigen\n"
            "\n"
@@ -264,6 +272,7 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
     settings = BoardSettings{};
     bool startGiven = false;
     bool cyclesGiven = false;
+    bool traceLimitGiven = false;
     bool onlyOperands = false;
     // Bundled flags such as -ul become -u -l; a short option with a value ends the bundle.
     std::vector<std::string> args;
@@ -392,6 +401,21 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
         case Option::kFixedWake:
             settings.fixedWake = true;
             break;
+        case Option::kTrace:
+            if (value.empty()) {
+                text = "Option " + Quoted("--trace") + " braucht einen Dateinamen";
+                return CommandLineResult::kError;
+            }
+            settings.tracePath = value;
+            break;
+        case Option::kTraceLimit:
+            if (!ParseDecimal(value, 1000000000000ULL, number) || number == 0) {
+                text = "Zeilenzahl " + Quoted(value) + " ungültig (1 bis 1000000000000)";
+                return CommandLineResult::kError;
+            }
+            settings.traceLimit = number;
+            traceLimitGiven = true;
+            break;
         case Option::kRam:
             if (!ParseRamSize(value, settings.ramBytes)) {
                 text = "RAM-Größe " + Quoted(value) +
@@ -460,6 +484,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
     }
     if (!settings.batch() && (startGiven || settings.stopGiven || cyclesGiven)) {
         text = "--start, --stop und --cycles gehören zu --batch";
+        return CommandLineResult::kError;
+    }
+    if (traceLimitGiven && settings.tracePath.empty()) {
+        text = "--trace-limit gehört zu --trace";
+        return CommandLineResult::kError;
+    }
+    if (settings.loopback && !settings.tracePath.empty()) {
+        text = "--trace und --loopback schließen sich aus";
         return CommandLineResult::kError;
     }
     if (settings.batch() && settings.loopback) {

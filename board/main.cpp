@@ -8,6 +8,7 @@
 #include "console_input.h"
 #include "emu/emulator.h"
 #include "pty_bridge.h"
+#include "tracer.h"
 
 #include <csignal>
 #include <cstdio>
@@ -128,6 +129,14 @@ int main(int argc, char** argv) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     CConsoleInput console(settings.loopback ? -1 : STDIN_FILENO);
     CBoardRunner runner(emu.get(), bridge, settings.unthrottled, settings.fixedWake);
+    CTracer tracer;
+    if (!settings.tracePath.empty()) {
+        if (tracer.Open(settings.tracePath, settings.traceLimit, error) != 0) {
+            bridge.Close();
+            return Fail(error, 1);
+        }
+        runner.SetTracer(&tracer);
+    }
     runner.Run(g_stop, g_reset, &console);
     bridge.Close();
     std::printf("Platine beendet, %s entfernt\n", (dir + settings.linkName).c_str());

@@ -111,6 +111,10 @@ public:
     /// interrupts for one instruction, port writes move the pins).
     void setSfr(std::uint8_t address, std::uint8_t value);
 
+    /// SFR byte as stored, without the side effects of a read (a timer's count as of its last
+    /// update, a port's latch): what a trace compares before and after an instruction.
+    std::uint8_t storedSfr(std::uint8_t address) const { return rawSfr(address); }
+
     /// External data byte (MOVX).
     std::uint8_t xdata(std::uint16_t address) const { return m_mem.readX(address); }
     void setXdata(std::uint16_t address, std::uint8_t value) { m_mem.writeX(address, value); }

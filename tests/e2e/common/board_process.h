@@ -25,6 +25,8 @@ public:
     void Stop();
     /// Returns true while the board process lives.
     bool IsRunning() { return m_process.IsRunning(); }
+    /// The board's process id (for reading its CPU time).
+    pid_t Pid() const { return m_process.Pid(); }
     /// Sends the board a signal (SIGUSR1 presses its reset button).
     bool Signal(int signal) { return m_process.Signal(signal); }
 

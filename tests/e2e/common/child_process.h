@@ -23,6 +23,8 @@ public:
                int keepFd = -1);
     /// Returns true while the process lives.
     bool IsRunning();
+    /// The process id, -1 when none was started.
+    pid_t Pid() const { return m_pid; }
     /// Sends the process a signal; false if there is none.
     bool Signal(int signal);
     /// Waits up to timeoutMs for the process to end. Returns true with its wait status.

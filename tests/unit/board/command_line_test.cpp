@@ -95,6 +95,11 @@ TEST(CommandLine, BatchOptions) {
     EXPECT_TRUE(s.stopGiven);
     EXPECT_EQ(s.stop, 0x8123);
     EXPECT_EQ(s.cycleLimit, 5000u);
+
+    ASSERT_EQ(Parse({"--trace", "spur.txt", "--trace-limit=20"}, s, text), CommandLineResult::kRun)
+        << text;
+    EXPECT_EQ(s.tracePath, "spur.txt");
+    EXPECT_EQ(s.traceLimit, 20u);
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -137,6 +142,10 @@ TEST(CommandLine, BadInputGetsAGermanMessage) {
         {{"--batch=p.hex", "--cycles=0"}, "Zyklenzahl „0“ ungültig"},
         {{"--batch=p.hex", "--cycles=12x"}, "Zyklenzahl „12x“ ungültig"},
         {{"--stop=8000"}, "gehören zu --batch"},
+        {{"--trace-limit=5"}, "--trace-limit gehört zu --trace"},
+        {{"--trace=spur.txt", "--trace-limit=0"}, "Zeilenzahl „0“ ungültig"},
+        {{"--trace="}, "braucht einen Dateinamen"},
+        {{"-l", "--trace=spur.txt"}, "--trace und --loopback schließen sich aus"},
         {{"--batch=p.hex", "-l"}, "schließen sich aus"},
     };
     for (const Row& r : rows) {
