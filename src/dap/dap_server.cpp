@@ -13,6 +13,8 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"launch", &CDapServer::OnLaunch},
         {"configurationDone", &CDapServer::OnConfigurationDone},
         {"threads", &CDapServer::OnThreads},
+        {"setBreakpoints", &CDapServer::OnSetBreakpoints},
+        {"setFunctionBreakpoints", &CDapServer::OnSetFunctionBreakpoints},
         {"setInstructionBreakpoints", &CDapServer::OnSetInstructionBreakpoints},
         {"continue", &CDapServer::OnContinue},
         {"pause", &CDapServer::OnPause},
@@ -138,6 +140,11 @@ void CDapServer::Output(const std::string& text, const char* category) {
 
 void CDapServer::SendStopped(const std::string& reason, const std::string& text,
                              const std::vector<int>& hitIds) {
+    // What the client was shown of the last stop is stale now.
+    m_nodes.clear();
+    if (m_target) {
+        m_target->NewStop();
+    }
     json body = {{"reason", reason}, {"threadId", kThreadId}, {"allThreadsStopped", true}};
     if (!text.empty()) {
         body["description"] = text;
@@ -152,7 +159,7 @@ std::string CDapServer::OnInitialize(const json&, json& body) {
     // Only what is answered for real; everything else stays off.
     body = {
         {"supportsConfigurationDoneRequest", true},
-        {"supportsFunctionBreakpoints", false},
+        {"supportsFunctionBreakpoints", true},
         {"supportsInstructionBreakpoints", true},
         {"supportsSetVariable", true},
         {"supportsReadMemoryRequest", true},

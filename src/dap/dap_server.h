@@ -1,7 +1,10 @@
 #pragma once
 
+#include "dap/dap_target.h"
 #include "dap/launch_arguments.h"
 #include "dap/virtual_board.h"
+#include "debug/debug_info.h"
+#include "debug/variable_node.h"
 #include "files/sfr_entry.h"
 #include "link/rx_notify_observer.h"
 #include "link/target_registers.h"
@@ -82,8 +85,32 @@ private:
     std::string SyncBreakpoints();
     std::string NeedStopped() const;
     std::vector<int> HitIds(std::uint16_t pc) const;
-    // dap_server_data.cpp
+    // dap_server_source.cpp
+    struct LineBreakpoint {
+        int line;
+        int id;
+        int address; // -1: the line holds no code
+    };
+    struct FunctionBreakpoint {
+        std::string name;
+        int id;
+        int address; // -1: no such function
+    };
+    static constexpr int kFirstNodeReference = 1000;
+    void LoadDebugInfo();
+    std::string SourcePath(const std::string& file) const;
+    json SourceOf(const std::string& file) const;
+    std::string OnSetBreakpoints(const json& arguments, json& body);
+    std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
+    void AnswerPlanted(std::uint16_t address, json& answer) const;
     std::string OnStackTrace(const json& arguments, json& body);
+    json VariablesOf(const std::vector<VariableNode>& nodes);
+    bool SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes);
+    std::string SetSourceVariable(int reference, const std::string& name, const std::string& text,
+                                  json& body);
+    std::string EvaluateSource(const std::string& expression, bool hex, json& body);
+    static bool WantsHex(const json& arguments);
+    // dap_server_data.cpp
     std::string OnScopes(const json& arguments, json& body);
     std::string OnVariables(const json& arguments, json& body);
     std::string OnSetVariable(const json& arguments, json& body);
@@ -113,8 +140,14 @@ private:
     std::uint16_t m_pc = 0x8000;
 
     std::map<std::uint16_t, int> m_instructionBreakpoints; // address -> breakpoint id
-    std::map<std::uint16_t, std::string> m_plantErrors;    // why an address is not planted
+    std::map<std::string, std::vector<LineBreakpoint>> m_lineBreakpoints; // by file name
+    std::vector<FunctionBreakpoint> m_functionBreakpoints;
+    std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
+    CDebugInfo m_info;
+    std::string m_sourceDir;
+    std::unique_ptr<CDapTarget> m_target;
+    std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;
 };

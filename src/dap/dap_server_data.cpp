@@ -12,6 +12,8 @@
 namespace {
 constexpr int kRegistersReference = 1;
 constexpr int kSfrReference = 2;
+constexpr int kLocalsReference = 3;
+constexpr int kGlobalsReference = 4;
 // A client asks for what it shows; more than this per request would hold the line for long.
 constexpr long long kMaxReadBytes = 1024;
 
@@ -96,24 +98,24 @@ std::string Upper(std::string text) {
 }
 } // namespace
 
-std::string CDapServer::OnStackTrace(const json&, json& body) {
-    if (std::string error = NeedStopped(); !error.empty()) {
-        return error;
-    }
-    json frame = {{"id", 0},
-                  {"name", HexWord(m_pc) + "h"},
-                  {"line", 0},
-                  {"column", 0},
-                  {"instructionPointerReference", AddressReference(m_pc)}};
-    body = {{"stackFrames", json::array({frame})}, {"totalFrames", 1}};
-    return {};
-}
-
-std::string CDapServer::OnScopes(const json&, json& body) {
+std::string CDapServer::OnScopes(const json& arguments, json& body) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
     json scopes = json::array();
+    if (!m_info.Empty()) {
+        // Only the stop's own frame has its locals where the debug file says: the registers
+        // and stack slots of the callers' locals are the callee's by now.
+        if (arguments.value("frameId", 0) == 0) {
+            scopes.push_back({{"name", "Lokale Variablen"},
+                              {"presentationHint", "locals"},
+                              {"variablesReference", kLocalsReference},
+                              {"expensive", false}});
+        }
+        scopes.push_back({{"name", "Globale Variablen"},
+                          {"variablesReference", kGlobalsReference},
+                          {"expensive", false}});
+    }
     scopes.push_back({{"name", "Register"},
                       {"presentationHint", "registers"},
                       {"variablesReference", kRegistersReference},
@@ -132,6 +134,7 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
         return error;
     }
     const int reference = arguments.value("variablesReference", 0);
+    const bool hex = WantsHex(arguments);
     json variables = json::array();
     if (reference == kRegistersReference) {
         TargetRegisters registers;
@@ -142,6 +145,7 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
             variables.push_back(
                 {{"name", row.name},
                  {"value", Hex(RegisterValue(registers, m_pc, row.name), row.digits)},
+                 {"evaluateName", row.name},
                  {"variablesReference", 0}});
         }
     } else if (reference == kSfrReference && m_sfrsLoaded) {
@@ -156,11 +160,14 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
             }
             variables.push_back({{"name", entry.m_name},
                                  {"value", Hex(entry.m_value, 2)},
-                                 {"evaluateName", entry.m_name},
                                  {"variablesReference", 0}});
         }
     } else {
-        return "Unbekannte Variablenliste " + std::to_string(reference);
+        std::vector<VariableNode> nodes;
+        if (!SourceVariables(reference, hex, nodes)) {
+            return "Unbekannte Variablenliste " + std::to_string(reference);
+        }
+        variables = VariablesOf(nodes);
     }
     body = {{"variables", std::move(variables)}};
     return {};
@@ -173,10 +180,14 @@ std::string CDapServer::OnSetVariable(const json& arguments, json& body) {
     const int reference = arguments.value("variablesReference", 0);
     const std::string name = arguments.value("name", std::string());
     const std::string text = arguments.value("value", std::string());
+    if (reference != kRegistersReference && reference != kSfrReference) {
+        return SetSourceVariable(reference, name, text, body);
+    }
     long long value = 0;
     if (!ParseNumber(text, value)) {
         return "Kein Zahlenwert: " + text;
     }
+    m_target->NewStop();
     if (reference == kRegistersReference && IsRegisterName(name)) {
         const bool wide = name == "PC" || name == "DPTR";
         if (value < 0 || value > (wide ? 0xFFFF : 0xFF)) {
@@ -222,76 +233,28 @@ std::string CDapServer::OnEvaluate(const json& arguments, json& body) {
         return error;
     }
     const std::string expression = arguments.value("expression", std::string());
-    bool hex = false;
-    if (const auto format = arguments.find("format");
-        format != arguments.end() && format->is_object()) {
-        hex = format->value("hex", false);
+    const bool hex = WantsHex(arguments);
+    const std::string error = EvaluateSource(expression, hex, body);
+    if (error.empty() || !m_sfrsLoaded) {
+        return error;
     }
-    const auto show = [hex](long long value, int digits) {
-        return hex ? Hex(static_cast<unsigned>(value), digits) : std::to_string(value);
-    };
+    // The controller's SFR file names SFRs that a program without debug information lacks.
     const std::string name = Upper(expression);
-    if (IsRegisterName(name)) {
-        TargetRegisters registers;
-        if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
-            return LinkText(result);
+    for (const SfrEntry& entry : m_sfrs) {
+        if (entry.m_name.empty()) {
+            break;
         }
-        const bool wide = name == "PC" || name == "DPTR";
-        body = {{"result", show(RegisterValue(registers, m_pc, name), wide ? 4 : 2)},
-                {"variablesReference", 0}};
-        return {};
-    }
-    MemorySpace space{};
-    long long address = 0;
-    if (expression.find(':') != std::string::npos &&
-        ParseMemoryReference(expression, space, address)) {
-        if (address < 0 || address >= SpaceSize(space, m_args.m_controller)) {
-            return "Adresse außerhalb des Speichers: " + expression;
-        }
-        std::vector<std::uint8_t> bytes;
-        if (space == MemorySpace::Program) {
-            if (std::string error = ReadCode(static_cast<std::uint16_t>(address), 1, bytes);
-                !error.empty()) {
-                return error;
-            }
-        } else {
-            std::uint8_t byte = 0;
-            if (const LinkResult result =
-                    m_link->ReadMemory(space, static_cast<std::uint16_t>(address), byte);
-                result < 0) {
+        std::uint8_t value = 0;
+        if (Upper(entry.m_name) == name && entry.m_address >= 0x80) {
+            if (const LinkResult result = m_target->ReadSfr(entry.m_address, value); result < 0) {
                 return LinkText(result);
             }
-            bytes.push_back(byte);
-        }
-        body = {
-            {"result", show(bytes[0], 2)},
-            {"variablesReference", 0},
-            {"memoryReference", MemoryReferenceText(space, static_cast<std::uint16_t>(address))}};
-        return {};
-    }
-    if (m_sfrsLoaded) {
-        for (const SfrEntry& entry : m_sfrs) {
-            if (entry.m_name.empty()) {
-                break;
-            }
-            if (Upper(entry.m_name) == name) {
-                SfrBlock block{};
-                if (const LinkResult result = m_link->ReadSfrBlock(block); result < 0) {
-                    return LinkText(result);
-                }
-                const std::uint8_t value =
-                    entry.m_address >= 0x80 ? block[entry.m_address - 0x80] : entry.m_value;
-                body = {{"result", show(value, 2)}, {"variablesReference", 0}};
-                return {};
-            }
+            body = {{"result", hex ? Hex(value, 2) : std::to_string(value)},
+                    {"variablesReference", 0}};
+            return {};
         }
     }
-    long long number = 0;
-    if (ParseNumber(expression, number)) {
-        body = {{"result", show(number, number > 0xFF ? 4 : 2)}, {"variablesReference", 0}};
-        return {};
-    }
-    return "Unbekannter Ausdruck: " + expression;
+    return error;
 }
 
 std::string CDapServer::ReadCode(std::uint16_t address, std::size_t count,

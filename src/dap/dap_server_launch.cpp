@@ -33,6 +33,8 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
     m_args = args;
     m_launched = true;
     m_pc = CTargetLink::kProgramStart;
+    m_target = std::make_unique<CDapTarget>(*m_link, m_pc);
+    LoadDebugInfo();
     if (std::string warning = LoadSfrNames(); !warning.empty()) {
         Output(warning, "stderr");
     }
@@ -143,8 +145,10 @@ void CDapServer::EndSession(bool leaveRunning) {
         }
         m_link->DisableRxNotify();
     }
+    m_target.reset();
     m_link.reset();
     m_rxFd = -1;
+    m_nodes.clear();
     m_board.Stop();
     if (!m_portDir.empty()) {
         std::error_code ec;

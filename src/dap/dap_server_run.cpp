@@ -141,6 +141,18 @@ std::string CDapServer::SyncBreakpoints() {
     for (const auto& [address, id] : m_instructionBreakpoints) {
         wanted.insert(address);
     }
+    for (const auto& [file, list] : m_lineBreakpoints) {
+        for (const LineBreakpoint& bp : list) {
+            if (bp.address >= 0) {
+                wanted.insert(static_cast<std::uint16_t>(bp.address));
+            }
+        }
+    }
+    for (const FunctionBreakpoint& bp : m_functionBreakpoints) {
+        if (bp.address >= 0) {
+            wanted.insert(static_cast<std::uint16_t>(bp.address));
+        }
+    }
     if (!m_launched || !m_link) {
         return {}; // planted at launch
     }
@@ -224,6 +236,18 @@ std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {
     std::vector<int> hit;
     if (const auto it = m_instructionBreakpoints.find(pc); it != m_instructionBreakpoints.end()) {
         hit.push_back(it->second);
+    }
+    for (const auto& [file, list] : m_lineBreakpoints) {
+        for (const LineBreakpoint& bp : list) {
+            if (bp.address == pc) {
+                hit.push_back(bp.id);
+            }
+        }
+    }
+    for (const FunctionBreakpoint& bp : m_functionBreakpoints) {
+        if (bp.address == pc) {
+            hit.push_back(bp.id);
+        }
     }
     return hit;
 }

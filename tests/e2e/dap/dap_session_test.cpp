@@ -167,7 +167,8 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
             std::snprintf(t, sizeof t, "%04X", afterStep);
             return std::string(t);
         }());
-    EXPECT_EQ(m_dap.Request("evaluate", {{"expression", "r7"}})["body"].value("result", ""), "90");
+    EXPECT_EQ(m_dap.Request("evaluate", {{"expression", "R7"}})["body"].value("result", ""),
+              "90 'Z'");
     EXPECT_EQ(m_dap.Request("evaluate", {{"expression", "R7"}, {"format", {{"hex", true}}}})["body"]
                   .value("result", ""),
               "0x5A");
@@ -180,11 +181,10 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     const json back = m_dap.Request(
         "readMemory", {{"memoryReference", "xdata"}, {"offset", 0x100}, {"count", 3}});
     EXPECT_EQ(back["body"].value("data", ""), Base64Of({1, 2, 0xFE}));
-    EXPECT_EQ(m_dap
-                  .Request("evaluate",
-                           {{"expression", "xdata:0x0102"}, {"format", {{"hex", true}}}})["body"]
-                  .value("result", ""),
-              "0xFE");
+    EXPECT_EQ(
+        m_dap.Request("evaluate", {{"expression", "x:0102h"}, {"format", {{"hex", true}}}})["body"]
+            .value("result", ""),
+        "0xFE");
     const json readOnly =
         m_dap.Request("writeMemory", {{"memoryReference", "code:0x8000"}, {"data", Base64Of({0})}});
     EXPECT_FALSE(readOnly.value("success", true));

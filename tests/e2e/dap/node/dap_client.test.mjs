@@ -111,7 +111,7 @@ test('a session on the virtual board through the client library', async (t) => {
 
     // An error is an error response the library hands back as a rejection.
     await assert.rejects(dc.customRequest('rewind'), /Unbekannter Befehl/);
-    await assert.rejects(dc.evaluateRequest({ expression: 'xdata:0x10000' }), /außerhalb/);
+    await assert.rejects(dc.evaluateRequest({ expression: 'no_such_name' }), /Unbekannter Name/);
 
     await dc.disconnectRequest({});
     assert.equal(await stopAdapter(adapter), 0);
