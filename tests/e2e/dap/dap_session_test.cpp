@@ -150,11 +150,18 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     // Registers: the scope lists them, an edit reads back.
     const json scopes = m_dap.Request("scopes", {{"frameId", 0}});
     ASSERT_TRUE(scopes.value("success", false));
-    EXPECT_EQ(scopes["body"]["scopes"][0].value("presentationHint", ""), "registers");
-    const json edit =
-        m_dap.Request("setVariable", {{"variablesReference", 1}, {"name", "R7"}, {"value", "5Ah"}});
+    int registersReference = 0;
+    for (const json& scope : scopes["body"]["scopes"]) {
+        if (scope.value("presentationHint", "") == "registers") {
+            registersReference = scope.value("variablesReference", 0);
+        }
+    }
+    ASSERT_GT(registersReference, 0) << scopes.dump();
+    const json edit = m_dap.Request(
+        "setVariable",
+        {{"variablesReference", registersReference}, {"name", "R7"}, {"value", "5Ah"}});
     ASSERT_TRUE(edit.value("success", false)) << edit.dump();
-    const json registers = m_dap.Request("variables", {{"variablesReference", 1}});
+    const json registers = m_dap.Request("variables", {{"variablesReference", registersReference}});
     ASSERT_TRUE(registers.value("success", false));
     std::map<std::string, std::string> values;
     for (const json& v : registers["body"]["variables"]) {

@@ -104,7 +104,8 @@ test('a session on the virtual board through the client library', async (t) => {
 
     const scopes = await dc.scopesRequest({ frameId: 0 });
     const registers = await dc.variablesRequest({
-        variablesReference: scopes.body.scopes[0].variablesReference,
+        variablesReference: scopes.body.scopes
+            .find((s) => s.presentationHint === 'registers').variablesReference,
     });
     assert.deepEqual(registers.body.variables.slice(0, 2).map((v) => v.name), ['PC', 'A']);
     assert.equal(registers.body.variables[0].value, reference);
