@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev
+    qt6-base-dev qt6-base-dev-tools libqt6test6 libgl-dev qt6-translations-l10n fonts-dejavu-core
     libgtest-dev libgmock-dev
     sdcc sdcc-ucsim
     xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev

@@ -1,7 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
+#include <memory>
+#include <vector>
+
+class QFileDialog;
 class QWidget;
 
 /// One file-open dialog as the program asks for it.
@@ -27,6 +32,13 @@ public:
     static bool Show(const FileOpenRequest& request, QString& path);
 
     /// The filter notation "text|pattern|...||" as Qt's name filters: each description with
-    /// the patterns to match behind it ("*.*" as "*"), for a dialog that hides the latter.
+    /// "(*)" behind it, which the dialog hides; the dialog picks the files itself.
     static QStringList NameFilters(const QString& filter);
+
+    /// The patterns of each entry of the filter notation ("*.*" as "*"), which the dialog
+    /// matches against file names without regard to case.
+    static std::vector<QStringList> FilterPatterns(const QString& filter);
+
+    /// The program's Qt dialog for the request, not yet shown.
+    static std::unique_ptr<QFileDialog> BuildQtDialog(const FileOpenRequest& request);
 };

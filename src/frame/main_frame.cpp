@@ -4,6 +4,7 @@
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
 #include "frame/command_ids.h"
+#include "frame/crisp_icon_engine.h"
 #include "frame/message_boxes.h"
 #include "frame/wait_cursor.h"
 #include "frame/window_messages.h"
@@ -293,8 +294,8 @@ void CMainFrame::CreateToolBars() {
             continue;
         }
         QAction* action = m_actions.at(id);
-        action->setIcon(
-            QIcon(strip.copy(image * kButtonImageWidth, 0, kButtonImageWidth, kButtonImageHeight)));
+        action->setIcon(CrispIconEngine::Icon(
+            strip.copy(image * kButtonImageWidth, 0, kButtonImageWidth, kButtonImageHeight)));
         ++image;
         m_toolBar->addAction(action);
         if (auto* button = qobject_cast<QToolButton*>(m_toolBar->widgetForAction(action))) {
@@ -313,6 +314,9 @@ void CMainFrame::CreateStatusBar() {
     m_statusBar->setSizeGripEnabled(false);
     // A normal pane: the status bar hides it while a prompt is shown.
     m_idlePane = new QLabel(kIdleText, m_statusBar);
+    // The bar draws its prompts 6 pixels in; the pane sits 2 in, so "OK" keeps its place
+    // when a prompt replaces it.
+    m_idlePane->setIndent(4);
     m_statusBar->addWidget(m_idlePane, 1);
 }
 

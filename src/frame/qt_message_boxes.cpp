@@ -2,8 +2,20 @@
 
 #include "frame/command_ids.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
+
+int QtMessageBoxes::CaptionWidth(const QString& caption) {
+    // Title bars use a bold face of about the desktop's font; their icon and three buttons
+    // take the rest.
+    constexpr int kTitleBarRoom = 120;
+    QFont title = QApplication::font();
+    title.setBold(true);
+    return QFontMetrics(title).horizontalAdvance(caption) + kTitleBarRoom;
+}
 
 std::unique_ptr<QMessageBox> QtMessageBoxes::Build(const MessageBoxRequest& box) {
     auto mb = std::make_unique<QMessageBox>(box.m_owner);
@@ -41,6 +53,13 @@ std::unique_ptr<QMessageBox> QtMessageBoxes::Build(const MessageBoxRequest& box)
         mb->setEscapeButton(ok);
     }
     mb->setWindowModality(Qt::ApplicationModal);
+    // The window system puts the caption into the title bar beside its own buttons; the box is
+    // made wide enough for both, so no caption is cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(mb->layout())) {
+        grid->addItem(new QSpacerItem(CaptionWidth(box.m_caption), 0, QSizePolicy::Fixed,
+                                      QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+    }
     return mb;
 }
 

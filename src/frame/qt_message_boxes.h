@@ -14,4 +14,7 @@ public:
 
     /// The box as it is shown, not yet run (the screenshots render it).
     static std::unique_ptr<QMessageBox> Build(const MessageBoxRequest& box);
+
+    /// The least width of a box whose title bar shows caption whole.
+    static int CaptionWidth(const QString& caption);
 };

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPalette>
 
 #include <memory>
 
@@ -23,11 +24,18 @@ public:
     /// Returns the loop's exit code.
     int Run();
 
-    /// Light grey RGB(192,192,192) with black text for every dialog and message box.
+    /// Light grey RGB(192,192,192) with black text for every dialog and message box, and the
+    /// same light colours for everything else of the program.
     static void SetDialogBkColor();
+
+    /// That palette: every colour role in every colour group.
+    static QPalette LightPalette();
 
     /// The program's look: the classic widget style, the dialog colours, the program icon.
     static void SetUpLook();
+
+    /// Loads Qt's German texts once. Returns false when they are not installed.
+    static bool LoadQtTexts();
 
     /// The program icon.
     static QIcon ProgramIcon();

@@ -1,5 +1,7 @@
 #include "views/download_wnd.h"
 
+#include "views/window_font.h"
+
 #include <QMdiArea>
 #include <QPaintEvent>
 #include <QPainter>
@@ -22,6 +24,7 @@ public:
         colours.setColor(QPalette::Window, Qt::white);
         colours.setColor(QPalette::WindowText, Qt::black);
         setPalette(colours);
+        setFont(ChildWindowFont());
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     }
 
@@ -57,6 +60,8 @@ std::int32_t Clamp32(std::uint32_t value) {
 CDownloadWnd::CDownloadWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Download"));
+    // The title bar too: the window's outer size is fixed, so its client keeps its height.
+    setFont(ChildWindowFont());
     m_client = new DownloadClient(this);
     setWidget(m_client);
 }

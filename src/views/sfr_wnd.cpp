@@ -6,6 +6,7 @@
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
 #include "logic/sfr_view_logic.h"
+#include "views/window_font.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -28,6 +29,8 @@ constexpr int kWidthInM = 18;
 CSfrWnd::CSfrWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("SFR"));
+    // The title bar too, so the client's height does not follow the desktop font.
+    setFont(ChildWindowFont());
 
     auto* frame = new QWidget(this);
     auto* layout = new QHBoxLayout(frame);
@@ -41,9 +44,9 @@ CSfrWnd::CSfrWnd() {
     palette.setColor(QPalette::WindowText, Qt::black);
     m_client->setPalette(palette);
     m_client->setAutoFillBackground(true);
-    // The screen's default font, kept whatever the frame around it uses: the text is
-    // measured with it before the window joins the client area.
-    m_client->setFont(QApplication::font());
+    // Kept whatever the frame around it uses: the text is measured with it before the window
+    // joins the client area.
+    m_client->setFont(ChildWindowFont());
     m_client->installEventFilter(this);
     layout->addWidget(m_client, 1);
 

@@ -5,6 +5,7 @@
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/window_messages.h"
+#include "views/window_font.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -31,6 +32,7 @@ public:
         colours.setColor(QPalette::Window, Qt::white);
         colours.setColor(QPalette::WindowText, kBlack);
         setPalette(colours);
+        setFont(ChildWindowFont());
         setMinimumSize(0, 0);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     }
@@ -70,6 +72,8 @@ void DrawGridLine(QPainter& painter, const GridLine& line) {
 } // namespace
 
 CStatusWnd::CStatusWnd() {
+    // The title bar too: the window's outer size is fixed, so its client keeps its height.
+    setFont(ChildWindowFont());
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Status"));
     m_client = new StatusClient(this);

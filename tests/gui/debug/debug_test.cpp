@@ -314,7 +314,7 @@ void DebugTest::OpenAsksForTheObjectPattern() {
     QCOMPARE(m_files->m_last.m_filter,
              QStringLiteral("Objektdatei (*.obj)|*.obj|Alle (*.*)|*.*||"));
     QCOMPARE(FileOpenDialog::NameFilters(m_files->m_last.m_filter),
-             QStringList({QStringLiteral("Objektdatei (*.obj) (*.obj)"),
+             QStringList({QStringLiteral("Objektdatei (*.obj) (*)"),
                           QStringLiteral("Alle (*.*) (*)")}));
 
     QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
