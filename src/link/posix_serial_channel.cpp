@@ -61,6 +61,18 @@ int PosixSerialChannel::Open(int port) {
     if (path.empty()) {
         return -1;
     }
+    return OpenPath(path, port);
+}
+
+int PosixSerialChannel::Reopen() {
+    Close();
+    if (m_lastPath.empty()) {
+        return -1;
+    }
+    return OpenPath(m_lastPath, m_lastPort);
+}
+
+int PosixSerialChannel::OpenPath(const std::string& path, int port) {
     const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         return -1;
@@ -73,6 +85,8 @@ int PosixSerialChannel::Open(int port) {
     m_deviceId = port - 1;
     m_error = false;
     m_hungUp = false;
+    m_lastPath = path;
+    m_lastPort = port;
     return m_deviceId;
 }
 

@@ -22,6 +22,7 @@ public:
 
     /// Returns port - 1 as the device id, or -1 (port outside 1..4, device cannot be opened).
     int Open(int port) override;
+    int Reopen() override;
     int Configure(int baudIndex) override;
     void Close() override;
     void FlushTransmit() override;
@@ -34,8 +35,12 @@ public:
     bool HungUp() override;
 
 private:
+    int OpenPath(const std::string& path, int port);
+
     std::string m_programDir;
     std::string m_configDir;
+    std::string m_lastPath;
+    int m_lastPort = 0;
     int m_fd = -1;
     int m_deviceId = -1;
     bool m_error = false;

@@ -16,6 +16,10 @@ public:
     /// Returns 0, or -1 (also for an index outside 1..5 or a closed device).
     virtual int Configure(int baudIndex) = 0;
 
+    /// Opens the device of the last successful Open again, by the same path (a device that
+    /// went away may come back under it). Returns like Open; -1 if nothing was opened yet.
+    virtual int Reopen() { return -1; }
+
     /// Closes the device; does nothing when it is closed.
     virtual void Close() = 0;
 

@@ -51,7 +51,10 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
         m_open = 0;
         return 0;
     }
-    const int id = m_channel->Open(port);
+    return TakeDevice(m_channel->Open(port), port, baudIndex);
+}
+
+LinkResult CTargetLink::TakeDevice(int id, int port, int baudIndex) {
     m_deviceId = static_cast<std::int16_t>(id);
     const int configured = id >= 0 ? m_channel->Configure(baudIndex) : -1;
     if (id >= 0 && configured >= 0) {
@@ -155,7 +158,12 @@ void CTargetLink::ReviveLine() {
         return;
     }
     RxNotifyObserver* observer = m_rxObserver;
-    const bool opened = OpenPort(m_port, m_baudIndex) == 1;
+    DisableRxNotify();
+    m_channel->Close();
+    m_programRuns = false;
+    // The same device path as before: a COMn entry that is gone for now means "not yet
+    // back", not another port.
+    const bool opened = TakeDevice(m_channel->Reopen(), m_port, m_baudIndex) == 1;
     m_lineLost = !opened;
     const int fd = m_channel->Fd();
     if (opened && observer != nullptr && fd >= 0) {

@@ -172,6 +172,9 @@ private:
     void FlushReceive();
     /// Opens the port in effect again when its device went away (or the last try failed).
     void ReviveLine();
+    /// Takes the device the channel opened (id) at baudIndex. Returns 1 (port and baud
+    /// stored), or 0 (the device closed again, the link closed).
+    LinkResult TakeDevice(int id, int port, int baudIndex);
     LinkResult TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc);
     LinkResult StepOnce(std::uint16_t& pc);
     LinkResult ExpectAck(std::uint8_t ack);

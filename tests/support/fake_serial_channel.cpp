@@ -130,6 +130,14 @@ int FakeSerialChannel::Open(int port) {
     return m_openResult;
 }
 
+int FakeSerialChannel::Reopen() {
+    m_trace.push_back("reopen");
+    m_open = m_openResult >= 0;
+    m_hungUp = false;
+    SyncPipe();
+    return m_openResult;
+}
+
 int FakeSerialChannel::Configure(int baudIndex) {
     m_trace.push_back("cfg" + std::to_string(baudIndex));
     return m_open ? m_configureResult : -1;

@@ -16,7 +16,8 @@
 /// Trace tokens, separated by single spaces, in call order:
 ///   "81"      a byte sent (two upper-case hex digits)
 ///   "R" "T"   receive / transmit queue flushed
-///   "open1"   Open(1); "cfg4" Configure(4); "close" Close() of an open device
+///   "open1"   Open(1); "reopen" Reopen(); "cfg4" Configure(4); "close" Close() of an open
+///             device
 ///   "N+" "N-" notification switched on / off (FakeRxObserver writes these)
 /// ClearError, reads and waits are counted, not traced.
 ///
@@ -90,6 +91,8 @@ public:
     // SerialChannel.
 
     int Open(int port) override;
+    /// Traced as "reopen"; the result is the one of Open.
+    int Reopen() override;
     int Configure(int baudIndex) override;
     void Close() override;
     void FlushTransmit() override;

@@ -70,6 +70,7 @@ private slots:
     void cleanup();
 
     void connectionTest();
+    void boardRestartedUnderTheWindow();
     void wrongBaudRate();
     void ramSizeOfFitted8K();
     void controller80535WithItsImage();
@@ -310,6 +311,34 @@ void E2eGuiTest::connectionTest() {
     QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
     QTest::keyClick(m_frame.get(), Qt::Key_F9);
     QCOMPARE(m_boxes->Texts(), QStringList{kConnectionOk});
+}
+
+void E2eGuiTest::boardRestartedUnderTheWindow() {
+    QVERIFY(Boot());
+    const auto f9 = [this] {
+        QTest::keyClick(m_frame.get(), Qt::Key_F9);
+        QStringList texts;
+        for (const auto& box : m_boxes->Take()) {
+            texts << box.m_text;
+        }
+        return texts;
+    };
+    m_frame->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_frame.get()));
+    QCOMPARE(f9(), QStringList{kConnectionOk});
+
+    // The board goes away and comes back on a new terminal under the same COM1: the next
+    // command reaches it without a word about the lost line.
+    m_board.Stop();
+    QVERIFY(StartBoard());
+    QCOMPARE(f9(), QStringList{kConnectionOk});
+    QVERIFY(m_frame->Link().IsOpen());
+
+    // Gone for good: the command says so; once the board is back, the next one works again.
+    m_board.Stop();
+    QCOMPARE(f9(), QStringList{kNoAnswer});
+    QVERIFY(StartBoard());
+    QCOMPARE(f9(), QStringList{kConnectionOk});
 }
 
 void E2eGuiTest::wrongBaudRate() {

@@ -6,7 +6,7 @@ TEST_F(LinkTest, AHungUpLineIsOpenedAgainQuietlyByTheNextCommand) {
     m_line.HangUp();
     m_line.Answer(1, {'K'});
     EXPECT_EQ(m_link.Probe(), 1);
-    EXPECT_EQ(m_line.Trace(), "R close open1 cfg2 T R 81");
+    EXPECT_EQ(m_line.Trace(), "R close reopen cfg2 T R 81");
     EXPECT_TRUE(m_link.IsOpen());
     // Once back, commands go on without opening again.
     m_line.ClearTrace();
@@ -22,20 +22,20 @@ TEST_F(LinkTest, AFailedReOpenFailsTheCommandAndIsTriedOnceByEachNextOne) {
     m_line.SetOpenResult(-1);
     Mark();
     EXPECT_EQ(m_link.Probe(), -1);
-    EXPECT_EQ(m_line.Trace(), "R close open3");
+    EXPECT_EQ(m_line.Trace(), "R close reopen");
     EXPECT_EQ(Elapsed(), 0u); // a closed link does not wait
     EXPECT_FALSE(m_link.IsOpen());
     m_line.ClearTrace();
     std::uint16_t pc = 0x1234;
     EXPECT_EQ(m_link.Stop(pc), -1);
     EXPECT_EQ(pc, 0x1234);
-    EXPECT_EQ(m_line.Trace(), "R open3");
+    EXPECT_EQ(m_line.Trace(), "R reopen");
     // The device is back: the same port and baud again.
     m_line.SetOpenResult(0);
     m_line.ClearTrace();
     m_line.Answer(1, {'K'});
     EXPECT_EQ(m_link.Probe(), 1);
-    EXPECT_EQ(m_line.Trace(), "R open3 cfg4 T R 81");
+    EXPECT_EQ(m_line.Trace(), "R reopen cfg4 T R 81");
     EXPECT_EQ(m_link.GetPort(), 3);
     EXPECT_EQ(m_link.GetBaudIndex(), 4);
 }
@@ -51,7 +51,7 @@ TEST_F(LinkTest, AReOpenHandsTheWatcherTheNewDescriptor) {
     m_line.HangUp();
     m_line.Answer(1, {'U'});
     EXPECT_EQ(m_link.WriteSfr(0x90, 0x0F), 1);
-    EXPECT_EQ(m_line.Trace(), "R N- close open1 cfg2 T R N+ 9B 90 0F");
+    EXPECT_EQ(m_line.Trace(), "R N- close reopen cfg2 T R N+ 9B 90 0F");
     EXPECT_TRUE(m_line.NotifyEnabled());
     EXPECT_EQ(m_observer.Fd(), m_line.Fd());
 }

@@ -207,7 +207,9 @@ TEST_F(PtyTest, AVanishedFarEndThatDoesNotComeBackLeavesTheLinkClosed) {
     ::close(m_slave);
     m_slave = -1;
     CloseMaster();
-    // The terminal is gone with both its ends, so opening COM1 again fails.
+    // The terminal is gone with both its ends, and so is COM1 (as the board leaves it): the
+    // same path is tried again, not the standard port that a missing entry would mean.
+    ASSERT_EQ(::unlink(m_entry.c_str()), 0);
     EXPECT_EQ(link.SendByte(0x81), -1);
     EXPECT_FALSE(link.IsOpen());
     EXPECT_EQ(link.ReceiveByte(), -1);
