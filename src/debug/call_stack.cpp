@@ -73,14 +73,13 @@ LinkResult CCallStack::Build(const CDebugInfo& info, TargetMemory& memory,
         return r;
     }
     const int bottom = std::max<int>(StackBottom(info), sp - kMaxScan);
-    if (sp < bottom) {
-        note = "SP unterhalb der Variablen: Aufrufkette nicht lesbar";
-        return 1;
-    }
-    std::vector<std::uint8_t> stack(static_cast<std::size_t>(sp - bottom + 1));
-    r = memory.Read(MemorySpace::InternalData, static_cast<std::uint16_t>(bottom), stack);
-    if (r != 1) {
-        return r;
+    // SP below the variables: nothing pushed yet, the stack is empty.
+    std::vector<std::uint8_t> stack(static_cast<std::size_t>(std::max(0, sp - bottom + 1)));
+    if (!stack.empty()) {
+        r = memory.Read(MemorySpace::InternalData, static_cast<std::uint16_t>(bottom), stack);
+        if (r != 1) {
+            return r;
+        }
     }
     auto at = [&](int address) { return stack[static_cast<std::size_t>(address - bottom)]; };
     int cursor = sp;

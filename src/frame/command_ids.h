@@ -28,6 +28,10 @@ inline constexpr int ID_TEST_SEND_BYTE = 32783;
 inline constexpr int ID_TEST_RECEIVE_BYTE = 32784;
 inline constexpr int ID_TEST_LEVEL_CONVERTER = 32808;
 inline constexpr int ID_APP_ABOUT = 57664;
+// Source-level debugging, beside the commands above.
+inline constexpr int ID_WATCH_SOURCE = 33201;
+inline constexpr int ID_WATCH_VARIABLES = 33202;
+inline constexpr int ID_WATCH_CALL_STACK = 33203;
 
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;

@@ -20,6 +20,7 @@ class CMemoryDlg;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
+class CSourceViews;
 class CStatusWnd;
 class CTargetLink;
 class QAction;
@@ -161,6 +162,10 @@ private:
     // Menu "&Watch" (main_frame_watch.cpp).
     void OnSfrWindow();
     void OnWatchMemory();
+    // Source-level debugging (main_frame_source.cpp).
+    void OnWatchSource();
+    void OnWatchVariables();
+    void OnWatchCallStack();
 
     // Menu "&Einstellungen" (main_frame_settings.cpp).
     void OnSettingsPort();
@@ -196,6 +201,9 @@ private:
     void TakePcFromStatusWnd();
 
 public:
+    /// The source, variables and call stack windows with the program's debug information
+    /// (main_frame_source.cpp); made on first use.
+    CSourceViews& SourceViews();
     // The SFR definitions and the SFR window (main_frame_watch.cpp).
     std::int16_t LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber);
     /// The SFR half of RefreshViews, while the SFR window is open.
@@ -249,6 +257,7 @@ public:
 private:
     QMdiArea* m_mdiArea = nullptr;
     CommNotifier* m_commNotifier = nullptr; // a child of the window
+    CSourceViews* m_sourceViews = nullptr;  // a child of the window
     std::unique_ptr<BusyEventGate> m_busyGate;
     QLabel* m_idlePane = nullptr;
     std::map<int, QAction*> m_actions;

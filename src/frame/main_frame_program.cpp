@@ -9,6 +9,7 @@
 #include "frame/cp1252_qstring.h"
 #include "frame/file_open_dialog.h"
 #include "frame/message_boxes.h"
+#include "frame/source_views.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
 #include "logic/hex_file_ranges.h"
@@ -113,6 +114,7 @@ void CMainFrame::OnFileOpen() {
         m_statusWnd->SetFileSize(static_cast<std::int32_t>(total));
         m_statusWnd->SetStatusText(Text("Objektdatei geöffnet"));
         m_statusWnd->SetPC(m_pc);
+        SourceViews().ProgramOpened(m_objectPath);
         RefreshViews();
         m_fileOpened = 1;
         m_downloaded = 0;
@@ -288,6 +290,9 @@ void CMainFrame::RefreshViews() {
         }
     }
     RefreshSfrView();
+    if (m_sourceViews != nullptr) {
+        m_sourceViews->Refresh();
+    }
 }
 
 void CMainFrame::OnRegistersChanged() {

@@ -2,8 +2,6 @@
 
 #include "debug/cdb_reader.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -43,10 +41,9 @@ inline int LineOf(std::string_view text, int after = 0) {
     return 0;
 }
 
-/// The first address of the line holding text.
+/// The first address of the line holding text, 0 if it has none (no code lies there).
 inline std::uint16_t AddressOf(const CDebugInfo& info, std::string_view text) {
     const auto addresses = info.AddressesOfLine("sensor_log.c", LineOf(text));
-    EXPECT_FALSE(addresses.empty()) << text;
     return addresses.empty() ? 0 : addresses.front();
 }
 

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "debug/stack_frame.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class CCallStackWnd;
+class CLinkMemory;
+class CSourceSession;
+class CSourceWnd;
+class CTargetLink;
+class CValueAccess;
+class CVariableReader;
+class CVariablesWnd;
+class QMdiArea;
+class QWidget;
+
+/// The main window's part in source-level debugging: the debug information of the opened
+/// program, the source, variables and call stack windows, and their requests (a breakpoint on
+/// a line, a structure opened, a value edited, a frame chosen). It reads the stopped program
+/// through the main window's link, each byte once per stop.
+class CSourceViews : public QObject {
+    Q_OBJECT
+
+public:
+    /// pc is the main window's PC; owner is the parent of the message boxes.
+    CSourceViews(CTargetLink& link, const std::uint16_t& pc, QMdiArea* area, QWidget* owner);
+    ~CSourceViews() override;
+
+    /// A program was opened: its debug file is read. Returns the note for the status line
+    /// (empty when all is well).
+    std::string ProgramOpened(const std::string& objectPath);
+    /// A stop (or a change of values): the open windows show it.
+    void Refresh();
+
+    /// Open the windows (an open one stays); while the program runs they show what they can
+    /// without the board, which answers nothing else then.
+    void OpenSource(bool running);
+    void OpenVariables(bool running);
+    void OpenCallStack(bool running);
+
+    CSourceWnd* SourceWnd() const;
+    CVariablesWnd* VariablesWnd() const;
+    CCallStackWnd* CallStackWnd() const;
+    const CSourceSession& Session() const { return *m_session; }
+
+signals:
+    /// Something was written to the board: the other windows should read again.
+    void ValuesChanged();
+
+private:
+    void ShowLine(std::uint16_t pc);
+    void ShowSourceFile(const std::string& file);
+    void OnBreakpointToggle(int line);
+    void OnChildren(const std::string& expression);
+    void OnEdited(const std::string& expression, const std::string& text);
+    void OnFrame(int index);
+    void Error(const std::string& text);
+    void Place(QWidget* window);
+
+    CTargetLink& m_link;
+    const std::uint16_t& m_pc;
+    QMdiArea* m_area;
+    QWidget* m_owner;
+    std::unique_ptr<CSourceSession> m_session;
+    std::unique_ptr<CLinkMemory> m_memory;
+    std::unique_ptr<CValueAccess> m_access;
+    std::unique_ptr<CVariableReader> m_reader;
+    QPointer<CSourceWnd> m_sourceWnd;
+    QPointer<CVariablesWnd> m_variablesWnd;
+    QPointer<CCallStackWnd> m_callStackWnd;
+    std::vector<StackFrame> m_frames;
+    std::string m_shownFile;
+    bool m_running = false; // the program ran when a window opened: nothing read
+};

@@ -1,0 +1,208 @@
+// The C example in zandrel's main window against zandrel-board: a breakpoint planted in the
+// source window's margin is hit, the windows show the stop's line, variables and call chain,
+// and a value edited in the variables window reaches the board and the program's result.
+// With ZANDREL_SHOT_DIR set, the session's windows are saved there as a picture.
+#include "board_process.h"
+#include "picked_file.h"
+
+#include "debug/source_session.h"
+#include "frame/command_ids.h"
+#include "frame/main_frame.h"
+#include "frame/source_views.h"
+#include "guisupport/modal_script.h"
+#include "guisupport/recording_message_boxes.h"
+#include "link/posix_serial_channel.h"
+#include "link/steady_tick_clock.h"
+#include "link/target_link.h"
+#include "unit/debug/example_program.h"
+#include "views/call_stack_wnd.h"
+#include "views/source_wnd.h"
+#include "views/status_wnd.h"
+#include "views/variables_wnd.h"
+
+#include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPlainTextEdit>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+namespace {
+const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
+constexpr int kReportTimeoutMs = 30000;
+
+QString BinDir() {
+    return QString::fromLocal8Bit(qgetenv("ZANDREL_BIN_DIR"));
+}
+} // namespace
+
+class E2eSourceGuiTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void aSessionInTheSourceWindows();
+
+private:
+    bool Boot();
+    void ContinueTo(std::uint16_t address);
+    QString Value(const char* expression);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_oldCwd;
+    CBoardProcess m_board;
+    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<ModalScript> m_dialogs;
+    std::unique_ptr<PickedFile> m_file;
+    std::unique_ptr<PosixSerialChannel> m_channel;
+    SteadyTickClock m_clock;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+void E2eSourceGuiTest::init() {
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_oldCwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_dir->path()));
+    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_dialogs = std::make_unique<ModalScript>();
+    m_file = std::make_unique<PickedFile>();
+}
+
+void E2eSourceGuiTest::cleanup() {
+    m_frame.reset();
+    m_channel.reset();
+    m_board.Stop();
+    m_file.reset();
+    m_dialogs.reset();
+    m_boxes.reset();
+    QDir::setCurrent(m_oldCwd);
+    m_dir.reset();
+}
+
+bool E2eSourceGuiTest::Boot() {
+    if (!m_board.Start({"--unthrottled"}, m_dir->path().toStdString())) {
+        qWarning("zandrel-board did not start: %s", m_board.Output().c_str());
+        return false;
+    }
+    for (const char* name : {"k8031.sfr", "k8032.sfr", "k80535.sfr"}) {
+        const QString file = QString::fromLatin1(name);
+        if (!QFile::copy(BinDir() + QLatin1Char('/') + file, m_dir->filePath(file))) {
+            return false;
+        }
+    }
+    const std::string programDir = m_dir->path().toStdString() + "/";
+    m_channel = std::make_unique<PosixSerialChannel>(programDir);
+    m_frame = std::make_unique<CMainFrame>(*m_channel, m_clock);
+    m_frame->SetProgramDir(programDir);
+    m_frame->resize(1100, 760);
+    m_frame->show();
+    return m_frame->Link().IsOpen();
+}
+
+void E2eSourceGuiTest::ContinueTo(std::uint16_t address) {
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+    CStatusWnd* status = m_frame->m_statusWnd;
+    QTRY_COMPARE_WITH_TIMEOUT(status->StateText(), kAtBreakpoint, kReportTimeoutMs);
+    QCOMPARE(m_frame->m_pc, address);
+}
+
+QString E2eSourceGuiTest::Value(const char* expression) {
+    QTreeWidgetItem* item = m_frame->SourceViews().VariablesWnd()->Find(expression);
+    return item != nullptr ? item->text(1) : QStringLiteral("<none>");
+}
+
+void E2eSourceGuiTest::aSessionInTheSourceWindows() {
+    QVERIFY(Boot());
+    // The object file with its debug file and source beside it, as the build leaves them.
+    for (const char* name : {"sensor_log.cdb", "sensor_log.c"}) {
+        QVERIFY(QFile::copy(QString::fromStdString(example::Path(name)), m_dir->filePath(name)));
+    }
+    const QString object = m_dir->filePath(QStringLiteral("sensor_log.obj"));
+    QVERIFY(QFile::copy(QString::fromStdString(example::Path("sensor_log.hex")), object));
+    m_file->Choose(object);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QVERIFY(m_frame->RunCommand(ID_WATCH_SOURCE));
+    QVERIFY(m_frame->RunCommand(ID_WATCH_VARIABLES));
+    QVERIFY(m_frame->RunCommand(ID_WATCH_CALL_STACK));
+    CSourceViews& views = m_frame->SourceViews();
+    CSourceWnd* source = views.SourceWnd();
+    QVERIFY(source != nullptr);
+    QCOMPARE(source->windowTitle(), QStringLiteral("Quelltext - sensor_log.c"));
+    QCOMPARE(source->PcLine(), 0); // 8000h is the start-up code, no C line
+
+    // A line without code refuses; a line with code takes the breakpoint.
+    const int blank = example::LineOf("struct sample {");
+    emit source->BreakpointToggleRequested(blank);
+    QCOMPARE(m_boxes->Texts().size(), 1);
+    QVERIFY(
+        m_boxes->Texts()[0].startsWith(QStringLiteral("Zeile %1 enthält keinen Code").arg(blank)));
+    m_boxes->Clear();
+    const int line = example::LineOf("alarm = last.value > limit;");
+    emit source->BreakpointToggleRequested(line);
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    const std::uint16_t address =
+        example::AddressOf(views.Session().Info(), "alarm = last.value > limit;");
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 1);
+    QCOMPARE(m_frame->Link().GetBreakpointAddress(0), address);
+    QCOMPARE(source->BreakpointLines(), std::set<int>{line});
+
+    ContinueTo(address);
+    QCOMPARE(source->PcLine(), line);
+    QVERIFY(source->IsLineVisible(line));
+    QCOMPARE(Value("passes"), QStringLiteral("0"));
+    QCOMPARE(Value("window"), QStringLiteral("{0, 3, 6, 9, 12, 15}"));
+    QCOMPARE(Value("last"), QStringLiteral("{channel=0, value=0, stamp=10}"));
+    QCOMPARE(Value("mode"), QStringLiteral("0"));
+    QTreeWidgetItem* last = views.VariablesWnd()->Find("last");
+    last->setExpanded(true);
+    QCOMPARE(Value("last.value"), QStringLiteral("0"));
+    QListWidget* frames = views.CallStackWnd()->List();
+    QCOMPARE(frames->count(), 1);
+    QCOMPARE(frames->item(0)->text(), QStringLiteral("main(), sensor_log.c Zeile %1, %2h")
+                                          .arg(line)
+                                          .arg(QString::number(address, 16).toUpper()));
+
+    // The reading is raised past the limit in the window: the program takes the alarm's mode.
+    QTreeWidgetItem* value = views.VariablesWnd()->Find("last.value");
+    QVERIFY(value->flags() & Qt::ItemIsEditable);
+    value->setText(1, QStringLiteral("100"));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(Value("last.value"), QStringLiteral("100"));
+    const QByteArray shots = qgetenv("ZANDREL_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        m_frame->resize(1200, 760);
+        source->setGeometry(250, 0, 560, 470);
+        views.CallStackWnd()->setGeometry(250, 475, 560, 190);
+        views.VariablesWnd()->setGeometry(815, 0, 360, 665);
+        source->SetPcLine(line);
+        QTest::qWait(200);
+        QVERIFY(m_frame->grab().save(QString::fromLocal8Bit(shots) + "/source-session.png"));
+    }
+    emit source->BreakpointToggleRequested(line); // lifted again
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+    const int after = example::LineOf("P1 = passes;");
+    emit source->BreakpointToggleRequested(after);
+    ContinueTo(example::AddressOf(views.Session().Info(), "P1 = passes;"));
+    QCOMPARE(source->PcLine(), after);
+    QCOMPARE(Value("mode"), QStringLiteral("5"));
+    QCOMPARE(Value("passes"), QStringLiteral("1"));
+    std::uint8_t raw = 0;
+    QCOMPARE(m_frame->Link().ReadMemory(MemorySpace::InternalData,
+                                        views.Session().Info().FindVariable("mode", 0)->address,
+                                        raw),
+             1);
+    QCOMPARE(raw, std::uint8_t{5});
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+}
+
+QTEST_MAIN(E2eSourceGuiTest)
+#include "source_gui_test.moc"
