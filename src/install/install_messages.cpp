@@ -1,5 +1,8 @@
 #include "install/install_messages.h"
 
+#include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -25,6 +28,14 @@ int InstallMessages::Show(QWidget* parent, Kind kind, const QString& caption, co
     }
     if (buttons & kCancel) {
         cancel = box.addButton(QStringLiteral("&Abbruch"), QMessageBox::RejectRole);
+    }
+    // Wide enough for the caption beside the title bar's icon and buttons, so none is cut.
+    if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+        QFont title = QApplication::font();
+        title.setBold(true);
+        grid->addItem(new QSpacerItem(QFontMetrics(title).horizontalAdvance(caption) + 120, 0,
+                                      QSizePolicy::Fixed, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
     }
     box.setDefaultButton(ok != nullptr ? ok : cancel);
     box.setEscapeButton(cancel != nullptr ? cancel : ok);

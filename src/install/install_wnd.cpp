@@ -1,10 +1,12 @@
 #include "install/install_wnd.h"
 
+#include "install/install_look.h"
 #include "install/program_group.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -144,12 +147,8 @@ TInstallWnd::TInstallWnd(InstallMessages* messages, QWidget* parent)
     font.setBold(true);
     setFont(font);
 
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(192, 192, 192));
-    pal.setColor(QPalette::Button, QColor(192, 192, 192));
-    pal.setColor(QPalette::WindowText, Qt::black);
-    pal.setColor(QPalette::ButtonText, Qt::black);
-    setPalette(pal);
+    // The whole light palette, so a disabled button looks disabled on any desktop.
+    setPalette(InstallLook::Palette());
     setAutoFillBackground(true);
 
     Label2 = new QLabel(QStringLiteral("Zielverzeichnis"), this);
@@ -232,13 +231,17 @@ void TInstallWnd::FormCreate() {
 }
 
 void TInstallWnd::Btn_OKClick() {
-    TotalSize = 0;
+    // The gauge counts what is really copied: the sizes of the files on the medium; a
+    // missing file keeps its size from the table, so the gauge ends short of 100 %.
+    std::int64_t total = 0;
     for (const FileEntry& entry : FileTable) {
         if (entry.Name.isEmpty()) {
             break;
         }
-        TotalSize += entry.Size;
+        const QFileInfo source(entry.Name);
+        total += source.isFile() ? source.size() : entry.Size;
     }
+    TotalSize = static_cast<std::int32_t>(std::min<std::int64_t>(total, INT32_MAX));
     TargetDir = Edit_ZielDir->text();
 
     const QByteArray dir = QFile::encodeName(TargetDir);

@@ -1,3 +1,4 @@
+#include "install/install_look.h"
 #include "install/install_wnd.h"
 #include "install/package_medium.h"
 #include "zandrel_version.h"
@@ -43,7 +44,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication::setApplicationName(QStringLiteral("zandrel-install"));
-    QApplication::setApplicationDisplayName(QStringLiteral("Installation von Zandrel"));
+    // No display name: the window system would append it to every caption, and the captions
+    // are the installer's own ("Fehler", "Information", "Bestätigen").
+    InstallLook::Apply();
     TInstallWnd installWnd;
     // Run from anywhere, the installed package is its own medium.
     QDir::setCurrent(MediumDir(QDir::currentPath(), QCoreApplication::applicationDirPath(),

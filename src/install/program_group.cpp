@@ -1,6 +1,7 @@
 #include "install/program_group.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -124,8 +125,17 @@ QString ProgramGroup::DirectoryFile(const QString& group) {
     return QStringLiteral("desktop-directories/") + Slug(group) + QStringLiteral(".directory");
 }
 
+QString ProgramGroup::IconFile() {
+    return QStringLiteral("icons/hicolor/48x48/apps/zandrel.png");
+}
+
 QString ProgramGroup::MenuFile(const QString& group) {
     return QStringLiteral("menus/applications-merged/") + Slug(group) + QStringLiteral(".menu");
+}
+
+// The picture lives in a static library, whose resources are not registered by themselves.
+static void RegisterIcon() {
+    Q_INIT_RESOURCE(install_icon);
 }
 
 bool ProgramGroup::Write(const QString& group, const QString& item, const QString& directory) {
@@ -139,6 +149,12 @@ bool ProgramGroup::Write(const QString& group, const QString& item, const QStrin
         !StringValue(dir, path) || !StringValue(group, groupName) || !StringValue(item, itemName)) {
         return false;
     }
+    // The menu shows the program's own picture, written where the user's icons live.
+    const QString iconPath = DataHome() + QLatin1Char('/') + IconFile();
+    QString icon;
+    if (!StringValue(iconPath, icon)) {
+        return false;
+    }
     const QString desktopId = QFileInfo(DesktopFile(item)).fileName();
     const QString directoryId = QFileInfo(DirectoryFile(group)).fileName();
 
@@ -150,8 +166,8 @@ bool ProgramGroup::Write(const QString& group, const QString& item, const QStrin
                             QStringLiteral("\n"
                                            "Comment=Debugger für 8051-Mikrocontrollerboards\n"
                                            "Exec=") +
-                            exec + QStringLiteral("\nPath=") + path +
-                            QStringLiteral("\nTerminal=false\n");
+                            exec + QStringLiteral("\nPath=") + path + QStringLiteral("\nIcon=") +
+                            icon + QStringLiteral("\nTerminal=false\n");
     const QString directoryEntry = QStringLiteral("[Desktop Entry]\n"
                                                   "Type=Directory\n"
                                                   "Version=1.0\n"
@@ -174,8 +190,14 @@ bool ProgramGroup::Write(const QString& group, const QString& item, const QStrin
                        "  </Menu>\n"
                        "</Menu>\n");
 
+    RegisterIcon();
+    QFile picture(QStringLiteral(":/install/zandrel.png"));
+    if (!picture.open(QIODevice::ReadOnly)) {
+        return false;
+    }
     const QString data = DataHome() + QLatin1Char('/');
-    return WriteFile(data + DesktopFile(item), desktop.toUtf8()) &&
+    return WriteFile(iconPath, picture.readAll()) &&
+           WriteFile(data + DesktopFile(item), desktop.toUtf8()) &&
            WriteFile(data + DirectoryFile(group), directoryEntry.toUtf8()) &&
            WriteFile(ConfigHome() + QLatin1Char('/') + MenuFile(group), menu.toUtf8());
 }

@@ -36,4 +36,6 @@ public:
     static QString DesktopFile(const QString& item);
     static QString DirectoryFile(const QString& group);
     static QString MenuFile(const QString& group);
+    /// The program's picture for the entry, under the user's data directory.
+    static QString IconFile();
 };

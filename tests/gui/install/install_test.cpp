@@ -1,5 +1,6 @@
 #include "desktop_entry.h"
 
+#include "install/install_look.h"
 #include "install/install_wnd.h"
 #include "install/package_medium.h"
 #include "install/program_group.h"
@@ -8,6 +9,7 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFile>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -108,6 +110,8 @@ private slots:
     void targetsThatCannotBeCreated();
     void missingSourceIsSkippedSilently();
     void groupNotCreatedWhenUnchecked();
+    void gaugeCountsTheBytesReallyCopied();
+    void lookOnADarkDesktop();
     void gaugeFollowsEveryBlock();
     void blockBoundaries();
     void hostileTargetPathGivesExactMenuEntry();
@@ -199,8 +203,16 @@ void InstallTest::CheckMenuRuns(const QString& target) {
     QString error;
     QVERIFY2(entry.Parse(ReadAll(DesktopPath()), error), qPrintable(error));
     const auto keys = entry.Group("Desktop Entry");
-    QCOMPARE(QStringList(keys.keys()),
-             QStringList({"Comment", "Exec", "Name", "Path", "Terminal", "Type", "Version"}));
+    QCOMPARE(QStringList(keys.keys()), QStringList({"Comment", "Exec", "Icon", "Name", "Path",
+                                                    "Terminal", "Type", "Version"}));
+    // The program's icon, as a picture file the entry names absolutely.
+    QString icon;
+    QVERIFY(DesktopEntry::Unescape(keys.value("Icon"), icon));
+    QVERIFY2(QFileInfo(icon).isAbsolute() && icon.startsWith(m_root->path() + "/data/"),
+             qPrintable(icon));
+    QImage picture;
+    QVERIFY2(picture.load(icon), qPrintable(icon));
+    QCOMPARE(picture.size(), QSize(48, 48));
     QCOMPARE(keys.value("Type"), QString("Application"));
     QCOMPARE(keys.value("Name"), QString("Zandrel"));
     QString exec;
@@ -425,6 +437,79 @@ void InstallTest::missingSourceIsSkippedSilently() {
     QVERIFY(form.Gauge->value() < 100);
 }
 
+// A medium whose files are far larger than the table says: the gauge follows the bytes that
+// are copied, reaching 100 % with the last file only.
+void InstallTest::gaugeCountsTheBytesReallyCopied() {
+    QList<MediumFile> files = kTableFiles;
+    files[0].size = 3 * 1024 * 1024; // the first file, mon535.hex
+    files[8].size = 1024 * 1024;     // the program
+    MakeMedium(files);
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    QStringList reached; // the file being copied whenever the gauge moved, with its value
+    int last = 0;
+    connect(form.Gauge, &QProgressBar::valueChanged, &form, [&](int value) {
+        QVERIFY(value >= last);
+        last = value;
+        reached << form.Label_Meldung->text() + ": " + QString::number(value);
+    });
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts(), QStringList({"Installation abgeschlossen"}));
+    QCOMPARE(form.Gauge->value(), 100);
+    qint64 all = 0;
+    for (const MediumFile& f : files) {
+        all += f.size;
+    }
+    QCOMPARE(qint64(form.TotalSize), all);
+    const QStringList full = reached.filter(QStringLiteral(": 100"));
+    QCOMPARE(full, QStringList({"Datei kopieren: zandrel: 100"}));
+    // After the first file, its share of the whole and no more.
+    QVERIFY2(reached.contains(QStringLiteral("Datei kopieren: mon535.hex: %1")
+                                  .arg(qRound(100.0 * files[0].size / all))),
+             qPrintable(reached.join("; ")));
+}
+
+// A dark desktop theme leaves nothing behind: every role of every group is the installer's,
+// and "Abbrechen", disabled while copying, shows grey text instead of black.
+void InstallTest::lookOnADarkDesktop() {
+    const QPalette before = QApplication::palette();
+    QApplication::setPalette(QPalette(QColor(45, 45, 45), QColor(30, 30, 30)));
+    InstallLook::Apply();
+    const QPalette light = InstallLook::Palette();
+    for (const QPalette::ColorGroup group :
+         {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        for (int r = 0; r < QPalette::NColorRoles; ++r) {
+            const auto role = static_cast<QPalette::ColorRole>(r);
+            if (role != QPalette::NoRole) {
+                QCOMPARE(QApplication::palette().color(group, role), light.color(group, role));
+            }
+        }
+    }
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    const auto blackPixels = [](QWidget* widget) {
+        const QImage image = widget->grab().toImage();
+        int count = 0;
+        for (int y = 6; y < image.height() - 6; ++y) {
+            for (int x = 6; x < image.width() - 6; ++x) {
+                count += QColor(image.pixel(x, y)).lightness() < 60 ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    QVERIFY(blackPixels(form.Btn_Cancel) > 20);
+    form.Btn_Cancel->setEnabled(false);
+    QCOMPARE(blackPixels(form.Btn_Cancel), 0);
+    form.Edit_ZielDir->setText(QStringLiteral("/z"));
+    form.Edit_ZielDir->deselect();
+    const QImage field = form.Edit_ZielDir->grab().toImage();
+    QCOMPARE(QColor(field.pixel(field.width() - 8, field.height() / 2)), QColor(Qt::white));
+    QVERIFY(QCoreApplication::translate("QLineEdit", "&Undo") != QStringLiteral("&Undo"));
+    QApplication::setPalette(before);
+}
+
 void InstallTest::groupNotCreatedWhenUnchecked() {
     RecordingMessages messages;
     TInstallWnd form(&messages);
@@ -483,8 +568,9 @@ void InstallTest::blockBoundaries() {
     for (const MediumFile& f : files) {
         total += f.size;
     }
-    QCOMPARE(form.Gauge->value(), Percent(total));
-    QCOMPARE(form.Gauge->value(), 18);
+    // The gauge counts the files as they are, not the sizes of the table.
+    QCOMPARE(form.TotalSize, total);
+    QCOMPARE(form.Gauge->value(), 100);
 
     // Copying one file on its own: the counter moves by exactly its size.
     std::int64_t copied = 5;
