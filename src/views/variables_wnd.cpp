@@ -30,7 +30,8 @@ CVariablesWnd::CVariablesWnd() {
     m_tree = new QTreeWidget(this);
     m_tree->setColumnCount(3);
     m_tree->setHeaderLabels({"Name", "Wert", "Typ"});
-    m_tree->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    // Only the value column is edited, by a double click on it.
+    m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
     m_tree->setColumnWidth(kName, 140);
     m_tree->setColumnWidth(kValue, 200);
@@ -41,6 +42,11 @@ CVariablesWnd::CVariablesWnd() {
     setWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
     connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
+    connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
+        if ((item->flags() & Qt::ItemIsEditable) != 0) {
+            m_tree->editItem(item, kValue);
+        }
+    });
     resize(460, 360);
 }
 

@@ -5,6 +5,7 @@
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
 
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
@@ -126,6 +127,12 @@ private slots:
         s->setExpanded(true);
         QCOMPARE(asked, 1);
         QVERIFY(wnd.Find("s.f") != nullptr);
+        // A double click anywhere on the line edits its value, never its name.
+        wnd.show();
+        emit wnd.Tree()->itemDoubleClicked(wnd.Find("s.f"), 0);
+        auto* editor = wnd.Tree()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        QCOMPARE(editor->text(), QString("7"));
         wnd.Find("s.f")->setText(1, "9");
         QCOMPARE(edits.count(), 1);
         QCOMPARE(edits[0][0].value<std::string>(), std::string("s.f"));
