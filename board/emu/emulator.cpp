@@ -47,6 +47,8 @@ void CEmulator::reset() {
     m_bank = 0;
     m_stopped = false;
     m_lastWasInterrupt = false;
+    m_power = PowerState::kRunning;
+    m_powerArmEnd = kNotArmed;
     m_timers.reset(m_cycles);
     m_uart.reset(m_cycles);
     m_adc.reset();
@@ -66,6 +68,8 @@ void CEmulator::fillMemories(std::uint8_t value) {
 inline void CEmulator::callInterrupt() {
     // The hardware LCALL into the vector: two machine cycles.
     const std::uint16_t vector = m_irq.accept(*this);
+    // Clearing a timer's flag on vectoring lets its next overflow fall due again.
+    reschedule();
     pushPc();
     m_pc = vector;
     m_cycles += 2;
@@ -74,6 +78,11 @@ inline void CEmulator::callInterrupt() {
 inline int CEmulator::stepInline() {
     if (m_cycles >= m_nextEvent) {
         serviceEvents();
+        // Idle or power-down: a cycle passes without an instruction, unless an interrupt ends
+        // idle now.
+        if (m_power != PowerState::kRunning && !wakeFromIdle()) {
+            return sleepStep();
+        }
     }
     // A request that became due from outside, between two steps.
     if (m_irq.ready(m_cycles)) {
@@ -101,6 +110,7 @@ inline int CEmulator::stepInline() {
     }
     // The call follows the instruction during which the request was polled.
     if (m_irq.ready(m_cycles)) {
+        wakeFromIdle(); // a request due as idle begins ends it at once
         callInterrupt();
         m_lastWasInterrupt = true;
         return info.cycles + 2;
@@ -161,6 +171,9 @@ void CEmulator::serviceEvents() {
 
 void CEmulator::reschedule() {
     m_nextEvent = std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
+    if (m_power != PowerState::kRunning) { // a sleeping CPU looks at every cycle
+        m_nextEvent = m_cycles;
+    }
 }
 
 void CEmulator::reti() {
@@ -315,7 +328,7 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         m_irq.update(*this, writeCycle());
         return;
     case sfr::kPcon:
-        rawSfr(address) = value;
+        pconWritten(value);
         m_uart.rateChanged(*this);
         reschedule();
         return;

@@ -64,6 +64,11 @@ public:
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
     /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
     RunResult run(std::uint64_t maxCycles);
+    /// True while the CPU rests in idle mode (PCON) until an interrupt or a reset.
+    bool idle() const { return m_power == PowerState::kIdle; }
+    /// True while the CPU is powered down (PCON) until a reset.
+    bool poweredDown() const { return m_power == PowerState::kPowerDown; }
+
     /// When the CPU sits in an instruction that jumps to itself (SJMP $, AJMP $, LJMP $, or
     /// JB/JNB bit,$ on a flag only an event changes) and no interrupt is pending, advances the
     /// cycle count by whole rounds of it up to the first boundary at or past `until` or the next
@@ -239,6 +244,12 @@ private:
     void reti();
 
     bool waitsInPlace() const;
+    /// A write to PCON: stores it and enters idle or power-down as the chip's rules say.
+    void pconWritten(std::uint8_t value);
+    /// Ends idle when an interrupt may be taken now; true if the CPU runs again.
+    bool wakeFromIdle();
+    /// One machine cycle of idle or power-down.
+    int sleepStep();
     /// The cycle a write takes effect at, for the interrupt logic: an instruction writes in its
     /// last machine cycle, so a request flag it sets is polled in the next one and, as for a
     /// flag the hardware sets there, one more instruction runs before the call.
@@ -257,6 +268,12 @@ private:
     std::uint64_t m_cycles = 0;
     std::uint64_t m_nextEvent = 0;
     bool m_stopped = false;
+    enum class PowerState : std::uint8_t { kRunning, kIdle, kPowerDown };
+    PowerState m_power = PowerState::kRunning;
+    static constexpr std::uint64_t kNotArmed = ~std::uint64_t{0};
+    /// 80535: the end of the instruction that set IDLE or PDE (the next must set the start bit).
+    std::uint64_t m_powerArmEnd = kNotArmed;
+    std::uint8_t m_powerArmed = 0;
     bool m_lastWasInterrupt = false;
     std::uint8_t m_stepCycles = 0; ///< cycles of the instruction running, 0 between them
     std::array<std::uint8_t, 256> m_iram{};

@@ -51,6 +51,22 @@ bool CEmulator::waitsInPlace() const {
 }
 
 std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
+    if (m_power != PowerState::kRunning) {
+        // Idle or power-down: nothing happens before the next peripheral event.
+        if (m_power == PowerState::kIdle && m_irq.pending()) {
+            return 0;
+        }
+        const std::uint64_t event =
+            std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
+        const std::uint64_t stop = std::min(until, event);
+        if (m_cycles >= stop) {
+            return 0;
+        }
+        const std::uint64_t skipped = stop - m_cycles;
+        m_cycles = stop;
+        m_nextEvent = m_cycles;
+        return skipped;
+    }
     const std::uint64_t end = std::min(until, m_nextEvent);
     if (m_cycles >= end || m_stopped || m_irq.pending() || m_irq.held() || m_breakpointCount != 0 ||
         !waitsInPlace()) {

@@ -42,6 +42,12 @@ const Case kCases[] = {
      {0x0D, 0xE5, 0x8A, 0xF5, 0x30, 0x32},                              // INC R5; MOV 30h,TL0; RETI
      false,
      true},
+    {"IdleModeUntilEachOverflow",
+     {0x75, 0x89, 0x02, 0x75, 0x8C, 0x00, 0xD2, 0x8C, 0x75, 0xA8, 0x82, // timer 0 interrupt
+      0x43, 0x87, 0x01, 0x0C, 0x80, 0xFA},                              // idle; INC R4; again
+     {0x0D, 0xE5, 0x8A, 0xF5, 0x30, 0x32},
+     false,
+     true},
     {"RamBitThatNothingSets", {0x30, 0x00, 0xFD}, {}, false, true},
     {"AjmpToItself", {0x01, 0x00}, {}, false, true},
     {"LjmpToItself", {0x02, 0x80, 0x00}, {}, false, true},
@@ -107,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(Loops, IdleLoop, ::testing::ValuesIn(kCases),
                          });
 
 TEST(IdleLoopLimits, StopsAtTheLimitAndLeavesAPendingInterruptAlone) {
-    Case c = kCases[3]; // JNB 20h.0,$
+    const Case c = {"JnbRamBit", {0x30, 0x00, 0xFD}, {}, false, true};
     auto cpu = Board(c);
     const std::uint64_t start = cpu->cycles();
     EXPECT_EQ(cpu->skipIdleLoop(start + 7), 8u) << "whole rounds up to the first boundary past it";
