@@ -148,7 +148,7 @@ bool ParseDcl(std::string_view item, CdbType::Declarator& d) {
     return item.size() == 2;
 }
 
-bool ParseSpec(std::string_view item, CdbType& t) {
+bool ParseBaseType(std::string_view item, CdbType& t) {
     // SC:U, STname:S, SB3$2:U
     const auto colon = item.rfind(':');
     if (item.size() < 4 || item[0] != 'S' || colon == std::string_view::npos ||
@@ -437,7 +437,7 @@ bool CCdbReader::ParseType(std::string_view text, std::size_t& pos, CdbType& typ
             return false;
         }
         if (c.Eat(')')) {
-            if (!ParseSpec(item, type)) {
+            if (!ParseBaseType(item, type)) {
                 return false;
             }
             break;
