@@ -115,7 +115,7 @@ for p in "${programs[@]}"; do
     for option in $(grep -oE -- '--[a-z][a-z-]*' <<<"$out" | sort -u); do
         contains "$page" "$option" || undocumented+=("$option")
     done
-    check "the manual page of $p has every option of its --help (missing: ${undocumented[*]:-none})" \
+    check "packaging/man/$p.1 names every option of $p --help (missing: ${undocumented[*]:-none})" \
         test ${#undocumented[@]} -eq 0
 done
 
