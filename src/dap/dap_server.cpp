@@ -142,9 +142,6 @@ void CDapServer::SendStopped(const std::string& reason, const std::string& text,
                              const std::vector<int>& hitIds) {
     // What the client was shown of the last stop is stale now.
     m_nodes.clear();
-    if (m_target) {
-        m_target->NewStop();
-    }
     json body = {{"reason", reason}, {"threadId", kThreadId}, {"allThreadsStopped", true}};
     if (!text.empty()) {
         body["description"] = text;
@@ -165,7 +162,7 @@ std::string CDapServer::OnInitialize(const json&, json& body) {
         {"supportsReadMemoryRequest", true},
         {"supportsWriteMemoryRequest", true},
         {"supportsDisassembleRequest", false},
-        {"supportsSteppingGranularity", false},
+        {"supportsSteppingGranularity", true},
         {"supportsTerminateRequest", true},
         {"supportsValueFormattingOptions", true},
         {"supportTerminateDebuggee", true},

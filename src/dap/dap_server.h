@@ -1,9 +1,11 @@
 #pragma once
 
-#include "dap/dap_target.h"
 #include "dap/launch_arguments.h"
 #include "dap/virtual_board.h"
-#include "debug/debug_info.h"
+#include "debug/debug_engine.h"
+#include "debug/line_stepper.h"
+#include "debug/source_session.h"
+#include "debug/stop_event.h"
 #include "debug/variable_node.h"
 #include "files/sfr_entry.h"
 #include "link/rx_notify_observer.h"
@@ -81,6 +83,9 @@ private:
     std::string OnNext(const json& arguments, json& body);
     std::string OnStepOut(const json& arguments, json& body);
     std::string OnSetInstructionBreakpoints(const json& arguments, json& body);
+    std::string Step(CLineStepper::Kind kind, const json& arguments);
+    void HandleStop(const StopEvent& stop);
+    bool Running() const { return m_engine && m_engine->IsRunning(); }
     std::string RunFrom(std::uint16_t pc);
     std::string SyncBreakpoints();
     std::string NeedStopped() const;
@@ -90,6 +95,7 @@ private:
         int line;
         int id;
         int address; // -1: the line holds no code
+        std::string refusal;
     };
     struct FunctionBreakpoint {
         std::string name;
@@ -98,8 +104,9 @@ private:
     };
     static constexpr int kFirstNodeReference = 1000;
     void LoadDebugInfo();
-    std::string SourcePath(const std::string& file) const;
-    json SourceOf(const std::string& file) const;
+    std::string SourcePath(const std::string& file);
+    json SourceOf(const std::string& file);
+    const CDebugInfo& Info() const { return m_source.Info(); }
     std::string OnSetBreakpoints(const json& arguments, json& body);
     std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
     void AnswerPlanted(std::uint16_t address, json& answer) const;
@@ -118,7 +125,6 @@ private:
     std::string OnReadMemory(const json& arguments, json& body);
     std::string OnWriteMemory(const json& arguments, json& body);
     std::string OnDisassemble(const json& arguments, json& body);
-    std::string ReadCode(std::uint16_t address, std::size_t count, std::vector<std::uint8_t>& out);
     std::string LoadSfrNames();
 
     std::function<void(const std::string&)> m_send;
@@ -136,7 +142,6 @@ private:
     int m_rxFd = -1;
     bool m_launched = false;
     bool m_configured = false;
-    bool m_running = false;
     std::uint16_t m_pc = 0x8000;
 
     std::map<std::uint16_t, int> m_instructionBreakpoints; // address -> breakpoint id
@@ -144,10 +149,10 @@ private:
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
-    CDebugInfo m_info;
-    std::string m_sourceDir;
-    std::unique_ptr<CDapTarget> m_target;
-    std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference
+    std::unique_ptr<CDebugEngine> m_engine;
+    CSourceSession m_source;
+    std::unique_ptr<CLineStepper> m_stepper; // a line step under way
+    std::vector<VariableNode> m_nodes;       // expandable values of this stop, by reference
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;
 };

@@ -2,9 +2,9 @@
 #include "dap/dap_server.h"
 
 #include "dap/dap_text.h"
+#include "debug/debug_result.h"
 #include "files/number_text.h"
 #include "files/sfr_file.h"
-#include "link/fehler.h"
 #include "link/target_link.h"
 
 #include <algorithm>
@@ -18,7 +18,7 @@ constexpr int kGlobalsReference = 4;
 constexpr long long kMaxReadBytes = 1024;
 
 std::string LinkText(LinkResult code) {
-    return std::string(LinkErrorText(code));
+    return DebugErrorText(code);
 }
 
 std::string Hex(unsigned value, int digits) {
@@ -103,7 +103,7 @@ std::string CDapServer::OnScopes(const json& arguments, json& body) {
         return error;
     }
     json scopes = json::array();
-    if (!m_info.Empty()) {
+    if (!Info().Empty()) {
         // Only the stop's own frame has its locals where the debug file says: the registers
         // and stack slots of the callers' locals are the callee's by now.
         if (arguments.value("frameId", 0) == 0) {
@@ -138,7 +138,7 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
     json variables = json::array();
     if (reference == kRegistersReference) {
         TargetRegisters registers;
-        if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
+        if (const LinkResult result = m_engine->ReadRegisters(registers); result < 0) {
             return LinkText(result);
         }
         for (const RegisterRow& row : kRegisterRows) {
@@ -150,7 +150,7 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
         }
     } else if (reference == kSfrReference && m_sfrsLoaded) {
         SfrBlock block{};
-        if (const LinkResult result = m_link->ReadSfrBlock(block); result < 0) {
+        if (const LinkResult result = m_engine->ReadSfrs(block); result < 0) {
             return LinkText(result);
         }
         TakeSfrBlock(m_sfrs, block);
@@ -187,21 +187,23 @@ std::string CDapServer::OnSetVariable(const json& arguments, json& body) {
     if (!ParseNumber(text, value)) {
         return "Kein Zahlenwert: " + text;
     }
-    m_target->NewStop();
     if (reference == kRegistersReference && IsRegisterName(name)) {
         const bool wide = name == "PC" || name == "DPTR";
         if (value < 0 || value > (wide ? 0xFFFF : 0xFF)) {
             return "Wert außerhalb des Bereichs von " + name + ": " + text;
         }
         if (name == "PC") {
+            // The program goes on from there; what was read at the old PC is stale.
             m_pc = static_cast<std::uint16_t>(value);
+            m_engine->NoteStop(StopReason::kPause, m_pc);
+            m_nodes.clear();
         } else {
             TargetRegisters registers;
-            if (const LinkResult result = m_link->ReadRegisters(registers); result < 0) {
+            if (const LinkResult result = m_engine->ReadRegisters(registers); result < 0) {
                 return LinkText(result);
             }
             SetRegister(registers, name, static_cast<unsigned>(value));
-            if (const LinkResult result = m_link->WriteRegisters(registers); result < 0) {
+            if (const LinkResult result = m_engine->WriteRegisters(registers); result < 0) {
                 return LinkText(result);
             }
         }
@@ -217,7 +219,7 @@ std::string CDapServer::OnSetVariable(const json& arguments, json& body) {
                 return "Wert außerhalb des Bereichs von " + name + ": " + text;
             }
             const auto byte = static_cast<std::uint8_t>(value);
-            if (const LinkResult result = m_link->WriteSfr(entry.m_address, byte); result < 0) {
+            if (const LinkResult result = m_engine->WriteSfr(entry.m_address, byte); result < 0) {
                 return LinkText(result);
             }
             entry.m_value = byte;
@@ -246,7 +248,7 @@ std::string CDapServer::OnEvaluate(const json& arguments, json& body) {
         }
         std::uint8_t value = 0;
         if (Upper(entry.m_name) == name && entry.m_address >= 0x80) {
-            if (const LinkResult result = m_target->ReadSfr(entry.m_address, value); result < 0) {
+            if (const LinkResult result = m_engine->ReadSfr(entry.m_address, value); result < 0) {
                 return LinkText(result);
             }
             body = {{"result", hex ? Hex(value, 2) : std::to_string(value)},
@@ -255,22 +257,6 @@ std::string CDapServer::OnEvaluate(const json& arguments, json& body) {
         }
     }
     return error;
-}
-
-std::string CDapServer::ReadCode(std::uint16_t address, std::size_t count,
-                                 std::vector<std::uint8_t>& out) {
-    out.clear();
-    // The link reads a planted breakpoint's bytes as the program's own, not the patch.
-    for (std::size_t i = 0; i < count; ++i) {
-        const auto at = static_cast<std::uint16_t>(address + i);
-        std::uint8_t byte = 0;
-        if (const LinkResult result = m_link->ReadMemory(MemorySpace::Program, at, byte);
-            result < 0) {
-            return LinkText(result);
-        }
-        out.push_back(byte);
-    }
-    return {};
 }
 
 std::string CDapServer::OnReadMemory(const json& arguments, json& body) {
@@ -291,24 +277,14 @@ std::string CDapServer::OnReadMemory(const json& arguments, json& body) {
                 {"unreadableBytes", std::max(count, 0LL)}};
         return {};
     }
-    const long long readable = std::min({count, size - address, kMaxReadBytes});
-    std::vector<std::uint8_t> bytes;
-    if (space == MemorySpace::Program) {
-        if (std::string error = ReadCode(static_cast<std::uint16_t>(address),
-                                         static_cast<std::size_t>(readable), bytes);
-            !error.empty()) {
-            return error;
-        }
-    } else {
-        for (long long i = 0; i < readable; ++i) {
-            std::uint8_t byte = 0;
-            if (const LinkResult result =
-                    m_link->ReadMemory(space, static_cast<std::uint16_t>(address + i), byte);
-                result < 0) {
-                return LinkText(result);
-            }
-            bytes.push_back(byte);
-        }
+    std::vector<std::uint8_t> bytes(
+        static_cast<std::size_t>(std::min({count, size - address, kMaxReadBytes})));
+    const auto at = static_cast<std::uint16_t>(address);
+    // Code comes as the program has it: from the downloaded image, never the monitor's patch.
+    const LinkResult result = space == MemorySpace::Program ? m_engine->ReadCode(at, bytes)
+                                                            : m_engine->ReadData(space, at, bytes);
+    if (result < 0) {
+        return LinkText(result);
     }
     body = {{"address", Hex(static_cast<unsigned>(address), 4)},
             {"data", Base64Encode(std::string(bytes.begin(), bytes.end()))}};
@@ -340,12 +316,11 @@ std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
     if (address < 0 || address + static_cast<long long>(data.size()) > size) {
         return "Adresse außerhalb des Speichers";
     }
-    for (std::size_t i = 0; i < data.size(); ++i) {
-        if (const LinkResult result = m_link->WriteMemory(
-                space, static_cast<std::uint16_t>(address + i), static_cast<std::uint8_t>(data[i]));
-            result < 0) {
-            return LinkText(result);
-        }
+    const std::vector<std::uint8_t> bytes(data.begin(), data.end());
+    if (const LinkResult result =
+            m_engine->WriteData(space, static_cast<std::uint16_t>(address), bytes);
+        result < 0) {
+        return LinkText(result);
     }
     body = {{"bytesWritten", data.size()}};
     SendEvent("memory", {{"memoryReference", reference},

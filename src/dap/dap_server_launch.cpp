@@ -1,6 +1,7 @@
 // The session's beginning and end: launch, the board, configurationDone.
 #include "dap/dap_server.h"
 
+#include "debug/debug_engine.h"
 #include "files/program_dir.h"
 #include "files/sfr_file.h"
 #include "link/fehler.h"
@@ -33,7 +34,6 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
     m_args = args;
     m_launched = true;
     m_pc = CTargetLink::kProgramStart;
-    m_target = std::make_unique<CDapTarget>(*m_link, m_pc);
     LoadDebugInfo();
     if (std::string warning = LoadSfrNames(); !warning.empty()) {
         Output(warning, "stderr");
@@ -91,14 +91,20 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     Output("Monitor antwortet an " +
            (args.m_virtualBoard ? std::string("der virtuellen Platine") : args.m_port) + " mit " +
            std::to_string(args.m_baud) + " Baud");
+    m_engine = std::make_unique<CDebugEngine>(*m_link, static_cast<RxNotifyObserver*>(this));
+    std::uint32_t total = 0;
+    if (CTargetLink::CheckHexFile(args.m_program, total) != 1 ||
+        !m_engine->LoadProgram(args.m_program)) {
+        return LinkText(link_code::kNotIntelHex) + ": " + args.m_program;
+    }
+    if (!m_engine->SymbolNote().empty()) {
+        Output(m_engine->SymbolNote());
+    }
     if (args.m_download) {
-        std::uint32_t total = 0;
-        if (CTargetLink::CheckHexFile(args.m_program, total) != 1) {
-            return LinkText(link_code::kNotIntelHex) + ": " + args.m_program;
-        }
         if (const LinkResult result = m_link->DownloadFile(args.m_program, nullptr); result < 0) {
             return LinkText(result);
         }
+        m_engine->NoteDownloaded();
         Output("Download beendet: " + std::to_string(total) + " Bytes");
     }
     return {};
@@ -116,37 +122,38 @@ std::string CDapServer::OnConfigurationDone(const json&, json&) {
         return error;
     }
     if (m_args.m_stopOnEntry) {
+        m_engine->NoteStop(StopReason::kEntry, m_pc);
         SendStopped("entry");
         return {};
     }
-    if (const LinkResult result = m_link->Restart(this); result < 0) {
+    if (const LinkResult result = m_engine->Restart(); result < 0) {
         return LinkText(result);
     }
-    m_running = true;
     Output("Programm läuft");
     return {};
 }
 
 void CDapServer::EndSession(bool leaveRunning) {
-    if (m_link && m_link->IsOpen()) {
-        if (m_running) {
-            std::uint16_t pc = m_pc;
-            if (m_link->Stop(pc) == 1) {
-                m_pc = pc;
-                m_running = false;
-            }
+    m_stepper.reset();
+    if (m_engine && m_link->IsOpen()) {
+        bool stopped = !m_engine->IsRunning();
+        if (!stopped) {
+            StopEvent stop;
+            stopped = m_engine->Pause(stop) == 1;
+            m_pc = stop.m_pc;
         }
-        if (!m_running) {
+        if (stopped) {
             // The program keeps its own code bytes, whether it runs on or stays stopped.
-            m_link->RemoveAllBreakpoints();
-            if (leaveRunning && m_link->Continue(this, m_pc) == 1) {
+            m_engine->SetBreakpoints({});
+            if (leaveRunning && m_engine->Continue(m_pc) == 1) {
                 Output("Programm läuft weiter");
             }
         }
         m_link->DisableRxNotify();
     }
-    m_target.reset();
+    m_engine.reset();
     m_link.reset();
+    m_source.Clear();
     m_rxFd = -1;
     m_nodes.clear();
     m_board.Stop();
@@ -157,7 +164,6 @@ void CDapServer::EndSession(bool leaveRunning) {
     }
     m_launched = false;
     m_configured = false;
-    m_running = false;
 }
 
 std::string CDapServer::LoadSfrNames() {

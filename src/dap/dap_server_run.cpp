@@ -2,85 +2,166 @@
 #include "dap/dap_server.h"
 
 #include "dap/dap_text.h"
-#include "link/fehler.h"
+#include "debug/debug_result.h"
 #include "link/target_link.h"
 
 namespace {
-std::string LinkText(LinkResult code) {
-    return std::string(LinkErrorText(code));
+std::string ErrorText(LinkResult code) {
+    return DebugErrorText(code);
+}
+
+const char* ReasonName(StopReason reason) {
+    switch (reason) {
+    case StopReason::kBreakpoint:
+        return "breakpoint";
+    case StopReason::kPause:
+        return "pause";
+    case StopReason::kEntry:
+        return "entry";
+    case StopReason::kStep:
+    case StopReason::kTarget:
+        break;
+    }
+    return "step";
 }
 } // namespace
 
 std::string CDapServer::NeedStopped() const {
-    if (!m_launched || !m_link) {
+    if (!m_launched || !m_engine) {
         return "Keine Sitzung: zuerst launch";
     }
-    if (m_running) {
+    if (Running()) {
         return "Das Programm läuft: zuerst anhalten";
     }
     return {};
 }
 
 std::string CDapServer::RunFrom(std::uint16_t pc) {
-    if (const LinkResult result = m_link->Continue(this, pc); result < 0) {
-        return LinkText(result);
+    if (const LinkResult result = m_engine->Continue(pc); result < 0) {
+        return ErrorText(result);
     }
-    m_running = true;
     return {};
 }
 
 std::string CDapServer::OnContinue(const json&, json& body) {
     body = {{"allThreadsContinued", true}};
-    if (m_launched && m_running) {
+    if (m_launched && Running()) {
         return {};
     }
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
+    m_stepper.reset();
     return RunFrom(m_pc);
 }
 
 std::string CDapServer::OnPause(const json&, json&) {
-    if (!m_launched || !m_link) {
+    if (!m_launched || !m_engine) {
         return "Keine Sitzung: zuerst launch";
     }
-    if (!m_running) {
+    if (!Running()) {
         SendStopped("pause");
         return {};
     }
-    std::uint16_t pc = m_pc;
-    if (const LinkResult result = m_link->Stop(pc); result < 0) {
-        return LinkText(result);
+    StopEvent stop;
+    if (const LinkResult result = m_engine->Pause(stop); result < 0) {
+        return ErrorText(result);
     }
-    m_pc = pc;
-    m_running = false;
+    m_stepper.reset();
+    // A breakpoint the program reached while the stop was on its way counts as the stop.
     if (m_link->StopMetBreakpoint()) {
-        SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(pc));
-    } else {
-        SendStopped("pause", "Programm angehalten");
+        stop.m_reason = StopReason::kBreakpoint;
     }
+    HandleStop(stop);
     return {};
 }
 
-std::string CDapServer::OnStepIn(const json&, json&) {
+std::string CDapServer::OnStepIn(const json& arguments, json&) {
+    return Step(CLineStepper::Kind::Into, arguments);
+}
+
+std::string CDapServer::OnNext(const json& arguments, json&) {
+    return Step(CLineStepper::Kind::Over, arguments);
+}
+
+std::string CDapServer::OnStepOut(const json& arguments, json&) {
+    return Step(CLineStepper::Kind::Out, arguments);
+}
+
+std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    std::uint16_t pc = m_pc;
-    if (const LinkResult result = m_link->SingleStep(pc); result < 0) {
-        return LinkText(result);
+    // C lines where the stop has them; instructions where it has none or the client asks.
+    const bool byInstruction = arguments.value("granularity", std::string()) == "instruction" ||
+                               Info().LineAt(m_pc) == nullptr || Info().FunctionAt(m_pc) == nullptr;
+    if (!byInstruction) {
+        m_stepper = std::make_unique<CLineStepper>(Info(), *m_engine, *m_engine);
+        std::uint16_t pc = m_pc;
+        const CLineStepper::Outcome outcome = m_stepper->Begin(kind, pc);
+        if (outcome == CLineStepper::Outcome::Failed) {
+            const std::string error =
+                m_stepper->LinkError() < 0 ? ErrorText(m_stepper->LinkError()) : m_stepper->Error();
+            m_stepper.reset();
+            return error;
+        }
+        if (outcome == CLineStepper::Outcome::Stopped) {
+            m_stepper.reset();
+            m_pc = pc;
+            SendStopped("step");
+        }
+        return {};
     }
-    m_pc = pc;
-    SendStopped("step");
-    return {};
+    m_stepper.reset();
+    LinkResult result = 1;
+    if (kind == CLineStepper::Kind::Into) {
+        StopEvent stop;
+        result = m_engine->StepInstruction(m_pc, stop);
+        if (result > 0) {
+            HandleStop(stop);
+        }
+    } else if (kind == CLineStepper::Kind::Over) {
+        std::optional<StopEvent> stop;
+        result = m_engine->StepOver(m_pc, stop);
+        if (result > 0 && stop) {
+            HandleStop(*stop);
+        }
+    } else {
+        result = m_engine->StepOut(m_pc);
+    }
+    return result < 0 ? ErrorText(result) : std::string();
 }
 
-std::string CDapServer::OnNext(const json& arguments, json& body) {
-    return OnStepIn(arguments, body);
-}
-
-std::string CDapServer::OnStepOut(const json& arguments, json& body) {
-    return OnStepIn(arguments, body);
+void CDapServer::HandleStop(const StopEvent& stop) {
+    m_pc = stop.m_pc;
+    if (stop.m_error < 0) {
+        Output(ErrorText(stop.m_error), "stderr");
+    }
+    if (m_stepper && stop.m_reason == StopReason::kStep) {
+        // The run through a call of a line step ended in its frame: the step goes on.
+        std::uint16_t pc = stop.m_pc;
+        const CLineStepper::Outcome outcome = m_stepper->Resume(pc);
+        if (outcome == CLineStepper::Outcome::Running) {
+            return;
+        }
+        if (outcome == CLineStepper::Outcome::Failed) {
+            Output(m_stepper->LinkError() < 0 ? ErrorText(m_stepper->LinkError())
+                                              : m_stepper->Error(),
+                   "stderr");
+        }
+        m_stepper.reset();
+        m_pc = pc;
+        SendStopped("step");
+        return;
+    }
+    m_stepper.reset();
+    if (stop.m_reason == StopReason::kBreakpoint) {
+        Output("Programm an Breakpoint angehalten");
+        SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
+        return;
+    }
+    SendStopped(ReasonName(stop.m_reason),
+                stop.m_reason == StopReason::kPause ? "Programm angehalten" : "");
 }
 
 std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json& body) {
@@ -153,55 +234,46 @@ std::string CDapServer::SyncBreakpoints() {
             wanted.insert(static_cast<std::uint16_t>(bp.address));
         }
     }
-    if (!m_launched || !m_link) {
+    if (!m_launched || !m_engine) {
         return {}; // planted at launch
     }
     // The monitor plants only while the program is stopped.
-    const bool wasRunning = m_running;
+    const bool wasRunning = Running();
     if (wasRunning) {
-        std::uint16_t pc = m_pc;
-        if (const LinkResult result = m_link->Stop(pc); result < 0) {
-            return LinkText(result);
+        StopEvent stop;
+        if (const LinkResult result = m_engine->Pause(stop); result < 0) {
+            return ErrorText(result);
         }
-        m_pc = pc;
-        m_running = false;
+        m_stepper.reset();
+        m_pc = stop.m_pc;
     }
     std::string error;
-    for (int i = m_link->GetBreakpointCount() - 1; i >= 0; --i) {
-        if (!wanted.contains(m_link->GetBreakpointAddress(i))) {
-            if (const LinkResult result = m_link->RemoveBreakpoint(i); result < 0) {
-                error = LinkText(result);
+    for (const UserBreakpoint& planted : m_engine->Breakpoints()) {
+        if (!wanted.contains(planted.m_address)) {
+            if (const LinkResult result = m_engine->RemoveBreakpoint(planted.m_address);
+                result < 0) {
+                error = ErrorText(result);
             }
         }
-    }
-    // Two patches must not overlap: each takes 3 code bytes.
-    std::set<std::uint16_t> planted;
-    for (int i = 0; i < m_link->GetBreakpointCount(); ++i) {
-        planted.insert(m_link->GetBreakpointAddress(i));
     }
     for (const std::uint16_t address : wanted) {
-        if (planted.contains(address)) {
+        if (m_engine->HasBreakpoint(address)) {
             continue;
         }
-        bool overlaps = false;
-        for (const std::uint16_t other : planted) {
-            if (static_cast<std::uint16_t>(address - other) <= 2 ||
-                static_cast<std::uint16_t>(other - address) <= 2) {
+        // Two patches must not overlap: each takes 3 code bytes.
+        for (const UserBreakpoint& other : m_engine->Breakpoints()) {
+            if (static_cast<std::uint16_t>(address - other.m_address) <= 2 ||
+                static_cast<std::uint16_t>(other.m_address - address) <= 2) {
                 m_plantErrors[address] =
-                    "Liegt in den 3 Bytes des Breakpoints bei " + HexWord(other) + "h";
-                overlaps = true;
-                break;
+                    "Liegt in den 3 Bytes des Breakpoints bei " + HexWord(other.m_address) + "h";
             }
         }
-        if (overlaps) {
+        if (m_plantErrors.contains(address)) {
             continue;
         }
-        const LinkResult result = m_link->SetBreakpoint(address);
-        if (result < 0) {
-            m_plantErrors[address] = LinkText(result);
-            continue;
+        if (const LinkResult result = m_engine->AddBreakpoint(address); result < 0) {
+            m_plantErrors[address] = ErrorText(result);
         }
-        planted.insert(address);
     }
     if (wasRunning && error.empty()) {
         error = RunFrom(m_pc);
@@ -219,17 +291,12 @@ void CDapServer::Poll() {
         SendEvent("terminated");
         return;
     }
-    if (!m_running || !m_link || m_rxFd < 0) {
+    if (!Running() || m_rxFd < 0) {
         return;
     }
-    std::uint16_t pc = m_pc;
-    if (m_link->ReadBreakReport(pc) != 1) {
-        return;
+    if (const std::optional<StopEvent> stop = m_engine->OnBreakReport()) {
+        HandleStop(*stop);
     }
-    m_pc = pc;
-    m_running = false;
-    Output("Programm an Breakpoint angehalten");
-    SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(pc));
 }
 
 std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {

@@ -3,12 +3,12 @@
 
 #include "dap/dap_text.h"
 #include "debug/call_stack.h"
-#include "debug/cdb_reader.h"
+#include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
+#include "debug/line_breakpoint.h"
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
 #include "files/number_text.h"
-#include "link/fehler.h"
 #include "link/target_link.h"
 
 #include <filesystem>
@@ -28,41 +28,32 @@ bool HexFormat(const nlohmann::json& arguments) {
 } // namespace
 
 void CDapServer::LoadDebugInfo() {
-    m_info = CDebugInfo();
-    m_sourceDir = std::filesystem::path(m_args.m_program).parent_path().string();
-    const std::string cdb =
-        std::filesystem::path(m_args.m_program).replace_extension(".cdb").string();
-    if (CCdbReader::ReadFile(cdb, m_info) != 1 || m_info.Empty()) {
-        Output("Keine Debug-Informationen (" + FileName(cdb) +
-               "): Breakpoints nur auf Adressen, keine C-Variablen");
-        return;
+    std::string note;
+    m_source.Clear();
+    m_source.Load(m_args.m_program, note);
+    if (!note.empty()) {
+        Output(note, "stderr");
     }
-    if (m_info.skippedRecords > 0) {
-        Output(FileName(cdb) + ": " + std::to_string(m_info.skippedRecords) +
-                   " beschädigte oder unbekannte Einträge übersprungen (erster in Zeile " +
-                   std::to_string(m_info.firstSkippedLine) + ")",
-               "stderr");
-    }
-    for (const std::string& file : m_info.SourceFiles()) {
-        if (SourcePath(file).empty()) {
-            Output("Quelldatei nicht gefunden: " + file + " (weiter ohne Quelltext)", "stderr");
+    for (const std::string& file : Info().SourceFiles()) {
+        std::string path;
+        std::string error;
+        if (!m_source.Source(file, path, error)) {
+            Output(error, "stderr");
         }
     }
 }
 
-std::string CDapServer::SourcePath(const std::string& file) const {
+std::string CDapServer::SourcePath(const std::string& file) {
+    std::string path;
+    std::string error;
+    if (!m_source.Source(file, path, error)) {
+        return {};
+    }
     std::error_code ec;
-    for (const std::filesystem::path& dir :
-         {std::filesystem::path(m_sourceDir), std::filesystem::current_path(ec)}) {
-        const std::filesystem::path candidate = dir / file;
-        if (std::filesystem::is_regular_file(candidate, ec)) {
-            return std::filesystem::absolute(candidate, ec).lexically_normal().string();
-        }
-    }
-    return {};
+    return std::filesystem::absolute(path, ec).lexically_normal().string();
 }
 
-nlohmann::json CDapServer::SourceOf(const std::string& file) const {
+nlohmann::json CDapServer::SourceOf(const std::string& file) {
     json source = {{"name", file}};
     if (const std::string path = SourcePath(file); !path.empty()) {
         source["path"] = path;
@@ -91,7 +82,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     }
     std::vector<LineBreakpoint> wanted;
     for (const int line : lines) {
-        LineBreakpoint bp{line, 0, -1};
+        LineBreakpoint bp{line, 0, -1, {}};
         for (const LineBreakpoint& old : m_lineBreakpoints[file]) {
             if (old.line == line) {
                 bp.id = old.id;
@@ -100,9 +91,9 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
         if (bp.id == 0) {
             bp.id = m_nextBreakpointId++;
         }
-        const std::vector<std::uint16_t> addresses = m_info.AddressesOfLine(file, line);
-        if (!addresses.empty()) {
-            bp.address = addresses.front();
+        std::uint16_t address = 0;
+        if (CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal)) {
+            bp.address = address;
         }
         wanted.push_back(bp);
     }
@@ -114,9 +105,8 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
         if (bp.address < 0) {
             answer["verified"] = false;
             answer["reason"] = "failed";
-            answer["message"] = m_info.Empty()
-                                    ? "Keine Debug-Informationen zum Programm"
-                                    : "Zeile " + std::to_string(bp.line) + " enthält keinen Code";
+            answer["message"] =
+                Info().Empty() ? std::string("Keine Debug-Informationen zum Programm") : bp.refusal;
         } else {
             AnswerPlanted(static_cast<std::uint16_t>(bp.address), answer);
         }
@@ -140,7 +130,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             if (bp.id == 0) {
                 bp.id = m_nextBreakpointId++;
             }
-            if (const CdbFunction* f = m_info.FindFunction(bp.name); f && f->hasStart) {
+            if (const CdbFunction* f = Info().FindFunction(bp.name); f && f->hasStart) {
                 bp.address = f->start;
             }
             wanted.push_back(bp);
@@ -157,7 +147,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             answer["message"] = "Unbekannte Funktion " + bp.name;
         } else {
             const auto address = static_cast<std::uint16_t>(bp.address);
-            if (const CdbLine* line = m_info.LineAt(address)) {
+            if (const CdbLine* line = Info().LineAt(address)) {
                 answer["line"] = line->line;
                 answer["source"] = SourceOf(line->file);
             }
@@ -185,8 +175,8 @@ std::string CDapServer::OnStackTrace(const json&, json& body) {
     }
     std::vector<StackFrame> frames;
     std::string note;
-    if (const LinkResult result = CCallStack::Build(m_info, *m_target, frames, note); result < 0) {
-        return std::string(LinkErrorText(result));
+    if (const LinkResult result = CCallStack::Build(Info(), *m_engine, frames, note); result < 0) {
+        return DebugErrorText(result);
     }
     json list = json::array();
     for (std::size_t i = 0; i < frames.size(); ++i) {
@@ -194,7 +184,7 @@ std::string CDapServer::OnStackTrace(const json&, json& body) {
         // A caller stands at its return address, which may open the next line already: its
         // line is the one of the call before it.
         const CdbLine* line =
-            i == 0 || f.pc == 0 ? f.line : m_info.LineAt(static_cast<std::uint16_t>(f.pc - 1));
+            i == 0 || f.pc == 0 ? f.line : Info().LineAt(static_cast<std::uint16_t>(f.pc - 1));
         std::string name = f.function ? f.function->name : HexWord(f.pc) + "h";
         if (!f.certain) {
             name += " (unsicher)";
@@ -242,7 +232,7 @@ nlohmann::json CDapServer::VariablesOf(const std::vector<VariableNode>& nodes) {
 }
 
 bool CDapServer::SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes) {
-    CValueAccess access(m_info, *m_target);
+    CValueAccess access(Info(), *m_engine);
     CVariableReader reader(access);
     if (reference == kLocalsReference) {
         nodes = reader.Locals(m_pc, hex);
@@ -265,7 +255,7 @@ std::string CDapServer::SetSourceVariable(int reference, const std::string& name
     if (!SourceVariables(reference, false, nodes)) {
         return "Unbekannte Variablenliste " + std::to_string(reference);
     }
-    CValueAccess access(m_info, *m_target);
+    CValueAccess access(Info(), *m_engine);
     CVariableReader reader(access);
     for (const VariableNode& node : nodes) {
         if (node.name != name) {
@@ -274,12 +264,11 @@ std::string CDapServer::SetSourceVariable(int reference, const std::string& name
         std::string error;
         const LinkResult result = reader.SetValue(node.object, text, error);
         if (result < 0) {
-            return std::string(LinkErrorText(result));
+            return DebugErrorText(result);
         }
         if (result == 0) {
             return error;
         }
-        m_target->NewStop();
         body = {{"value", reader.Node(node.name, node.expression, node.object, false).value}};
         return {};
     }
@@ -287,7 +276,7 @@ std::string CDapServer::SetSourceVariable(int reference, const std::string& name
 }
 
 std::string CDapServer::EvaluateSource(const std::string& expression, bool hex, json& body) {
-    CValueAccess access(m_info, *m_target);
+    CValueAccess access(Info(), *m_engine);
     CExpressionEvaluator evaluator(access);
     DebugValue value;
     std::string error;

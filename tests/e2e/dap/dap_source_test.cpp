@@ -100,7 +100,10 @@ TEST_F(DapSource, BreakpointsStackAndVariables) {
     ASSERT_TRUE(lines.value("success", false)) << lines.dump();
     EXPECT_TRUE(lines["body"]["breakpoints"][0].value("verified", false)) << lines.dump();
     EXPECT_FALSE(lines["body"]["breakpoints"][1].value("verified", true));
-    EXPECT_EQ(lines["body"]["breakpoints"][1].value("message", ""), "Zeile 1 enthält keinen Code");
+    EXPECT_EQ(lines["body"]["breakpoints"][1]
+                  .value("message", "")
+                  .rfind("Zeile 1 enthält keinen Code", 0),
+              0u);
     const json functions = m_dap.Request(
         "setFunctionBreakpoints", {{"breakpoints", {{{"name", "record"}}, {{"name", "nothing"}}}}});
     ASSERT_TRUE(functions["body"]["breakpoints"][0].value("verified", false)) << functions.dump();
@@ -175,6 +178,71 @@ TEST_F(DapSource, BreakpointsStackAndVariables) {
                                       {"value", "viel"}});
     EXPECT_FALSE(bad.value("success", true));
     EXPECT_FALSE(bad.value("message", "").empty());
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+TEST_F(DapSource, TheThreeLineSteps) {
+    const int depthLine = LineOf("unsigned int depth = sum_to(4);");
+    const int loopLine = LineOf("for (i = 0; i < 6; i++) {");
+    const int valueLine = LineOf("cur.value = scaled(window[1], cur.channel);");
+    const int stampLine = LineOf("cur.stamp = depth + passes;");
+    const int firstOfScaled = LineOf("int v = raw * gains[channel & 3];");
+    const int secondOfScaled = LineOf("v += offset;");
+    const json set = m_dap.Request(
+        "setBreakpoints", {{"source", {{"path", kSource}}},
+                           {"breakpoints", {{{"line", depthLine}}, {{"line", valueLine}}}}});
+    ASSERT_TRUE(set.value("success", false)) << set.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(Stopped().empty());
+    ASSERT_EQ(Frames()[0].value("line", 0), depthLine);
+
+    // Each step: the request, its stop, and where it stands then.
+    const struct {
+        const char* command;
+        const char* function;
+        int line;
+    } steps[] = {
+        {"next", "main", loopLine}, // over the recursive sum_to(4)
+    };
+    for (const auto& step : steps) {
+        ASSERT_TRUE(m_dap.Request(step.command, {{"threadId", 1}}).value("success", false));
+        const json stopped = Stopped();
+        EXPECT_EQ(stopped["body"].value("reason", ""), "step") << step.command;
+        const json frames = Frames();
+        EXPECT_EQ(frames[0].value("name", ""), step.function) << step.command;
+        EXPECT_EQ(frames[0].value("line", 0), step.line) << step.command;
+    }
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    ASSERT_FALSE(Stopped().empty());
+    ASSERT_EQ(Frames()[0].value("line", 0), valueLine);
+    const struct {
+        const char* command;
+        const char* function;
+        int line;
+    } more[] = {
+        {"stepIn", "scaled", firstOfScaled},
+        {"next", "scaled", secondOfScaled},
+        {"stepOut", "main", valueLine},
+        {"next", "main", stampLine},
+    };
+    for (const auto& step : more) {
+        ASSERT_TRUE(m_dap.Request(step.command, {{"threadId", 1}}).value("success", false));
+        const json stopped = Stopped();
+        EXPECT_EQ(stopped["body"].value("reason", ""), "step") << step.command;
+        const json frames = Frames();
+        EXPECT_EQ(frames[0].value("name", ""), step.function) << step.command;
+        EXPECT_EQ(frames[0].value("line", 0), step.line) << step.command;
+    }
+    // By instruction when the client asks: one instruction, still inside the line.
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    const std::string before =
+        trace["body"]["stackFrames"][0].value("instructionPointerReference", "");
+    ASSERT_TRUE(m_dap.Request("stepIn", {{"threadId", 1}, {"granularity", "instruction"}})
+                    .value("success", false));
+    ASSERT_FALSE(Stopped().empty());
+    const json after = Frames()[0];
+    EXPECT_NE(after.value("instructionPointerReference", ""), before);
+    EXPECT_EQ(after.value("line", 0), stampLine);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 } // namespace
