@@ -1,6 +1,7 @@
 // zandrel-dap driven as an editor drives it, against zandrel-board, through whole sessions.
 #include "board_process.h"
 #include "dap_client.h"
+#include "link/target_link.h"
 #include "symbol_table.h"
 #include "temp_dir.h"
 
@@ -290,11 +291,32 @@ TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
     EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
 
-    // Disconnect with the program left running: the board runs it, unasked by anyone.
-    ASSERT_TRUE(
-        m_dap.Request("disconnect", {{"terminateDebuggee", false}}).value("success", false));
+    // A plain disconnect leaves the board stopped: its monitor answers the probe.
+    ASSERT_TRUE(m_dap.Request("disconnect").value("success", false));
     int status = -1;
     ASSERT_TRUE(m_dap.WaitExit(10000, status));
-    EXPECT_TRUE(board.IsRunning());
+    {
+        CTargetLink link(board.Dir());
+        ASSERT_EQ(link.OpenPort(1, 4), 1);
+        EXPECT_EQ(link.Probe(), 1) << "stopped";
+    }
+
+    // Asked to, the adapter leaves the program running: the monitor hears nothing but Stop.
+    CDapClient second;
+    ASSERT_TRUE(second.Start(kAdapter, m_tmp.Dir()));
+    ASSERT_TRUE(second.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json running =
+        second.Request("launch", With(real, {{"baud", 9600}, {"stopOnEntry", false}}));
+    ASSERT_TRUE(running.value("success", false)) << running.dump();
+    ASSERT_TRUE(second.Request("configurationDone").value("success", false));
+    ASSERT_TRUE(
+        second.Request("disconnect", {{"terminateDebuggee", false}}).value("success", false));
+    ASSERT_TRUE(second.WaitExit(10000, status));
+    CTargetLink link(board.Dir());
+    ASSERT_EQ(link.OpenPort(1, 4), 1);
+    EXPECT_EQ(link.Probe(), -1) << "running";
+    std::uint16_t pc = 0;
+    EXPECT_EQ(link.Stop(pc), 1);
+    EXPECT_GE(pc, 0x8000);
 }
 } // namespace

@@ -117,3 +117,39 @@ test('a session on the virtual board through the client library', async (t) => {
     await dc.disconnectRequest({});
     assert.equal(await stopAdapter(adapter), 0);
 });
+
+test('a C line breakpoint through the library\'s own launch sequence', async (t) => {
+    const tmpDir = fs.mkdtempSync(path.join(os.tmpdir(), 'zandrel-dap-node-'));
+    const { adapter, port } = await startAdapter(tmpDir);
+    const dc = new DebugClient('zandrel-dap', '', 'zandrel');
+    dc.defaultTimeout = 20000;
+    t.after(async () => {
+        await stopAdapter(adapter);
+        fs.rmSync(tmpDir, { recursive: true, force: true });
+    });
+    await dc.start(port);
+
+    const source = path.join(process.env.ZANDREL_EXAMPLES_DIR, 'sensor_log.c');
+    const line = fs.readFileSync(source, 'latin1').split('\n')
+        .findIndex((l) => l.includes('passes++;')) + 1;
+    assert.ok(line > 0);
+    // The library plants the breakpoint after the initialized event, sends configurationDone
+    // and checks the stop's reason, file and line against what it asked for.
+    await dc.hitBreakpoint(
+        { ...virtualBoard, program: path.join(process.env.ZANDREL_EXAMPLES_DIR, 'sensor_log.hex') },
+        { path: source, line },
+    );
+    const [, stepped] = await Promise.all([
+        dc.nextRequest({ threadId: 1 }),
+        dc.assertStoppedLocation('step', { path: source, line: line + 1 }),
+    ]);
+    assert.equal(stepped.body.stackFrames[0].name, 'main');
+    // Over "P1 = passes;": the port shows the count.
+    await Promise.all([dc.nextRequest({ threadId: 1 }), dc.waitForEvent('stopped')]);
+    const passes = await dc.evaluateRequest({ expression: 'passes', frameId: 0 });
+    const p1 = await dc.evaluateRequest({ expression: 'P1', frameId: 0 });
+    assert.equal(p1.body.result.split(' ')[0], passes.body.result.split(' ')[0], 'P1 = passes');
+
+    await dc.disconnectRequest({});
+    assert.equal(await stopAdapter(adapter), 0);
+});
