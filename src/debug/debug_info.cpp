@@ -30,6 +30,15 @@ const CdbLine* Below(const std::vector<CdbLine>& lines, std::uint16_t pc) {
 } // namespace
 
 void CDebugInfo::Finish() {
+    // An assembly program has only its assembly lines: they stand in for the C lines, in the
+    // module's .asm file, so that its source shows and steps alike.
+    if (cLines.empty()) {
+        for (const CdbLine& a : asmLines) {
+            CdbLine l = a;
+            l.file = a.file + ".asm";
+            cLines.push_back(l);
+        }
+    }
     std::stable_sort(cLines.begin(), cLines.end(), ByAddress);
     std::stable_sort(asmLines.begin(), asmLines.end(), ByAddress);
     for (CdbStruct& s : structs) {

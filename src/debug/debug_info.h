@@ -23,7 +23,8 @@ public:
     int skippedRecords = 0;        // damaged or unknown records
     int firstSkippedLine = 0;      // the line number of the first of them, 0 if none
 
-    /// Sorts the line records and fills in the structure sizes; the reader calls it.
+    /// Sorts the line records and fills in the structure sizes; the reader calls it. Without C
+    /// lines the assembly lines become the lines, in the file <module>.asm.
     void Finish();
 
     bool Empty() const { return functions.empty() && symbols.empty() && cLines.empty(); }

@@ -152,8 +152,10 @@ CLineStepper::Outcome CLineStepper::Advance(std::uint16_t& pc) {
         if (call < 0) {
             return Fail("Programmspeicher nicht lesbar", -1);
         }
-        const CdbFunction* callee = call > 0 ? m_info.FunctionAt(target) : nullptr;
-        if (call > 0 && (m_kind == Kind::Over || callee == nullptr)) {
+        // Into enters a call whose target has line information, and runs through the rest.
+        const bool withLines =
+            call > 0 && (m_info.FunctionAt(target) != nullptr || m_info.IsLineStart(target));
+        if (call > 0 && (m_kind == Kind::Over || !withLines)) {
             std::uint8_t sp = 0;
             const LinkResult r = ReadSp(sp);
             if (r != 1) {

@@ -61,7 +61,9 @@ const std::vector<std::string>* CSourceSession::Source(const std::string& file, 
 
 bool CSourceSession::Where(std::uint16_t pc, std::string& file, int& line) const {
     const CdbLine* l = m_info.LineAt(pc);
-    if (l == nullptr || m_info.FunctionAt(pc) == nullptr) {
+    // Code outside every function (start-up, library) has no line of its own; an assembly
+    // program has no functions at all.
+    if (l == nullptr || (m_info.FunctionAt(pc) == nullptr && !m_info.functions.empty())) {
         return false;
     }
     file = l->file;

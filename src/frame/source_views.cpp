@@ -207,6 +207,31 @@ void CSourceViews::OnEdited(const std::string& expression, const std::string& te
     emit ValuesChanged(); // the main window reads every view again, this one included
 }
 
+CLineStepper::Outcome CSourceViews::BeginLineStep(CLineStepper::Kind kind, StepControl& control,
+                                                  std::uint16_t& pc) {
+    m_memory->Forget();
+    m_stepper = std::make_unique<CLineStepper>(m_session->Info(), *m_memory, control);
+    return m_stepper->Begin(kind, pc);
+}
+
+CLineStepper::Outcome CSourceViews::ResumeLineStep(std::uint16_t& pc) {
+    if (m_stepper == nullptr) {
+        return CLineStepper::Outcome::Stopped;
+    }
+    m_memory->Forget(); // a new stop
+    return m_stepper->Resume(pc);
+}
+
+void CSourceViews::CancelLineStep() {
+    if (m_stepper != nullptr) {
+        m_stepper->Cancel();
+    }
+}
+
+std::string CSourceViews::LineStepError() const {
+    return m_stepper != nullptr ? m_stepper->Error() : std::string();
+}
+
 void CSourceViews::OnFrame(int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= m_frames.size()) {
         return;

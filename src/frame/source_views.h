@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/line_stepper.h"
 #include "debug/stack_frame.h"
 
 #include <QObject>
@@ -45,6 +46,15 @@ public:
     void OpenVariables(bool running);
     void OpenCallStack(bool running);
 
+    /// Starts a line step at the PC through control. Stopped: pc holds the new PC; Running:
+    /// hand the run's stop to ResumeLineStep; Failed: LineStepError says why.
+    CLineStepper::Outcome BeginLineStep(CLineStepper::Kind kind, StepControl& control,
+                                        std::uint16_t& pc);
+    CLineStepper::Outcome ResumeLineStep(std::uint16_t& pc);
+    bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
+    void CancelLineStep();
+    std::string LineStepError() const;
+
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
     CCallStackWnd* CallStackWnd() const;
@@ -72,6 +82,7 @@ private:
     std::unique_ptr<CLinkMemory> m_memory;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
+    std::unique_ptr<CLineStepper> m_stepper;
     QPointer<CSourceWnd> m_sourceWnd;
     QPointer<CVariablesWnd> m_variablesWnd;
     QPointer<CCallStackWnd> m_callStackWnd;

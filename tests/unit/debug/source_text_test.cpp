@@ -127,3 +127,49 @@ TEST(SourceSession, AMissingOrDamagedDebugFileSaysSo) {
 }
 
 } // namespace
+
+namespace {
+
+// The assembly example, assembled and linked with debug information: its lines stand in for C
+// lines, in counter.asm.
+TEST(AssemblyProgram, ItsLinesAreTheAssemblyLines) {
+    TempDir dir;
+    const std::string cdb =
+        example::Slurp(std::string(ZANDREL_EXAMPLES_BUILD_DIR) + "/counter.cdb");
+    ASSERT_FALSE(cdb.empty());
+    dir.Write("counter.cdb", cdb);
+    dir.Write("counter.hex", example::Slurp(example::Path("counter.hex")));
+    dir.Write("counter.asm",
+              example::Slurp(std::string(ZANDREL_EXAMPLES_SOURCE_DIR) + "/counter.asm"));
+    CSourceSession session;
+    std::string note;
+    ASSERT_TRUE(session.Load(dir.Path("counter.hex"), note)) << note;
+    EXPECT_EQ(session.Info().SourceFiles(), std::vector<std::string>{"counter.asm"});
+    std::string path;
+    std::string error;
+    const auto* lines = session.Source("counter.asm", path, error);
+    ASSERT_NE(lines, nullptr) << error;
+    // Every line record names a line with an instruction or data on it.
+    for (const CdbLine& l : session.Info().cLines) {
+        const std::string& text = (*lines)[static_cast<std::size_t>(l.line - 1)];
+        const std::string code = text.substr(0, text.find(';'));
+        EXPECT_NE(code.find_first_not_of(' '), std::string::npos) << l.line;
+        EXPECT_EQ(code.find(':'), std::string::npos) << l.line << ": a label has no address";
+    }
+    // The subroutine's first instruction is where the line of its label's next line starts.
+    int addEntry = 0;
+    for (std::size_t i = 0; i < lines->size(); ++i) {
+        if ((*lines)[i].rfind("add_entry:", 0) == 0) {
+            addEntry = static_cast<int>(i) + 2;
+        }
+    }
+    std::uint16_t address = 0;
+    ASSERT_TRUE(CLineBreakpoint::Resolve(session.Info(), "counter.asm", addEntry, address, error));
+    std::string file;
+    int line = 0;
+    ASSERT_TRUE(session.Where(address, file, line));
+    EXPECT_EQ(file, "counter.asm");
+    EXPECT_EQ(line, addEntry);
+}
+
+} // namespace
