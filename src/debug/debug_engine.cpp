@@ -343,6 +343,12 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     if (HasBreakpoint(address)) {
         return static_cast<LinkResult>(SlotOf(address));
     }
+    // Two patches sharing a byte would corrupt the code when they are lifted.
+    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
+        if (Overlaps(m_link.GetBreakpointAddress(i), address)) {
+            return debug_code::kTooClose;
+        }
+    }
     return m_link.SetBreakpoint(address);
 }
 

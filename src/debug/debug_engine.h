@@ -102,7 +102,8 @@ public:
 
     std::vector<UserBreakpoint> Breakpoints() const;
     bool HasBreakpoint(std::uint16_t address) const;
-    /// Returns the slot (0..19), -8 with 20 planted, -22 while running, or the link's failure.
+    /// Returns the slot (0..19), -8 with 20 planted, -22 while running, -25 within 2 bytes of
+    /// another breakpoint, or the link's failure.
     LinkResult AddBreakpoint(std::uint16_t address);
     /// Returns 1, -24 if none is there, -22 while running, or the link's failure.
     LinkResult RemoveBreakpoint(std::uint16_t address);

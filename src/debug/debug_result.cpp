@@ -14,6 +14,8 @@ std::string DebugErrorText(LinkResult code) {
         return "Unbekanntes Symbol";
     case debug_code::kNoBreakpoint:
         return "Kein Breakpoint an dieser Adresse";
+    case debug_code::kTooClose:
+        return "Breakpoints müssen sich um 3 Bytes unterscheiden";
     default:
         break;
     }

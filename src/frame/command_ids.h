@@ -33,6 +33,12 @@ inline constexpr int ID_WATCH_SOURCE = 33201;
 inline constexpr int ID_WATCH_VARIABLES = 33202;
 inline constexpr int ID_WATCH_CALL_STACK = 33203;
 
+// The debugger's own commands, after the items of the first version in their menus.
+inline constexpr int ID_PROGRAM_STEP_OVER = 32900;
+inline constexpr int ID_PROGRAM_STEP_OUT = 32901;
+inline constexpr int ID_PROGRAM_RUN_TO_CURSOR = 32902;
+inline constexpr int ID_WATCH_DISASSEMBLY = 32903;
+
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

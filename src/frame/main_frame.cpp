@@ -1,5 +1,7 @@
 #include "frame/main_frame.h"
 
+#include "debug/debug_engine.h"
+
 #include "files/config_record.h"
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
@@ -46,6 +48,9 @@ constexpr Row Command(int id, const char* text, const char* prompt, QKeyCombinat
 constexpr QKeyCombination kNoKey{};
 constexpr QKeyCombination Ctrl(Qt::Key key) {
     return QKeyCombination(Qt::ControlModifier, key);
+}
+constexpr QKeyCombination Shift(Qt::Key key) {
+    return QKeyCombination(Qt::ShiftModifier, key);
 }
 constexpr QKeyCombination Key(Qt::Key key) {
     return QKeyCombination(key);
@@ -105,6 +110,16 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Separator(),
         Command(ID_PROGRAM_BREAKPOINTS, "&Breakpoints... Strg+B", "Breakpoints setzen oder löschen",
                 Ctrl(Qt::Key_B), &CMainFrame::OnProgramBreakpoints),
+        Separator(),
+        Command(ID_PROGRAM_STEP_OVER, "Pro&zedurschritt  Umschalt+F8",
+                "Einen Befehl ausführen, ein Unterprogramm (LCALL, ACALL) ganz", Shift(Qt::Key_F8),
+                &CMainFrame::OnProgramStepOver),
+        Command(ID_PROGRAM_STEP_OUT, "&Rücksprung         Strg+F8",
+                "Programm bis zum Rücksprung aus dem Unterprogramm ausführen", Ctrl(Qt::Key_F8),
+                &CMainFrame::OnProgramStepOut),
+        Command(ID_PROGRAM_RUN_TO_CURSOR, "Bis &Cursor           Strg+F7",
+                "Programm bis zur gewählten Zeile des Disassemblers ausführen", Ctrl(Qt::Key_F7),
+                &CMainFrame::OnProgramRunToCursor),
         Menu("&Ansicht"),
         Command(ID_VIEW_TOOLBAR, "&Werkzeugleiste", "Werkzeugleiste anzeigen oder löschen", kNoKey,
                 &CMainFrame::OnViewToolbar),
@@ -128,6 +143,9 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_WATCH_CALL_STACK, "&Aufrufkette",
                 "Fenster mit der Kette der Funktionsaufrufe öffnen", kNoKey,
                 &CMainFrame::OnWatchCallStack),
+        Command(ID_WATCH_DISASSEMBLY, "&Disassembler  Strg+D",
+                "Fenster mit dem disassemblierten Programmcode öffnen", Ctrl(Qt::Key_D),
+                &CMainFrame::OnWatchDisassembly),
         Menu("&Einstellungen"),
         Command(ID_SETTINGS_PORT, "&Schnittstelle",
                 "Parameter der seriellen Schnittstelle einstellen", kNoKey,
@@ -179,6 +197,7 @@ CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock, const std::stri
 }
 
 void CMainFrame::Construct() {
+    m_engine = std::make_unique<CDebugEngine>(*m_link, CommObserver());
     m_busyGate = std::make_unique<BusyEventGate>();
     m_link->SetBusyObserver(this);
     m_pc = 0x8000;

@@ -8,6 +8,7 @@
 
 #include <QKeySequence>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <cstdint>
 #include <map>
@@ -16,6 +17,9 @@
 #include <string>
 
 class BusyEventGate;
+class CDebugEngine;
+class CDisasmWnd;
+struct StopEvent;
 class CMemoryDlg;
 class CommNotifier;
 class RxNotifyObserver;
@@ -100,6 +104,9 @@ public:
     QLabel* IdlePane() const { return m_idlePane; }
     QMdiArea* MdiArea() const { return m_mdiArea; }
     CTargetLink& Link() { return *m_link; }
+    CDebugEngine& Engine() { return *m_engine; }
+    /// The disassembly window while it is open, else nullptr.
+    CDisasmWnd* DisasmWnd() const;
 
     // Read access for the views and for tests.
     std::int16_t ControllerType() const { return m_controllerType; }
@@ -153,6 +160,24 @@ private:
     void OnProgramContinue();
     void OnProgramStep();
     void OnProgramBreakpoints();
+
+    // The debugger's own commands (main_frame_debug.cpp).
+    void OnProgramStepOver();
+    void OnProgramStepOut();
+    void OnProgramRunToCursor();
+    void OnWatchDisassembly();
+    bool IsDebugCommandEnabled(int id) const;
+    /// A stop the engine reported: status line, PC, views, state.
+    void TakeStop(const StopEvent& stop);
+    /// A link or engine failure with its German text, caption "Fehler".
+    void ShowDebugError(LinkResult code);
+    /// Re-reads the disassembly window around top (or around the PC when it is not shown).
+    void RefreshDisassembly();
+    void ShowDisassemblyAt(std::uint16_t top);
+    void ScrollDisassembly(int lines);
+    void OnDisasmBreakpointToggle(std::uint16_t address);
+    /// The open file's names for the engine, and the controller's from its SFR file.
+    void LoadSessionNames();
 
     // Menu "&Ansicht" (main_frame.cpp: the bars; main_frame_program.cpp: refresh).
     void OnViewToolbar();
@@ -255,6 +280,9 @@ public:
     std::uint8_t m_lastSentByte = 0;
 
 private:
+    // After m_link, so that it goes first.
+    std::unique_ptr<CDebugEngine> m_engine;
+    QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;
     CommNotifier* m_commNotifier = nullptr; // a child of the window
     CSourceViews* m_sourceViews = nullptr;  // a child of the window

@@ -3,6 +3,7 @@
 
 #include "frame/main_frame.h"
 
+#include "debug/debug_engine.h"
 #include "dialoge/breakpoint_dlg.h"
 #include "frame/comm_notifier.h"
 #include "frame/command_ids.h"
@@ -45,7 +46,7 @@ bool CMainFrame::IsProgramCommandEnabled(int id) const {
         // After a start without debugging the board is deaf; refresh is the way back.
         return m_running != 0 && m_freeRunning == 0;
     default:
-        return true;
+        return IsDebugCommandEnabled(id);
     }
 }
 
@@ -99,6 +100,7 @@ void CMainFrame::OnFileOpen() {
         }
         m_objectPath.clear();
         m_fileOpened = 0;
+        m_engine->ForgetProgram();
     } else {
         if (m_statusWndOpen == 0) {
             auto* window = new (std::nothrow) CStatusWnd();
@@ -110,6 +112,8 @@ void CMainFrame::OnFileOpen() {
             m_statusWnd = window;
         }
         m_pc = kStartPc;
+        m_engine->LoadProgram(m_objectPath);
+        LoadSessionNames();
         m_statusWnd->SetFileName(displayName.toLower());
         m_statusWnd->SetFileSize(static_cast<std::int32_t>(total));
         m_statusWnd->SetStatusText(Text("Objektdatei geöffnet"));
@@ -157,13 +161,14 @@ void CMainFrame::OnFileDownload() {
     }
     m_downloaded = 1;
     m_pc = kStartPc;
+    m_engine->NoteDownloaded();
     SetStatusLine("Datei downgeladen");
     ShowPc();
     RefreshViews();
 }
 
 void CMainFrame::OnProgramRun() {
-    const LinkResult r = m_link->StartPlain(CommObserver());
+    const LinkResult r = m_engine->StartPlain();
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -174,7 +179,7 @@ void CMainFrame::OnProgramRun() {
 }
 
 void CMainFrame::OnProgramRestart() {
-    const LinkResult r = m_link->Restart(CommObserver());
+    const LinkResult r = m_engine->Restart();
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -184,23 +189,26 @@ void CMainFrame::OnProgramRestart() {
 }
 
 void CMainFrame::OnProgramStop() {
-    std::uint16_t pc = m_pc;
-    const LinkResult r = m_link->Stop(pc);
+    StopEvent stop;
+    const LinkResult r = m_engine->Pause(stop);
     if (r < 0) {
         ShowLinkError(r);
         return;
     }
     m_running = 0;
-    m_pc = pc;
+    m_pc = stop.m_pc;
     SetStatusLine(m_link->StopMetBreakpoint() ? "Programm an Breakpoint angehalten"
                                               : "Programm angehalten");
     ShowPc();
     RefreshViews();
+    if (stop.m_error < 0) {
+        ShowDebugError(stop.m_error); // a temporary breakpoint could not be lifted
+    }
 }
 
 void CMainFrame::OnProgramContinue() {
     TakePcFromStatusWnd();
-    const LinkResult r = m_link->Continue(CommObserver(), m_pc);
+    const LinkResult r = m_engine->Continue(m_pc);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -211,11 +219,13 @@ void CMainFrame::OnProgramContinue() {
 
 void CMainFrame::OnProgramStep() {
     TakePcFromStatusWnd();
-    const LinkResult r = m_link->SingleStep(m_pc);
+    StopEvent stop;
+    const LinkResult r = m_engine->StepInstruction(m_pc, stop);
     if (r < 0) {
         ShowLinkError(r);
         return;
     }
+    m_pc = stop.m_pc;
     ShowPc();
     SetStatusLine("Single-Step");
     RefreshViews();
@@ -247,10 +257,12 @@ void CMainFrame::OnProgramBreakpoints() {
             break;
         }
     }
+    RefreshDisassembly();
 }
 
 void CMainFrame::OnViewRefresh() {
     SetStatusLine("");
+    m_engine->NoteStop(StopReason::kPause, m_pc);
     RefreshViews();
     // The notification stays as it was: a program started under debugging may still report.
     m_running = 0;
@@ -258,7 +270,8 @@ void CMainFrame::OnViewRefresh() {
 }
 
 void CMainFrame::OnCommNotify() {
-    if (m_link->ReadBreakReport(m_pc) != 1) {
+    const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    if (!stop) {
         // The line failed and the link stopped listening: the board that ran the program is
         // gone. Back to the stopped state, as the refresh command gives it, so the next board
         // takes a download at once.
@@ -271,11 +284,7 @@ void CMainFrame::OnCommNotify() {
         }
         return;
     }
-    SetStatusLine("Programm an Breakpoint angehalten");
-    ShowPc();
-    RefreshViews();
-    m_running = 0;
-    m_freeRunning = 0;
+    TakeStop(*stop);
     // Not a command: nobody else brings the menus and buttons up to date.
     UpdateCommands();
 }
@@ -286,6 +295,7 @@ void CMainFrame::RefreshViews() {
         if (r < 0) {
             ShowLinkError(r);
         } else {
+            m_engine->NoteRegisters(m_registers);
             m_statusWnd->SetRegisters(m_registers);
         }
     }
@@ -293,6 +303,7 @@ void CMainFrame::RefreshViews() {
     if (m_sourceViews != nullptr) {
         m_sourceViews->Refresh();
     }
+    RefreshDisassembly();
 }
 
 void CMainFrame::OnRegistersChanged() {

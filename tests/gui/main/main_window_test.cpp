@@ -61,6 +61,17 @@ const std::vector<MenuItem>& ExpectedMenus() {
         {"&Programm", nullptr, 0, "", {}, false},
         {"&Programm", "&Breakpoints... Strg+B", ID_PROGRAM_BREAKPOINTS,
          "Breakpoints setzen oder löschen", QKeySequence(Qt::CTRL | Qt::Key_B), false},
+        // The debugger's own commands follow the first version's items.
+        {"&Programm", nullptr, 0, "", {}, false},
+        {"&Programm", "Pro&zedurschritt  Umschalt+F8", ID_PROGRAM_STEP_OVER,
+         "Einen Befehl ausführen, ein Unterprogramm (LCALL, ACALL) ganz",
+         QKeySequence(Qt::SHIFT | Qt::Key_F8), false},
+        {"&Programm", "&Rücksprung         Strg+F8", ID_PROGRAM_STEP_OUT,
+         "Programm bis zum Rücksprung aus dem Unterprogramm ausführen",
+         QKeySequence(Qt::CTRL | Qt::Key_F8), false},
+        {"&Programm", "Bis &Cursor           Strg+F7", ID_PROGRAM_RUN_TO_CURSOR,
+         "Programm bis zur gewählten Zeile des Disassemblers ausführen",
+         QKeySequence(Qt::CTRL | Qt::Key_F7), false},
         {"&Ansicht",
          "&Werkzeugleiste",
          ID_VIEW_TOOLBAR,
@@ -89,6 +100,9 @@ const std::vector<MenuItem>& ExpectedMenus() {
          "Fenster mit den lokalen und globalen Variablen öffnen", {}, true},
         {"&Watch", "&Aufrufkette", ID_WATCH_CALL_STACK,
          "Fenster mit der Kette der Funktionsaufrufe öffnen", {}, true},
+        {"&Watch", "&Disassembler  Strg+D", ID_WATCH_DISASSEMBLY,
+         "Fenster mit dem disassemblierten Programmcode öffnen", QKeySequence(Qt::CTRL | Qt::Key_D),
+         true},
         {"&Einstellungen",
          "&Schnittstelle",
          ID_SETTINGS_PORT,
@@ -439,8 +453,14 @@ void MainWindowTest::everyTableCommandHasOneAction() {
             expected[item.m_id] = item.m_key;
         }
     }
-    QCOMPARE(keys.size(), std::size_t(13));
+    // The first version's 13 and the debugger's 4, no key used twice.
+    QCOMPARE(keys.size(), std::size_t(17));
     QVERIFY(keys == expected);
+    std::set<QKeySequence> distinct;
+    for (const auto& [id, key] : keys) {
+        distinct.insert(key);
+    }
+    QCOMPARE(distinct.size(), keys.size());
 }
 
 void MainWindowTest::acceleratorsRunTheirCommands() {

@@ -34,6 +34,11 @@ TEST_F(BreakpointTest, AddRemoveAndToggleWorkByAddress) {
     EXPECT_EQ(m_engine.ToggleBreakpoint(0x8030), 0);
     EXPECT_TRUE(m_engine.HasBreakpoint(0x8030));
     EXPECT_EQ(m_board.Patches(), 1);
+    // Patches that share a byte would corrupt the code: refused, as the dialog refuses them.
+    EXPECT_EQ(m_engine.AddBreakpoint(0x8032), debug_code::kTooClose);
+    EXPECT_EQ(m_engine.AddBreakpoint(0x802E), debug_code::kTooClose);
+    EXPECT_EQ(m_engine.AddBreakpoint(0x8033), 1);
+    EXPECT_EQ(m_board.Patches(), 2);
 }
 
 TEST_F(BreakpointTest, SetBreakpointsTouchesOnlyWhatChanges) {

@@ -1,0 +1,243 @@
+// The debugger's own commands: step over, step out, run to cursor, the disassembly window,
+// and what every stop the engine reports does to the views.
+
+#include "frame/main_frame.h"
+
+#include "debug/debug_engine.h"
+#include "debug/debug_result.h"
+#include "debug/disassembly.h"
+#include "files/sfr_file.h"
+#include "frame/command_ids.h"
+#include "frame/message_boxes.h"
+#include "link/fehler.h"
+#include "link/target_link.h"
+#include "views/disasm_wnd.h"
+#include "views/status_wnd.h"
+
+#include <QMdiArea>
+#include <QStatusBar>
+
+#include <set>
+
+namespace {
+
+QString Text(const char* utf8) {
+    return QString::fromUtf8(utf8);
+}
+
+const char* StopText(StopReason reason) {
+    switch (reason) {
+    case StopReason::kStep:
+        return "Prozedurschritt beendet";
+    case StopReason::kTarget:
+        return "Programm an Cursor-Adresse angehalten";
+    case StopReason::kPause:
+        return "Programm angehalten";
+    default:
+        return "Programm an Breakpoint angehalten";
+    }
+}
+
+ChipType ChipOf(std::int16_t controllerType) {
+    return controllerType == 2 || controllerType == 3 ? static_cast<ChipType>(controllerType)
+                                                      : ChipType::k8051;
+}
+
+} // namespace
+
+CDisasmWnd* CMainFrame::DisasmWnd() const {
+    return m_disasmWnd;
+}
+
+bool CMainFrame::IsDebugCommandEnabled(int id) const {
+    const bool stopped = m_downloaded != 0 && m_running == 0;
+    switch (id) {
+    case ID_PROGRAM_STEP_OVER:
+    case ID_PROGRAM_STEP_OUT:
+        return stopped;
+    case ID_PROGRAM_RUN_TO_CURSOR:
+        return stopped && m_disasmWnd && m_disasmWnd->SelectedAddress().has_value();
+    default:
+        return true;
+    }
+}
+
+void CMainFrame::ShowDebugError(LinkResult code) {
+    if (!LinkErrorText(code).empty()) {
+        ShowLinkError(code);
+        return;
+    }
+    ShowMessageBox(this, QString::fromStdString(DebugErrorText(code)), Text("Fehler"),
+                   BoxIcon::Stop);
+}
+
+void CMainFrame::TakeStop(const StopEvent& stop) {
+    SetStatusLine(StopText(stop.m_reason));
+    m_pc = stop.m_pc;
+    if (m_statusWndOpen != 0) {
+        m_statusWnd->SetPC(m_pc);
+    }
+    RefreshViews();
+    m_running = 0;
+    m_freeRunning = 0;
+    if (stop.m_error < 0) {
+        ShowDebugError(stop.m_error);
+    }
+}
+
+void CMainFrame::OnProgramStepOver() {
+    if (m_statusWndOpen != 0) {
+        m_pc = m_statusWnd->GetPC();
+    }
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->StepOver(m_pc, stop);
+    if (r < 0) {
+        ShowDebugError(r);
+        return;
+    }
+    if (stop) {
+        // Not a call: one step, as the single-step command makes it.
+        m_pc = stop->m_pc;
+        if (m_statusWndOpen != 0) {
+            m_statusWnd->SetPC(m_pc);
+            m_statusWnd->SetStatusText(Text("Single-Step"));
+        }
+        RefreshViews();
+        return;
+    }
+    SetStatusLine("Programm läuft");
+    m_running = 1;
+}
+
+void CMainFrame::OnProgramStepOut() {
+    if (m_statusWndOpen != 0) {
+        m_pc = m_statusWnd->GetPC();
+    }
+    const LinkResult r = m_engine->StepOut(m_pc);
+    if (r < 0) {
+        ShowDebugError(r);
+        return;
+    }
+    SetStatusLine("Programm läuft");
+    m_running = 1;
+}
+
+void CMainFrame::OnProgramRunToCursor() {
+    if (!m_disasmWnd || !m_disasmWnd->SelectedAddress()) {
+        return;
+    }
+    if (m_statusWndOpen != 0) {
+        m_pc = m_statusWnd->GetPC();
+    }
+    const LinkResult r = m_engine->RunToAddress(m_pc, *m_disasmWnd->SelectedAddress());
+    if (r < 0) {
+        ShowDebugError(r);
+        return;
+    }
+    SetStatusLine("Programm läuft");
+    m_running = 1;
+}
+
+void CMainFrame::OnWatchDisassembly() {
+    if (m_disasmWnd) {
+        m_mdiArea->setActiveSubWindow(m_disasmWnd);
+        return;
+    }
+    auto* window = new CDisasmWnd();
+    m_disasmWnd = window;
+    connect(window, &CDisasmWnd::TopRequested, this, &CMainFrame::ShowDisassemblyAt);
+    connect(window, &CDisasmWnd::ScrollRequested, this, &CMainFrame::ScrollDisassembly);
+    connect(window, &CDisasmWnd::BreakpointToggleRequested, this,
+            &CMainFrame::OnDisasmBreakpointToggle);
+    connect(window, &CDisasmWnd::LinesWanted, this,
+            [this] { ShowDisassemblyAt(m_disasmWnd ? m_disasmWnd->Top() : m_pc); });
+    m_mdiArea->addSubWindow(window);
+    window->show();
+    ShowDisassemblyAt(m_pc);
+}
+
+void CMainFrame::RefreshDisassembly() {
+    if (!m_disasmWnd) {
+        return;
+    }
+    const bool follow = m_running == 0 && m_downloaded != 0 && !m_disasmWnd->Shows(m_pc);
+    ShowDisassemblyAt(follow ? m_pc : m_disasmWnd->Top());
+}
+
+void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
+    if (!m_disasmWnd) {
+        return;
+    }
+    std::vector<DisasmLine> lines;
+    const LinkResult r = Disassemble(*m_engine, ChipOf(m_controllerType), top,
+                                     m_disasmWnd->VisibleLines() + 1, lines);
+    if (r < 0 && lines.empty()) {
+        m_disasmWnd->SetMessage(QString::fromStdString(DebugErrorText(r)));
+    } else {
+        m_disasmWnd->SetLines(std::move(lines));
+    }
+    std::set<std::uint16_t> marks;
+    for (const UserBreakpoint& b : m_engine->Breakpoints()) {
+        marks.insert(b.m_address);
+    }
+    m_disasmWnd->SetBreakpoints(std::move(marks));
+    m_disasmWnd->SetPc(m_running == 0 ? std::optional<std::uint16_t>(m_pc) : std::nullopt);
+}
+
+void CMainFrame::ScrollDisassembly(int lines) {
+    if (!m_disasmWnd) {
+        return;
+    }
+    std::uint16_t top = m_disasmWnd->Top();
+    if (lines > 0) {
+        const auto& shown = m_disasmWnd->Lines();
+        const auto n = static_cast<std::size_t>(lines);
+        if (n < shown.size()) {
+            top = shown[n].m_address;
+        } else {
+            std::vector<DisasmLine> ahead;
+            Disassemble(*m_engine, ChipOf(m_controllerType), top, lines + 1, ahead);
+            if (!ahead.empty()) {
+                top = ahead.back().m_address;
+            }
+        }
+    }
+    for (int i = 0; i > lines; --i) {
+        top = PreviousInstruction(*m_engine, top);
+    }
+    ShowDisassemblyAt(top);
+}
+
+void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
+    if (m_downloaded == 0 || m_running != 0) {
+        // Breakpoints go into the downloaded program, and only while it stands still.
+        m_statusBar->showMessage(Text("Breakpoints erst nach dem Download und bei angehaltenem "
+                                      "Programm"));
+        return;
+    }
+    const LinkResult r = m_engine->ToggleBreakpoint(address);
+    if (r < 0) {
+        ShowDebugError(r);
+    }
+    RefreshDisassembly();
+}
+
+void CMainFrame::LoadSessionNames() {
+    SfrTable table{};
+    std::int16_t line = 0;
+    std::vector<Symbol> names;
+    if (LoadSfrFile(m_programDir + std::string(SfrFileName(m_controllerType)), table, line) ==
+        sfr_code::kOk) {
+        for (const SfrEntry& e : table) {
+            if (e.m_name.empty()) {
+                break;
+            }
+            names.push_back({e.m_name, e.m_address, SymbolKind::kSfr, ""});
+        }
+    }
+    m_engine->SetControllerNames(names);
+    if (!m_engine->SymbolNote().empty()) {
+        // Said once, when the file is opened; the session goes on without names.
+        m_statusBar->showMessage(QString::fromStdString(m_engine->SymbolNote()));
+    }
+}

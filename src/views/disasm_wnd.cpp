@@ -1,0 +1,235 @@
+#include "views/disasm_wnd.h"
+
+#include <QEvent>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+namespace {
+
+// Marks of their own, apart from the red of the flags: the PC line pale yellow with an amber
+// arrow, breakpoints a dark purple dot, the selected line a pale blue.
+const QColor kPcBackground(255, 244, 170);
+const QColor kPcArrow(200, 140, 0);
+const QColor kBreakpoint(120, 30, 120);
+const QColor kSelected(205, 225, 250);
+const QColor kLabel(0, 90, 0);
+const QColor kBytes(110, 110, 110);
+
+constexpr int kMargin = 18;
+
+QString Hex4(std::uint16_t value) {
+    return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
+}
+
+} // namespace
+
+CDisasmWnd::CDisasmWnd() {
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(QStringLiteral("Disassembler"));
+    auto* body = new QWidget(this);
+    auto* layout = new QHBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    m_client = new QWidget(body);
+    m_client->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_client->setAutoFillBackground(true);
+    QPalette palette = m_client->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    m_client->setPalette(palette);
+    m_client->installEventFilter(this);
+    m_scrollBar = new QScrollBar(Qt::Vertical, body);
+    m_scrollBar->setRange(0, 0xFFFF);
+    m_scrollBar->setSingleStep(1);
+    m_scrollBar->setPageStep(32);
+    layout->addWidget(m_client, 1);
+    layout->addWidget(m_scrollBar);
+    setWidget(body);
+    m_lineHeight = QFontMetrics(m_client->font()).height() + 2;
+    connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
+        switch (action) {
+        case QAbstractSlider::SliderSingleStepAdd:
+            emit ScrollRequested(1);
+            break;
+        case QAbstractSlider::SliderSingleStepSub:
+            emit ScrollRequested(-1);
+            break;
+        case QAbstractSlider::SliderPageStepAdd:
+            emit ScrollRequested(std::max(1, VisibleLines() - 1));
+            break;
+        case QAbstractSlider::SliderPageStepSub:
+            emit ScrollRequested(-std::max(1, VisibleLines() - 1));
+            break;
+        default:
+            break;
+        }
+    });
+    connect(m_scrollBar, &QScrollBar::sliderReleased, this,
+            [this] { emit TopRequested(static_cast<std::uint16_t>(m_scrollBar->value())); });
+    resize(420, 360);
+}
+
+CDisasmWnd::~CDisasmWnd() = default;
+
+void CDisasmWnd::SetLines(std::vector<DisasmLine> lines) {
+    m_lines = std::move(lines);
+    m_message.clear();
+    if (!m_lines.empty()) {
+        m_top = m_lines.front().m_address;
+    }
+    m_settingScroll = true;
+    m_scrollBar->setValue(m_top);
+    m_settingScroll = false;
+    m_client->repaint();
+}
+
+void CDisasmWnd::SetPc(std::optional<std::uint16_t> pc) {
+    m_pc = pc;
+    m_client->repaint();
+}
+
+void CDisasmWnd::SetBreakpoints(std::set<std::uint16_t> addresses) {
+    m_breakpoints = std::move(addresses);
+    m_client->repaint();
+}
+
+void CDisasmWnd::SetMessage(const QString& text) {
+    m_message = text;
+    m_client->repaint();
+}
+
+int CDisasmWnd::VisibleLines() const {
+    return std::max(1, m_client->height() / m_lineHeight);
+}
+
+bool CDisasmWnd::Shows(std::uint16_t address) const {
+    const int visible = VisibleLines();
+    for (std::size_t i = 0; i < m_lines.size() && static_cast<int>(i) < visible; ++i) {
+        if (m_lines[i].m_address == address) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int CDisasmWnd::LineAt(const QPoint& point) const {
+    const int line = point.y() / m_lineHeight;
+    return point.y() >= 0 && line < static_cast<int>(m_lines.size()) ? line : -1;
+}
+
+void CDisasmWnd::OnLButtonDown(const QPoint& point) {
+    const int line = LineAt(point);
+    if (line >= 0) {
+        m_selected = m_lines[static_cast<std::size_t>(line)].m_address;
+        m_client->repaint();
+    }
+}
+
+void CDisasmWnd::OnLButtonDblClk(const QPoint& point) {
+    const int line = LineAt(point);
+    if (line >= 0) {
+        emit BreakpointToggleRequested(m_lines[static_cast<std::size_t>(line)].m_address);
+    }
+}
+
+void CDisasmWnd::ScrollLines(int lines) {
+    emit ScrollRequested(lines);
+}
+
+bool CDisasmWnd::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != m_client) {
+        return QMdiSubWindow::eventFilter(watched, event);
+    }
+    switch (event->type()) {
+    case QEvent::Paint: {
+        QPainter painter(m_client);
+        Paint(painter);
+        return true;
+    }
+    case QEvent::MouseButtonPress: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            OnLButtonDown(mouse->position().toPoint());
+        }
+        return true;
+    }
+    case QEvent::MouseButtonDblClick: {
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() == Qt::LeftButton) {
+            OnLButtonDblClk(mouse->position().toPoint());
+        }
+        return true;
+    }
+    case QEvent::Wheel: {
+        const int steps = static_cast<QWheelEvent*>(event)->angleDelta().y() / 40;
+        if (steps != 0) {
+            ScrollLines(-steps);
+        }
+        return true;
+    }
+    case QEvent::Resize:
+        emit LinesWanted();
+        return false;
+    default:
+        return false;
+    }
+}
+
+void CDisasmWnd::Paint(QPainter& painter) {
+    painter.fillRect(m_client->rect(), Qt::white);
+    const QFontMetrics metrics(m_client->font());
+    if (!m_message.isEmpty()) {
+        painter.setPen(Qt::black);
+        painter.drawText(kMargin, metrics.ascent() + 1, m_message);
+        return;
+    }
+    const int addressX = kMargin;
+    const int bytesX = addressX + metrics.horizontalAdvance(QStringLiteral("0000  "));
+    const int labelX = bytesX + metrics.horizontalAdvance(QStringLiteral("00 00 00  "));
+    const int textX = labelX + metrics.horizontalAdvance(QStringLiteral("0123456789ab "));
+    const int width = m_client->width();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        const DisasmLine& line = m_lines[i];
+        const int y = static_cast<int>(i) * m_lineHeight;
+        if (y > m_client->height()) {
+            break;
+        }
+        const bool pc = m_pc && *m_pc == line.m_address;
+        if (pc) {
+            painter.fillRect(0, y, width, m_lineHeight, kPcBackground);
+        } else if (m_selected && *m_selected == line.m_address) {
+            painter.fillRect(0, y, width, m_lineHeight, kSelected);
+        }
+        if (m_breakpoints.count(line.m_address) != 0) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(kBreakpoint);
+            const int d = m_lineHeight - 6;
+            painter.drawEllipse(3, y + 3, d, d);
+            painter.setBrush(Qt::NoBrush);
+        }
+        if (pc) {
+            painter.setPen(QPen(kPcArrow, 2));
+            const int mid = y + m_lineHeight / 2;
+            painter.drawLine(4, mid, kMargin - 4, mid);
+            painter.drawLine(kMargin - 8, mid - 4, kMargin - 4, mid);
+            painter.drawLine(kMargin - 8, mid + 4, kMargin - 4, mid);
+        }
+        const int base = y + 1 + metrics.ascent();
+        painter.setPen(Qt::black);
+        painter.drawText(addressX, base, Hex4(line.m_address));
+        painter.setPen(kBytes);
+        painter.drawText(bytesX, base, QString::fromStdString(line.m_bytes));
+        if (!line.m_label.empty()) {
+            painter.setPen(kLabel);
+            painter.drawText(labelX, base,
+                             metrics.elidedText(QString::fromStdString(line.m_label) + ':',
+                                                Qt::ElideRight, textX - labelX - 4));
+        }
+        painter.setPen(Qt::black);
+        painter.drawText(textX, base, QString::fromStdString(line.m_text));
+    }
+}
