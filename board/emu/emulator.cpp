@@ -52,6 +52,7 @@ void CEmulator::reset() {
     m_timers.reset(m_cycles);
     m_uart.reset(m_cycles);
     m_adc.reset();
+    m_watchdog.reset();
     m_irq.reset();
     refreshLevelInterrupts();
     m_irq.update(*this);
@@ -165,12 +166,19 @@ void CEmulator::serviceEvents() {
     m_timers.sync(*this, m_cycles);
     m_uart.service(*this, m_cycles);
     m_adc.service(*this, m_cycles);
+    // The watchdog ran over: a reset that says so. Power-down stops its clock.
+    if (m_cycles >= m_watchdog.nextEvent() && m_power != PowerState::kPowerDown) {
+        reset();
+        rawSfr(sfr::kIp0) |= 0x40; // WDTS
+        return;
+    }
     m_irq.update(*this, due);
     reschedule();
 }
 
 void CEmulator::reschedule() {
-    m_nextEvent = std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
+    m_nextEvent = std::min(
+        {m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent(), m_watchdog.nextEvent()});
     if (m_power != PowerState::kRunning) { // a sleeping CPU looks at every cycle
         m_nextEvent = m_cycles;
     }
@@ -323,6 +331,17 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         return;
     case sfr::kIe:
     case sfr::kIp:
+        if (m_options.chip == ChipType::k80535 && (value & 0x40)) {
+            // IEN0.6 is WDT, the first half of a refresh; IEN1.6 (IP's address) is SWDT, which
+            // starts the watchdog or completes the refresh.
+            if (address == sfr::kIen0) {
+                m_watchdog.wdtSet(writeCycle());
+            } else {
+                m_watchdog.swdtSet(m_cycles, writeCycle());
+                reschedule();
+            }
+            value = static_cast<std::uint8_t>(value & ~0x40);
+        }
         rawSfr(address) = value;
         m_irq.hold();
         m_irq.update(*this, writeCycle());

@@ -9,6 +9,7 @@
 #include "emu/timers.h"
 #include "emu/uart.h"
 #include "emu/uart_tx_byte.h"
+#include "emu/watchdog.h"
 #include "mcs51/chip_type.h"
 
 #include <array>
@@ -64,6 +65,9 @@ public:
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
     /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
     RunResult run(std::uint64_t maxCycles);
+    /// True while the 80535's watchdog runs.
+    bool watchdogRunning() const { return m_watchdog.running(); }
+
     /// True while the CPU rests in idle mode (PCON) until an interrupt or a reset.
     bool idle() const { return m_power == PowerState::kIdle; }
     /// True while the CPU is powered down (PCON) until a reset.
@@ -285,4 +289,5 @@ private:
     CUart m_uart;
     CInterruptController m_irq;
     CAdConverter m_adc;
+    CWatchdog m_watchdog;
 };

@@ -56,8 +56,11 @@ std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
         if (m_power == PowerState::kIdle && m_irq.pending()) {
             return 0;
         }
-        const std::uint64_t event =
+        std::uint64_t event =
             std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
+        if (m_power == PowerState::kIdle) {
+            event = std::min(event, m_watchdog.nextEvent());
+        }
         const std::uint64_t stop = std::min(until, event);
         if (m_cycles >= stop) {
             return 0;
