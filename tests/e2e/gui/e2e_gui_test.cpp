@@ -83,6 +83,7 @@ private slots:
     void sfrChangeInTheSfrWindow();
     void memoryEditReadBack();
     void stopWhileRunning();
+    void boardDiesWhileTheProgramRuns();
     void runWithoutDebuggingAndBackWithRefresh();
     void theCycleByItsKeys();
 
@@ -605,6 +606,33 @@ void E2eGuiTest::memoryEditReadBack() {
     QCOMPARE(BoardByte(MemorySpace::InternalData, 0x41), std::uint8_t{0x77});
     QCOMPARE(BoardByte(MemorySpace::ExternalData, 0x42), std::uint8_t{0xC3});
     QCOMPARE(m_frame->m_memoryAddress, std::uint16_t{0x0041});
+}
+
+// The board goes away under a running program: the window leaves the running state at once,
+// and the next board takes a download and runs it without F6 or a refresh first.
+void E2eGuiTest::boardDiesWhileTheProgramRuns() {
+    QVERIFY(Boot());
+    OpenAndDownload();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(Run(ID_PROGRAM_CONTINUE));
+    QCOMPARE(m_frame->m_running, 1);
+    m_board.Stop();
+    QTRY_COMPARE_WITH_TIMEOUT(m_frame->m_running, 0, kReportTimeoutMs);
+    QCOMPARE(m_boxes->Texts(), QStringList{kNoAnswer});
+    m_boxes->Clear();
+    QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
+    QVERIFY(m_frame->Action(ID_FILE_DOWNLOAD)->isEnabled());
+
+    QVERIFY(StartBoard());
+    QVERIFY(Run(ID_FILE_DOWNLOAD));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
+    QVERIFY(Run(ID_PROGRAM_RESTART));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_frame->m_running, 1);
+    QVERIFY(Run(ID_PROGRAM_STOP));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
 }
 
 void E2eGuiTest::stopWhileRunning() {
