@@ -835,12 +835,17 @@ void InstallTest::messageBoxesCarryGermanTexts() {
     QStringList buttonTexts;
     QString title;
     QMessageBox::Icon icon = QMessageBox::NoIcon;
+    int width = 10000; // the least width of a box beyond its caption
     auto answer = [&](const QString& press) {
         QTimer::singleShot(0, [&, press] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             QVERIFY(box != nullptr);
             title = box->windowTitle();
             icon = box->icon();
+            // Wide enough for the caption in a bold title bar beside its icon and buttons.
+            QFont bold = QApplication::font();
+            bold.setBold(true);
+            width = std::min(width, box->width() - QFontMetrics(bold).horizontalAdvance(title));
             buttonTexts.clear();
             QAbstractButton* target = nullptr;
             for (QAbstractButton* b : box->buttons()) {
@@ -877,6 +882,7 @@ void InstallTest::messageBoxesCarryGermanTexts() {
               InstallMessages::kOk);
     QCOMPARE(title, QString("Information"));
     QCOMPARE(icon, QMessageBox::Information);
+    QVERIFY2(width >= 100, qPrintable(QString::number(width)));
 }
 
 void InstallTest::installedPackageIsItsOwnMedium() {
