@@ -59,4 +59,23 @@ TEST(DapVscodeManifest, ConfigurationsAndChoicesPassTheAdapter) {
         }
     }
 }
+TEST(DapVscodeManifest, TheReadmeLaunchJsonPassesTheAdapter) {
+    std::ifstream in(std::string(ZANDREL_SOURCE_DIR) + "/README.md");
+    const std::string readme{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::size_t section = readme.find("## VS Code");
+    ASSERT_NE(section, std::string::npos);
+    const std::size_t start = readme.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    const std::size_t end = readme.find("```", start + 8);
+    const json launch = json::parse(readme.substr(start + 8, end - start - 8));
+    TempDir dir;
+    for (json configuration : launch["configurations"]) {
+        EXPECT_EQ(configuration["type"], "zandrel");
+        const std::string program = configuration["program"];
+        EXPECT_TRUE(program.starts_with("${workspaceFolder}/build/bin/examples/")) << program;
+        configuration["program"] = dir.Write("p.hex", ":00000001FF\n");
+        LaunchArguments args;
+        EXPECT_EQ(CheckLaunchArguments(configuration, args), "") << configuration.dump();
+    }
+}
 } // namespace
