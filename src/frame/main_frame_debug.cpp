@@ -160,7 +160,7 @@ void CMainFrame::RefreshDisassembly() {
     if (!m_disasmWnd) {
         return;
     }
-    const bool follow = m_running == 0 && m_downloaded != 0 && !m_disasmWnd->Shows(m_pc);
+    const bool follow = !m_engine->IsRunning() && m_downloaded != 0 && !m_disasmWnd->Shows(m_pc);
     ShowDisassemblyAt(follow ? m_pc : m_disasmWnd->Top());
 }
 
@@ -181,7 +181,9 @@ void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
         marks.insert(b.m_address);
     }
     m_disasmWnd->SetBreakpoints(std::move(marks));
-    m_disasmWnd->SetPc(m_running == 0 ? std::optional<std::uint16_t>(m_pc) : std::nullopt);
+    m_disasmWnd->SetPc(m_engine->IsRunning() || m_downloaded == 0
+                           ? std::nullopt
+                           : std::optional<std::uint16_t>(m_pc));
 }
 
 void CMainFrame::ScrollDisassembly(int lines) {
@@ -219,7 +221,9 @@ void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
     if (r < 0) {
         ShowDebugError(r);
     }
-    RefreshDisassembly();
+    if (m_disasmWnd) {
+        ShowDisassemblyAt(m_disasmWnd->Top());
+    }
 }
 
 void CMainFrame::LoadSessionNames() {

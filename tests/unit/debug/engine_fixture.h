@@ -1,9 +1,9 @@
 #pragma once
 
 #include "debug/debug_engine.h"
-#include "fake_monitor.h"
 #include "link/target_link.h"
 #include "support/fake_clock.h"
+#include "support/fake_monitor.h"
 #include "support/fake_rx_observer.h"
 #include "support/fake_serial_channel.h"
 #include "support/temp_dir.h"
@@ -18,6 +18,11 @@
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_EQ(m_link.OpenPort(1, 2), 1); }
+    void TearDown() override {
+        for (const std::string& complaint : m_board.Complaints()) {
+            ADD_FAILURE() << complaint;
+        }
+    }
 
     // Writes bytes as a HEX file at address, loads it into engine and board, as a download does.
     void Download(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {

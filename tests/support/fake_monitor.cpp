@@ -1,6 +1,4 @@
-#include "fake_monitor.h"
-
-#include <gtest/gtest.h>
+#include "support/fake_monitor.h"
 
 FakeMonitor::FakeMonitor(FakeSerialChannel& line) : m_line(line) {
     m_line.SetSendHook([this](std::uint8_t b) { OnByte(b); });
@@ -30,8 +28,10 @@ int FakeMonitor::Count(std::uint8_t command) const {
     return it == m_counts.end() ? 0 : it->second;
 }
 
-std::size_t FakeMonitor::ArgumentCount(std::uint8_t command) {
-    switch (command) {
+std::size_t FakeMonitor::ArgumentCount() const {
+    switch (m_command[0]) {
+    case 0x87: // count, address high and low, the data, the checksum
+        return m_command.size() < 2 ? 1 : 4u + m_command[1];
     case 0x8F:
     case 0x91:
     case 0x93:
@@ -58,7 +58,7 @@ void FakeMonitor::OnByte(std::uint8_t b) {
         return; // a running program's monitor hears only the stop byte
     }
     m_command.push_back(b);
-    if (m_command.size() < 1 + ArgumentCount(m_command[0])) {
+    if (m_command.size() < 1 + ArgumentCount()) {
         return;
     }
     const std::uint8_t command = m_command[0];
@@ -92,15 +92,21 @@ void FakeMonitor::Execute() {
         break;
     case 0x8F: {
         const auto pc = static_cast<std::uint16_t>(c[2] << 8 | c[1]);
-        EXPECT_EQ(pc, Pc()) << "continue at a PC the program is not at";
+        if (pc != Pc()) {
+            m_complaints.push_back("continue at a PC the program is not at");
+        }
         m_line.Incoming({'U'});
         RunOn();
         break;
     }
     case 0x91: {
         const auto pc = static_cast<std::uint16_t>(c[2] << 8 | c[1]);
-        EXPECT_EQ(pc, Pc()) << "step at a PC the program is not at";
-        EXPECT_EQ(m_patches.count(pc), 0u) << "stepping a patch";
+        if (pc != Pc()) {
+            m_complaints.push_back("step at a PC the program is not at");
+        }
+        if (m_patches.count(pc) != 0) {
+            m_complaints.push_back("step on a patch");
+        }
         if (m_at + 1 < m_path.size()) {
             ++m_at;
         }
@@ -162,8 +168,16 @@ void FakeMonitor::Execute() {
     case 0xA9:
         m_line.Incoming({m_code[addr(1)]});
         break;
+    case 0x87: {
+        const std::uint16_t a = addr(2);
+        for (std::size_t i = 0; i < c[1]; ++i) {
+            m_code[static_cast<std::uint16_t>(a + i)] = c[4 + i];
+        }
+        m_line.Incoming({'1'});
+        break;
+    }
     default:
-        ADD_FAILURE() << "unknown command " << int(c[0]);
+        m_complaints.push_back("unknown command " + std::to_string(c[0]));
     }
 }
 

@@ -5,12 +5,14 @@
 #include <array>
 #include <cstdint>
 #include <map>
+#include <string>
 #include <vector>
 
 /// A monitor on the fake line that runs a program given as the path its PC takes: a list of
 /// visits (PC and SP at each instruction, in execution order). A continue runs along the path
 /// until a visit lands on a planted patch and reports it; a single step moves one visit on.
-/// Breakpoints really patch its code memory, so a reader that shows the patch is caught.
+/// Breakpoints really patch its code memory, so a reader that shows the patch is caught; it
+/// takes download records too. What a real monitor would not accept it notes as a complaint.
 class FakeMonitor {
 public:
     struct Visit {
@@ -36,12 +38,15 @@ public:
     int Patches() const { return static_cast<int>(m_patches.size()); }
     bool Running() const { return m_running; }
     std::uint16_t Pc() const { return m_path.empty() ? 0 : m_path[m_at].m_pc; }
+    /// Returns what went against the monitor's rules (a step on a patch, a continue elsewhere
+    /// than the program stands), empty when all was well.
+    const std::vector<std::string>& Complaints() const { return m_complaints; }
 
 private:
     void OnByte(std::uint8_t b);
     void Execute();
     void RunOn();
-    static std::size_t ArgumentCount(std::uint8_t command);
+    std::size_t ArgumentCount() const;
 
     FakeSerialChannel& m_line;
     std::vector<Visit> m_path;
@@ -53,4 +58,5 @@ private:
     std::vector<std::uint8_t> m_command;
     std::map<std::uint8_t, int> m_counts;
     std::map<std::uint8_t, int> m_failAt;
+    std::vector<std::string> m_complaints;
 };

@@ -1,0 +1,267 @@
+// The disassembly window and the debugger's own commands on the fake monitor, with the
+// assembler example and its symbol listing: names in labels and operands, code from the
+// downloaded image, breakpoints by double click, run to cursor, step out, scrolling.
+
+#include "guisupport/recording_message_boxes.h"
+#include "support/fake_clock.h"
+#include "support/fake_monitor.h"
+#include "support/fake_serial_channel.h"
+
+#include "debug/debug_engine.h"
+#include "frame/command_ids.h"
+#include "frame/file_open_dialog.h"
+#include "frame/main_frame.h"
+#include "views/disasm_wnd.h"
+#include "views/status_wnd.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+namespace {
+
+class PickingFileDialog : public FileOpenDialog {
+public:
+    explicit PickingFileDialog(QString path) : m_path(std::move(path)) {
+        FileOpenDialog::Install(this);
+    }
+    ~PickingFileDialog() override { FileOpenDialog::Install(nullptr); }
+    PickingFileDialog(const PickingFileDialog&) = delete;
+    PickingFileDialog& operator=(const PickingFileDialog&) = delete;
+    bool Run(const FileOpenRequest&, QString& path) override {
+        path = m_path;
+        return true;
+    }
+    QString m_path;
+};
+
+const DisasmLine* LineAt(const CDisasmWnd& w, std::uint16_t address) {
+    for (const DisasmLine& l : w.Lines()) {
+        if (l.m_address == address) {
+            return &l;
+        }
+    }
+    return nullptr;
+}
+
+QPoint PointOf(const CDisasmWnd& w, std::uint16_t address) {
+    for (std::size_t i = 0; i < w.Lines().size(); ++i) {
+        if (w.Lines()[i].m_address == address) {
+            const int h = w.Client()->height() / std::max(1, w.VisibleLines());
+            return QPoint(40, static_cast<int>(i) * h + h / 2);
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+bool PumpUntil(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return done();
+}
+
+} // namespace
+
+class DisasmTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void NamesAndCodeFromTheImage();
+    void DoubleClickTogglesABreakpoint();
+    void RunToCursorAndStepOut();
+    void ScrollingReachesTheEndOfCodeMemory();
+    void CommandsAreEnabledWhereTheyMakeSense();
+
+private:
+    void OpenAndDownload();
+    QString StatusText() const;
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<FakeClock> m_clock;
+    std::unique_ptr<FakeSerialChannel> m_line;
+    std::unique_ptr<FakeMonitor> m_board;
+    std::unique_ptr<RecordingMessageBoxes> m_boxes;
+    std::unique_ptr<PickingFileDialog> m_files;
+    std::unique_ptr<CMainFrame> m_frame;
+};
+
+void DisasmTest::initTestCase() {
+    QVERIFY(m_dir.isValid());
+    QDir::setCurrent(m_dir.path());
+    for (const char* ext : {".hex", ".sym", ".map", ".cdb"}) {
+        const QString name = QStringLiteral("counter") + QLatin1String(ext);
+        QVERIFY(QFile::copy(QStringLiteral(ZANDREL_EXAMPLES_DIR "/") + name, m_dir.filePath(name)));
+    }
+}
+
+void DisasmTest::init() {
+    QFile::remove(QStringLiteral("zandrel.cfg"));
+    m_clock = std::make_unique<FakeClock>();
+    m_line = std::make_unique<FakeSerialChannel>(*m_clock);
+    m_board = std::make_unique<FakeMonitor>(*m_line);
+    m_board->SetPath({{0x8000, 0x07}});
+    m_boxes = std::make_unique<RecordingMessageBoxes>();
+    m_files = std::make_unique<PickingFileDialog>(m_dir.filePath(QStringLiteral("counter.hex")));
+    m_frame = std::make_unique<CMainFrame>(*m_line, *m_clock);
+    m_frame->resize(800, 600);
+    m_frame->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_frame.get()));
+}
+
+void DisasmTest::cleanup() {
+    m_frame.reset();
+    QVERIFY2(m_board->Complaints().empty(),
+             m_board->Complaints().empty() ? "" : m_board->Complaints().front().c_str());
+    m_files.reset();
+    m_boxes.reset();
+    m_board.reset();
+    m_line.reset();
+    m_clock.reset();
+}
+
+void DisasmTest::OpenAndDownload() {
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    QCOMPARE(m_frame->m_downloaded, std::int16_t(1));
+    QVERIFY(m_boxes->Texts().isEmpty());
+}
+
+QString DisasmTest::StatusText() const {
+    return m_frame->m_statusWnd != nullptr ? m_frame->m_statusWnd->StateText() : QString();
+}
+
+void DisasmTest::NamesAndCodeFromTheImage() {
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    CDisasmWnd* w = m_frame->DisasmWnd();
+    QVERIFY(w != nullptr);
+    QCOMPARE(w->Lines().front().m_address, std::uint16_t(0x8000));
+    QCOMPARE(QString::fromStdString(w->Lines().front().m_text), QStringLiteral("LJMP main"));
+    QCOMPARE(w->Pc(), std::optional<std::uint16_t>(0x8000));
+
+    // main and what follows are all in the image: not one code byte over the line.
+    m_line->ClearTrace();
+    emit w->TopRequested(0x8030);
+    QVERIFY2(m_line->Trace().find("A9") == std::string::npos, m_line->Trace().c_str());
+    QCOMPARE(w->Top(), std::uint16_t(0x8030));
+    QCOMPARE(QString::fromStdString(w->Lines().front().m_label), QStringLiteral("main"));
+    const DisasmLine* call = LineAt(*w, 0x8042);
+    QVERIFY(call != nullptr);
+    QCOMPARE(QString::fromStdString(call->m_text), QStringLiteral("LCALL add_entry"));
+    QCOMPARE(QString::fromStdString(call->m_bytes), QStringLiteral("12 80 54"));
+    const DisasmLine* show = LineAt(*w, 0x8050);
+    QVERIFY(show != nullptr);
+    QCOMPARE(QString::fromStdString(show->m_label), QStringLiteral("show"));
+    QCOMPARE(QString::fromStdString(show->m_text), QStringLiteral("MOV P1,R2"));
+}
+
+void DisasmTest::DoubleClickTogglesABreakpoint() {
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    CDisasmWnd* w = m_frame->DisasmWnd();
+    emit w->TopRequested(0x8030);
+    w->OnLButtonDblClk(PointOf(*w, 0x8042));
+    QCOMPARE(m_board->Patches(), 1);
+    QCOMPARE(m_frame->Link().GetBreakpointAddress(0), std::uint16_t(0x8042));
+    // The patch is planted, the window still shows the program's own instruction.
+    QCOMPARE(w->Top(), std::uint16_t(0x8030));
+    QVERIFY(LineAt(*w, 0x8042) != nullptr);
+    QCOMPARE(QString::fromStdString(LineAt(*w, 0x8042)->m_text), QStringLiteral("LCALL add_entry"));
+    // The neighbour's patch would share bytes with it: refused with the dialog's words.
+    w->OnLButtonDblClk(PointOf(*w, 0x8041));
+    QCOMPARE(m_boxes->Texts(),
+             QStringList{QString::fromUtf8("Breakpoints müssen sich um 3 Bytes unterscheiden")});
+    w->OnLButtonDblClk(PointOf(*w, 0x8042));
+    QCOMPARE(m_board->Patches(), 0);
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+}
+
+void DisasmTest::RunToCursorAndStepOut() {
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    CDisasmWnd* w = m_frame->DisasmWnd();
+    emit w->TopRequested(0x8030);
+    QVERIFY(!m_frame->Action(ID_PROGRAM_RUN_TO_CURSOR)->isEnabled());
+    w->OnLButtonDown(PointOf(*w, 0x8054));
+    m_frame->UpdateCommands();
+    QVERIFY(m_frame->Action(ID_PROGRAM_RUN_TO_CURSOR)->isEnabled());
+
+    // Into add_entry from the call at 8042h; its return address 8045h lies at 51h-52h.
+    m_board->SetPath({{0x8000, 0x07},
+                      {0x8030, 0x50},
+                      {0x8042, 0x50},
+                      {0x8054, 0x52},
+                      {0x8055, 0x52},
+                      {0x8056, 0x52},
+                      {0x8057, 0x52},
+                      {0x8045, 0x50}});
+    m_board->Iram()[0x51] = 0x45;
+    m_board->Iram()[0x52] = 0x80;
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN_TO_CURSOR));
+    QVERIFY(PumpUntil([this] { return m_frame->m_running == 0; }));
+    QCOMPARE(StatusText(), QString::fromUtf8("Programm an Cursor-Adresse angehalten"));
+    QCOMPARE(m_frame->m_pc, std::uint16_t(0x8054));
+    QCOMPARE(w->Pc(), std::optional<std::uint16_t>(0x8054));
+    QCOMPARE(m_board->Patches(), 0);
+
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP_OUT));
+    QVERIFY(PumpUntil([this] { return m_frame->m_running == 0; }));
+    QCOMPARE(StatusText(), QString::fromUtf8("Prozedurschritt beendet"));
+    QCOMPARE(m_frame->m_pc, std::uint16_t(0x8045));
+    QCOMPARE(m_frame->m_statusWnd->GetPC(), std::uint16_t(0x8045));
+    QCOMPARE(m_board->Patches(), 0);
+    QVERIFY(m_boxes->Texts().isEmpty());
+}
+
+void DisasmTest::ScrollingReachesTheEndOfCodeMemory() {
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    CDisasmWnd* w = m_frame->DisasmWnd();
+    emit w->TopRequested(0x8030);
+    const std::uint16_t second = w->Lines()[1].m_address;
+    w->ScrollLines(1);
+    QCOMPARE(w->Top(), second);
+    w->ScrollLines(-1);
+    QCOMPARE(w->Top(), std::uint16_t(0x8030));
+    emit w->TopRequested(0xFFF8);
+    QVERIFY(!w->Lines().empty());
+    const DisasmLine& last = w->Lines().back();
+    QVERIFY(last.m_address + last.m_length - 1 <= 0xFFFF);
+    QVERIFY(w->Lines().size() <= 8u); // nothing wraps round to 0000h
+    QCOMPARE(w->ScrollBar()->value(), 0xFFF8);
+}
+
+void DisasmTest::CommandsAreEnabledWhereTheyMakeSense() {
+    const int ids[] = {ID_PROGRAM_STEP_OVER, ID_PROGRAM_STEP_OUT, ID_PROGRAM_RUN_TO_CURSOR};
+    m_frame->UpdateCommands();
+    for (const int id : ids) {
+        QVERIFY(!m_frame->Action(id)->isEnabled());
+    }
+    QVERIFY(m_frame->Action(ID_WATCH_DISASSEMBLY)->isEnabled());
+    OpenAndDownload();
+    m_frame->UpdateCommands();
+    QVERIFY(m_frame->Action(ID_PROGRAM_STEP_OVER)->isEnabled());
+    QVERIFY(m_frame->Action(ID_PROGRAM_STEP_OUT)->isEnabled());
+    // Running: none of them, but the window still opens.
+    m_board->SetPath({{0x8000, 0x07}, {0x8030, 0x50}});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+    m_frame->UpdateCommands();
+    for (const int id : ids) {
+        QVERIFY(!m_frame->Action(id)->isEnabled());
+    }
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    QCOMPARE(m_frame->DisasmWnd()->Pc(), std::nullopt);
+}
+
+QTEST_MAIN(DisasmTest)
+#include "disasm_test.moc"
