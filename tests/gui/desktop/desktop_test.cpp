@@ -23,6 +23,7 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -173,6 +174,14 @@ void DesktopTest::qtTextsAreGerman() {
     }
     QVERIFY2(texts.filter(QStringLiteral("Undo")).isEmpty(), qPrintable(texts.join('|')));
     QVERIFY2(!texts.filter(Str("Rückgängig")).isEmpty(), qPrintable(texts.join('|')));
+    // The child windows' system menu.
+    QMdiSubWindow child;
+    QStringList system;
+    for (QAction* action : child.systemMenu()->actions()) {
+        system << action->text();
+    }
+    QVERIFY2(system.contains(Str("Schl&ießen")), qPrintable(system.join('|')));
+    QVERIFY2(system.filter(QStringLiteral("Close")).isEmpty(), qPrintable(system.join('|')));
     FileOpenRequest request;
     request.m_filter = QStringLiteral("Alle (*.*)|*.*||");
     const std::unique_ptr<QFileDialog> dialog = FileOpenDialog::BuildQtDialog(request);
