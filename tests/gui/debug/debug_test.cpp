@@ -598,9 +598,10 @@ void DebugTest::ReportDuringTheReportsOwnBox() {
     m_line->Incoming({0xBB, 0x80, 0x13});
     QVERIFY(PumpUntil([&] { return pcsSeen.size() == 2; }));
     m_boxes->OnShow({});
+    // The second report's bytes go one per notification once the first handler is done.
+    QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
     QCOMPARE(pcsSeen, (std::vector<std::uint16_t>{0x8010, 0x8010}));
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
-    QCOMPARE(m_line->Readable(), std::size_t{0});
     QCOMPARE(Sent(), (Bytes{0x9D}));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
 }
