@@ -11,11 +11,22 @@
 
 #include <cstddef>
 
-namespace {
-QString AddressLine(std::int32_t entry) {
-    return QString::fromStdString(HexText(static_cast<std::uint32_t>(entry) & 0xFFFF, 4));
+QString CBreakpointDlg::AddressLine(std::int32_t entry) const {
+    const auto address = static_cast<std::uint16_t>(static_cast<std::uint32_t>(entry) & 0xFFFF);
+    QString line = QString::fromStdString(HexText(address, 4));
+    if (m_name) {
+        const std::string name = m_name(address);
+        if (!name.empty()) {
+            line += QLatin1Char(' ') + Cp1252ToQString(name);
+        }
+    }
+    return line;
 }
-} // namespace
+
+void CBreakpointDlg::SetNames(SymbolLookup lookup, std::function<std::string(std::uint16_t)> name) {
+    m_lookup = std::move(lookup);
+    m_name = std::move(name);
+}
 
 CBreakpointDlg::CBreakpointDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Breakpoint"), 146, 118) {
@@ -65,7 +76,8 @@ void CBreakpointDlg::OnAdd() {
         return;
     }
     std::uint16_t address = 0;
-    switch (AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address)) {
+    switch (
+        AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address, m_lookup)) {
     case BreakpointAddResult::kAdded:
         m_list->insertItem(0, AddressLine(address));
         break;

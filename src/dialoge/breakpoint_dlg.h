@@ -2,6 +2,10 @@
 
 #include "dialoge/dialog_template.h"
 #include "logic/breakpoint_address_list.h"
+#include "logic/breakpoint_list_edit.h"
+
+#include <functional>
+#include <string>
 
 class QLineEdit;
 class QListWidget;
@@ -25,6 +29,10 @@ public:
     /// caller's and must outlive the run.
     void SetLists(const BreakpointAddressList* current, BreakpointAddressList* edited);
 
+    /// The session's names: lookup turns a typed name into its address, name gives the label
+    /// shown beside an address in the list (empty: the address alone, as without names).
+    void SetNames(SymbolLookup lookup, std::function<std::string(std::uint16_t)> name);
+
     /// Returns the list box (tests, screenshots).
     QListWidget* AddressList() const { return m_list; }
 
@@ -38,9 +46,12 @@ protected:
 
 private:
     int SelectedIndex() const;
+    QString AddressLine(std::int32_t entry) const;
 
     QLineEdit* m_address = nullptr;
     QListWidget* m_list = nullptr;
     const BreakpointAddressList* m_current = nullptr;
     BreakpointAddressList* m_edited = nullptr;
+    SymbolLookup m_lookup;
+    std::function<std::string(std::uint16_t)> m_name;
 };

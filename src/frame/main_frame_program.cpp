@@ -242,6 +242,17 @@ void CMainFrame::OnProgramBreakpoints() {
     BreakpointAddressList edited;
     edited.fill(kBreakpointListEnd);
     dialog.SetLists(&current, &edited);
+    const CSymbolTable& names = m_engine->Symbols();
+    // Only a name as it stands: a blank or a stray character stays an invalid entry.
+    dialog.SetNames(
+        [&names](std::string_view text) -> std::optional<std::uint16_t> {
+            const Symbol* symbol = names.Find(text);
+            return symbol ? std::optional<std::uint16_t>(symbol->m_address) : std::nullopt;
+        },
+        [&names](std::uint16_t address) {
+            const Symbol* label = names.CodeLabelAt(address);
+            return label ? label->m_name : std::string();
+        });
     if (dialog.DoModal() != IDOK) {
         return;
     }

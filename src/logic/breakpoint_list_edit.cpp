@@ -24,12 +24,22 @@ int CountBreakpointAddresses(const BreakpointAddressList& list) {
 
 BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
                                          std::uint16_t& address) {
+    return AddBreakpointAddress(list, text, address, SymbolLookup());
+}
+
+BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
+                                         std::uint16_t& address, const SymbolLookup& lookup) {
     if (text.empty()) {
         return BreakpointAddResult::kEmpty;
     }
     // More than four characters are refused rather than cut, so that a mistyped fifth digit
-    // cannot plant a breakpoint at an address nobody entered.
-    const std::int32_t value = HexTextToLong(text);
+    // cannot plant a breakpoint at an address nobody entered; a symbol's name may be longer.
+    std::int32_t value = HexTextToLong(text);
+    if (value < 0 && lookup) {
+        if (const auto named = lookup(text)) {
+            value = *named;
+        }
+    }
     if (value < 0) {
         return BreakpointAddResult::kInvalid;
     }

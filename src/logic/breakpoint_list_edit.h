@@ -3,6 +3,8 @@
 #include "logic/breakpoint_address_list.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string_view>
 
 /// What adding an address to the edited breakpoint list came to.
@@ -23,6 +25,14 @@ int CountBreakpointAddresses(const BreakpointAddressList& list);
 /// address holds the new address.
 BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
                                          std::uint16_t& address);
+
+/// Names a symbol's address, nullopt if the text names none.
+using SymbolLookup = std::function<std::optional<std::uint16_t>(std::string_view)>;
+
+/// The same, and a text that is no hex number may name a symbol that lookup knows (add_entry,
+/// main): one to four hex digits always stay the address they spell.
+BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
+                                         std::uint16_t& address, const SymbolLookup& lookup);
 
 /// Removes the entry at index; the later ones move down one slot. Returns false (nothing
 /// changed) for an index that is not an entry.

@@ -2,12 +2,14 @@
 // assembler example and its symbol listing: names in labels and operands, code from the
 // downloaded image, breakpoints by double click, run to cursor, step out, scrolling.
 
+#include "guisupport/modal_script.h"
 #include "guisupport/recording_message_boxes.h"
 #include "support/fake_clock.h"
 #include "support/fake_monitor.h"
 #include "support/fake_serial_channel.h"
 
 #include "debug/debug_engine.h"
+#include "dialoge/breakpoint_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
@@ -17,6 +19,7 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QListWidget>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -81,6 +84,7 @@ private slots:
     void RunToCursorAndStepOut();
     void ScrollingReachesTheEndOfCodeMemory();
     void CommandsAreEnabledWhereTheyMakeSense();
+    void BreakpointDialogTakesAndShowsNames();
 
 private:
     void OpenAndDownload();
@@ -261,6 +265,31 @@ void DisasmTest::CommandsAreEnabledWhereTheyMakeSense() {
     }
     QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
     QCOMPARE(m_frame->DisasmWnd()->Pc(), std::nullopt);
+}
+
+void DisasmTest::BreakpointDialogTakesAndShowsNames() {
+    OpenAndDownload();
+    ModalScript dialogs;
+    QStringList shown;
+    dialogs.Then([&](CDialogTemplate& dialog) {
+        // A name, SDCC's underscore form of one, and four hex digits that also spell a word.
+        for (const char* text : {"add_entry", "_main", "beef", " main", "nothing"}) {
+            dialog.SetItemText(CBreakpointDlg::kAddressEdit, QString::fromUtf8(text));
+            dialog.ClickButton(CBreakpointDlg::kAddButton);
+        }
+        QListWidget* list = static_cast<CBreakpointDlg&>(dialog).AddressList();
+        for (int i = 0; i < list->count(); ++i) {
+            shown << list->item(i)->text();
+        }
+        dialog.ClickButton(IDOK);
+    });
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_BREAKPOINTS));
+    QCOMPARE(shown, (QStringList{"BEEF", "8030 main", "8054 add_entry"}));
+    // A leading blank and an unknown name are refused as any other invalid text.
+    QCOMPARE(m_boxes->Texts(), (QStringList{QString::fromUtf8("Ungültiger Wert"),
+                                            QString::fromUtf8("Ungültiger Wert")}));
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 3);
+    QCOMPARE(m_frame->Link().GetBreakpointAddress(2), std::uint16_t(0x8054));
 }
 
 QTEST_MAIN(DisasmTest)
