@@ -368,6 +368,9 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         return;
     }
     const ChipType chip = m_options.chip;
+    if (chip == ChipType::k80535 && captureOnWrite(address)) {
+        return;
+    }
     if (chip != ChipType::k8051 && address >= sfr::kT2con && address <= sfr::kTh2) {
         m_timers.sync(*this, m_cycles);
         rawSfr(address) = value;
@@ -508,6 +511,7 @@ void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
         if (falling & 0x20) {
             m_timers.inputEdge(*this, 3);
         }
+        captureOnEdges(rising, falling);
     }
     m_irq.update(*this, writeCycle());
     reschedule();

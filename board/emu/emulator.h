@@ -248,6 +248,13 @@ private:
     void reti();
 
     bool waitsInPlace() const;
+    /// 80535 capture: timer 2 into CRC or CC1 to CC3 (channel 0 to 3).
+    void captureTimer2(int channel);
+    /// Captures that edges at P1.0 to P1.3 set off.
+    void captureOnEdges(std::uint8_t rising, std::uint8_t falling);
+    /// A write to a capture register's low byte in capture-on-write mode: captures and returns
+    /// true (the written value is dropped); false for any other write.
+    bool captureOnWrite(std::uint8_t address);
     /// A write to PCON: stores it and enters idle or power-down as the chip's rules say.
     void pconWritten(std::uint8_t value);
     /// Ends idle when an interrupt may be taken now; true if the CPU runs again.
