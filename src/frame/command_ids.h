@@ -32,6 +32,9 @@ inline constexpr int ID_APP_ABOUT = 57664;
 inline constexpr int ID_WATCH_SOURCE = 33201;
 inline constexpr int ID_WATCH_VARIABLES = 33202;
 inline constexpr int ID_WATCH_CALL_STACK = 33203;
+inline constexpr int ID_PROGRAM_LINE_STEP = 33204;
+inline constexpr int ID_PROGRAM_LINE_OVER = 33205;
+inline constexpr int ID_PROGRAM_LINE_OUT = 33206;
 
 // The debugger's own commands, after the items of the first version in their menus.
 inline constexpr int ID_PROGRAM_STEP_OVER = 32900;

@@ -191,6 +191,15 @@ private:
     void OnWatchSource();
     void OnWatchVariables();
     void OnWatchCallStack();
+    void OnProgramLineStep();
+    void OnProgramLineOver();
+    void OnProgramLineOut();
+    /// Starts a line step of kind (a CLineStepper::Kind) at the PC.
+    void LineStep(int kind);
+    /// What a line step's begin or resumption came to: a stop to show, a run, a failure.
+    void TakeLineStep(int outcome, std::uint16_t pc);
+    /// Whether a command of source-level debugging can run now.
+    bool IsSourceCommandEnabled(int id) const;
 
     // Menu "&Einstellungen" (main_frame_settings.cpp).
     void OnSettingsPort();

@@ -58,7 +58,7 @@ bool CMainFrame::IsDebugCommandEnabled(int id) const {
     case ID_PROGRAM_RUN_TO_CURSOR:
         return stopped && m_disasmWnd && m_disasmWnd->SelectedAddress().has_value();
     default:
-        return true;
+        return IsSourceCommandEnabled(id);
     }
 }
 

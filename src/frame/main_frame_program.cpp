@@ -282,6 +282,16 @@ void CMainFrame::OnViewRefresh() {
 
 void CMainFrame::OnCommNotify() {
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    if (stop && m_sourceViews != nullptr && m_sourceViews->LineStepActive()) {
+        // A run through a call of a line step ended in its frame: the step goes on.
+        if (stop->m_reason == StopReason::kStep && stop->m_error >= 0) {
+            std::uint16_t pc = stop->m_pc;
+            TakeLineStep(static_cast<int>(m_sourceViews->ResumeLineStep(pc)), pc);
+            UpdateCommands();
+            return;
+        }
+        m_sourceViews->CancelLineStep(); // a user breakpoint or Stop came first
+    }
     if (!stop) {
         // The line failed and the link stopped listening: the board that ran the program is
         // gone. Back to the stopped state, as the refresh command gives it, so the next board

@@ -3,7 +3,6 @@
 #include "debug/call_stack.h"
 #include "debug/expression_evaluator.h"
 #include "debug/line_breakpoint.h"
-#include "debug/link_memory.h"
 #include "debug/source_session.h"
 #include "debug/variable_reader.h"
 #include "frame/message_boxes.h"
@@ -14,12 +13,11 @@
 
 #include <QMdiArea>
 
-CSourceViews::CSourceViews(CTargetLink& link, const std::uint16_t& pc, QMdiArea* area,
-                           QWidget* owner)
+CSourceViews::CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
+                           QMdiArea* area, QWidget* owner)
     : QObject(owner), m_link(link), m_pc(pc), m_area(area), m_owner(owner),
-      m_session(std::make_unique<CSourceSession>()),
-      m_memory(std::make_unique<CLinkMemory>(link, pc)),
-      m_access(std::make_unique<CValueAccess>(m_session->Info(), *m_memory)),
+      m_session(std::make_unique<CSourceSession>()), m_memory(memory),
+      m_access(std::make_unique<CValueAccess>(m_session->Info(), m_memory)),
       m_reader(std::make_unique<CVariableReader>(*m_access)) {}
 
 CSourceViews::~CSourceViews() = default;
@@ -132,7 +130,6 @@ void CSourceViews::ShowLine(std::uint16_t pc) {
 }
 
 void CSourceViews::Refresh() {
-    m_memory->Forget();
     ShowLine(m_pc);
     if (m_running) {
         return;
@@ -146,7 +143,7 @@ void CSourceViews::Refresh() {
     }
     if (m_callStackWnd != nullptr) {
         std::string note;
-        const LinkResult r = CCallStack::Build(m_session->Info(), *m_memory, m_frames, note);
+        const LinkResult r = CCallStack::Build(m_session->Info(), m_memory, m_frames, note);
         std::vector<std::string> lines;
         for (const StackFrame& f : m_frames) {
             lines.push_back(CCallStack::FrameText(f));
@@ -203,14 +200,12 @@ void CSourceViews::OnEdited(const std::string& expression, const std::string& te
         m_reader->SetValue(value, text, error) != 1) {
         Error(error.empty() ? "Der Wert ließ sich nicht schreiben." : error);
     }
-    m_memory->Forget();
     emit ValuesChanged(); // the main window reads every view again, this one included
 }
 
 CLineStepper::Outcome CSourceViews::BeginLineStep(CLineStepper::Kind kind, StepControl& control,
                                                   std::uint16_t& pc) {
-    m_memory->Forget();
-    m_stepper = std::make_unique<CLineStepper>(m_session->Info(), *m_memory, control);
+    m_stepper = std::make_unique<CLineStepper>(m_session->Info(), m_memory, control);
     return m_stepper->Begin(kind, pc);
 }
 
@@ -218,7 +213,6 @@ CLineStepper::Outcome CSourceViews::ResumeLineStep(std::uint16_t& pc) {
     if (m_stepper == nullptr) {
         return CLineStepper::Outcome::Stopped;
     }
-    m_memory->Forget(); // a new stop
     return m_stepper->Resume(pc);
 }
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 class CCallStackWnd;
-class CLinkMemory;
 class CSourceSession;
 class CSourceWnd;
 class CTargetLink;
+class TargetMemory;
 class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
@@ -25,13 +25,16 @@ class QWidget;
 /// The main window's part in source-level debugging: the debug information of the opened
 /// program, the source, variables and call stack windows, and their requests (a breakpoint on
 /// a line, a structure opened, a value edited, a frame chosen). It reads the stopped program
-/// through the main window's link, each byte once per stop.
+/// through the debug engine, which reads each byte once per stop.
 class CSourceViews : public QObject {
     Q_OBJECT
 
 public:
-    /// pc is the main window's PC; owner is the parent of the message boxes.
-    CSourceViews(CTargetLink& link, const std::uint16_t& pc, QMdiArea* area, QWidget* owner);
+    /// Reads and writes the stopped program through memory (the debug engine); plants line
+    /// breakpoints through link. pc is the main window's PC; owner is the parent of the
+    /// message boxes.
+    CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc, QMdiArea* area,
+                 QWidget* owner);
     ~CSourceViews() override;
 
     /// A program was opened: its debug file is read. Returns the note for the status line
@@ -54,6 +57,7 @@ public:
     bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
     void CancelLineStep();
     std::string LineStepError() const;
+    const CLineStepper* LineStep() const { return m_stepper.get(); }
 
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
@@ -79,7 +83,7 @@ private:
     QMdiArea* m_area;
     QWidget* m_owner;
     std::unique_ptr<CSourceSession> m_session;
-    std::unique_ptr<CLinkMemory> m_memory;
+    TargetMemory& m_memory;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
     std::unique_ptr<CLineStepper> m_stepper;

@@ -5,6 +5,7 @@
 #include "board_process.h"
 #include "picked_file.h"
 
+#include "debug/debug_engine.h"
 #include "debug/source_session.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
@@ -201,6 +202,33 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
                                         raw),
              1);
     QCOMPARE(raw, std::uint8_t{5});
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+
+    // The line steps by their keys' commands, each stop shown in the windows.
+    emit source->BreakpointToggleRequested(after);
+    const int call = example::LineOf("unsigned int depth = sum_to(4);");
+    emit source->BreakpointToggleRequested(call);
+    ContinueTo(example::AddressOf(views.Session().Info(), "unsigned int depth = sum_to(4);"));
+    emit source->BreakpointToggleRequested(call);
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+    struct Step {
+        int id;
+        const char* line;
+    };
+    const Step steps[] = {
+        {ID_PROGRAM_LINE_STEP, "if (n == 0)"},
+        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);"},
+        {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {"},
+    };
+    for (const Step& s : steps) {
+        QVERIFY(m_frame->Action(s.id)->isEnabled());
+        QVERIFY(m_frame->RunCommand(s.id));
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->m_running, std::int16_t{0}, kReportTimeoutMs);
+        QCOMPARE(m_frame->m_statusWnd->StateText(), QStringLiteral("Zeilenschritt beendet"));
+        QCOMPARE(source->PcLine(), example::LineOf(s.line));
+        QCOMPARE(m_frame->m_pc, m_frame->Engine().Pc());
+    }
+    QCOMPARE(m_frame->Engine().TemporaryCount(), 0);
     QCOMPARE(m_boxes->Texts(), QStringList{});
 }
 

@@ -72,6 +72,16 @@ const std::vector<MenuItem>& ExpectedMenus() {
         {"&Programm", "Bis &Cursor           Strg+F7", ID_PROGRAM_RUN_TO_CURSOR,
          "Programm bis zur gewählten Zeile des Disassemblers ausführen",
          QKeySequence(Qt::CTRL | Qt::Key_F7), false},
+        {"&Programm", nullptr, 0, "", {}, false},
+        {"&Programm", "Zeilensc&hritt       F11", ID_PROGRAM_LINE_STEP,
+         "Eine Zeile des Quelltexts ausführen, in aufgerufene Funktionen hinein",
+         QKeySequence(Qt::Key_F11), false},
+        {"&Programm", "Zeile über&springen  F12", ID_PROGRAM_LINE_OVER,
+         "Eine Zeile des Quelltexts ausführen, aufgerufene Funktionen ganz",
+         QKeySequence(Qt::Key_F12), false},
+        {"&Programm", "Funktion &verlassen  Umschalt+F11", ID_PROGRAM_LINE_OUT,
+         "Programm bis zur aufrufenden Zeile des Quelltexts ausführen",
+         QKeySequence(Qt::SHIFT | Qt::Key_F11), false},
         {"&Ansicht",
          "&Werkzeugleiste",
          ID_VIEW_TOOLBAR,
@@ -453,8 +463,8 @@ void MainWindowTest::everyTableCommandHasOneAction() {
             expected[item.m_id] = item.m_key;
         }
     }
-    // The first version's 13 and the debugger's 4, no key used twice.
-    QCOMPARE(keys.size(), std::size_t(17));
+    // The first version's 13, the debugger's 4 and the line steps' 3, no key used twice.
+    QCOMPARE(keys.size(), std::size_t(20));
     QVERIFY(keys == expected);
     std::set<QKeySequence> distinct;
     for (const auto& [id, key] : keys) {
