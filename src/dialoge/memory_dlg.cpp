@@ -14,10 +14,17 @@
 namespace {
 const QString kCaption = QStringLiteral("Fehler");
 
-void Fill(QListWidget* list, const std::vector<std::string>& lines) {
+// Bytes that the last stop changed lie on a pale blue, apart from any red.
+const QColor kChangedBackground(190, 220, 255);
+
+void Fill(QListWidget* list, const std::vector<std::string>& lines,
+          const std::array<bool, 8>& changed) {
     list->clear();
-    for (const std::string& line : lines) {
-        list->addItem(QString::fromLatin1(line.c_str()));
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromLatin1(lines[i].c_str()), list);
+        if (i < changed.size() && changed[i]) {
+            item->setBackground(kChangedBackground);
+        }
     }
 }
 } // namespace
@@ -63,9 +70,9 @@ void CMemoryDlg::OnInitDialog() {
 }
 
 void CMemoryDlg::FillLists() {
-    Fill(m_internalList, m_rows.ListLines(m_rows.m_internal, true));
-    Fill(m_externalList, m_rows.ListLines(m_rows.m_external, false));
-    Fill(m_programList, m_rows.ListLines(m_rows.m_program, false));
+    Fill(m_internalList, m_rows.ListLines(m_rows.m_internal, true), m_rows.m_internalChanged);
+    Fill(m_externalList, m_rows.ListLines(m_rows.m_external, false), m_rows.m_externalChanged);
+    Fill(m_programList, m_rows.ListLines(m_rows.m_program, false), m_rows.m_programChanged);
 }
 
 void CMemoryDlg::OnRefresh() {

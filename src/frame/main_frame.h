@@ -17,6 +17,7 @@
 #include <string>
 
 class BusyEventGate;
+struct MemoryRows;
 class CDebugEngine;
 class CDisasmWnd;
 struct StopEvent;
@@ -252,6 +253,8 @@ private:
     void OnPswChanged();       // main_frame_program.cpp
     void OnMemoryRead();       // main_frame_watch.cpp
     void OnMemoryWrite();      // main_frame_watch.cpp
+    /// Marks the bytes that differ from the previous stop and notes them for the next one.
+    void MarkChangedMemory(MemoryRows& rows);
 
 public:
     // The main window's state, in the order of its design. The child windows set and clear

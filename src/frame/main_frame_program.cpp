@@ -13,6 +13,7 @@
 #include "frame/source_views.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
+#include "logic/changed_values.h"
 #include "logic/hex_file_ranges.h"
 #include "views/download_wnd_factory.h"
 #include "views/status_wnd.h"
@@ -317,6 +318,8 @@ void CMainFrame::RefreshViews() {
             ShowLinkError(r);
         } else {
             m_engine->NoteRegisters(m_registers);
+            m_statusWnd->SetChangedFields(
+                ChangedRegisterFields(m_engine->Previous().m_registers, m_registers));
             m_statusWnd->SetRegisters(m_registers);
         }
     }

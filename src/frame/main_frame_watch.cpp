@@ -1,6 +1,8 @@
 // The "&Watch" menu: the SFR window and the memory dialog, and the requests they send.
 #include "frame/main_frame.h"
 
+#include "debug/debug_engine.h"
+
 #include "dialoge/memory_dlg.h"
 #include "files/sfr_file.h"
 #include "frame/command_ids.h"
@@ -10,6 +12,7 @@
 #include "views/sfr_wnd.h"
 
 #include <QMdiArea>
+#include <bitset>
 
 #include <new>
 
@@ -54,6 +57,14 @@ void CMainFrame::RefreshSfrView() {
         return;
     }
     TakeSfrBlock(m_sfrTable, block);
+    m_engine->NoteSfrs(block);
+    std::bitset<256> changed;
+    if (const auto& before = m_engine->Previous().m_sfrs) {
+        for (std::size_t i = 0; i < block.size(); ++i) {
+            changed[0x80 + i] = (*before)[i] != block[i];
+        }
+    }
+    m_sfrWnd->SetChangedAddresses(changed);
     m_sfrWnd->Refresh(m_sfrTable);
 }
 
@@ -128,6 +139,26 @@ void CMainFrame::OnMemoryRead() {
         }
         address = static_cast<std::uint16_t>(address + 1);
     }
+    MarkChangedMemory(rows);
+}
+
+void CMainFrame::MarkChangedMemory(MemoryRows& rows) {
+    const StopState& before = m_engine->Previous();
+    const auto mark = [&](MemorySpace space, const MemoryRows::Row& row, std::array<bool, 8>& out) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            const auto a = static_cast<std::uint16_t>(rows.m_startAddress + i);
+            if (space == MemorySpace::InternalData && a > 0xFF) {
+                out[i] = false;
+                continue;
+            }
+            m_engine->NoteMemory(space, a, row[i]);
+            const auto old = before.Memory(space, a);
+            out[i] = old.has_value() && *old != row[i];
+        }
+    };
+    mark(MemorySpace::InternalData, rows.m_internal, rows.m_internalChanged);
+    mark(MemorySpace::ExternalData, rows.m_external, rows.m_externalChanged);
+    mark(MemorySpace::Program, rows.m_program, rows.m_programChanged);
 }
 
 void CMainFrame::OnMemoryWrite() {

@@ -17,6 +17,10 @@ struct MemoryRows {
     std::uint16_t m_startAddress = 0;
     std::int16_t m_editedIndex = 0;
     std::int16_t m_editedSpace = 0; // 0 internal RAM, 1 external RAM
+    /// Which bytes differ from the previous stop, per row, for the marks of the lists.
+    std::array<bool, 8> m_internalChanged{};
+    std::array<bool, 8> m_externalChanged{};
+    std::array<bool, 8> m_programChanged{};
 
     /// Returns the "%02X" lines of row as a list shows them: none past FFFFh, and for the
     /// internal row none past FFh.

@@ -24,6 +24,8 @@ namespace {
 constexpr int kNameX = 5;
 constexpr int kValueGap = 30;
 constexpr int kWidthInM = 18;
+// Values that the last stop changed lie on a pale blue, apart from any red.
+const QColor kChangedBackground(190, 220, 255);
 } // namespace
 
 CSfrWnd::CSfrWnd() {
@@ -191,6 +193,11 @@ void CSfrWnd::closeEvent(QCloseEvent* event) {
     }
 }
 
+void CSfrWnd::SetChangedAddresses(std::bitset<256> changed) {
+    m_changed = changed;
+    m_client->repaint();
+}
+
 void CSfrWnd::OnPaint() {
     QPainter painter(m_client);
     painter.setPen(m_client->palette().color(QPalette::WindowText));
@@ -204,6 +211,10 @@ void CSfrWnd::OnPaint() {
         }
         const SfrEntry& entry = m_entries[static_cast<std::size_t>(i)];
         const int y = row * m_lineHeight + ascent;
+        if (m_changed[entry.m_address]) {
+            painter.fillRect(m_valueX - 2, row * m_lineHeight, m_client->width() - m_valueX + 2,
+                             m_lineHeight, kChangedBackground);
+        }
         painter.drawText(QPoint(kNameX, y), Cp1252ToQString(entry.m_name));
         painter.drawText(QPoint(m_valueX, y),
                          QString::fromLatin1(SfrValueText(entry.m_value).c_str()));

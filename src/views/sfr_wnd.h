@@ -6,6 +6,7 @@
 #include <QMdiSubWindow>
 #include <QPointer>
 
+#include <bitset>
 #include <cstdint>
 
 class CMainFrame;
@@ -33,6 +34,10 @@ public:
 
     /// Takes the used entries of table and repaints at once; scroll range and top stay.
     void Refresh(const SfrTable& table);
+
+    /// Marks the SFRs (by address) whose value differs from the previous stop; repaints.
+    void SetChangedAddresses(std::bitset<256> changed);
+    const std::bitset<256>& ChangedAddresses() const { return m_changed; }
 
     /// Returns the index of the entry the user changed last, with its value in value.
     std::int16_t GetEditedEntry(std::uint8_t& value) const;
@@ -77,6 +82,7 @@ private:
     std::int16_t m_nameWidth = 0;
     std::int16_t m_valueX = 30;
     std::int16_t m_top = 0;
+    std::bitset<256> m_changed;
     std::int16_t m_visibleLines = 0;
     std::int16_t* m_openFlag = nullptr;
 

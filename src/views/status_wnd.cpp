@@ -59,6 +59,8 @@ private:
     CStatusWnd* m_window;
 };
 
+const QColor kChangedBackground(190, 220, 255);
+
 QString Hex(unsigned value, int digits) {
     return QString::fromStdString(HexText(value, digits));
 }
@@ -145,10 +147,25 @@ void CStatusWnd::SetRegisters(TargetRegisters registers) {
     RepaintNow();
 }
 
+void CStatusWnd::SetChangedFields(std::bitset<kRegisterFieldCount> changed) {
+    m_changed = changed;
+    RepaintNow();
+}
+
 void CStatusWnd::OnPaint(QPainter& painter) {
     const int h = m_lineHeight;
     const int ascent = painter.fontMetrics().ascent();
     auto text = [&](int x, int y, const QString& s) { painter.drawText(x, y + ascent, s); };
+
+    // Values that the last stop changed lie on a pale blue, apart from the red of the flags.
+    for (std::size_t i = 0; i < m_changed.size(); ++i) {
+        if (m_changed[i]) {
+            const RegisterField& f = m_fields[i];
+            painter.fillRect(
+                QRect(QPoint(f.m_left + 1, f.m_top + 1), QPoint(f.m_right - 1, f.m_bottom - 1)),
+                kChangedBackground);
+        }
+    }
 
     painter.setPen(kBlack);
     for (const GridLine& line : StatusGridLines(h)) {

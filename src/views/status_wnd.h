@@ -7,6 +7,7 @@
 #include <QMdiSubWindow>
 #include <QString>
 
+#include <bitset>
 #include <cstdint>
 
 class CMainFrame;
@@ -39,6 +40,9 @@ public:
     std::uint16_t GetPC() const { return m_pc; }
     void SetRegisters(TargetRegisters registers);
     void GetRegisters(TargetRegisters& registers) const { registers = m_registers; }
+    /// Marks the cells whose value differs from the previous stop; repaints.
+    void SetChangedFields(std::bitset<kRegisterFieldCount> changed);
+    std::bitset<kRegisterFieldCount> ChangedFields() const { return m_changed; }
 
     // For the main window's tests and the screenshots.
     std::int16_t LineHeight() const { return m_lineHeight; }
@@ -70,6 +74,7 @@ private:
     TargetRegisters m_registers{};
     std::uint16_t m_pc = 0;
     RegisterFields m_fields{};
+    std::bitset<kRegisterFieldCount> m_changed;
     std::int16_t* m_openFlag = nullptr;
     CMainFrame* m_mainFrame = nullptr;
     QWidget* m_client = nullptr;

@@ -10,10 +10,12 @@
 
 #include "debug/debug_engine.h"
 #include "dialoge/breakpoint_dlg.h"
+#include "dialoge/memory_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
 #include "views/disasm_wnd.h"
+#include "views/sfr_wnd.h"
 #include "views/status_wnd.h"
 
 #include <QAction>
@@ -24,6 +26,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+#include <array>
 #include <memory>
 
 namespace {
@@ -85,6 +89,7 @@ private slots:
     void ScrollingReachesTheEndOfCodeMemory();
     void CommandsAreEnabledWhereTheyMakeSense();
     void BreakpointDialogTakesAndShowsNames();
+    void ChangedValuesAreMarkedAfterAStop();
 
 private:
     void OpenAndDownload();
@@ -106,6 +111,8 @@ void DisasmTest::initTestCase() {
         const QString name = QStringLiteral("counter") + QLatin1String(ext);
         QVERIFY(QFile::copy(QStringLiteral(ZANDREL_EXAMPLES_DIR "/") + name, m_dir.filePath(name)));
     }
+    QVERIFY(QFile::copy(qEnvironmentVariable("ZANDREL_BIN_DIR") + QStringLiteral("/k8031.sfr"),
+                        m_dir.filePath(QStringLiteral("k8031.sfr"))));
 }
 
 void DisasmTest::init() {
@@ -290,6 +297,54 @@ void DisasmTest::BreakpointDialogTakesAndShowsNames() {
                                             QString::fromUtf8("Ungültiger Wert")}));
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 3);
     QCOMPARE(m_frame->Link().GetBreakpointAddress(2), std::uint16_t(0x8054));
+}
+
+void DisasmTest::ChangedValuesAreMarkedAfterAStop() {
+    m_frame->SetProgramDir(QDir::currentPath().toStdString() + "/");
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_SFR));
+    QVERIFY(m_frame->m_sfrWndOpen != 0);
+    ModalScript dialogs;
+    std::array<bool, 8> internalChanged{};
+    const auto readMemory = [&] {
+        dialogs.Then([&](CDialogTemplate& dialog) {
+            internalChanged = static_cast<CMemoryDlg&>(dialog).Rows().m_internalChanged;
+            dialog.ClickButton(IDCANCEL);
+        });
+        QVERIFY(m_frame->RunCommand(ID_WATCH_MEMORY));
+    };
+    readMemory();
+    // Nothing to compare with after a download.
+    QVERIFY(m_frame->m_statusWnd->ChangedFields().none());
+    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses().none());
+    QVERIFY(std::none_of(internalChanged.begin(), internalChanged.end(), [](bool b) { return b; }));
+
+    // The step moves SP and changes R3 (03h) and nothing else.
+    m_board->SetPath({{0x8000, 0x07}, {0x8030, 0x50}});
+    m_board->Iram()[3] = 0x33;
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
+    readMemory();
+    const auto fields = m_frame->m_statusWnd->ChangedFields();
+    QVERIFY(fields[kFieldSp]);
+    QVERIFY(fields[kFieldR0 + 3]);
+    QCOMPARE(fields.count(), std::size_t(2));
+    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses()[0x81]);
+    QCOMPARE(m_frame->m_sfrWnd->ChangedAddresses().count(), std::size_t(1));
+    QCOMPARE(internalChanged, (std::array<bool, 8>{false, false, false, true}));
+
+    // The marks are drawn in their own colour, not in the red of the flags.
+    QImage image(m_frame->m_statusWnd->Client()->size(), QImage::Format_RGB32);
+    m_frame->m_statusWnd->Client()->render(&image);
+    const RegisterField& sp = m_frame->m_statusWnd->Fields()[kFieldSp];
+    QCOMPARE(QColor(image.pixel(sp.m_left + 2, sp.m_top + 2)), QColor(190, 220, 255));
+    const RegisterField& a = m_frame->m_statusWnd->Fields()[kFieldA];
+    QCOMPARE(QColor(image.pixel(a.m_left + 2, a.m_top + 2)), QColor(Qt::white));
+
+    // The next stop without changes takes every mark away.
+    m_board->SetPath({{0x8030, 0x50}, {0x8033, 0x50}});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
+    QVERIFY(m_frame->m_statusWnd->ChangedFields().none());
+    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses().none());
 }
 
 QTEST_MAIN(DisasmTest)

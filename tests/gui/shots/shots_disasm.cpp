@@ -6,6 +6,7 @@
 #include "shot_context.h"
 #include "support/fake_monitor.h"
 #include "views/disasm_wnd.h"
+#include "views/status_wnd.h"
 
 #include <QApplication>
 #include <QFile>
@@ -48,7 +49,7 @@ void Disassembly(ShotContext& c) {
     }
     ExampleFileDialog files(dir + QStringLiteral("counter.hex"));
     FakeMonitor board(c.Line());
-    board.SetPath({{0x8000, 0x07}, {0x8030, 0x50}, {0x8042, 0x50}, {0x8054, 0x52}});
+    board.SetPath({{0x8000, 0x07}, {0x8030, 0x50}, {0x8042, 0x50}, {0x8054, 0x52}, {0x8055, 0x52}});
     board.Iram()[0] = 0x40;
     frame.RunCommand(ID_FILE_OPEN);
     frame.RunCommand(ID_FILE_DOWNLOAD);
@@ -67,6 +68,18 @@ void Disassembly(ShotContext& c) {
     }
     c.SaveBare(w, QStringLiteral("disasm_window"));
     c.Save(&frame, QStringLiteral("disasm_session"));
+
+    // One step on: R0 and R4 change, and the register window marks them.
+    frame.SetProgramDir(dir.toStdString());
+    QFile::copy(QStringLiteral(ZANDREL_BIN_DIR "/k8031.sfr"), dir + QStringLiteral("k8031.sfr"));
+    frame.RunCommand(ID_WATCH_SFR);
+    board.Iram()[4] = 0x09;
+    board.Iram()[0] = 0x41;
+    frame.RunCommand(ID_PROGRAM_STEP);
+    if (frame.m_statusWndOpen != 0) {
+        c.SaveBare(frame.m_statusWnd, QStringLiteral("changed_values_status_window"));
+    }
+    c.Save(&frame, QStringLiteral("changed_values_session"));
 }
 
 const ShotRegistrar kDisassembly("disassembly", &Disassembly);
