@@ -227,6 +227,13 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
         QCOMPARE(m_frame->m_statusWnd->StateText(), QStringLiteral("Zeilenschritt beendet"));
         QCOMPARE(source->PcLine(), example::LineOf(s.line));
         QCOMPARE(m_frame->m_pc, m_frame->Engine().Pc());
+        if (s.id == ID_PROGRAM_LINE_STEP) {
+            // Inside sum_to: the caller's frame shows the line of the call.
+            QCOMPARE(frames->count(), 2);
+            QVERIFY(frames->item(0)->text().startsWith(QStringLiteral("sum_to(), ")));
+            emit views.CallStackWnd()->FrameActivated(1);
+            QCOMPARE(source->PcLine(), call);
+        }
     }
     QCOMPARE(m_frame->Engine().TemporaryCount(), 0);
     QCOMPARE(m_boxes->Texts(), QStringList{});
