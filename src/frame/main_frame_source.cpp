@@ -12,7 +12,7 @@
 
 CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
-        m_sourceViews = new CSourceViews(*m_link, *m_engine, m_pc, m_mdiArea, this);
+        m_sourceViews = new CSourceViews(*m_link, *m_engine, m_pc, m_running, m_mdiArea, this);
         connect(m_sourceViews, &CSourceViews::ValuesChanged, this, [this] { RefreshViews(); });
     }
     return *m_sourceViews;

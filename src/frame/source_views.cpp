@@ -14,8 +14,8 @@
 #include <QMdiArea>
 
 CSourceViews::CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
-                           QMdiArea* area, QWidget* owner)
-    : QObject(owner), m_link(link), m_pc(pc), m_area(area), m_owner(owner),
+                           const std::int16_t& running, QMdiArea* area, QWidget* owner)
+    : QObject(owner), m_link(link), m_pc(pc), m_programRuns(running), m_area(area), m_owner(owner),
       m_session(std::make_unique<CSourceSession>()), m_memory(memory),
       m_access(std::make_unique<CValueAccess>(m_session->Info(), m_memory)),
       m_reader(std::make_unique<CVariableReader>(*m_access)) {}
@@ -155,6 +155,10 @@ void CSourceViews::Refresh() {
 void CSourceViews::OnBreakpointToggle(int line) {
     std::uint16_t address = 0;
     std::string error;
+    if (m_programRuns != 0) {
+        Error("Haltepunkte lassen sich nur bei angehaltenem Programm setzen.");
+        return;
+    }
     if (!CLineBreakpoint::Resolve(m_session->Info(), m_shownFile, line, address, error)) {
         Error(error);
         return;

@@ -31,10 +31,10 @@ class CSourceViews : public QObject {
 
 public:
     /// Reads and writes the stopped program through memory (the debug engine); plants line
-    /// breakpoints through link. pc is the main window's PC; owner is the parent of the
-    /// message boxes.
-    CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc, QMdiArea* area,
-                 QWidget* owner);
+    /// breakpoints through link. pc and running are the main window's PC and running flag;
+    /// owner is the parent of the message boxes.
+    CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
+                 const std::int16_t& running, QMdiArea* area, QWidget* owner);
     ~CSourceViews() override;
 
     /// A program was opened: its debug file is read. Returns the note for the status line
@@ -80,6 +80,7 @@ private:
 
     CTargetLink& m_link;
     const std::uint16_t& m_pc;
+    const std::int16_t& m_programRuns;
     QMdiArea* m_area;
     QWidget* m_owner;
     std::unique_ptr<CSourceSession> m_session;

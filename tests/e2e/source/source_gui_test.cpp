@@ -237,6 +237,17 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     }
     QCOMPARE(m_frame->Engine().TemporaryCount(), 0);
     QCOMPARE(m_boxes->Texts(), QStringList{});
+
+    // While the program runs the board takes no breakpoint: the margin says so.
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    emit source->BreakpointToggleRequested(call);
+    QCOMPARE(m_boxes->Texts(),
+             QStringList{QString::fromUtf8(
+                 "Haltepunkte lassen sich nur bei angehaltenem Programm setzen.")});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
+    QCOMPARE(m_frame->m_running, std::int16_t{0});
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
 }
 
 QTEST_MAIN(E2eSourceGuiTest)
