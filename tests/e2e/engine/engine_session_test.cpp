@@ -1,0 +1,141 @@
+// The debug engine on zandrel-board with the assembler example counter: a breakpoint by name,
+// step over the call of add_entry, run to add_entry, step out of it, the code as the program
+// has it, and no temporary breakpoint left on the board after any of them.
+#include "board_process.h"
+#include "e2e_support.h"
+
+#include "debug/debug_engine.h"
+#include "link/target_link.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class EngineSession : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_board.Start(BoardOptionsFor(DefaultBoardImage())))
+            << "zandrel-board did not start: " << m_board.Output();
+        m_link = std::make_unique<CTargetLink>(m_board.Dir());
+        ASSERT_EQ(m_link->OpenPort(1, DefaultBoardImage().baudIndex), 1);
+        m_engine = std::make_unique<CDebugEngine>(*m_link, nullptr);
+        ASSERT_EQ(m_link->DownloadFile(ExampleHex("counter"), nullptr), 1);
+        ASSERT_TRUE(m_engine->LoadProgram(ExampleHex("counter")));
+        ASSERT_EQ(m_engine->SymbolNote(), "");
+        m_engine->NoteDownloaded();
+    }
+    void TearDown() override {
+        m_engine.reset();
+        m_link.reset();
+        m_board.Stop();
+    }
+
+    // Hands the engine the line until it reports a stop, as the GUI's notifier would.
+    std::optional<StopEvent> WaitStop() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            if (auto stop = m_engine->OnBreakReport()) {
+                return stop;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return std::nullopt;
+    }
+
+    std::uint16_t Label(const char* name) {
+        const auto address = m_engine->Symbols().Resolve(name);
+        EXPECT_TRUE(address.has_value()) << name;
+        EXPECT_EQ(address.value_or(0), ExampleSymbol("counter", name)) << name;
+        return address.value_or(0);
+    }
+
+    std::uint8_t Register(std::size_t r) {
+        TargetRegisters regs;
+        EXPECT_EQ(m_engine->ReadRegisters(regs), 1);
+        return regs.m_r[r];
+    }
+
+    CBoardProcess m_board;
+    std::unique_ptr<CTargetLink> m_link;
+    std::unique_ptr<CDebugEngine> m_engine;
+};
+
+TEST_F(EngineSession, StepOverRunToAndStepOutOnTheExample) {
+    const std::uint16_t entry = Label("entry");
+    const std::uint16_t addEntry = Label("add_entry");
+    ASSERT_GE(m_engine->AddBreakpoint(entry), 0);
+    ASSERT_EQ(m_engine->Continue(CTargetLink::kProgramStart), 1);
+    auto stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kBreakpoint);
+    ASSERT_EQ(stop->m_pc, entry);
+    const std::uint8_t sumBefore = Register(4);
+
+    // CLR A and MOVC are single steps; then the LCALL add_entry runs whole.
+    std::uint16_t pc = stop->m_pc;
+    for (int i = 0; i < 2; ++i) {
+        std::optional<StopEvent> step;
+        ASSERT_EQ(m_engine->StepOver(pc, step), 1);
+        ASSERT_TRUE(step.has_value());
+        pc = step->m_pc;
+    }
+    std::uint8_t opcode = 0;
+    ASSERT_EQ(m_engine->ReadCode(pc, std::span(&opcode, 1)), 1);
+    ASSERT_EQ(opcode, 0x12);
+    std::optional<StopEvent> none;
+    ASSERT_EQ(m_engine->StepOver(pc, none), 1);
+    EXPECT_FALSE(none.has_value());
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kStep);
+    EXPECT_EQ(stop->m_pc, pc + 3);
+    EXPECT_EQ(stop->m_error, 1);
+    EXPECT_EQ(Register(4), sumBefore + 1); // add_entry added the table's first entry, 1
+    EXPECT_EQ(m_link->GetBreakpointCount(), 1);
+
+    // Into add_entry at the next pass of the loop, then out of it to the instruction after
+    // the call, with the stack as before the call. The breakpoint on entry would come first.
+    pc = stop->m_pc;
+    ASSERT_EQ(m_engine->RemoveBreakpoint(entry), 1);
+    TargetRegisters regs;
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    const std::uint8_t callerSp = regs.m_sp;
+    ASSERT_EQ(m_engine->RunToAddress(pc, addEntry), 1);
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kTarget);
+    ASSERT_EQ(stop->m_pc, addEntry);
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_sp, callerSp + 2);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+    ASSERT_EQ(m_engine->StepOut(stop->m_pc), 1);
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kStep);
+    EXPECT_EQ(stop->m_pc, pc); // the return address: the same call returns there
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_sp, callerSp);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+    EXPECT_EQ(m_engine->TemporaryCount(), 0);
+}
+
+TEST_F(EngineSession, CodeReadFromTheBoardNeverShowsThePatch) {
+    const std::uint16_t entry = Label("entry");
+    ASSERT_GE(m_engine->AddBreakpoint(entry), 0);
+    // An engine that has the file but not the download reads every byte from the board.
+    CDebugEngine fresh(*m_link, nullptr);
+    ASSERT_TRUE(fresh.LoadProgram(ExampleHex("counter")));
+    std::uint8_t code[3] = {};
+    EXPECT_EQ(fresh.CodeBytesToFetch(entry, 3), 3u);
+    ASSERT_EQ(fresh.ReadCode(entry, code), 1);
+    const auto file = HexFileBytes(ExampleHex("counter"));
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(code[i], file.at(static_cast<std::uint16_t>(entry + i))) << i;
+    }
+}
+
+} // namespace
