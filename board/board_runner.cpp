@@ -22,6 +22,8 @@ constexpr double kUnthrottledSlice = 50000;
 // The longest sleep while nothing moves on the line: a program that starts to transmit on its
 // own is heard this late at worst (its bytes keep their emulated times).
 constexpr double kIdleSeconds = 0.05;
+// Unthrottled, a CPU that only waits gets its next slice this much later, unless the PC sends.
+constexpr double kUnthrottledWaitSeconds = 0.001;
 // Machine cycles the program runs between two looks for a waiting loop.
 constexpr std::uint64_t kRunStretch = 1000;
 // Bytes from the PC held back while the UART's line model is full.
@@ -123,11 +125,11 @@ void CBoardRunner::RunTo(double targetCycles) {
     const auto end =
         static_cast<std::uint64_t>(current) + static_cast<std::uint64_t>(targetCycles - current);
     if (m_tracer != nullptr && m_tracer->active()) {
-        CTracer::Run(*m_emu, m_tracer, end - m_emu->cycles());
+        m_executed += CTracer::Run(*m_emu, m_tracer, end - m_emu->cycles()).cycles;
         return;
     }
     if (m_fixedWake) {
-        m_emu->run(end - m_emu->cycles());
+        m_executed += m_emu->run(end - m_emu->cycles()).cycles;
         return;
     }
     // A waiting loop is skipped whole; between the skips the program runs in short stretches,
@@ -139,6 +141,7 @@ void CBoardRunner::RunTo(double targetCycles) {
             break;
         }
         const RunResult result = m_emu->run(std::min<std::uint64_t>(end - now, kRunStretch));
+        m_executed += result.cycles;
         if (result.reason == StopReason::kReservedOpcode) {
             break;
         }
@@ -248,9 +251,11 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
             if (!m_unthrottled && !m_fixedWake) {
                 RunTo(target);
             }
+            const std::uint64_t executed = m_executed;
             Pump(target);
-            // Flat out only while the CPU runs; a stopped CPU (reserved opcode) waits.
-            flatOut = m_unthrottled && static_cast<double>(m_emu->cycles()) > current;
+            // Flat out only while instructions run; a stopped CPU (reserved opcode) or one that
+            // only waits in a loop or in idle waits for the PC.
+            flatOut = m_unthrottled && m_executed > executed;
         } else {
             Pump(target);
             flatOut = m_unthrottled && !m_echo.empty();
@@ -263,8 +268,8 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
         double wake = 0;
         if (!flatOut) {
             wake = WakeCycle();
-            if (m_unthrottled) { // emulated time stands still: wait for the PC
-                wake = base + (elapsed + kIdleSeconds) * m_cyclesPerSecond;
+            if (m_unthrottled) { // emulated time keeps no pace: look again in a millisecond
+                wake = base + (elapsed + kUnthrottledWaitSeconds) * m_cyclesPerSecond;
             }
         }
         Wait(wake, base, begin, console, reset);

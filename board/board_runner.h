@@ -73,6 +73,8 @@ private:
     double m_receiverFrom = 0;
     double m_lastBoardBit = 0;
     int m_lastPcBaud = 0;
+    // Machine cycles of instructions run (waiting loops skipped do not count).
+    std::uint64_t m_executed = 0;
     // Loop-back: bytes on their way back with the time their frame ends.
     std::deque<std::pair<double, std::uint8_t>> m_echo;
     double m_loopbackLineFree = 0;
