@@ -35,10 +35,15 @@ CCallStackWnd* CSourceViews::CallStackWnd() const {
 std::string CSourceViews::ProgramOpened(const std::string& objectPath) {
     std::string note;
     m_session->Load(objectPath, note);
+    m_note = note;
     m_shownFile.clear();
     m_frames.clear();
     Refresh();
     return note;
+}
+
+std::string CSourceViews::NoteText() const {
+    return m_note.empty() ? std::string("Keine Quelltextinformation.") : m_note;
 }
 
 void CSourceViews::Error(const std::string& text) {
@@ -114,7 +119,7 @@ void CSourceViews::ShowLine(std::uint16_t pc) {
             if (!files.empty()) {
                 ShowSourceFile(files.front());
             } else {
-                m_sourceWnd->SetMessage(m_session->HasLines() ? "" : "Keine Quelltextinformation.");
+                m_sourceWnd->SetMessage(NoteText());
             }
         }
         m_sourceWnd->SetPcLine(0);
@@ -136,7 +141,7 @@ void CSourceViews::Refresh() {
     }
     if (m_variablesWnd != nullptr) {
         if (!m_session->HasLines() && m_session->Info().symbols.empty()) {
-            m_variablesWnd->SetMessage("Keine Quelltextinformation.");
+            m_variablesWnd->SetMessage(NoteText());
         } else {
             m_variablesWnd->SetVariables(m_reader->Locals(m_pc, false), m_reader->Globals(false));
         }

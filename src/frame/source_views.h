@@ -76,6 +76,8 @@ private:
     void OnEdited(const std::string& expression, const std::string& text);
     void OnFrame(int index);
     void Error(const std::string& text);
+    /// What the debug file's reading said, for windows that have nothing else to show.
+    std::string NoteText() const;
     void Place(QWidget* window);
 
     CTargetLink& m_link;
@@ -93,5 +95,6 @@ private:
     QPointer<CCallStackWnd> m_callStackWnd;
     std::vector<StackFrame> m_frames;
     std::string m_shownFile;
+    std::string m_note;
     bool m_running = false; // the program ran when a window opened: nothing read
 };

@@ -248,6 +248,16 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_frame->m_running, std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+
+    // A program without its debug file: the windows say so and the session goes on.
+    const QString bare = m_dir->filePath(QStringLiteral("bare.obj"));
+    QVERIFY(QFile::copy(object, bare));
+    m_file->Choose(bare);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    const QString note = QStringLiteral("Keine Quelltextinformation: bare.cdb fehlt.");
+    QCOMPARE(source->TextEdit()->toPlainText(), note);
+    QCOMPARE(views.VariablesWnd()->Tree()->topLevelItem(0)->text(1), note);
+    QVERIFY(!m_frame->Action(ID_PROGRAM_LINE_STEP)->isEnabled());
 }
 
 QTEST_MAIN(E2eSourceGuiTest)
