@@ -21,8 +21,11 @@ public:
     FileBytes(const FileCalls& calls, int fd) : m_calls(calls), m_fd(fd) {}
     int Get() {
         if (m_pos == m_size) {
-            const long n = m_failed ? 0 : ReadAll(m_calls, m_fd, m_buffer.data(), m_buffer.size());
+            // A block that came short ended the file; nothing is read after it.
+            const long n =
+                m_failed || m_ended ? 0 : ReadAll(m_calls, m_fd, m_buffer.data(), m_buffer.size());
             m_failed = m_failed || n < 0;
+            m_ended = n < static_cast<long>(m_buffer.size());
             m_size = n > 0 ? static_cast<std::size_t>(n) : 0;
             m_pos = 0;
             if (m_size == 0) {
@@ -40,6 +43,7 @@ private:
     std::size_t m_size = 0;
     std::size_t m_pos = 0;
     bool m_failed = false;
+    bool m_ended = false;
 };
 
 class MemoryBytes {

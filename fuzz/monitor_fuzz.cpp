@@ -1,0 +1,14 @@
+// libFuzzer target: the monitor firmware fed random command streams.
+#include "support/board_fuzz_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string fault = FuzzMonitor(std::span(data, size), ZANDREL_MONITOR_HEX);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
