@@ -245,7 +245,8 @@ std::string FuzzMonitor(std::span<const std::uint8_t> data, const std::string& m
             }
             push(0x9B);
             push(address);
-            push(in.Byte());
+            // The stack pointer stays where a program could keep it, as for 9Fh.
+            push(address == 0x81 ? 0x07 + in.Byte() % 0x60 : in.Byte());
             break;
         }
         case 6:
