@@ -1,6 +1,9 @@
 #include "debug/cdb_reader.h"
 
+#include "debug/listing_addresses.h"
+
 #include <charconv>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -484,7 +487,17 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
         info = CDebugInfo{};
         return 0;
     }
-    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    // What the debug file leaves without an address, the listing beside it may place.
+    std::ifstream rst(std::filesystem::path(path).replace_extension(".rst"), std::ios::binary);
+    if (rst) {
+        const std::string listing{std::istreambuf_iterator<char>(rst),
+                                  std::istreambuf_iterator<char>()};
+        const std::string records = ListingAddressRecords(listing, text);
+        if (!records.empty()) {
+            text += "\n" + records;
+        }
+    }
     ReadText(text, info);
     return 1;
 }

@@ -90,6 +90,8 @@ TEST_F(ExampleInfo, GlobalsCarryTypeSpaceAndAddress) {
     }
     EXPECT_FALSE(Global("offset").type.isUnsigned);
     EXPECT_TRUE(Global("last").hasAddress);
+    EXPECT_TRUE(Global("alarm").hasAddress); // from the listing beside
+    EXPECT_EQ(Global("alarm").address, 0);
     EXPECT_EQ(Global("P1").address, 0x90);
     EXPECT_GE(Global("gains").address, 0x8000);
     EXPECT_EQ(Global("gains").scope, CdbSymbol::Scope::File);

@@ -56,7 +56,7 @@ TEST_F(StoppedExample, EveryLocalAndGlobalShowsItsValue) {
         {"limit", "40 '('"},
         {"offset", "-3"},
         {"mode", "2"},
-        {"alarm", "<Adresse unbekannt>"}, // the compiler writes no address for bits
+        {"alarm", "0"}, // placed by the listing: the debug file has no address for bit 0
         {"total", "5"},
         {"average", "2.5"},
         {"window", "{1, 4, 7, 10, 13, 16}"},
@@ -206,6 +206,7 @@ TEST_F(StoppedExample, ValuesOfEveryKindAreWrittenBack) {
         {"last.stamp", "0x12345678", "305419896"},
         {"average", "-1.25", "-1.25"},
         {"TF1", "1", "1"},
+        {"alarm", "1", "1"},
         {"window[4]", "'A'", "65 'A'"},
         {"log[2].channel", "7", "7"},
         {"depth", "513", "513"},
@@ -223,7 +224,6 @@ TEST_F(StoppedExample, ValuesOfEveryKindAreWrittenBack) {
         {"offset", "-129", "Der Wert liegt nicht zwischen -128 und 255."},
         {"average", "abc", "Keine gültige Gleitkommazahl: abc"},
         {"TF1", "2", "Ein Bit ist 0 oder 1."},
-        {"alarm", "1", "Nicht änderbar: Adresse unbekannt"},
         {"window", "1", "Dieser Wert kann nicht als Ganzes geändert werden."},
         {"gains[1]", "1", "Programmspeicher ist hier nicht änderbar."},
         {"PC", "1", "Dieser Wert ist kein Speicherplatz."},

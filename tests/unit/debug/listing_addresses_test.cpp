@@ -1,0 +1,74 @@
+#include "debug/cdb_reader.h"
+#include "debug/listing_addresses.h"
+#include "support/temp_dir.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Cut from the relocated listing of a small program: a bit at bit address 0, a data byte whose
+// area offset (0002) differs from its linked address (23h), a function, a line record.
+constexpr const char* kListing = "                                    421 \t.area BSEG    (BIT)\n"
+                                 "                           000000   422 G$alarm$0_0$0==.\n"
+                                 "      000000                        423 _alarm::\n"
+                                 "      000000                        424 \t.ds 1\n"
+                                 "                           000002   430 Fprog$count$0_0$0==.\n"
+                                 "      000023                        431 _count::\r\n"
+                                 "                           000001   432 G$flag$0_0$0==.\n"
+                                 "      000001                        433 _flag::\n"
+                                 "                           000000   440 G$main$0$0 ==.\n"
+                                 "      008010                        441 _main:\n"
+                                 "                           000010   442 C$prog.c$12$1_0$2 ==.\n"
+                                 "                           000003   450 G$odd$0_0$0==.\n"
+                                 "                                    451 ; no label follows\n"
+                                 "                           000004   452 G$far$0_0$0==.\n"
+                                 "      123456                        453 _far::\n"
+                                 "                           000005   454 Gbad$name$0_0$0==.\n"
+                                 "      000005                        455 _bad::\n"
+                                 "                           000006   456 G$x$y$0==.\n"
+                                 "      000006                        457 _x::\n";
+
+TEST(ListingAddresses, GivesTheLinkedAddressOfEveryNameTheDebugFileLacks) {
+    // flag has its record already; the rest are no names, no labels or out of range.
+    EXPECT_EQ(ListingAddressRecords(kListing, "S:G$flag$0_0$0({1}SB0$1:U),H,0,0\n"
+                                              "L:G$flag$0_0$0:1\n"),
+              "L:G$alarm$0_0$0:0\nL:Fprog$count$0_0$0:23\n");
+    EXPECT_EQ(ListingAddressRecords(kListing, "L:G$flag$0_0$0:1"),
+              "L:G$alarm$0_0$0:0\nL:Fprog$count$0_0$0:23\n");
+    EXPECT_EQ(ListingAddressRecords("", ""), "");
+    EXPECT_EQ(ListingAddressRecords("G$alarm$0_0$0==.\n_alarm::", ""), "");
+}
+
+TEST(ListingAddresses, TheListingBesideTheDebugFilePlacesABitVariable) {
+    TempDir dir;
+    const std::string cdb = dir.Write("prog.cdb", "M:prog\n"
+                                                  "S:G$alarm$0_0$0({1}SB0$1:U),H,0,0\n"
+                                                  "S:G$flag$0_0$0({1}SB0$1:U),H,0,0\n"
+                                                  "S:Fprog$count$0_0$0({1}SC:U),E,0,0\n"
+                                                  "L:G$flag$0_0$0:7\n");
+    CDebugInfo info;
+    ASSERT_EQ(CCdbReader::ReadFile(cdb, info), 1);
+    EXPECT_FALSE(info.FindVariable("alarm", 0)->hasAddress);
+
+    dir.Write("prog.rst", kListing);
+    ASSERT_EQ(CCdbReader::ReadFile(cdb, info), 1);
+    EXPECT_EQ(info.skippedRecords, 0);
+    const struct {
+        const char* name;
+        std::uint16_t address;
+    } cases[] = {{"alarm", 0x00}, {"flag", 0x07}, {"count", 0x23}};
+    for (const auto& c : cases) {
+        const CdbSymbol* s = info.FindVariable(c.name, 0);
+        ASSERT_NE(s, nullptr) << c.name;
+        EXPECT_TRUE(s->hasAddress) << c.name;
+        EXPECT_EQ(s->address, c.address) << c.name;
+    }
+
+    // A listing that is no listing changes nothing and reports nothing.
+    dir.Write("prog.rst", std::string(4096, '\0') + "G$alarm$0_0$0==.\n\xff\xfe::\n");
+    ASSERT_EQ(CCdbReader::ReadFile(cdb, info), 1);
+    EXPECT_EQ(info.skippedRecords, 0);
+    EXPECT_FALSE(info.FindVariable("alarm", 0)->hasAddress);
+}
+
+} // namespace
