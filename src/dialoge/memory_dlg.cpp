@@ -4,7 +4,6 @@
 #include "files/number_text.h"
 #include "frame/command_ids.h"
 #include "frame/cp1252_qstring.h"
-#include "frame/main_frame.h"
 #include "frame/message_boxes.h"
 #include "frame/window_messages.h"
 
@@ -90,7 +89,7 @@ void CMemoryDlg::OnRefresh() {
         break;
     }
     m_rows.m_startAddress = address;
-    SendToOwner(WM_MEMORY_READ);
+    emit MemoryRead();
     FillLists();
 }
 
@@ -115,7 +114,7 @@ void CMemoryDlg::EditByte(QListWidget* list, MemoryRows::Row& row, std::int16_t 
     change.GetByte(row[static_cast<std::size_t>(index)]);
     m_rows.m_editedSpace = space;
     m_rows.m_editedIndex = static_cast<std::int16_t>(index);
-    SendToOwner(WM_MEMORY_WRITE);
+    emit MemoryWrite();
     FillLists();
 }
 
@@ -134,11 +133,5 @@ bool CMemoryDlg::GetPendingChange(std::int16_t& space, std::uint16_t& address,
     default:
         ShowMessageBox(this, QStringLiteral("Interner Fehler: dialoge"), kCaption, BoxIcon::None);
         return false;
-    }
-}
-
-void CMemoryDlg::SendToOwner(unsigned message) {
-    if (auto* frame = qobject_cast<CMainFrame*>(parentWidget())) {
-        frame->SendMessage(message);
     }
 }

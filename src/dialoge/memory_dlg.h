@@ -47,12 +47,17 @@ public:
 
     QListWidget* List(int id) const;
 
+signals:
+    /// Fill the rows from the start address (WM_MEMORY_READ), before the lists are rebuilt.
+    void MemoryRead();
+    /// Write the byte GetPendingChange names (WM_MEMORY_WRITE).
+    void MemoryWrite();
+
 protected:
     void OnInitDialog() override;
 
 private:
     void EditByte(QListWidget* list, MemoryRows::Row& row, std::int16_t space);
-    void SendToOwner(unsigned message);
 
     MemoryRows m_rows;
     QListWidget* m_programList = nullptr;

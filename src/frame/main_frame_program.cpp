@@ -11,6 +11,7 @@
 #include "frame/file_open_dialog.h"
 #include "frame/message_boxes.h"
 #include "frame/source_views.h"
+#include "frame/window_messages.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
 #include "logic/changed_values.h"
@@ -105,11 +106,16 @@ void CMainFrame::OnFileOpen() {
     } else {
         if (m_statusWndOpen == 0) {
             auto* window = new (std::nothrow) CStatusWnd();
-            if (window == nullptr || !window->Create(&m_statusWndOpen, m_statusWndRect, this)) {
+            if (window == nullptr ||
+                !window->Create(&m_statusWndOpen, m_statusWndRect, m_mdiArea)) {
                 delete window;
                 ShowLinkError(link_code::kOutOfMemory);
                 return;
             }
+            // The window's requests, answered before its emit returns.
+            connect(window, &CStatusWnd::RegistersChanged, this,
+                    [this] { SendMessage(WM_REGISTERS_CHANGED); });
+            connect(window, &CStatusWnd::PswChanged, this, [this] { SendMessage(WM_PSW_CHANGED); });
             m_statusWnd = window;
         }
         m_pc = kStartPc;

@@ -38,7 +38,8 @@ void CMainFrame::OnSfrWindow() {
             return;
         }
         m_sfrWnd = window;
-        if (!window->Create(&m_sfrWndOpen, m_sfrTable, m_sfrWndRect, this)) {
+        connect(window, &CSfrWnd::SfrChanged, this, [this] { SendMessage(WM_SFR_CHANGED); });
+        if (!window->Create(&m_sfrWndOpen, m_sfrTable, m_sfrWndRect, m_mdiArea)) {
             delete window;
             return;
         }
@@ -101,6 +102,8 @@ void CMainFrame::OnSfrChanged() {
 void CMainFrame::OnWatchMemory() {
     CMemoryDlg dialog(nullptr);
     m_memoryDlg = &dialog;
+    connect(&dialog, &CMemoryDlg::MemoryRead, this, [this] { SendMessage(WM_MEMORY_READ); });
+    connect(&dialog, &CMemoryDlg::MemoryWrite, this, [this] { SendMessage(WM_MEMORY_WRITE); });
     dialog.SetStartAddress(m_memoryAddress);
     SendMessage(WM_MEMORY_READ);
     if (dialog.DoModal() == IDOK) {

@@ -3,7 +3,6 @@
 #include "dialoge/value_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/cp1252_qstring.h"
-#include "frame/main_frame.h"
 #include "frame/window_messages.h"
 #include "logic/sfr_view_logic.h"
 #include "views/window_font.h"
@@ -68,8 +67,8 @@ CSfrWnd::~CSfrWnd() {
 }
 
 bool CSfrWnd::Create(std::int16_t* openFlag, const SfrTable& table, const WndRect& rect,
-                     CMainFrame* parent) {
-    if (parent == nullptr || parent->MdiArea() == nullptr) {
+                     QMdiArea* parent) {
+    if (parent == nullptr) {
         return false;
     }
     m_count = CopySfrEntries(table, m_entries);
@@ -85,10 +84,9 @@ bool CSfrWnd::Create(std::int16_t* openFlag, const SfrTable& table, const WndRec
     m_top = 0;
 
     const int right = rect.m_left + kWidthInM * m_mWidth + m_nameWidth;
-    m_mainFrame = parent;
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    parent->MdiArea()->addSubWindow(this);
+    parent->addSubWindow(this);
     setGeometry(rect.m_left, rect.m_top, right - rect.m_left, rect.m_bottom - rect.m_top);
 
     // A scroll bar without range is hidden, as the window system does it.
@@ -139,9 +137,7 @@ void CSfrWnd::OnLButtonDown(const QPoint& point) {
             if (value != entry.m_value) {
                 m_editedIndex = static_cast<std::int16_t>(index);
                 entry.m_value = value;
-                if (m_mainFrame != nullptr) {
-                    m_mainFrame->SendMessage(WM_SFR_CHANGED);
-                }
+                emit SfrChanged();
             }
         }
     }

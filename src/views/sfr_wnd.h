@@ -9,7 +9,7 @@
 #include <bitset>
 #include <cstdint>
 
-class CMainFrame;
+class QMdiArea;
 class QScrollBar;
 
 /// The child window "SFR": one line per special function register of the current controller,
@@ -30,7 +30,7 @@ public:
     /// right edge computed here) in parent's client area and shows it; sets *openFlag to 1.
     /// Returns true if the window was created.
     bool Create(std::int16_t* openFlag, const SfrTable& table, const WndRect& rect,
-                CMainFrame* parent);
+                QMdiArea* parent);
 
     /// Takes the used entries of table and repaints at once; scroll range and top stay.
     void Refresh(const SfrTable& table);
@@ -63,6 +63,10 @@ public:
     QWidget* Client() const { return m_client; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
 
+signals:
+    /// An SFR was changed here (WM_SFR_CHANGED): write the entry GetEditedEntry names.
+    void SfrChanged();
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
@@ -86,7 +90,6 @@ private:
     std::int16_t m_visibleLines = 0;
     std::int16_t* m_openFlag = nullptr;
 
-    QPointer<CMainFrame> m_mainFrame;
     QWidget* m_client = nullptr;
     QScrollBar* m_scrollBar = nullptr;
 };

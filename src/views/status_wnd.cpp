@@ -3,7 +3,6 @@
 #include "dialoge/change_dlg.h"
 #include "files/number_text.h"
 #include "frame/command_ids.h"
-#include "frame/main_frame.h"
 #include "frame/window_messages.h"
 #include "views/window_font.h"
 
@@ -88,16 +87,15 @@ CStatusWnd::~CStatusWnd() {
     }
 }
 
-bool CStatusWnd::Create(std::int16_t* openFlag, const WndRect& rect, CMainFrame* parent) {
-    if (parent == nullptr || parent->MdiArea() == nullptr) {
+bool CStatusWnd::Create(std::int16_t* openFlag, const WndRect& rect, QMdiArea* parent) {
+    if (parent == nullptr) {
         return false;
     }
     m_lineHeight = static_cast<std::int16_t>(QFontMetrics(m_client->font()).height());
     m_fields = BuildRegisterFields(m_lineHeight);
-    m_mainFrame = parent;
     setWindowFlags(Qt::SubWindow | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
-    parent->MdiArea()->addSubWindow(this);
+    parent->addSubWindow(this);
     setGeometry(rect.m_left, rect.m_top, kStatusWndOuterWidth, StatusWndOuterHeight(m_lineHeight));
     show();
     m_openFlag = openFlag;
@@ -277,7 +275,9 @@ void CStatusWnd::EditField(int index) {
         }
         *byte = value;
     }
-    if (m_mainFrame != nullptr) {
-        m_mainFrame->SendMessage(index == kFieldPsw ? WM_PSW_CHANGED : WM_REGISTERS_CHANGED);
+    if (index == kFieldPsw) {
+        emit PswChanged();
+    } else {
+        emit RegistersChanged();
     }
 }

@@ -10,7 +10,7 @@
 #include <bitset>
 #include <cstdint>
 
-class CMainFrame;
+class QMdiArea;
 class QPainter;
 
 /// The register window "Status": the object file, the program's state, the PC and the register
@@ -27,9 +27,10 @@ public:
     CStatusWnd(const CStatusWnd&) = delete;
     CStatusWnd& operator=(const CStatusWnd&) = delete;
 
-    /// Measures the line height, builds the cells and creates the window inside parent's client
-    /// area at rect's left and top. Returns true when the window exists; openFlag is then 1.
-    bool Create(std::int16_t* openFlag, const WndRect& rect, CMainFrame* parent);
+    /// Measures the line height, builds the cells and creates the window inside parent (the main
+    /// window's client area) at rect's left and top. Returns true when the window exists; openFlag
+    /// is then 1.
+    bool Create(std::int16_t* openFlag, const WndRect& rect, QMdiArea* parent);
 
     // Every setter repaints the window before it returns.
     void SetFileName(const QString& name);
@@ -59,6 +60,12 @@ public:
     /// Hit test, change-value dialog and request to the main window; point in client pixels.
     void OnLButtonDown(const QPoint& point);
 
+signals:
+    /// A register other than PSW was changed here (WM_REGISTERS_CHANGED): write the set.
+    void RegistersChanged();
+    /// PSW was changed here (WM_PSW_CHANGED): write it and read the bank it selects.
+    void PswChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
 
@@ -76,6 +83,5 @@ private:
     RegisterFields m_fields{};
     std::bitset<kRegisterFieldCount> m_changed;
     std::int16_t* m_openFlag = nullptr;
-    CMainFrame* m_mainFrame = nullptr;
     QWidget* m_client = nullptr;
 };

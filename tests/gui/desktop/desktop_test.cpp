@@ -332,7 +332,7 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
         Frame f;
         std::int16_t open = 0;
         auto* status = new CStatusWnd();
-        QVERIFY(status->Create(&open, WndRect{0, 0, 0, 0}, f.frame.get()));
+        QVERIFY(status->Create(&open, WndRect{0, 0, 0, 0}, f.frame->MdiArea()));
         status->SetFileName(QStringLiteral("counter.hex"));
         status->SetStatusText(Str("Programm an Breakpoint angehalten"));
         status->SetPC(0x8054);
