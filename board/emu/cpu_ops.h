@@ -4,8 +4,9 @@
 
 #include <cstdint>
 
-/// The instruction handlers, grouped by family in arith, logic, move, branch and bit.
-/// Internal to the emulator: the opcode table points at them.
+/// The instruction handlers, grouped by family in arith_ops.h, logic_ops.h, move_ops.h,
+/// branch_ops.h and bit_ops.h, all inline so that the dispatch by opcode inlines them.
+/// Internal to the emulator: the handler table points at them.
 struct CpuOps {
     using u8 = std::uint8_t;
     using Cpu = CEmulator;
@@ -27,6 +28,19 @@ struct CpuOps {
         return v;
     }
     static u8 riAddr(Cpu& c, u8 op) { return c.regRef(op & 1); }
+    /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
+    /// cycle is already seen.
+    static bool readBitLate(Cpu& c, u8 b, bool latch) {
+        if (b < 0x80) {
+            return latch ? bitLatch(c, b) : bit(c, b);
+        }
+        return bitAfterOneCycle(c, b, latch);
+    }
+    static void jumpIf(Cpu& c, bool cond, u8 r) {
+        if (cond) {
+            c.setPc(relTarget(c, r));
+        }
+    }
 
     // arith
     static void addImm(Cpu&, u8, u8, u8);

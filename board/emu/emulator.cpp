@@ -5,10 +5,6 @@
 
 #include <algorithm>
 
-namespace {
-const ExecSlot* const s_table = HandlerTable().data();
-} // namespace
-
 CEmulator::CEmulator(const BoardOptions& options)
     : m_options(options), m_mem(options), m_iramSize(options.chip == ChipType::k8051 ? 128 : 256) {
     m_portInput.fill(0xFF);
@@ -91,33 +87,60 @@ inline int CEmulator::stepInline() {
         m_lastWasInterrupt = true;
         return 2;
     }
+    return executeInline();
+}
+
+inline int CEmulator::executeInline() {
     m_irq.releaseHold();
-    const std::uint8_t op = m_mem.code(m_pc);
-    const ExecSlot& info = s_table[op];
-    const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(m_pc + 1));
-    const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(m_pc + 2));
-    m_pc = static_cast<std::uint16_t>(m_pc + info.length);
-    m_stepCycles = info.cycles;
-    info.handler(*this, op, b1, b2);
+    const std::uint16_t pc = m_pc;
+    const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(pc + 1));
+    const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(pc + 2));
+    int cycles = 0;
+    // One case per opcode, each calling its slot of the handler table directly with the
+    // length and cycles folded in, so the step waits on no table load.
+    switch (m_mem.code(pc)) {
+#define ZANDREL_EXEC(n)                                                                            \
+    case (n): {                                                                                    \
+        constexpr ExecSlot slot = kExecSlots[(n)];                                                 \
+        m_pc = static_cast<std::uint16_t>(pc + slot.length);                                       \
+        m_stepCycles = slot.cycles;                                                                \
+        slot.handler(*this, (n), b1, b2);                                                          \
+        cycles = slot.cycles;                                                                      \
+        break;                                                                                     \
+    }
+#define ZANDREL_EXEC4(n)                                                                           \
+    ZANDREL_EXEC(n) ZANDREL_EXEC((n) + 1) ZANDREL_EXEC((n) + 2) ZANDREL_EXEC((n) + 3)
+#define ZANDREL_EXEC16(n)                                                                          \
+    ZANDREL_EXEC4(n) ZANDREL_EXEC4((n) + 4) ZANDREL_EXEC4((n) + 8) ZANDREL_EXEC4((n) + 12)
+        // clang-format off
+        ZANDREL_EXEC16(0x00) ZANDREL_EXEC16(0x10) ZANDREL_EXEC16(0x20) ZANDREL_EXEC16(0x30)
+        ZANDREL_EXEC16(0x40) ZANDREL_EXEC16(0x50) ZANDREL_EXEC16(0x60) ZANDREL_EXEC16(0x70)
+        ZANDREL_EXEC16(0x80) ZANDREL_EXEC16(0x90) ZANDREL_EXEC16(0xA0) ZANDREL_EXEC16(0xB0)
+        ZANDREL_EXEC16(0xC0) ZANDREL_EXEC16(0xD0) ZANDREL_EXEC16(0xE0) ZANDREL_EXEC16(0xF0)
+        // clang-format on
+#undef ZANDREL_EXEC16
+#undef ZANDREL_EXEC4
+#undef ZANDREL_EXEC
+    }
     m_stepCycles = 0;
-    if (m_stopped) {
+    if (m_stopped) [[unlikely]] {
         m_stopped = false;
         m_lastWasInterrupt = false;
         return kStepReserved;
     }
-    m_cycles += info.cycles;
+    m_cycles += static_cast<std::uint64_t>(cycles);
     if (m_cycles >= m_nextEvent) {
         serviceEvents();
     }
     // The call follows the instruction during which the request was polled.
-    if (m_irq.ready(m_cycles)) {
+    if (m_irq.ready(m_cycles)) [[unlikely]] {
         wakeFromIdle(); // a request due as idle begins ends it at once
         callInterrupt();
         m_lastWasInterrupt = true;
-        return info.cycles + 2;
+        return cycles + 2;
     }
     m_lastWasInterrupt = false;
-    return info.cycles;
+    return cycles;
 }
 
 int CEmulator::step() {
@@ -138,7 +161,10 @@ RunResult CEmulator::run(std::uint64_t maxCycles) {
         if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) {
             return {StopReason::kBreakpoint, m_cycles - start};
         }
-        if (stepInline() < 0) {
+        // Mostly nothing falls due at a boundary, and the checks before the instruction would
+        // find nothing to do.
+        const bool quiet = m_cycles < m_nextEvent && !m_irq.pending();
+        if ((quiet ? executeInline() : stepInline()) < 0) {
             return {StopReason::kReservedOpcode, m_cycles - start};
         }
     }

@@ -266,6 +266,9 @@ private:
     /// flag the hardware sets there, one more instruction runs before the call.
     std::uint64_t writeCycle() const { return m_cycles + m_stepCycles; }
     int stepInline();
+    /// The instruction at the PC and what falls due by its end (stepInline without the checks
+    /// before the instruction).
+    int executeInline();
     void callInterrupt();
     void serviceEvents();
     /// Recomputes when the next peripheral event falls due.

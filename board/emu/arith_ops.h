@@ -1,9 +1,9 @@
+#pragma once
+
 // Arithmetic instructions: ADD, ADDC, SUBB, INC, DEC, MUL, DIV, DA.
 #include "emu/cpu_ops.h"
 
-using u8 = std::uint8_t;
-
-void CpuOps::addFlags(Cpu& c, u8 operand, bool carryIn) {
+inline void CpuOps::addFlags(Cpu& c, u8 operand, bool carryIn) {
     const unsigned a = c.acc();
     const unsigned ci = carryIn ? 1 : 0;
     const unsigned sum = a + operand + ci;
@@ -16,7 +16,7 @@ void CpuOps::addFlags(Cpu& c, u8 operand, bool carryIn) {
     c.accRef() = static_cast<u8>(sum);
 }
 
-void CpuOps::subbFlags(Cpu& c, u8 operand) {
+inline void CpuOps::subbFlags(Cpu& c, u8 operand) {
     const int a = c.acc();
     const int ci = c.carry() ? 1 : 0;
     const int diff = a - operand - ci;
@@ -30,76 +30,76 @@ void CpuOps::subbFlags(Cpu& c, u8 operand) {
 }
 
 // 24h        ADD A,#data      2 bytes, 1 cycle   0010 0100
-void CpuOps::addImm(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::addImm(Cpu& c, u8, u8 b1, u8) {
     addFlags(c, b1, false);
 }
 // 25h        ADD A,direct     2 bytes, 1 cycle   0010 0101
-void CpuOps::addDir(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::addDir(Cpu& c, u8, u8 b1, u8) {
     addFlags(c, c.readDirect(b1), false);
 }
 // 26h-27h    ADD A,@Ri        1 byte, 1 cycle    0010 011i
-void CpuOps::addInd(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::addInd(Cpu& c, u8 op, u8, u8) {
     addFlags(c, c.readIndirect(riAddr(c, op)), false);
 }
 // 28h-2Fh    ADD A,Rn         1 byte, 1 cycle    0010 1rrr
-void CpuOps::addReg(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::addReg(Cpu& c, u8 op, u8, u8) {
     addFlags(c, c.regRef(op & 7), false);
 }
 
 // 34h        ADDC A,#data     2 bytes, 1 cycle   0011 0100
-void CpuOps::addcImm(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::addcImm(Cpu& c, u8, u8 b1, u8) {
     addFlags(c, b1, c.carry());
 }
 // 35h        ADDC A,direct    2 bytes, 1 cycle   0011 0101
-void CpuOps::addcDir(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::addcDir(Cpu& c, u8, u8 b1, u8) {
     addFlags(c, c.readDirect(b1), c.carry());
 }
 // 36h-37h    ADDC A,@Ri       1 byte, 1 cycle    0011 011i
-void CpuOps::addcInd(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::addcInd(Cpu& c, u8 op, u8, u8) {
     addFlags(c, c.readIndirect(riAddr(c, op)), c.carry());
 }
 // 38h-3Fh    ADDC A,Rn        1 byte, 1 cycle    0011 1rrr
-void CpuOps::addcReg(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::addcReg(Cpu& c, u8 op, u8, u8) {
     addFlags(c, c.regRef(op & 7), c.carry());
 }
 
 // 94h        SUBB A,#data     2 bytes, 1 cycle   1001 0100
-void CpuOps::subbImm(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::subbImm(Cpu& c, u8, u8 b1, u8) {
     subbFlags(c, b1);
 }
 // 95h        SUBB A,direct    2 bytes, 1 cycle   1001 0101
-void CpuOps::subbDir(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::subbDir(Cpu& c, u8, u8 b1, u8) {
     subbFlags(c, c.readDirect(b1));
 }
 // 96h-97h    SUBB A,@Ri       1 byte, 1 cycle    1001 011i
-void CpuOps::subbInd(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::subbInd(Cpu& c, u8 op, u8, u8) {
     subbFlags(c, c.readIndirect(riAddr(c, op)));
 }
 // 98h-9Fh    SUBB A,Rn        1 byte, 1 cycle    1001 1rrr
-void CpuOps::subbReg(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::subbReg(Cpu& c, u8 op, u8, u8) {
     subbFlags(c, c.regRef(op & 7));
 }
 
 // 04h        INC A            1 byte, 1 cycle    0000 0100
-void CpuOps::incA(Cpu& c, u8, u8, u8) {
+inline void CpuOps::incA(Cpu& c, u8, u8, u8) {
     ++c.accRef();
 }
 // 05h        INC direct       2 bytes, 1 cycle   0000 0101   (ports: read-modify-write on the
 // latch)
-void CpuOps::incDir(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::incDir(Cpu& c, u8, u8 b1, u8) {
     c.writeDirect(b1, static_cast<u8>(c.readDirectLatch(b1) + 1));
 }
 // 06h-07h    INC @Ri          1 byte, 1 cycle    0000 011i
-void CpuOps::incInd(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::incInd(Cpu& c, u8 op, u8, u8) {
     const u8 a = riAddr(c, op);
     c.writeIndirect(a, static_cast<u8>(c.readIndirect(a) + 1));
 }
 // 08h-0Fh    INC Rn           1 byte, 1 cycle    0000 1rrr
-void CpuOps::incReg(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::incReg(Cpu& c, u8 op, u8, u8) {
     ++c.regRef(op & 7);
 }
 // A3h        INC DPTR         1 byte, 2 cycles   1010 0011
-void CpuOps::incDptr(Cpu& c, u8, u8, u8) {
+inline void CpuOps::incDptr(Cpu& c, u8, u8, u8) {
     u8& dpl = c.rawSfr(sfr::kDpl);
     if (++dpl == 0) {
         ++c.rawSfr(sfr::kDph);
@@ -107,25 +107,25 @@ void CpuOps::incDptr(Cpu& c, u8, u8, u8) {
 }
 
 // 14h        DEC A            1 byte, 1 cycle    0001 0100
-void CpuOps::decA(Cpu& c, u8, u8, u8) {
+inline void CpuOps::decA(Cpu& c, u8, u8, u8) {
     --c.accRef();
 }
 // 15h        DEC direct       2 bytes, 1 cycle   0001 0101   (ports: latch)
-void CpuOps::decDir(Cpu& c, u8, u8 b1, u8) {
+inline void CpuOps::decDir(Cpu& c, u8, u8 b1, u8) {
     c.writeDirect(b1, static_cast<u8>(c.readDirectLatch(b1) - 1));
 }
 // 16h-17h    DEC @Ri          1 byte, 1 cycle    0001 011i
-void CpuOps::decInd(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::decInd(Cpu& c, u8 op, u8, u8) {
     const u8 a = riAddr(c, op);
     c.writeIndirect(a, static_cast<u8>(c.readIndirect(a) - 1));
 }
 // 18h-1Fh    DEC Rn           1 byte, 1 cycle    0001 1rrr
-void CpuOps::decReg(Cpu& c, u8 op, u8, u8) {
+inline void CpuOps::decReg(Cpu& c, u8 op, u8, u8) {
     --c.regRef(op & 7);
 }
 
 // A4h        MUL AB           1 byte, 4 cycles   1010 0100
-void CpuOps::mulAb(Cpu& c, u8, u8, u8) {
+inline void CpuOps::mulAb(Cpu& c, u8, u8, u8) {
     const unsigned p = static_cast<unsigned>(c.acc()) * c.b();
     c.accRef() = static_cast<u8>(p);
     c.rawSfr(sfr::kB) = static_cast<u8>(p >> 8);
@@ -133,7 +133,7 @@ void CpuOps::mulAb(Cpu& c, u8, u8, u8) {
     psw = static_cast<u8>((psw & 0x7B) | (p > 0xFF ? 0x04 : 0));
 }
 // 84h        DIV AB           1 byte, 4 cycles   1000 0100
-void CpuOps::divAb(Cpu& c, u8, u8, u8) {
+inline void CpuOps::divAb(Cpu& c, u8, u8, u8) {
     u8& psw = c.pswRef();
     const u8 divisor = c.b();
     if (divisor == 0) {
@@ -147,7 +147,7 @@ void CpuOps::divAb(Cpu& c, u8, u8, u8) {
     psw = static_cast<u8>(psw & 0x7B);
 }
 // D4h        DA A             1 byte, 1 cycle    1101 0100
-void CpuOps::daA(Cpu& c, u8, u8, u8) {
+inline void CpuOps::daA(Cpu& c, u8, u8, u8) {
     unsigned a = c.acc();
     u8& psw = c.pswRef();
     bool cy = (psw & 0x80) != 0;
