@@ -90,7 +90,8 @@ inline int CEmulator::stepInline() {
     return executeInline();
 }
 
-inline int CEmulator::executeInline() {
+// Inlined into run() as well, where it is the whole of the loop's usual path.
+[[gnu::always_inline]] inline int CEmulator::executeInline() {
     m_irq.releaseHold();
     const std::uint16_t pc = m_pc;
     const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(pc + 1));
