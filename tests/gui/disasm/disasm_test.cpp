@@ -23,6 +23,7 @@
 #include <QFile>
 #include <QListWidget>
 #include <QScrollBar>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -90,6 +91,7 @@ private slots:
     void CommandsAreEnabledWhereTheyMakeSense();
     void BreakpointDialogTakesAndShowsNames();
     void ChangedValuesAreMarkedAfterAStop();
+    void AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands();
 
 private:
     void OpenAndDownload();
@@ -345,6 +347,20 @@ void DisasmTest::ChangedValuesAreMarkedAfterAStop() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
     QVERIFY(m_frame->m_statusWnd->ChangedFields().none());
     QVERIFY(m_frame->m_sfrWnd->ChangedAddresses().none());
+}
+
+void DisasmTest::AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands() {
+    QFile plain(m_dir.filePath(QStringLiteral("plain.hex")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.write(":038000001200303B\r\n:00000001FF\r\n"); // LCALL 0030h
+    plain.close();
+    m_files->m_path = plain.fileName();
+    OpenAndDownload();
+    QVERIFY(m_frame->statusBar()->currentMessage().startsWith(QStringLiteral("Keine Symbole")));
+    QVERIFY(m_boxes->Texts().isEmpty()); // no error: the session goes on without names
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    QCOMPARE(QString::fromStdString(m_frame->DisasmWnd()->Lines().front().m_text),
+             QStringLiteral("LCALL 0030h"));
 }
 
 QTEST_MAIN(DisasmTest)
