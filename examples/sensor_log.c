@@ -47,9 +47,12 @@ void timer0_isr(void) __interrupt(1)
 
 unsigned int sum_to(unsigned char n) __reentrant
 {
+    unsigned char kept[2]; /* on the stack, one pair per call */
+    kept[0] = n;
+    kept[1] = n + n;
     if (n == 0)
         return 0;
-    return n + sum_to(n - 1);
+    return kept[0] + sum_to(n - 1);
 }
 
 static int scaled(unsigned char raw, unsigned char channel)

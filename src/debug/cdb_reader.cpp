@@ -481,6 +481,31 @@ void CCdbReader::ReadText(std::string_view text, CDebugInfo& info) {
     info.Finish();
 }
 
+bool CCdbReader::ReadFramePointer(std::string_view text, CDebugInfo& info) {
+    // A symbol line of the map: "     00000009  _bp      _bp" (value, name, module).
+    while (!text.empty()) {
+        const auto nl = text.find('\n');
+        const std::string_view line = text.substr(0, nl);
+        text = nl == std::string_view::npos ? std::string_view{} : text.substr(nl + 1);
+        Cursor c(line);
+        c.Until("0123456789ABCDEFabcdef");
+        const std::size_t start = c.Pos();
+        int value = 0;
+        if (line.substr(0, start).find_first_not_of(" \t") != std::string_view::npos ||
+            !c.Int(value, 16)) {
+            continue;
+        }
+        c.Until("_");
+        const std::string_view name = c.Until(" \t\r");
+        if (name == "_bp" && value >= 0 && value <= 0xFF) {
+            info.hasFramePointer = true;
+            info.framePointer = static_cast<std::uint8_t>(value);
+            return true;
+        }
+    }
+    return false;
+}
+
 int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -499,5 +524,16 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
         }
     }
     ReadText(text, info);
+    std::string mapPath = path;
+    const auto dot = mapPath.rfind('.');
+    if (dot != std::string::npos && mapPath.find('/', dot) == std::string::npos) {
+        mapPath.erase(dot);
+    }
+    std::ifstream map(mapPath + ".map", std::ios::binary);
+    if (map) {
+        const std::string mapText{std::istreambuf_iterator<char>(map),
+                                  std::istreambuf_iterator<char>()};
+        ReadFramePointer(mapText, info);
+    }
     return 1;
 }

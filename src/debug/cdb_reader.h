@@ -9,8 +9,12 @@
 /// A damaged or unknown record is skipped and counted; nothing in the text can crash it.
 class CCdbReader {
 public:
-    /// Reads the file into info. Returns 1, or 0 if it cannot be opened (info is then empty).
+    /// Reads the file into info, and the frame pointer's address from the linker map beside
+    /// it (the same name ending in .map) when there is one. Returns 1, or 0 if the file cannot
+    /// be opened (info is then empty).
     static int ReadFile(const std::string& path, CDebugInfo& info);
+    /// Takes the address of _bp from the text of a linker map. Returns true if it was there.
+    static bool ReadFramePointer(std::string_view mapText, CDebugInfo& info);
     /// Reads the text of a debug file into info.
     static void ReadText(std::string_view text, CDebugInfo& info);
 

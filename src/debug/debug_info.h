@@ -22,6 +22,10 @@ public:
     std::vector<CdbLine> asmLines; // sorted by address once Finish() ran
     int skippedRecords = 0;        // damaged or unknown records
     int firstSkippedLine = 0;      // the line number of the first of them, 0 if none
+    /// Where the reentrant functions' frame pointer (_bp) lives in internal data, from the
+    /// linker map; their stack locals are found from it.
+    bool hasFramePointer = false;
+    std::uint8_t framePointer = 0;
 
     /// Sorts the line records and fills in the structure sizes; the reader calls it. Without C
     /// lines the assembly lines become the lines, in the file <module>.asm.

@@ -60,6 +60,18 @@ DebugValue CValueAccess::FromSymbol(const CdbSymbol& s) const {
         }
         return v;
     }
+    if (s.onStack && s.space == 'B' && m_info.hasFramePointer) {
+        // Offsets count from the frame pointer the function set up: locals above it,
+        // parameters below the return address.
+        std::uint8_t bp = 0;
+        if (m_memory.Read(MemorySpace::InternalData, m_info.framePointer, {&bp, 1}) != 1) {
+            v.place = ValuePlace::Nowhere("nicht lesbar");
+            return v;
+        }
+        v.place = ValuePlace::Range(ValuePlace::Space::Data,
+                                    static_cast<std::uint8_t>(bp + s.stackOffset), size);
+        return v;
+    }
     if (s.onStack || s.space == 'A' || s.space == 'B') {
         v.place = ValuePlace::Nowhere("auf dem Stapel");
         return v;

@@ -216,7 +216,7 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
         const char* line;
     };
     const Step steps[] = {
-        {ID_PROGRAM_LINE_STEP, "if (n == 0)"},
+        {ID_PROGRAM_LINE_STEP, "kept[0] = n;"},
         {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);"},
         {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {"},
     };

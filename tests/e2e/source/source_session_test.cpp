@@ -208,9 +208,9 @@ TEST_F(SourceSession, TheCallStackOnTheBoardFollowsTheRecursion) {
     EXPECT_EQ(note, "");
     ASSERT_EQ(frames.size(), 6u);
     EXPECT_EQ(frames[5].function->name, "main");
-    EXPECT_EQ(frames[4].line->line, LineOf("return n + sum_to(n - 1);"));
-    EXPECT_EQ(Step(K::Out), LineOf("return n + sum_to(n - 1);"));
-    EXPECT_EQ(Step(K::Out), LineOf("return n + sum_to(n - 1);"));
+    EXPECT_EQ(frames[4].line->line, LineOf("return kept[0] + sum_to(n - 1);"));
+    EXPECT_EQ(Step(K::Out), LineOf("return kept[0] + sum_to(n - 1);"));
+    EXPECT_EQ(Step(K::Out), LineOf("return kept[0] + sum_to(n - 1);"));
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(ExampleSteps, TheThreeStepsLandOnTheLinesTheSourceSays) {
     };
     const Case cases[] = {
         {"unsigned int depth = sum_to(4);", K::Over, "for (i = 0; i < 6; i++) {", true},
-        {"unsigned int depth = sum_to(4);", K::Into, "if (n == 0)", true},
+        {"unsigned int depth = sum_to(4);", K::Into, "kept[0] = n;", true},
         {"cur.value = scaled(window[1], cur.channel);", K::Into,
          "int v = raw * gains[channel & 3];", true},
         {"record(&cur);", K::Into, "unsigned char slot = passes & 3;", true},
@@ -73,11 +73,13 @@ TEST_F(ExampleSteps, TheThreeStepsLandOnTheLinesTheSourceSays) {
 }
 
 TEST_F(ExampleSteps, StepsInARecursionStayInTheirFrame) {
-    const std::uint16_t recurse = AddressOf(info, "return n + sum_to(n - 1);");
+    const std::uint16_t recurse = AddressOf(info, "return kept[0] + sum_to(n - 1);");
     target.RunTo(recurse); // n is 4
     const std::uint8_t sp = target.cpu->sp();
-    EXPECT_EQ(Step(K::Over), LineOf("return n + sum_to(n - 1);") + 1);
-    EXPECT_EQ(target.cpu->sp(), sp);
+    std::string note;
+    EXPECT_EQ(Frames(note).size(), 2u); // sum_to(4) and main
+    EXPECT_EQ(Step(K::Over), LineOf("return kept[0] + sum_to(n - 1);") + 1);
+    EXPECT_EQ(Frames(note).size(), 2u);
     EXPECT_EQ(target.cpu->dptr(), 10); // the whole recursion's result: 4 + 3 + 2 + 1
     EXPECT_GT(target.runs, 0);
 
@@ -87,11 +89,10 @@ TEST_F(ExampleSteps, StepsInARecursionStayInTheirFrame) {
     target.RunTo(recurse, 2); // n is 3, one frame deeper
     const std::uint8_t deeper = target.cpu->sp();
     EXPECT_GT(deeper, sp);
-    EXPECT_EQ(Step(K::Out), LineOf("return n + sum_to(n - 1);"));
+    EXPECT_EQ(Step(K::Out), LineOf("return kept[0] + sum_to(n - 1);"));
     EXPECT_FALSE(info.IsLineStart(target.Pc()));
     EXPECT_LT(target.cpu->sp(), deeper);
-    std::string note;
-    EXPECT_EQ(Frames(note).size(), 2u); // sum_to(4) and main
+    EXPECT_EQ(Frames(note).size(), 2u);
 }
 
 TEST_F(ExampleSteps, TheCallStackFollowsTheRecursion) {
@@ -106,7 +107,7 @@ TEST_F(ExampleSteps, TheCallStackFollowsTheRecursion) {
         EXPECT_TRUE(frames[i].certain);
     }
     EXPECT_EQ(frames[0].line->line, LineOf("return 0;"));
-    EXPECT_EQ(frames[1].line->line, LineOf("return n + sum_to(n - 1);"));
+    EXPECT_EQ(frames[1].line->line, LineOf("return kept[0] + sum_to(n - 1);"));
     EXPECT_EQ(frames[5].function->name, "main");
     EXPECT_EQ(frames[5].line->line, LineOf("unsigned int depth = sum_to(4);"));
     for (int i = 1; i < 6; ++i) {

@@ -104,10 +104,9 @@ TEST(SourceSession, TheExampleOpensWithItsSource) {
     EXPECT_EQ(at, line);
     const std::uint16_t sum = session.Info().FindFunction("sum_to")->start;
     const std::uint16_t marks[] = {address, static_cast<std::uint16_t>(address + 1), sum};
-    // sum_to's header and its first statement share the address.
+    // An address inside a line marks nothing; a function's start marks its header.
     EXPECT_EQ(session.LinesAt("sensor_log.c", marks),
-              (std::set<int>{example::LineOf("unsigned int sum_to"), example::LineOf("if (n == 0)"),
-                             line}));
+              (std::set<int>{example::LineOf("unsigned int sum_to"), line}));
     EXPECT_EQ(session.Source("gone.c", path, error), nullptr);
     EXPECT_EQ(error, CSourceText::MissingText("gone.c"));
 }

@@ -120,6 +120,44 @@ TEST_F(StoppedExample, LiveLocalsInTheInnerBlock) {
     EXPECT_EQ(Eval("cur.stamp"), "1002");
 }
 
+TEST_F(StoppedExample, StackLocalsOfAReentrantFunctionAreFoundFromItsFramePointer) {
+    ASSERT_TRUE(info.hasFramePointer);
+    target.RunTo(example::AddressOf(info, "if (n == 0)"));
+    auto locals = ByName(reader.Locals(target.Pc(), false));
+    EXPECT_EQ(locals["n"].value, "4");
+    EXPECT_EQ(locals["kept"].value, "{4, 8}");
+    // One call deeper, the frame pointer has moved with the frame.
+    target.RunTo(example::AddressOf(info, "if (n == 0)"));
+    EXPECT_EQ(Eval("kept"), "{3, 6}");
+    DebugValue kept;
+    std::string error;
+    ASSERT_TRUE(evaluator.Evaluate("kept[1]", kept, error));
+    ASSERT_EQ(reader.SetValue(kept, "99", error), 1) << error;
+    const std::uint8_t bp = target.cpu->iram(info.framePointer);
+    EXPECT_EQ(target.cpu->iram(static_cast<std::uint8_t>(bp + 2)), 99);
+}
+
+TEST(FramePointer, TheMapLineOfBpGivesItsAddress) {
+    const struct {
+        const char* text;
+        bool found;
+        int address;
+    } cases[] = {
+        {"     00000008  _bp                                _bp\n", true, 8},
+        {"C:   00000008  s_OSEG\n     0000001A  _bp      _bp\r\n", true, 0x1A},
+        {"     00000008  _bpx                               _bp\n", false, 0},
+        {"     00000108  _bp                                _bp\n", false, 0},
+        {"_bp 00000008\n", false, 0},
+        {"", false, 0},
+    };
+    for (const auto& c : cases) {
+        CDebugInfo info;
+        EXPECT_EQ(CCdbReader::ReadFramePointer(c.text, info), c.found) << c.text;
+        EXPECT_EQ(info.hasFramePointer, c.found) << c.text;
+        EXPECT_EQ(info.framePointer, c.address) << c.text;
+    }
+}
+
 TEST_F(StoppedExample, AStructureIsReadInOneGo) {
     const int before = target.reads;
     EXPECT_EQ(Eval("last"), "{channel=1, value=5, stamp=11}");
