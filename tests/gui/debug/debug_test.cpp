@@ -137,6 +137,7 @@ private slots:
     void StopWithWindowClosedThenContinue();
     void ContinueTakesThePcFromTheWindow();
     void BreakpointReportAfterPlainStart();
+    void StopRacedByABreakpointReport();
     void StrayByteIsIgnored();
     void ReportDuringTheReportsOwnBox();
     void ReportWhileDialogIsOpen();
@@ -313,9 +314,9 @@ void DebugTest::OpenAsksForTheObjectPattern() {
     QCOMPARE(m_files->m_last.m_initialName, QStringLiteral("*.obj"));
     QCOMPARE(m_files->m_last.m_filter,
              QStringLiteral("Objektdatei (*.obj)|*.obj|Alle (*.*)|*.*||"));
-    QCOMPARE(FileOpenDialog::NameFilters(m_files->m_last.m_filter),
-             QStringList({QStringLiteral("Objektdatei (*.obj) (*)"),
-                          QStringLiteral("Alle (*.*) (*)")}));
+    QCOMPARE(
+        FileOpenDialog::NameFilters(m_files->m_last.m_filter),
+        QStringList({QStringLiteral("Objektdatei (*.obj) (*)"), QStringLiteral("Alle (*.*) (*)")}));
 
     QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
     CStatusWnd* window = m_frame->m_statusWnd;
@@ -560,6 +561,24 @@ void DebugTest::BreakpointReportAfterPlainStart() {
     QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
     QCOMPARE(Sent(), Bytes{});
+}
+
+void DebugTest::StopRacedByABreakpointReport() {
+    OpenFile(m_goodHex);
+    Download();
+    m_line->Answer(1, {'U'});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_RESTART));
+    Sent();
+    // The program reached the breakpoint at 8010h just before the 8Dh: its report comes
+    // first, then the PC the stopped monitor answers.
+    m_line->Answer(1, {0xBB, 0x80, 0x13, 0x80, 0x10}, 0, 2);
+    m_line->Answer(1, RegisterReply(0x66));
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
+    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8010"));
+    QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
+    QCOMPARE(Sent(), (Bytes{0x8D, 0x9D}));
+    QVERIFY(m_boxes->Boxes().empty());
 }
 
 void DebugTest::StrayByteIsIgnored() {

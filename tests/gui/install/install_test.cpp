@@ -115,7 +115,6 @@ private slots:
     void gaugeFollowsEveryBlock();
     void blockBoundaries();
     void hostileTargetPathGivesExactMenuEntry();
-    void writeErrorStopsTheInstallation_data();
     void writeErrorStopsTheInstallation();
     void destinationThatCannotBeCreatedIsReported();
     void namesThatAreNoRegularFilesAreRefusedWithoutWaiting();
@@ -601,33 +600,22 @@ void InstallTest::hostileTargetPathGivesExactMenuEntry() {
     CheckMenuRuns(target);
 }
 
-void InstallTest::writeErrorStopsTheInstallation_data() {
-    QTest::addColumn<bool>("fileSizeLimit");
-    QTest::newRow("short write in the middle") << true;
-}
-
 void InstallTest::writeErrorStopsTheInstallation() {
-    QFETCH(bool, fileSizeLimit);
     QVERIFY(QDir().mkpath(DefaultTarget()));
-    QString expectedText;
+    // The third block of hinweise.wri is cut short by the limit, the next write refused.
+    std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
-    if (fileSizeLimit) {
-        // The third block of hinweise.wri is cut short by the limit, the next write refused.
-        std::signal(SIGXFSZ, SIG_IGN);
-        QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-        struct rlimit limited = saved;
-        limited.rlim_cur = 80000;
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
-        expectedText = "E/A-Fehler bei " + DefaultTarget() +
-                       "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(EFBIG));
-    }
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 80000;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    const QString expectedText = "E/A-Fehler bei " + DefaultTarget() +
+                                 "/hinweise.wri: " + QString::fromLocal8Bit(std::strerror(EFBIG));
     RecordingMessages messages;
     TInstallWnd form(&messages);
     form.show();
     form.Btn_OK->click();
-    if (fileSizeLimit) {
-        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
-    }
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
     QCOMPARE(messages.shown.size(), 2);
     QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Confirmation);
     QCOMPARE(messages.shown[1].kind, InstallMessages::Kind::Error);
@@ -642,10 +630,8 @@ void InstallTest::writeErrorStopsTheInstallation() {
     QVERIFY(!QFileInfo::exists(DefaultTarget() + "/k80535.sfr"));
     QVERIFY(!QFileInfo::exists(DefaultTarget() + "/zandrel"));
     QVERIFY(!QFileInfo::exists(DesktopPath()));
-    if (fileSizeLimit) {
-        QCOMPARE(QFileInfo(DefaultTarget() + "/hinweise.wri").size(), 80000);
-        QCOMPARE(form.Gauge->value(), Percent(7552 + 315 + 390 + 7564 + 7564 + 7572 + 80000));
-    }
+    QCOMPARE(QFileInfo(DefaultTarget() + "/hinweise.wri").size(), 80000);
+    QCOMPARE(form.Gauge->value(), Percent(7552 + 315 + 390 + 7564 + 7564 + 7572 + 80000));
 }
 
 void InstallTest::destinationThatCannotBeCreatedIsReported() {
