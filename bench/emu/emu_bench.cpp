@@ -1,6 +1,7 @@
 // Simulation rate of our emulator against s51 on the same SDCC-compiled program, measured side
 // by side in one run: both run the workload from reset to its final SJMP $, which must take
 // the same number of machine cycles on both; the rates are cycles per second of wall time.
+// Each program named on the command line is measured in turn.
 
 #include "board_setup.h"
 #include "emu/emulator.h"
@@ -68,14 +69,8 @@ bool RunS51(const std::string& path, std::uint16_t end, double& seconds,
     return true;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "Aufruf: zandrel_emu_bench PROGRAMM.ihx\n");
-        return 2;
-    }
-    const std::string path = argv[1];
+/// Measures one program side by side with s51; returns 0, or 1 when it cannot.
+int BenchProgram(const std::string& path) {
     CHexImage image;
     std::string error;
     if (image.Load(path, error) != 0) {
@@ -121,6 +116,20 @@ int main(int argc, char** argv) {
                 ourRate / 1e6, ourRate / realTime);
     std::printf("s51:          %8.3f s  %8.2f Mio. Zyklen/s  (%.0f-fache Echtzeit)\n", s51,
                 s51Rate / 1e6, s51Rate / realTime);
-    std::printf("Verhältnis:   %.1f (Ziel: mindestens 10)\n", ourRate / s51Rate);
+    std::printf("Verhältnis:   %.1f (Ziel: mindestens 40)\n", ourRate / s51Rate);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "Aufruf: zandrel_emu_bench PROGRAMM.ihx ...\n");
+        return 2;
+    }
+    int rc = 0;
+    for (int i = 1; i < argc; ++i) {
+        rc |= BenchProgram(argv[i]);
+    }
+    return rc;
 }

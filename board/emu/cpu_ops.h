@@ -31,7 +31,7 @@ struct CpuOps {
     /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
     /// cycle is already seen.
     static bool readBitLate(Cpu& c, u8 b, bool latch) {
-        if (b < 0x80) {
+        if (b < 0x80 || Cpu::plainSfr(Cpu::bitByte(b))) {
             return latch ? bitLatch(c, b) : bit(c, b);
         }
         return bitAfterOneCycle(c, b, latch);

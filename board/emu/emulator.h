@@ -191,16 +191,32 @@ private:
     std::uint8_t parity() const { return static_cast<std::uint8_t>(__builtin_parity(acc())); }
     std::uint8_t& regRef(int n) { return m_iram[m_bank + n]; }
 
+    /// ACC, B, SP, DPL and DPH: SFRs that hold what is written and have no side effects, so the
+    /// instructions reach them without the SFR dispatch.
+    static bool plainSfr(std::uint8_t address) {
+        constexpr std::uint64_t kLow = 0x0E;                         // 81h-83h
+        constexpr std::uint64_t kHigh = (1ull << 32) | (1ull << 48); // E0h, F0h
+        const unsigned i = address - 0x80u;
+        return (((i < 64 ? kLow : kHigh) >> (i & 63)) & 1) != 0;
+    }
     std::uint8_t readDirect(std::uint8_t address) {
-        return address < 0x80 ? m_iram[address] : readSfr(address, false);
+        if (address < 0x80) {
+            return m_iram[address];
+        }
+        return plainSfr(address) ? rawSfr(address) : readSfr(address, false);
     }
     /// Read-modify-write instructions read port latches, not pins.
     std::uint8_t readDirectLatch(std::uint8_t address) {
-        return address < 0x80 ? m_iram[address] : readSfr(address, true);
+        if (address < 0x80) {
+            return m_iram[address];
+        }
+        return plainSfr(address) ? rawSfr(address) : readSfr(address, true);
     }
     void writeDirect(std::uint8_t address, std::uint8_t value) {
         if (address < 0x80) {
             m_iram[address] = value;
+        } else if (plainSfr(address)) {
+            rawSfr(address) = value;
         } else {
             writeSfr(address, value);
         }
