@@ -121,6 +121,16 @@ std::string CDapServer::OnConfigurationDone(const json&, json&) {
     if (std::string error = SyncBreakpoints(); !error.empty()) {
         return error;
     }
+    if (m_args.m_noDebug) {
+        // Run without debugging: every SFR to its reset value, the board deaf until reset.
+        if (const LinkResult result = m_engine->StartPlain(); result < 0) {
+            return LinkText(result);
+        }
+        Output("Programm läuft ohne Debugger");
+        m_link->DisableRxNotify();
+        SendEvent("terminated");
+        return {};
+    }
     if (m_args.m_stopOnEntry) {
         m_engine->NoteStop(StopReason::kEntry, m_pc);
         SendStopped("entry");

@@ -163,7 +163,8 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     }
 
     if (!ReadBool(arguments, "stopOnEntry", args.m_stopOnEntry, error) ||
-        !ReadBool(arguments, "download", args.m_download, error)) {
+        !ReadBool(arguments, "download", args.m_download, error) ||
+        !ReadBool(arguments, "noDebug", args.m_noDebug, error)) {
         return error;
     }
 

@@ -15,6 +15,7 @@ struct LaunchArguments {
     bool m_virtualBoard = false; // start zandrel-board for the session
     bool m_stopOnEntry = false;
     bool m_download = true;
+    bool m_noDebug = false;               // the client's "run without debugging"
     std::vector<std::string> m_boardArgs; // extra options for the virtual board
 };
 

@@ -257,7 +257,19 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
               "Unbekannter Befehl „restartFrame“");
     EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),
               std::string::npos);
-    EXPECT_FALSE(m_dap.Request("readMemory", {{"memoryReference", 7}}).value("success", true));
+    // Arguments of the wrong shape are refused, whatever the request.
+    const std::pair<const char*, json> shapes[] = {
+        {"readMemory", {{"memoryReference", 7}}},
+        {"setBreakpoints", {{"source", 5}}},
+        {"setBreakpoints", {{"source", {{"path", "x.c"}}}, {"breakpoints", {{{"line", "zwei"}}}}}},
+        {"setFunctionBreakpoints", {{"breakpoints", {{{"name", 1}}}}}},
+        {"setInstructionBreakpoints", {{"breakpoints", "alle"}}},
+    };
+    for (const auto& [command, arguments] : shapes) {
+        const json answer = m_dap.Request(command, arguments);
+        EXPECT_FALSE(answer.empty()) << command;
+        EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
+    }
 
     // Still usable: a good launch works after all that.
     const json launch =
@@ -318,5 +330,12 @@ TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     std::uint16_t pc = 0;
     EXPECT_EQ(link.Stop(pc), 1);
     EXPECT_GE(pc, 0x8000);
+}
+TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
+    Launch({{"noDebug", true}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    EXPECT_FALSE(m_dap.WaitEvent("terminated").empty());
+    EXPECT_NE(m_dap.OutputText().find("Programm läuft ohne Debugger"), std::string::npos);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 } // namespace
