@@ -50,13 +50,15 @@ constexpr FileCalls kCalls{Read, Write, Fsync};
 
 // One directory for the whole run, removed at exit.
 const std::string& Dir() {
-    static const std::string dir = [] {
+    // Never destroyed, so the removal at exit still finds the name.
+    static const std::string* const dir = [] {
         char name[] = "/tmp/zandrel-fuzz-XXXXXX";
         const char* made = ::mkdtemp(name);
+        auto* path = new std::string(made != nullptr ? made : "/tmp/zandrel-fuzz-none");
         std::atexit([] { ::rmdir(Dir().c_str()); }); // each input removes its own file
-        return std::string(made != nullptr ? made : "/tmp/zandrel-fuzz-none");
+        return path;
     }();
-    return dir;
+    return *dir;
 }
 
 void Put(const std::string& path, std::span<const std::uint8_t> bytes) {
