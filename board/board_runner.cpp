@@ -232,9 +232,11 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
     while (!stop) {
         if (reset) {
             reset = 0;
-            Reset();
-            std::printf("Reset-Taste gedrückt: der Monitor startet neu\n");
-            std::fflush(stdout);
+            if (m_emu) { // the loop-back plug has no controller to reset
+                Reset();
+                std::printf("Reset-Taste gedrückt: der Monitor startet neu\n");
+                std::fflush(stdout);
+            }
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         double target = base + elapsed * m_cyclesPerSecond;
