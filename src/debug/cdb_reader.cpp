@@ -524,12 +524,7 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
         }
     }
     ReadText(text, info);
-    std::string mapPath = path;
-    const auto dot = mapPath.rfind('.');
-    if (dot != std::string::npos && mapPath.find('/', dot) == std::string::npos) {
-        mapPath.erase(dot);
-    }
-    std::ifstream map(mapPath + ".map", std::ios::binary);
+    std::ifstream map(std::filesystem::path(path).replace_extension(".map"), std::ios::binary);
     if (map) {
         const std::string mapText{std::istreambuf_iterator<char>(map),
                                   std::istreambuf_iterator<char>()};
