@@ -161,7 +161,7 @@ std::string CDapServer::OnInitialize(const json&, json& body) {
         {"supportsSetVariable", true},
         {"supportsReadMemoryRequest", true},
         {"supportsWriteMemoryRequest", true},
-        {"supportsDisassembleRequest", false},
+        {"supportsDisassembleRequest", true},
         {"supportsSteppingGranularity", true},
         {"supportsTerminateRequest", true},
         {"supportsValueFormattingOptions", true},

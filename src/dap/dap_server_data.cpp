@@ -3,9 +3,11 @@
 
 #include "dap/dap_text.h"
 #include "debug/debug_result.h"
+#include "debug/disassembly.h"
 #include "files/number_text.h"
 #include "files/sfr_file.h"
 #include "link/target_link.h"
+#include "mcs51/chip_type.h"
 
 #include <algorithm>
 
@@ -329,6 +331,75 @@ std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
     return {};
 }
 
-std::string CDapServer::OnDisassemble(const json&, json&) {
-    return "Disassemblieren ist noch nicht verfügbar";
+std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    const std::string reference = arguments.value("memoryReference", std::string());
+    long long base = 0;
+    MemorySpace space = MemorySpace::Program;
+    if (!ParseNumber(reference, base) &&
+        (!ParseMemoryReference(reference, space, base) || space != MemorySpace::Program)) {
+        return "Keine Codeadresse: " + reference;
+    }
+    base += arguments.value("offset", 0LL);
+    const long long count = std::clamp(arguments.value("instructionCount", 0LL), 0LL, 4096LL);
+    long long skip = arguments.value("instructionOffset", 0LL);
+    // Instructions before the address: each step back finds the one that ends there.
+    std::uint16_t start = static_cast<std::uint16_t>(std::clamp(base, 0LL, 0xFFFFLL));
+    int missing = 0; // asked for before address 0
+    for (; skip < 0; ++skip) {
+        if (start == 0) {
+            ++missing;
+            continue;
+        }
+        start = PreviousInstruction(*m_engine, start);
+    }
+    const auto chip = static_cast<ChipType>(m_args.m_controller);
+    std::vector<DisasmLine> lines;
+    if (skip > 0) {
+        if (const LinkResult result = Disassemble(*m_engine, chip, start,
+                                                  static_cast<int>(std::min(skip, 4096LL)), lines);
+            result < 0) {
+            return LinkText(result);
+        }
+        start = lines.empty()
+                    ? start
+                    : static_cast<std::uint16_t>(lines.back().m_address + lines.back().m_length);
+        lines.clear();
+    }
+    json instructions = json::array();
+    for (int i = 0; i < missing && instructions.size() < static_cast<std::size_t>(count); ++i) {
+        instructions.push_back(
+            {{"address", "0x0000"}, {"instruction", "??"}, {"presentationHint", "invalid"}});
+    }
+    const int wanted = static_cast<int>(count) - static_cast<int>(instructions.size());
+    if (wanted > 0) {
+        if (const LinkResult result = Disassemble(*m_engine, chip, start, wanted, lines);
+            result < 0) {
+            return LinkText(result);
+        }
+    }
+    for (const DisasmLine& line : lines) {
+        json instruction = {{"address", AddressReference(line.m_address)},
+                            {"instructionBytes", line.m_bytes},
+                            {"instruction", line.m_text}};
+        if (!line.m_label.empty()) {
+            instruction["symbol"] = line.m_label;
+        }
+        if (Info().IsLineStart(line.m_address)) {
+            if (const CdbLine* source = Info().LineAt(line.m_address)) {
+                instruction["location"] = SourceOf(source->file);
+                instruction["line"] = source->line;
+            }
+        }
+        instructions.push_back(std::move(instruction));
+    }
+    // Past FFFFh there is nothing; the client still gets as many as it asked for.
+    while (instructions.size() < static_cast<std::size_t>(count)) {
+        instructions.push_back(
+            {{"address", "0xFFFF"}, {"instruction", "??"}, {"presentationHint", "invalid"}});
+    }
+    body = {{"instructions", std::move(instructions)}};
+    return {};
 }

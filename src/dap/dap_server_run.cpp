@@ -260,17 +260,6 @@ std::string CDapServer::SyncBreakpoints() {
         if (m_engine->HasBreakpoint(address)) {
             continue;
         }
-        // Two patches must not overlap: each takes 3 code bytes.
-        for (const UserBreakpoint& other : m_engine->Breakpoints()) {
-            if (static_cast<std::uint16_t>(address - other.m_address) <= 2 ||
-                static_cast<std::uint16_t>(other.m_address - address) <= 2) {
-                m_plantErrors[address] =
-                    "Liegt in den 3 Bytes des Breakpoints bei " + HexWord(other.m_address) + "h";
-            }
-        }
-        if (m_plantErrors.contains(address)) {
-            continue;
-        }
         if (const LinkResult result = m_engine->AddBreakpoint(address); result < 0) {
             m_plantErrors[address] = ErrorText(result);
         }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <map>
 #include <regex>
+#include <sstream>
 
 namespace {
 using json = nlohmann::json;
@@ -120,10 +121,16 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     EXPECT_FALSE(bad["body"]["breakpoints"][0].value("verified", true)) << bad.dump();
     char reference[8];
     std::snprintf(reference, sizeof reference, "0x%04X", mainAddress);
+    // A second breakpoint inside the first one's 3 bytes is refused.
     const json planted = m_dap.Request("setInstructionBreakpoints",
-                                       {{"breakpoints", {{{"instructionReference", reference}}}}});
+                                       {{"breakpoints",
+                                         {{{"instructionReference", reference}},
+                                          {{"instructionReference", reference}, {"offset", 1}}}}});
     ASSERT_TRUE(planted.value("success", false)) << planted.dump();
     ASSERT_TRUE(planted["body"]["breakpoints"][0].value("verified", false)) << planted.dump();
+    EXPECT_FALSE(planted["body"]["breakpoints"][1].value("verified", true));
+    EXPECT_EQ(planted["body"]["breakpoints"][1].value("message", ""),
+              "Breakpoints müssen sich um 3 Bytes unterscheiden");
     const int id = planted["body"]["breakpoints"][0].value("id", -1);
 
     ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
@@ -131,6 +138,23 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     ASSERT_EQ(hit["body"].value("reason", ""), "breakpoint") << hit.dump();
     EXPECT_EQ(hit["body"]["hitBreakpointIds"], json::array({id}));
     EXPECT_EQ(PcOf(m_dap), mainAddress);
+
+    // The disassembly around the stop: two instructions before it, the program's own bytes
+    // at it (not the monitor's patch).
+    const json disassembly = m_dap.Request(
+        "disassemble",
+        {{"memoryReference", reference}, {"instructionOffset", -2}, {"instructionCount", 5}});
+    ASSERT_TRUE(disassembly.value("success", false)) << disassembly.dump();
+    const json& instructions = disassembly["body"]["instructions"];
+    ASSERT_EQ(instructions.size(), 5u);
+    EXPECT_EQ(instructions[2].value("address", ""), reference);
+    EXPECT_FALSE(instructions[2].value("instruction", "").empty());
+    std::istringstream bytes(instructions[2].value("instructionBytes", ""));
+    int at = mainAddress;
+    for (std::string byte; bytes >> byte; ++at) {
+        EXPECT_EQ(std::stoi(byte, nullptr, 16), image.at(at)) << at;
+    }
+    EXPECT_GT(at, mainAddress);
 
     // Code memory reads as the program has it, not with the monitor's patch.
     const json code = m_dap.Request(
