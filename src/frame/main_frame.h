@@ -199,6 +199,8 @@ private:
     void LineStep(int kind);
     /// What a line step's begin or resumption came to: a stop to show, a run, a failure.
     void TakeLineStep(int outcome, std::uint16_t pc);
+    /// The source window's breakpoint marks after a change elsewhere.
+    void ShowSourceBreakpoints();
     /// Whether a command of source-level debugging can run now.
     bool IsSourceCommandEnabled(int id) const;
 

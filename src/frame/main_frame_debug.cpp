@@ -224,6 +224,7 @@ void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
     if (m_disasmWnd) {
         ShowDisassemblyAt(m_disasmWnd->Top());
     }
+    ShowSourceBreakpoints();
 }
 
 void CMainFrame::LoadSessionNames() {

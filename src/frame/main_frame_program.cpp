@@ -276,6 +276,7 @@ void CMainFrame::OnProgramBreakpoints() {
         }
     }
     RefreshDisassembly();
+    ShowSourceBreakpoints();
 }
 
 void CMainFrame::OnViewRefresh() {

@@ -14,8 +14,16 @@ CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
         m_sourceViews = new CSourceViews(*m_link, *m_engine, m_pc, m_running, m_mdiArea, this);
         connect(m_sourceViews, &CSourceViews::ValuesChanged, this, [this] { RefreshViews(); });
+        connect(m_sourceViews, &CSourceViews::BreakpointsChanged, this,
+                [this] { RefreshDisassembly(); });
     }
     return *m_sourceViews;
+}
+
+void CMainFrame::ShowSourceBreakpoints() {
+    if (m_sourceViews != nullptr) {
+        m_sourceViews->ShowBreakpoints();
+    }
 }
 
 void CMainFrame::OnWatchSource() {

@@ -127,6 +127,13 @@ void CSourceViews::ShowLine(std::uint16_t pc) {
         ShowSourceFile(file);
         m_sourceWnd->SetPcLine(line);
     }
+    ShowBreakpoints();
+}
+
+void CSourceViews::ShowBreakpoints() {
+    if (m_sourceWnd == nullptr) {
+        return;
+    }
     std::vector<std::uint16_t> addresses;
     for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
         addresses.push_back(m_link.GetBreakpointAddress(i));
@@ -173,7 +180,8 @@ void CSourceViews::OnBreakpointToggle(int line) {
             if (m_link.RemoveBreakpoint(i) != 1) {
                 Error("Der Haltepunkt ließ sich nicht entfernen.");
             }
-            ShowLine(m_pc);
+            ShowBreakpoints();
+            emit BreakpointsChanged();
             return;
         }
     }
@@ -183,7 +191,8 @@ void CSourceViews::OnBreakpointToggle(int line) {
     } else if (r < 0) {
         Error("Der Haltepunkt ließ sich nicht setzen.");
     }
-    ShowLine(m_pc);
+    ShowBreakpoints();
+    emit BreakpointsChanged();
 }
 
 void CSourceViews::OnChildren(const std::string& expression) {

@@ -48,6 +48,8 @@ public:
     void OpenSource(bool running);
     void OpenVariables(bool running);
     void OpenCallStack(bool running);
+    /// The breakpoint marks anew from the planted breakpoints (nothing is read).
+    void ShowBreakpoints();
 
     /// Starts a line step at the PC through control. Stopped: pc holds the new PC; Running:
     /// hand the run's stop to ResumeLineStep; Failed: LineStepError says why.
@@ -67,6 +69,8 @@ public:
 signals:
     /// Something was written to the board: the other windows should read again.
     void ValuesChanged();
+    /// A breakpoint was planted or lifted from the source window.
+    void BreakpointsChanged();
 
 private:
     void ShowLine(std::uint16_t pc);

@@ -7,6 +7,7 @@
 
 #include "debug/debug_engine.h"
 #include "debug/source_session.h"
+#include "dialoge/breakpoint_dlg.h"
 #include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "frame/source_views.h"
@@ -248,6 +249,18 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_frame->m_running, std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+
+    // A breakpoint planted in the breakpoint dialog shows in the margin at once.
+    const std::uint16_t p1 = example::AddressOf(views.Session().Info(), "P1 = passes;");
+    m_dialogs->Then([p1](CDialogTemplate& dialog) {
+        dialog.SetItemText(CBreakpointDlg::kAddressEdit, QString::number(p1, 16).toUpper());
+        QVERIFY(dialog.ClickButton(CBreakpointDlg::kAddButton));
+        QVERIFY(dialog.ClickButton(IDOK));
+    });
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_BREAKPOINTS));
+    QCOMPARE(m_dialogs->Pending(), std::size_t{0});
+    QCOMPARE(source->BreakpointLines(), std::set<int>{after});
+    m_boxes->Clear();
 
     // A program without its debug file: the windows say so and the session goes on.
     const QString bare = m_dir->filePath(QStringLiteral("bare.obj"));
