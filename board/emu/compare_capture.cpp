@@ -5,6 +5,8 @@
 
 #include "emu/emulator.h"
 
+#include <algorithm>
+
 namespace {
 
 // Low-byte address of each register; the high byte follows it.
@@ -51,4 +53,107 @@ bool CEmulator::captureOnWrite(std::uint8_t address) {
         }
     }
     return false;
+}
+
+// The compare side: CCEN mode 10 compares the register with timer 2 while timer 2 counts machine
+// cycles (T2I = 01). In compare mode 0 (T2CM = 0) a match drives the register's P1 pin high and
+// the overflow of timer 2 drives it low again; in mode 1 (T2CM = 1) the program's writes to the
+// pin go to a shadow latch, which a match copies onto the pin. Every match sets the register's
+// flag IEX3 to IEX6 in IRCON.
+
+namespace {
+
+constexpr std::uint8_t kCompare = 2;
+constexpr std::uint64_t kNoMatch = ~std::uint64_t{0};
+
+std::uint8_t CompareMask(std::uint8_t ccen) {
+    std::uint8_t mask = 0;
+    for (int channel = 0; channel < 4; ++channel) {
+        if (ModeOf(ccen, channel) == kCompare) {
+            mask = static_cast<std::uint8_t>(mask | (1u << channel));
+        }
+    }
+    return mask;
+}
+
+} // namespace
+
+void CEmulator::updateCompare() {
+    m_compareAt.fill(kNoMatch);
+    m_compareOverflowAt = kNoMatch;
+    m_compareNext = kNoMatch;
+    if (m_options.chip != ChipType::k80535) {
+        return;
+    }
+    const std::uint8_t ccen = rawSfr(sfr::kCcen);
+    const std::uint8_t t2con = rawSfr(sfr::kT2con);
+    if (CompareMask(ccen) == 0 || (t2con & 0x03) != 0x01) {
+        return;
+    }
+    m_timers.sync(*this, m_cycles);
+    const unsigned count = (static_cast<unsigned>(rawSfr(sfr::kTh2)) << 8) | rawSfr(sfr::kTl2);
+    // After an overflow timer 2 starts again from CRC in reload mode 0, else from 0000h.
+    const unsigned start =
+        (t2con & 0x18) == 0x10
+            ? (static_cast<unsigned>(rawSfr(sfr::kCrch)) << 8) | rawSfr(sfr::kCrcl)
+            : 0;
+    const std::uint64_t phase = m_timers.timer2Phase();
+    const bool halved = (t2con & 0x80) != 0; // T2PS: a step every second machine cycle
+    const auto cyclesFor = [&](std::uint64_t steps) {
+        return m_cycles + (halved ? 2 * steps - phase : steps);
+    };
+    for (int channel = 0; channel < 4; ++channel) {
+        if (ModeOf(ccen, channel) != kCompare) {
+            continue;
+        }
+        const std::uint8_t low = kLowByte[channel];
+        const unsigned value =
+            (static_cast<unsigned>(rawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | rawSfr(low);
+        std::uint64_t steps;
+        if (value > count) {
+            steps = value - count;
+        } else if (value >= start) { // through the overflow
+            steps = (0x10000u - count) + (value - start);
+        } else {
+            continue; // the count never gets there
+        }
+        m_compareAt[static_cast<std::size_t>(channel)] = cyclesFor(steps);
+        m_compareNext = std::min(m_compareNext, m_compareAt[static_cast<std::size_t>(channel)]);
+    }
+    if (!(t2con & 0x04)) { // mode 0 ends its pulses at the overflow
+        m_compareOverflowAt = cyclesFor(0x10000u - count);
+        m_compareNext = std::min(m_compareNext, m_compareOverflowAt);
+    }
+}
+
+void CEmulator::serviceCompare() {
+    if (m_cycles < m_compareNext) {
+        return;
+    }
+    const std::uint8_t t2con = rawSfr(sfr::kT2con);
+    std::uint8_t& latch = rawSfr(sfr::kP1);
+    const std::uint8_t mask = CompareMask(rawSfr(sfr::kCcen));
+    // The overflow first: a match at the reload value comes with it.
+    if (m_compareOverflowAt <= m_cycles) {
+        latch = static_cast<std::uint8_t>(latch & ~mask);
+    }
+    for (int channel = 0; channel < 4; ++channel) {
+        if (m_compareAt[static_cast<std::size_t>(channel)] > m_cycles) {
+            continue;
+        }
+        const auto bit = static_cast<std::uint8_t>(1u << channel);
+        const bool high = (t2con & 0x04) ? (m_compareShadow & bit) != 0 : true;
+        latch = static_cast<std::uint8_t>(high ? (latch | bit) : (latch & ~bit));
+        rawSfr(sfr::kIrcon) |= static_cast<std::uint8_t>(0x04u << channel); // IEX3 to IEX6
+    }
+    updateCompare();
+}
+
+std::uint8_t CEmulator::compareLatchWrite(std::uint8_t value) {
+    const std::uint8_t mask = CompareMask(rawSfr(sfr::kCcen));
+    if (!(rawSfr(sfr::kT2con) & 0x04) || mask == 0) {
+        return value;
+    }
+    m_compareShadow = static_cast<std::uint8_t>((m_compareShadow & ~mask) | (value & mask));
+    return static_cast<std::uint8_t>((value & ~mask) | (rawSfr(sfr::kP1) & mask));
 }

@@ -49,6 +49,8 @@ void CEmulator::reset() {
     m_uart.reset(m_cycles);
     m_adc.reset();
     m_watchdog.reset();
+    m_compareShadow = 0xFF;
+    updateCompare();
     m_irq.reset();
     refreshLevelInterrupts();
     m_irq.update(*this);
@@ -193,6 +195,7 @@ void CEmulator::serviceEvents() {
     m_timers.sync(*this, m_cycles);
     m_uart.service(*this, m_cycles);
     m_adc.service(*this, m_cycles);
+    serviceCompare();
     // The watchdog ran over: a reset that says so. Power-down stops its clock.
     if (m_cycles >= m_watchdog.nextEvent() && m_power != PowerState::kPowerDown) {
         reset();
@@ -204,8 +207,8 @@ void CEmulator::serviceEvents() {
 }
 
 void CEmulator::reschedule() {
-    m_nextEvent = std::min(
-        {m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent(), m_watchdog.nextEvent()});
+    m_nextEvent = std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent(),
+                            m_watchdog.nextEvent(), m_compareNext});
     if (m_power != PowerState::kRunning) { // a sleeping CPU looks at every cycle
         m_nextEvent = m_cycles;
     }
@@ -390,6 +393,9 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         if (port == 1 || port == 3) {
             m_timers.sync(*this, m_cycles);
         }
+        if (port == 1 && m_options.chip == ChipType::k80535) {
+            value = compareLatchWrite(value);
+        }
         rawSfr(address) = value;
         portsChanged(port, oldPins);
         return;
@@ -403,6 +409,13 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
         rawSfr(address) = value;
         m_uart.rateChanged(*this);
         m_irq.update(*this, writeCycle());
+        updateCompare();
+        reschedule();
+        return;
+    }
+    if (chip == ChipType::k80535 && address >= sfr::kCcen && address <= sfr::kCch3) {
+        rawSfr(address) = value;
+        updateCompare();
         reschedule();
         return;
     }
@@ -539,6 +552,7 @@ void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
             m_timers.inputEdge(*this, 3);
         }
         captureOnEdges(rising, falling);
+        updateCompare(); // a reload from T2EX or the gate on P1.7 moves the matches
     }
     m_irq.update(*this, writeCycle());
     reschedule();

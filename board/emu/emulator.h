@@ -271,6 +271,13 @@ private:
     /// A write to a capture register's low byte in capture-on-write mode: captures and returns
     /// true (the written value is dropped); false for any other write.
     bool captureOnWrite(std::uint8_t address);
+    /// 80535 compare: when timer 2 next matches a register in compare mode or overflows.
+    void updateCompare();
+    /// Compare matches and overflows that have fallen due: pins and IEX flags.
+    void serviceCompare();
+    /// A write to P1 while compare mode 1 runs: the compare pins' bits go to their shadow
+    /// latch; returns what the port latch takes.
+    std::uint8_t compareLatchWrite(std::uint8_t value);
     /// A write to PCON: stores it and enters idle or power-down as the chip's rules say.
     void pconWritten(std::uint8_t value);
     /// Ends idle when an interrupt may be taken now; true if the CPU runs again.
@@ -304,6 +311,12 @@ private:
     /// 80535: the end of the instruction that set IDLE or PDE (the next must set the start bit).
     std::uint64_t m_powerArmEnd = kNotArmed;
     std::uint8_t m_powerArmed = 0;
+    // 80535 compare unit: the next match of CRC and CC1 to CC3, the next overflow of timer 2
+    // (which ends mode 0's pulses), the earliest of them, and mode 1's shadow latch for P1.0-3.
+    std::array<std::uint64_t, 4> m_compareAt{};
+    std::uint64_t m_compareOverflowAt = 0;
+    std::uint64_t m_compareNext = ~std::uint64_t{0};
+    std::uint8_t m_compareShadow = 0xFF;
     bool m_lastWasInterrupt = false;
     std::uint8_t m_stepCycles = 0; ///< cycles of the instruction running, 0 between them
     std::array<std::uint8_t, 256> m_iram{};

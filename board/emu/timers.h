@@ -44,6 +44,9 @@ public:
     double timer1ToOverflow(const CEmulator& cpu) const;
     double timer2ToOverflow(const CEmulator& cpu) const;
 
+    /// The 80535's timer 2 prescaler phase (with T2PS): cycles counted towards the next step.
+    std::uint8_t timer2Phase() const { return m_t2Phase; }
+
 private:
     bool timerRuns(const CEmulator& cpu, int timer) const;
     bool timer2Runs(const CEmulator& cpu) const;

@@ -115,4 +115,114 @@ TEST(CaptureByProgram, APortWriteThatRaisesThePinCaptures) {
     EXPECT_LE(captured, 7u) << "timer 2 started three instructions before the edge";
 }
 
+// --- compare -------------------------------------------------------------------------------
+
+std::unique_ptr<CEmulator> CompareBoard() {
+    BoardOptions options;
+    options.chip = ChipType::k80535;
+    options.crystalHz = 12000000;
+    auto cpu = std::make_unique<CEmulator>(options);
+    const std::uint8_t nop[1] = {0x00};
+    cpu->loadCode(0x8000, nop, 1); // the code RAM reads as NOPs: one cycle a step
+    cpu->reset();
+    cpu->setPc(0x8000);
+    return cpu;
+}
+
+unsigned Timer2(CEmulator& cpu) {
+    return cpu.sfr(sfr::kTl2) | (cpu.sfr(sfr::kTh2) << 8);
+}
+
+TEST(Compare, Mode0RisesAtTheMatchAndFallsAtTheOverflow) {
+    auto cpu = CompareBoard();
+    cpu->setSfr(0xC2, 0x00); // CC1 = 0100h
+    cpu->setSfr(0xC3, 0x01);
+    cpu->setSfr(sfr::kCcen, 0x08); // CC1 compares
+    cpu->setSfr(sfr::kP1, 0xFD);   // P1.1 starts low
+    cpu->setSfr(sfr::kT2con, 0x01);
+    int rises = 0;
+    bool was = false;
+    for (int i = 0; i < 0x10000 + 0x300; ++i) {
+        cpu->step();
+        const unsigned count = Timer2(*cpu);
+        const bool high = (cpu->portPins(1) & 0x02) != 0;
+        ASSERT_EQ(high, count >= 0x100) << "timer 2 at " << count;
+        rises += high && !was;
+        was = high;
+    }
+    EXPECT_EQ(rises, 2);
+    EXPECT_NE(cpu->sfr(sfr::kIrcon) & 0x08, 0) << "IEX4";
+}
+
+TEST(Compare, Mode1CopiesTheShadowLatchAtTheMatch) {
+    auto cpu = CompareBoard();
+    cpu->setSfr(0xC4, 0x00); // CC2 = 0200h
+    cpu->setSfr(0xC5, 0x02);
+    cpu->setSfr(sfr::kCcen, 0x20);  // CC2 compares
+    cpu->setSfr(sfr::kT2con, 0x05); // timer 2 on, T2CM: compare mode 1
+    cpu->setSfr(sfr::kP1, 0xFB);    // P1.2 to 0, into the shadow latch
+    EXPECT_NE(cpu->portPins(1) & 0x04, 0) << "the pin waits for the match";
+    cpu->run(0x1FD);
+    EXPECT_NE(cpu->portPins(1) & 0x04, 0);
+    cpu->run(0x10);
+    EXPECT_EQ(cpu->portPins(1) & 0x04, 0) << "the match copied the 0";
+    EXPECT_NE(cpu->sfr(sfr::kIrcon) & 0x10, 0) << "IEX5";
+    cpu->setSfr(sfr::kP1, 0xFF);
+    cpu->run(0x8000);
+    EXPECT_EQ(cpu->portPins(1) & 0x04, 0) << "no match since";
+    cpu->run(0x8200);
+    EXPECT_NE(cpu->portPins(1) & 0x04, 0) << "the next match copied the 1";
+}
+
+TEST(Compare, ReloadModeGivesAPulseEveryPeriod) {
+    auto cpu = CompareBoard();
+    cpu->setSfr(sfr::kCrcl, 0x00); // reload FF00h: a period of 256 cycles
+    cpu->setSfr(sfr::kCrch, 0xFF);
+    cpu->setSfr(0xC6, 0xC0); // CC3 = FFC0h: high for the last 64 counts
+    cpu->setSfr(0xC7, 0xFF);
+    cpu->setSfr(sfr::kTl2, 0x00);
+    cpu->setSfr(sfr::kTh2, 0xFF);
+    cpu->setSfr(sfr::kP1, 0xF7); // P1.3 starts low
+    cpu->setSfr(sfr::kCcen, 0x80);
+    cpu->setSfr(sfr::kT2con, 0x11); // timer 2 on, reload mode 0
+    int high = 0;
+    int matches = 0;
+    for (int i = 0; i < 256 * 10; ++i) {
+        cpu->step();
+        high += (cpu->portPins(1) & 0x08) != 0;
+        if (cpu->sfr(sfr::kIrcon) & 0x20) {
+            ++matches;
+            cpu->setSfr(sfr::kIrcon, 0);
+        }
+    }
+    EXPECT_EQ(matches, 10);
+    EXPECT_EQ(high, 64 * 10);
+}
+
+TEST(Compare, CrcDrivesP10AndOnlyCompareModeDrivesAPin) {
+    struct Row {
+        std::uint8_t ccen;
+        std::uint8_t t2con;
+        bool drives;
+    };
+    const Row rows[] = {
+        {0x02, 0x01, true},  // CRC compares, timer 2 counts cycles
+        {0x01, 0x01, false}, // capture on edges
+        {0x03, 0x01, false}, // capture on writes
+        {0x02, 0x00, false}, // timer 2 stopped
+    };
+    for (const Row& r : rows) {
+        auto cpu = CompareBoard();
+        cpu->setSfr(sfr::kCrcl, 0x80); // CRC = 0080h
+        cpu->setSfr(sfr::kCrch, 0x00);
+        cpu->setSfr(sfr::kP1, 0xFE);
+        cpu->setSfr(sfr::kIrcon, 0); // the falling edge at INT3 is no match
+        cpu->setSfr(sfr::kCcen, r.ccen);
+        cpu->setSfr(sfr::kT2con, r.t2con);
+        cpu->run(0x100);
+        EXPECT_EQ((cpu->portPins(1) & 0x01) != 0, r.drives) << int(r.ccen) << " " << int(r.t2con);
+        EXPECT_EQ((cpu->sfr(sfr::kIrcon) & 0x04) != 0, r.drives) << "IEX3";
+    }
+}
+
 } // namespace
