@@ -1,8 +1,6 @@
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
-#include <regex>
-
 namespace {
 
 SymbolKind KindOfArea(const std::string& name, const std::string& attributes) {
@@ -35,36 +33,49 @@ SymbolReadResult ReadMapSymbols(const std::string& path, CSymbolTable& table) {
         return result;
     }
     result.m_symbols = 0;
-    static const std::regex area(
-        R"(^\.?\s*(\S+)\s+[0-9A-Fa-f]{8}\s+[0-9A-Fa-f]{8}\s+=.*\((.*)\)\s*$)");
-    static const std::regex symbol(R"(^([A-Z]:)?\s+([0-9A-Fa-f]{8})\s+(\S+)(\s+\S+)?\s*$)");
     SymbolKind kind = SymbolKind::kCode;
     bool inArea = false;
-    std::smatch m;
     for (const std::string& line : *lines) {
         if (line.size() > 512) {
             ++result.m_skipped;
             continue;
         }
-        if (std::regex_match(line, m, area)) {
-            kind = KindOfArea(m[1].str(), m[2].str());
-            inArea = true;
+        // "DSEG    00000000    00000080 =    128. bytes (REL,CON)" starts an area.
+        const std::size_t open = line.rfind(" bytes (");
+        if (open != std::string::npos && line.back() == ')') {
+            std::vector<std::string_view> words = SplitWords(line);
+            if (!words.empty() && words.front() == ".") {
+                words.erase(words.begin());
+            }
+            if (!words.empty()) {
+                kind = KindOfArea(std::string(words.front()),
+                                  line.substr(open + 8, line.size() - open - 9));
+                inArea = true;
+            }
             continue;
         }
-        if (!inArea || !std::regex_match(line, m, symbol)) {
+        // "C:   00008099  _main    table_sum", the space letter only in some areas.
+        if (!inArea || line.empty() || (line[0] != ' ' && !(line.size() > 1 && line[1] == ':'))) {
             continue;
         }
-        const std::string name = m[3].str();
+        std::vector<std::string_view> words = SplitWords(line);
+        if (!words.empty() && words.front().size() == 2 && words.front()[1] == ':') {
+            words.erase(words.begin());
+        }
+        unsigned long value = 0;
+        if (words.size() < 2 || words.size() > 3 || words[0].size() != 8 ||
+            !ParseHexWord(words[0], value)) {
+            continue;
+        }
+        const std::string name(words[1]);
         if (IsLinkerName(name)) {
             continue;
         }
-        const unsigned long value = std::stoul(m[2].str(), nullptr, 16);
         if (value > 0xFFFF) {
             ++result.m_skipped;
             continue;
         }
-        const std::string module =
-            m[4].matched ? m[4].str().substr(m[4].str().find_first_not_of(' ')) : "";
+        const std::string module = words.size() == 3 ? std::string(words[2]) : std::string();
         table.Add({name, static_cast<std::uint16_t>(value), kind, module});
         ++result.m_symbols;
     }

@@ -22,3 +22,43 @@ std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& p
     }
     return lines;
 }
+
+std::vector<std::string_view> SplitWords(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        while (at < line.size() && (line[at] == ' ' || line[at] == '\t')) {
+            ++at;
+        }
+        std::size_t end = at;
+        while (end < line.size() && line[end] != ' ' && line[end] != '\t') {
+            ++end;
+        }
+        if (end > at) {
+            words.push_back(line.substr(at, end - at));
+        }
+        at = end;
+    }
+    return words;
+}
+
+bool ParseHexWord(std::string_view text, unsigned long& value) {
+    if (text.empty() || text.size() > 8) {
+        return false;
+    }
+    value = 0;
+    for (const char c : text) {
+        int d = -1;
+        if (c >= '0' && c <= '9') {
+            d = c - '0';
+        } else if (c >= 'A' && c <= 'F') {
+            d = c - 'A' + 10;
+        } else if (c >= 'a' && c <= 'f') {
+            d = c - 'a' + 10;
+        } else {
+            return false;
+        }
+        value = value * 16 + static_cast<unsigned long>(d);
+    }
+    return true;
+}

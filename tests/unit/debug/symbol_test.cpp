@@ -97,6 +97,34 @@ TEST(SymbolFiles, AGoodRecordAmongDamagedOnesIsKept) {
     EXPECT_EQ(table.DirectAt(0x21)->m_name, "count");
 }
 
+TEST(SymbolFiles, MapAndListingLinesThatAreCutOrOddAreSkipped) {
+    TempDir dir;
+    const std::string map = dir.Write(
+        "p.map", "XSEG                                00000000    00000008 =           8. bytes "
+                 "(REL,CON,XDATA)\n"
+                 "D:   00000010  _buffer                            p\n"
+                 "D:   0000001\n"
+                 "     123456789  _long\n"
+                 "     00010000  _far                              p\n"
+                 "     0000ZZ00  _bad\n");
+    CSymbolTable fromMap;
+    const SymbolReadResult m = ReadMapSymbols(map, fromMap);
+    EXPECT_EQ(m.m_symbols, 1);
+    EXPECT_EQ(m.m_skipped, 1); // the address above FFFFh
+    EXPECT_EQ(fromMap.XdataAt(0x10)->m_name, "_buffer");
+    const std::string sym =
+        dir.Write("p.sym", "Symbol Table\n  3 loop      008010 R\n    COUNT   =  000020 \n"
+                           "    TI      =  000099 L\n  3 cut\n    odd     =  zz \n"
+                           "  3 wide  0123456789 R\nArea Table\n  3 after  008020 R\n");
+    CSymbolTable fromSym;
+    const SymbolReadResult a = ReadAsmSymbols(sym, fromSym);
+    EXPECT_EQ(a.m_symbols, 2);
+    EXPECT_EQ(AddressOf(fromSym, "loop"), 0x8010);
+    EXPECT_EQ(fromSym.Find("COUNT")->m_kind, SymbolKind::kNumber);
+    EXPECT_EQ(fromSym.Find("TI"), nullptr);
+    EXPECT_EQ(fromSym.Find("after"), nullptr);
+}
+
 TEST(SymbolTable, NamesResolveBothWays) {
     CSymbolTable table;
     table.Add({"_main", 0x8030, SymbolKind::kCode, ""});
