@@ -30,7 +30,7 @@ const char* StopText(StopReason reason) {
     case StopReason::kStep:
         return "Prozedurschritt beendet";
     case StopReason::kTarget:
-        return "Programm an Cursor-Adresse angehalten";
+        return "Programm am Cursor angehalten"; // fits the status window's width
     case StopReason::kPause:
         return "Programm angehalten";
     default:

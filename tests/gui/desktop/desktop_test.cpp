@@ -338,10 +338,12 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
         status->SetPC(0x8054);
         const QFont font = status->widget()->font();
         const QFontMetrics metrics(font);
-        // The longest status text fits the 248-pixel window with a margin on each side.
-        QVERIFY2(metrics.horizontalAdvance(Str("Programm an Breakpoint angehalten")) <=
-                     status->widget()->width() - 8,
-                 qPrintable(QString::number(points)));
+        // The longest status texts fit the 248-pixel window with a margin on each side.
+        for (const char* state : {"Programm an Breakpoint angehalten",
+                                  "Programm am Cursor angehalten", "Prozedurschritt beendet"}) {
+            QVERIFY2(metrics.horizontalAdvance(Str(state)) <= status->widget()->width() - 8,
+                     qPrintable(QString::number(points) + QLatin1Char(' ') + Str(state)));
+        }
         // Each PSW bit name leaves a gap in its cell.
         for (const char* name : {"RS1", "RS0", "CY", "AC", "F0", "OV"}) {
             QVERIFY(metrics.horizontalAdvance(QString::fromLatin1(name)) <= 30 - 4);

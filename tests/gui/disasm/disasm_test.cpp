@@ -222,7 +222,7 @@ void DisasmTest::RunToCursorAndStepOut() {
     m_board->Iram()[0x52] = 0x80;
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN_TO_CURSOR));
     QVERIFY(PumpUntil([this] { return m_frame->m_running == 0; }));
-    QCOMPARE(StatusText(), QString::fromUtf8("Programm an Cursor-Adresse angehalten"));
+    QCOMPARE(StatusText(), QString::fromUtf8("Programm am Cursor angehalten"));
     QCOMPARE(m_frame->m_pc, std::uint16_t(0x8054));
     QCOMPARE(w->Pc(), std::optional<std::uint16_t>(0x8054));
     QCOMPARE(m_board->Patches(), 0);
