@@ -215,7 +215,7 @@ void E2eGuiTest::OpenAndDownload() {
     OpenExample();
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(Run(ID_FILE_DOWNLOAD));
-    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_boxes->Texts().join(QLatin1Char('|')), QString());
     QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
     QCOMPARE(Status()->PcText(), QStringLiteral("8000"));
     for (const int id : {ID_PROGRAM_RUN, ID_PROGRAM_RESTART, ID_PROGRAM_CONTINUE, ID_PROGRAM_STEP,
@@ -371,7 +371,7 @@ void E2eGuiTest::wrongBaudRate() {
     QVERIFY(Run(ID_TEST_CONNECTION));
     QCOMPARE(m_boxes->Take().at(0).m_text, kConnectionOk);
     QVERIFY(Run(ID_FILE_DOWNLOAD));
-    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_boxes->Texts().join(QLatin1Char('|')), QString());
     QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
 }
 
@@ -625,7 +625,7 @@ void E2eGuiTest::boardDiesWhileTheProgramRuns() {
 
     QVERIFY(StartBoard());
     QVERIFY(Run(ID_FILE_DOWNLOAD));
-    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_boxes->Texts().join(QLatin1Char('|')), QString());
     QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
     QVERIFY(Run(ID_PROGRAM_RESTART));
     QCOMPARE(m_boxes->Texts(), QStringList{});
