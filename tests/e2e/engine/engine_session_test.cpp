@@ -138,4 +138,65 @@ TEST_F(EngineSession, CodeReadFromTheBoardNeverShowsThePatch) {
     }
 }
 
+// The C example with its timer interrupt: into the interrupt routine, out of it to the code it
+// interrupted, and a step over the call of add_up while the timer keeps interrupting.
+TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
+    ASSERT_EQ(m_link->DownloadFile(ExampleHex("table_sum"), nullptr), 1);
+    ASSERT_TRUE(m_engine->LoadProgram(ExampleHex("table_sum")));
+    ASSERT_EQ(m_engine->SymbolNote(), "");
+    m_engine->NoteDownloaded();
+    const Symbol* isr = m_engine->Symbols().Find("timer0_isr");
+    const Symbol* addUp = m_engine->Symbols().Find("add_up");
+    const Symbol* main = m_engine->Symbols().Find("main");
+    ASSERT_TRUE(isr && addUp && main);
+
+    ASSERT_EQ(m_engine->RunToAddress(CTargetLink::kProgramStart, isr->m_address), 1);
+    auto stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kTarget);
+    ASSERT_EQ(stop->m_pc, isr->m_address);
+    TargetRegisters regs;
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    const std::uint8_t isrSp = regs.m_sp;
+    std::uint8_t ret[2] = {};
+    ASSERT_EQ(
+        m_engine->ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(isrSp - 1), ret),
+        1);
+    const auto interrupted = static_cast<std::uint16_t>(ret[1] << 8 | ret[0]);
+    ASSERT_EQ(m_engine->StepOut(stop->m_pc), 1);
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kStep);
+    EXPECT_EQ(stop->m_pc, interrupted);
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_sp, isrSp - 2);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+
+    // main's call of add_up, found in the image: LCALL with add_up's address.
+    std::uint16_t call = 0;
+    for (std::uint16_t a = main->m_address; a < main->m_address + 0x60 && call == 0; ++a) {
+        std::uint8_t b[3] = {};
+        ASSERT_EQ(m_engine->ReadCode(a, b), 1);
+        if (b[0] == 0x12 && (b[1] << 8 | b[2]) == addUp->m_address) {
+            call = a;
+        }
+    }
+    ASSERT_NE(call, 0);
+    ASSERT_EQ(m_engine->RunToAddress(stop->m_pc, call), 1);
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    ASSERT_EQ(stop->m_pc, call);
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    const std::uint8_t callerSp = regs.m_sp;
+    std::optional<StopEvent> none;
+    ASSERT_EQ(m_engine->StepOver(call, none), 1);
+    stop = WaitStop();
+    ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(stop->m_reason, StopReason::kStep);
+    EXPECT_EQ(stop->m_pc, call + 3);
+    ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_sp, callerSp);
+    EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+}
+
 } // namespace
