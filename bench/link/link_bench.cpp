@@ -1,7 +1,8 @@
 // Throughput of the link against zandrel-board in real time: a 32 KB download and a full
 // refresh (probe, registers, SFR block) for every monitor image, each set against the time
 // its bytes need on the line at that baud rate (10 bits a byte, both directions, which never
-// overlap in this stop-and-wait protocol). The goal is to come within 2 % of that limit.
+// overlap in this stop-and-wait protocol). The goal is to come within 2 % of that limit for the
+// download and within 5 % for the refresh, whose few bytes weigh each turn of the line more.
 // The RAM test and the RAM size query are timed too: they must answer within 3 s.
 //
 //   zandrel_link_bench [--record N] [--image NAME]...
@@ -72,11 +73,11 @@ double Seconds(std::chrono::steady_clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
-void Report(const char* what, const Image& image, long wireBytes, double measured) {
+void Report(const char* what, const Image& image, long wireBytes, double measured, double goal) {
     const double limit = wireBytes * 10.0 / image.baud;
     std::printf("%-8s %-9s %5d Bd  %7ld bytes  limit %8.3f s  measured %8.3f s  %6.1f %%%s\n",
                 image.name, what, image.baud, wireBytes, limit, measured, 100.0 * limit / measured,
-                measured <= limit * 1.02 ? "" : "  (goal missed)");
+                measured <= limit * goal ? "" : "  (goal missed)");
 }
 
 bool RunImage(const Image& image, int record) {
@@ -110,7 +111,7 @@ bool RunImage(const Image& image, int record) {
         std::fprintf(stderr, "%s: download failed (%d)\n", image.name, downloaded);
         return false;
     }
-    Report("download", image, downloadWire, downloadTime);
+    Report("download", image, downloadWire, downloadTime, 1.02);
 
     // Probe 2 bytes, registers 1 + 14, SFR block with its own probe 2 + 1 + 128 + 1.
     const long refreshWire = 2 + 15 + 132;
@@ -125,7 +126,7 @@ bool RunImage(const Image& image, int record) {
         }
     }
     const double refreshTime = Seconds(std::chrono::steady_clock::now() - t0) / kRefreshRounds;
-    Report("refresh", image, refreshWire, refreshTime);
+    Report("refresh", image, refreshWire, refreshTime, 1.05);
 
     // The two long tests against the 3 s the PC waits for their first answer byte.
     std::uint16_t fault = 0;
