@@ -5,7 +5,9 @@
 
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) {
+    // Far beyond any program's symbols: a file this size is not one.
+    constexpr off_t kMaxBytes = 64 * 1024 * 1024;
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBytes) {
         return std::nullopt;
     }
     std::ifstream in(path, std::ios::binary);

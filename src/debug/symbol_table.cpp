@@ -41,25 +41,33 @@ std::optional<std::uint16_t> HexAddress(std::string_view text) {
 
 } // namespace
 
+std::string CSymbolTable::KeyOf(const Symbol& symbol) {
+    return symbol.m_name + '\0' + std::to_string(symbol.m_address) + '\0' +
+           std::to_string(static_cast<int>(symbol.m_kind));
+}
+
 void CSymbolTable::Add(Symbol symbol) {
-    if (symbol.m_name.empty()) {
+    if (symbol.m_name.empty() || !m_keys.insert(KeyOf(symbol)).second) {
         return;
-    }
-    for (const Symbol& s : m_symbols) {
-        if (s.m_name == symbol.m_name && s.m_address == symbol.m_address &&
-            s.m_kind == symbol.m_kind) {
-            return;
-        }
     }
     m_symbols.push_back(std::move(symbol));
 }
 
+void CSymbolTable::Rekey() {
+    m_keys.clear();
+    for (const Symbol& s : m_symbols) {
+        m_keys.insert(KeyOf(s));
+    }
+}
+
 void CSymbolTable::ClearProgram() {
     std::erase_if(m_symbols, [](const Symbol& s) { return !IsControllerName(s.m_kind); });
+    Rekey();
 }
 
 void CSymbolTable::ClearController() {
     std::erase_if(m_symbols, [](const Symbol& s) { return IsControllerName(s.m_kind); });
+    Rekey();
 }
 
 const Symbol* CSymbolTable::Find(std::string_view name) const {

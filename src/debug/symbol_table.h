@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 /// Names of the session both ways: the program's symbols (from its debug, map or symbol file)
@@ -44,6 +45,9 @@ public:
 
 private:
     const Symbol* FirstOf(SymbolKind kind, std::uint16_t address) const;
+    static std::string KeyOf(const Symbol& symbol);
+    void Rekey();
 
     std::vector<Symbol> m_symbols;
+    std::unordered_set<std::string> m_keys; // name, address and kind: no symbol twice
 };

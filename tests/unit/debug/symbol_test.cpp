@@ -153,9 +153,14 @@ TEST(SymbolTable, NamesResolveBothWays) {
     EXPECT_EQ(table.CodeLabelBelow(0x7FFF), nullptr);
     EXPECT_EQ(table.DirectAt(0x90)->m_name, "P1");
     EXPECT_EQ(table.BitAt(0x8C)->m_name, "flag"); // the program's name before the controller's
+    const std::size_t count = table.All().size();
+    table.Add({"add_entry", 0x8054, SymbolKind::kCode, ""}); // the map and the listing agree
+    EXPECT_EQ(table.All().size(), count);
     table.ClearProgram();
     EXPECT_EQ(table.BitAt(0x8C)->m_name, "TR0");
     EXPECT_EQ(table.Find("main"), nullptr);
+    table.Add({"add_entry", 0x8054, SymbolKind::kCode, ""}); // a new file brings it again
+    EXPECT_EQ(table.CodeLabelAt(0x8054)->m_name, "add_entry");
 }
 
 } // namespace
