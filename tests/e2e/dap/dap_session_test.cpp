@@ -362,4 +362,41 @@ TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
     EXPECT_NE(m_dap.OutputText().find("Programm läuft ohne Debugger"), std::string::npos);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
+TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json real = {{"program", kExampleHex},
+                       {"port", board.Dir() + "COM1"},
+                       {"baud", 9600},
+                       {"controller", "8032"},
+                       {"stopOnEntry", true}};
+    json launch = json::object();
+    for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
+        launch = m_dap.Request("launch", real);
+    }
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+
+    // The board goes away under the stopped program: every request that needs it fails with
+    // the link's message, and the adapter goes on answering.
+    board.Stop();
+    const std::pair<const char*, json> requests[] = {
+        {"variables", {{"variablesReference", 1}}},
+        {"readMemory", {{"memoryReference", "xdata:0x0100"}, {"count", 4}}},
+        {"stepIn", {{"threadId", 1}, {"granularity", "instruction"}}},
+        {"continue", {{"threadId", 1}}},
+    };
+    for (const auto& [command, arguments] : requests) {
+        const json answer = m_dap.Request(command, arguments, 10000);
+        ASSERT_FALSE(answer.empty()) << command << " got no answer";
+        EXPECT_FALSE(answer.value("success", true)) << command;
+        EXPECT_EQ(answer.value("message", ""), "Controller antwortet nicht!") << command;
+    }
+    EXPECT_TRUE(m_dap.Request("threads").value("success", false));
+    EXPECT_TRUE(m_dap.Request("disconnect", json::object(), 10000).value("success", false));
+    int status = -1;
+    EXPECT_TRUE(m_dap.WaitExit(10000, status));
+}
 } // namespace
