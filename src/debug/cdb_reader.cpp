@@ -506,6 +506,26 @@ bool CCdbReader::ReadFramePointer(std::string_view text, CDebugInfo& info) {
     return false;
 }
 
+namespace {
+
+// A file of the same name beside the debug file; only a regular one is read, so that a FIFO
+// put there cannot block.
+bool ReadBeside(const std::string& path, const char* extension, std::string& text) {
+    const std::filesystem::path beside = std::filesystem::path(path).replace_extension(extension);
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(beside, ec)) {
+        return false;
+    }
+    std::ifstream in(beside, std::ios::binary);
+    if (!in) {
+        return false;
+    }
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    return true;
+}
+
+} // namespace
+
 int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
     std::ifstream in(path, std::ios::binary);
     if (!in) {
@@ -514,20 +534,16 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
     }
     std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // What the debug file leaves without an address, the listing beside it may place.
-    std::ifstream rst(std::filesystem::path(path).replace_extension(".rst"), std::ios::binary);
-    if (rst) {
-        const std::string listing{std::istreambuf_iterator<char>(rst),
-                                  std::istreambuf_iterator<char>()};
+    std::string listing;
+    if (ReadBeside(path, ".rst", listing)) {
         const std::string records = ListingAddressRecords(listing, text);
         if (!records.empty()) {
             text += "\n" + records;
         }
     }
     ReadText(text, info);
-    std::ifstream map(std::filesystem::path(path).replace_extension(".map"), std::ios::binary);
-    if (map) {
-        const std::string mapText{std::istreambuf_iterator<char>(map),
-                                  std::istreambuf_iterator<char>()};
+    std::string mapText;
+    if (ReadBeside(path, ".map", mapText)) {
         ReadFramePointer(mapText, info);
     }
     return 1;

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 namespace {
 
 // Cut from the relocated listing of a small program: a bit at bit address 0, a data byte whose
@@ -64,11 +68,18 @@ TEST(ListingAddresses, TheListingBesideTheDebugFilePlacesABitVariable) {
         EXPECT_EQ(s->address, c.address) << c.name;
     }
 
-    // A listing that is no listing changes nothing and reports nothing.
+    // A listing that is no listing changes nothing and reports nothing; a FIFO in the place of
+    // the listing or the map is not opened, so nothing waits for a writer.
     dir.Write("prog.rst", std::string(4096, '\0') + "G$alarm$0_0$0==.\n\xff\xfe::\n");
     ASSERT_EQ(CCdbReader::ReadFile(cdb, info), 1);
     EXPECT_EQ(info.skippedRecords, 0);
     EXPECT_FALSE(info.FindVariable("alarm", 0)->hasAddress);
+    std::filesystem::remove(dir.Path("prog.rst"));
+    ASSERT_EQ(mkfifo(dir.Path("prog.rst").c_str(), 0600), 0);
+    ASSERT_EQ(mkfifo(dir.Path("prog.map").c_str(), 0600), 0);
+    ASSERT_EQ(CCdbReader::ReadFile(cdb, info), 1);
+    EXPECT_FALSE(info.FindVariable("alarm", 0)->hasAddress);
+    EXPECT_TRUE(info.FindVariable("flag", 0)->hasAddress);
 }
 
 } // namespace
