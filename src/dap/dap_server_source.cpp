@@ -181,10 +181,7 @@ std::string CDapServer::OnStackTrace(const json&, json& body) {
     json list = json::array();
     for (std::size_t i = 0; i < frames.size(); ++i) {
         const StackFrame& f = frames[i];
-        // A caller stands at its return address, which may open the next line already: its
-        // line is the one of the call before it.
-        const CdbLine* line =
-            i == 0 || f.pc == 0 ? f.line : Info().LineAt(static_cast<std::uint16_t>(f.pc - 1));
+        const CdbLine* line = f.line;
         std::string name = f.function ? f.function->name : HexWord(f.pc) + "h";
         if (!f.certain) {
             name += " (unsicher)";

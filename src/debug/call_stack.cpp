@@ -18,6 +18,16 @@ StackFrame FrameAt(const CDebugInfo& info, std::uint16_t pc) {
     return f;
 }
 
+// A caller stands at its return address, which may already open the next line: its line is
+// the one of the call just before it.
+StackFrame CallerFrameAt(const CDebugInfo& info, std::uint16_t ret) {
+    StackFrame f = FrameAt(info, ret);
+    if (ret > 0) {
+        f.line = info.LineAt(static_cast<std::uint16_t>(ret - 1));
+    }
+    return f;
+}
+
 } // namespace
 
 std::string CCallStack::FrameText(const StackFrame& frame) {
@@ -99,7 +109,7 @@ LinkResult CCallStack::Build(const CDebugInfo& info, TargetMemory& memory,
                 targets.begin() + n) {
                 continue;
             }
-            best = FrameAt(info, ret);
+            best = CallerFrameAt(info, ret);
             best.returnSlot = static_cast<std::uint8_t>(a);
             found = true;
             break;
@@ -113,7 +123,7 @@ LinkResult CCallStack::Build(const CDebugInfo& info, TargetMemory& memory,
                 std::array<std::uint16_t, 2> targets{};
                 if (info.FunctionAt(ret) != nullptr &&
                     (interrupt || CallsBefore(memory, ret, targets) > 0)) {
-                    best = FrameAt(info, ret);
+                    best = CallerFrameAt(info, ret);
                     best.returnSlot = static_cast<std::uint8_t>(a);
                     best.certain = false;
                     found = true;

@@ -117,6 +117,18 @@ TEST_F(ExampleSteps, TheCallStackFollowsTheRecursion) {
     }
 }
 
+TEST_F(ExampleSteps, ACallerShowsTheLineOfItsCallWhereTheReturnOpensTheNextLine) {
+    // The call to record() ends its line: the return address is the next line's first.
+    target.RunTo(AddressOf(info, "unsigned char slot = passes & 3;"));
+    std::string note;
+    const auto frames = Frames(note);
+    ASSERT_GE(frames.size(), 2u);
+    ASSERT_NE(info.LineAt(frames[1].pc), nullptr);
+    EXPECT_NE(info.LineAt(frames[1].pc)->line, LineOf("record(&cur);"));
+    ASSERT_NE(frames[1].line, nullptr);
+    EXPECT_EQ(frames[1].line->line, LineOf("record(&cur);"));
+}
+
 TEST_F(ExampleSteps, AnInterruptedFrameIsMarkedUncertain) {
     target.RunTo(AddressOf(info, "ticks++;"));
     std::string note;
