@@ -1,6 +1,8 @@
+#include "debug/listing_addresses.h"
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
+#include <filesystem>
 #include <map>
 #include <optional>
 
@@ -72,11 +74,29 @@ bool ParseHex(std::string_view text, unsigned long& value) {
 
 SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
     SymbolReadResult result;
-    const auto lines = ReadSymbolFileLines(path);
+    auto lines = ReadSymbolFileLines(path);
     if (!lines) {
         return result;
     }
     result.m_symbols = 0;
+    // A bit at bit address 0 has no L: record; the relocated listing beside has its address.
+    if (const auto listing =
+            ReadSymbolFileLines(std::filesystem::path(path).replace_extension(".rst").string())) {
+        std::string text;
+        for (const std::string& line : *lines) {
+            text += line + "\n";
+        }
+        std::string listingText;
+        for (const std::string& line : *listing) {
+            listingText += line + "\n";
+        }
+        const std::string records = ListingAddressRecords(listingText, text);
+        for (std::size_t start = 0; start < records.size();) {
+            const std::size_t end = records.find('\n', start);
+            lines->push_back(records.substr(start, end - start));
+            start = end + 1;
+        }
+    }
     // Spaces come from the S: and F: records, addresses from the L: records (after them).
     std::map<std::string, char> spaces;
     struct Linked {

@@ -50,6 +50,16 @@ TEST(SymbolFiles, TheDebugFileAndTheMapOfTheCProgramAgree) {
     EXPECT_EQ(fromCdb.Find("add_up")->m_module, "table_sum"); // a file-scope function
 }
 
+TEST(SymbolFiles, TheBitAtBitAddressZeroIsNamedFromTheListing) {
+    CSymbolTable table;
+    const SymbolReadResult cdb = ReadCdbSymbols(kExamples + "/sensor_log.cdb", table);
+    EXPECT_EQ(cdb.m_skipped, 0);
+    const Symbol* alarm = table.Find("alarm");
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_EQ(alarm->m_kind, SymbolKind::kBit);
+    EXPECT_EQ(alarm->m_address, 0x00);
+}
+
 TEST(SymbolFiles, DamagedOrMissingFilesGiveTheNoteAndNoNames) {
     TempDir dir;
     struct Case {
