@@ -149,6 +149,8 @@ void CMainFrame::OnWatchDisassembly() {
     connect(window, &CDisasmWnd::ScrollRequested, this, &CMainFrame::ScrollDisassembly);
     connect(window, &CDisasmWnd::BreakpointToggleRequested, this,
             &CMainFrame::OnDisasmBreakpointToggle);
+    // Its key works at once, not only after the next command.
+    connect(window, &CDisasmWnd::LineSelected, this, &CMainFrame::UpdateCommands);
     connect(window, &CDisasmWnd::LinesWanted, this,
             [this] { ShowDisassemblyAt(m_disasmWnd ? m_disasmWnd->Top() : m_pc); });
     m_mdiArea->addSubWindow(window);

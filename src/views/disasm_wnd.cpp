@@ -126,6 +126,7 @@ void CDisasmWnd::OnLButtonDown(const QPoint& point) {
     if (line >= 0) {
         m_selected = m_lines[static_cast<std::size_t>(line)].m_address;
         m_client->repaint();
+        emit LineSelected();
     }
 }
 

@@ -60,6 +60,8 @@ signals:
     void ScrollRequested(int lines);
     /// A double click on the line of address.
     void BreakpointToggleRequested(std::uint16_t address);
+    /// A click chose another line (the run to cursor's target).
+    void LineSelected();
     /// The window's height changed: it has room for more or fewer lines.
     void LinesWanted();
 

@@ -206,7 +206,7 @@ void DisasmTest::RunToCursorAndStepOut() {
     emit w->TopRequested(0x8030);
     QVERIFY(!m_frame->Action(ID_PROGRAM_RUN_TO_CURSOR)->isEnabled());
     w->OnLButtonDown(PointOf(*w, 0x8054));
-    m_frame->UpdateCommands();
+    // The click alone enables the item and its key Strg+F7.
     QVERIFY(m_frame->Action(ID_PROGRAM_RUN_TO_CURSOR)->isEnabled());
 
     // Into add_entry from the call at 8042h; its return address 8045h lies at 51h-52h.
