@@ -49,27 +49,6 @@ std::optional<SymbolKind> KindOfSpace(char space) {
     }
 }
 
-bool ParseHex(std::string_view text, unsigned long& value) {
-    if (text.empty() || text.size() > 8) {
-        return false;
-    }
-    value = 0;
-    for (const char c : text) {
-        int d = -1;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        } else {
-            return false;
-        }
-        value = value * 16 + static_cast<unsigned long>(d);
-    }
-    return true;
-}
-
 } // namespace
 
 SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
@@ -125,7 +104,7 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
             const auto name = SplitName(body.substr(0, colon));
             unsigned long address = 0;
             if (colon == std::string_view::npos || !name ||
-                !ParseHex(body.substr(colon + 1), address) || address > 0xFFFF) {
+                !ParseHexWord(body.substr(colon + 1), address) || address > 0xFFFF) {
                 ++result.m_skipped;
                 continue;
             }

@@ -1,5 +1,7 @@
 #include "debug/symbol_file_text.h"
 
+#include "link/hex_digit.h"
+
 #include <fstream>
 #include <sys/stat.h>
 
@@ -50,14 +52,8 @@ bool ParseHexWord(std::string_view text, unsigned long& value) {
     }
     value = 0;
     for (const char c : text) {
-        int d = -1;
-        if (c >= '0' && c <= '9') {
-            d = c - '0';
-        } else if (c >= 'A' && c <= 'F') {
-            d = c - 'A' + 10;
-        } else if (c >= 'a' && c <= 'f') {
-            d = c - 'a' + 10;
-        } else {
+        const int d = HexDigitValue(static_cast<unsigned char>(c));
+        if (d < 0) {
             return false;
         }
         value = value * 16 + static_cast<unsigned long>(d);
