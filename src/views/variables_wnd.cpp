@@ -1,5 +1,6 @@
 #include "views/variables_wnd.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QTreeWidget>
 
@@ -42,8 +43,19 @@ CVariablesWnd::CVariablesWnd() {
     setWidget(m_tree);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
     connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
+    // An edit is handed on once its editor has closed: the answer rebuilds the tree, which
+    // must not take the line away under an open editor.
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        m_editing = false;
+        if (m_pendingEdit) {
+            const auto [expression, text] = *m_pendingEdit;
+            m_pendingEdit.reset();
+            emit ValueEdited(expression, text);
+        }
+    });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if ((item->flags() & Qt::ItemIsEditable) != 0) {
+            m_editing = true;
             m_tree->editItem(item, kValue);
         }
     });
@@ -83,11 +95,20 @@ void CVariablesWnd::SetVariables(const std::vector<VariableNode>& locals,
     };
     collect(m_locals);
     collect(m_globals);
+    // The chosen line stays chosen across the rebuild.
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const bool onVariable = current != nullptr && current != m_locals && current != m_globals;
+    const std::string chosen = onVariable ? ExpressionOf(current) : std::string();
     Fill(m_locals, locals);
     Fill(m_globals, globals);
     for (const std::string& e : open) {
         if (QTreeWidgetItem* item = Find(e)) {
             item->setExpanded(true);
+        }
+    }
+    if (onVariable) {
+        if (QTreeWidgetItem* item = Find(chosen)) {
+            m_tree->setCurrentItem(item, kValue);
         }
     }
 }
@@ -132,6 +153,10 @@ void CVariablesWnd::OnExpanded(QTreeWidgetItem* item) {
 
 void CVariablesWnd::OnChanged(QTreeWidgetItem* item, int column) {
     if (m_filling || column != kValue || item == m_locals || item == m_globals) {
+        return;
+    }
+    if (m_editing) {
+        m_pendingEdit.emplace(ExpressionOf(item), item->text(kValue).toStdString());
         return;
     }
     emit ValueEdited(ExpressionOf(item), item->text(kValue).toStdString());

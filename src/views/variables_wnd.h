@@ -4,7 +4,9 @@
 
 #include <QMdiSubWindow>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QTreeWidget;
@@ -49,4 +51,7 @@ private:
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;
+    bool m_editing = false; // an editor of the value column is open
+    /// An edit taken while its editor is still open.
+    std::optional<std::pair<std::string, std::string>> m_pendingEdit;
 };
