@@ -2,7 +2,9 @@
 
 #include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <set>
@@ -28,7 +30,19 @@ std::string ExpressionOf(const QTreeWidgetItem* item) {
 CVariablesWnd::CVariablesWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Variablen");
-    m_tree = new QTreeWidget(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // A note (no debug information) wraps to the window's width instead of being cut.
+    m_note = new QLabel(body);
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setMargin(4);
+    m_note->hide();
+    layout->addWidget(m_note);
+    m_tree = new QTreeWidget(body);
+    layout->addWidget(m_tree);
     m_tree->setColumnCount(3);
     m_tree->setHeaderLabels({"Name", "Wert", "Typ"});
     // Only the value column is edited, by a double click on it.
@@ -40,7 +54,7 @@ CVariablesWnd::CVariablesWnd() {
     m_globals = new QTreeWidgetItem(m_tree, {"Globale Variablen"});
     m_locals->setExpanded(true);
     m_globals->setExpanded(true);
-    setWidget(m_tree);
+    setWidget(body);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
     connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
     // An edit is handed on once its editor has closed: the answer rebuilds the tree, which
@@ -99,6 +113,7 @@ void CVariablesWnd::SetVariables(const std::vector<VariableNode>& locals,
     QTreeWidgetItem* current = m_tree->currentItem();
     const bool onVariable = current != nullptr && current != m_locals && current != m_globals;
     const std::string chosen = onVariable ? ExpressionOf(current) : std::string();
+    m_note->hide();
     Fill(m_locals, locals);
     Fill(m_globals, globals);
     for (const std::string& e : open) {
@@ -123,7 +138,12 @@ void CVariablesWnd::SetChildren(const std::string& expression,
 void CVariablesWnd::SetMessage(const std::string& utf8) {
     Fill(m_locals, {});
     Fill(m_globals, {});
-    m_locals->setText(kValue, Utf8(utf8));
+    m_note->setText(Utf8(utf8));
+    m_note->show();
+}
+
+QString CVariablesWnd::Note() const {
+    return m_note->isHidden() ? QString() : m_note->text();
 }
 
 QTreeWidgetItem* CVariablesWnd::Find(const std::string& expression) const {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -35,6 +36,8 @@ public:
     void SetMessage(const std::string& utf8);
 
     QTreeWidget* Tree() const { return m_tree; }
+    /// The note shown above the tree, empty while there is none.
+    QString Note() const;
     /// The line of expression, or null.
     QTreeWidgetItem* Find(const std::string& expression) const;
 
@@ -48,6 +51,7 @@ private:
     void OnChanged(QTreeWidgetItem* item, int column);
 
     QTreeWidget* m_tree = nullptr;
+    QLabel* m_note = nullptr;
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;

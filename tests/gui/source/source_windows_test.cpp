@@ -10,9 +10,11 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -48,6 +50,23 @@ private slots:
         wnd->SetMessage(CSourceText::MissingText("prog.c"));
         QCOMPARE(wnd->LineCount(), 0);
         QCOMPARE(wnd->LineAtY(2), 0);
+    }
+
+    void ALongNoteWrapsAndSourceLinesDoNot() {
+        QMdiArea area;
+        area.resize(700, 500);
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        area.show();
+        wnd->resize(300, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        wnd->SetMessage(CSourceText::MissingText("motor.c"));
+        QCoreApplication::processEvents();
+        QCOMPARE(wnd->TextEdit()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(wnd->TextEdit()->document()->firstBlock().layout()->lineCount() > 1);
+        wnd->SetSource("/x/p.c", {std::string(200, 'x')});
+        QCoreApplication::processEvents();
+        QVERIFY(wnd->TextEdit()->horizontalScrollBar()->maximum() > 0);
     }
 
     void ThePcLineIsMarkedAndScrolledIntoView() {
