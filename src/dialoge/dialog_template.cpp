@@ -218,6 +218,16 @@ void CDialogTemplate::Prepare() {
         }
     }
     OnInitDialog();
+    // The first edit field takes the focus with its text selected, so typing replaces it;
+    // a dialog without one starts at its first tab stop.
+    for (QWidget* control : m_controls) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (edit != nullptr && edit->isEnabled() && !edit->isHidden()) {
+            first = edit;
+            edit->selectAll();
+            break;
+        }
+    }
     if (first != nullptr) {
         first->setFocus(Qt::OtherFocusReason);
     }
