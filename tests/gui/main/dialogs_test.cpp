@@ -1,17 +1,17 @@
 // The value, port and extension dialogs: template placement, data exchange, the value
 // dialog's prompts and the precedence of its fields.
-#include "dialoge/about_dlg.h"
-#include "dialoge/breakpoint_dlg.h"
-#include "dialoge/change_dlg.h"
-#include "dialoge/extension_dlg.h"
-#include "dialoge/memory_dlg.h"
-#include "dialoge/port_dlg.h"
-#include "dialoge/value_dlg.h"
-#include "frame/command_ids.h"
-#include "frame/qt_message_boxes.h"
+#include "dialogs/about_dlg.h"
+#include "dialogs/breakpoint_dlg.h"
+#include "dialogs/change_dlg.h"
+#include "dialogs/extension_dlg.h"
+#include "dialogs/memory_dlg.h"
+#include "dialogs/port_dlg.h"
+#include "dialogs/value_dlg.h"
 #include "frame/zandrel_app.h"
 #include "guisupport/modal_script.h"
 #include "guisupport/recording_message_boxes.h"
+#include "ui/command_ids.h"
+#include "ui/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QGroupBox>

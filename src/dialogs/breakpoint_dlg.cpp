@@ -1,9 +1,9 @@
-#include "dialoge/breakpoint_dlg.h"
+#include "dialogs/breakpoint_dlg.h"
 
 #include "files/number_text.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/message_boxes.h"
 #include "logic/breakpoint_list_edit.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/message_boxes.h"
 
 #include <QLineEdit>
 #include <QListWidget>

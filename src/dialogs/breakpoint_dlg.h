@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialoge/dialog_template.h"
+#include "dialogs/dialog_template.h"
 #include "logic/breakpoint_address_list.h"
 #include "logic/breakpoint_list_edit.h"
 
