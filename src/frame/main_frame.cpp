@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 
 #include "files/config_record.h"
 #include "files/program_dir.h"
@@ -208,7 +209,8 @@ CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock, const std::stri
 }
 
 void CMainFrame::Construct() {
-    m_engine = std::make_unique<CDebugEngine>(*m_link, CommObserver());
+    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    m_engine = std::make_unique<CDebugEngine>(*m_target, CommObserver());
     m_busyGate = std::make_unique<BusyEventGate>();
     m_link->SetBusyObserver(this);
     m_pc = 0x8000;
@@ -239,6 +241,7 @@ void CMainFrame::LoadConfig() {
     // Missing, unreadable or not a regular file: every field takes its default, silently.
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
+    m_settings.Load(SettingsPathBeside(m_configPath));
     m_port = record.m_port;
     m_baudIndex = record.m_baudIndex;
     m_controllerType = record.m_controllerType;
@@ -260,6 +263,7 @@ void CMainFrame::SaveConfig() {
         MakeDirs(m_configDir);
     }
     SaveConfigFile(m_configPath, record);
+    m_settings.Save(SettingsPathBeside(m_configPath));
 }
 
 void CMainFrame::OnCreate() {
