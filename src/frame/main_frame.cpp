@@ -1,18 +1,20 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 
 #include "files/config_record.h"
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
-#include "frame/command_ids.h"
-#include "frame/crisp_icon_engine.h"
-#include "frame/message_boxes.h"
-#include "frame/wait_cursor.h"
-#include "frame/window_messages.h"
 #include "frame/zandrel_app.h"
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
+#include "ui/crisp_icon_engine.h"
+#include "ui/message_boxes.h"
+#include "ui/program_icon.h"
+#include "ui/wait_cursor.h"
+#include "ui/window_messages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -207,7 +209,8 @@ CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock, const std::stri
 }
 
 void CMainFrame::Construct() {
-    m_engine = std::make_unique<CDebugEngine>(*m_link, CommObserver());
+    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    m_engine = std::make_unique<CDebugEngine>(*m_target, CommObserver());
     m_busyGate = std::make_unique<BusyEventGate>();
     m_link->SetBusyObserver(this);
     m_pc = 0x8000;
@@ -238,6 +241,7 @@ void CMainFrame::LoadConfig() {
     // Missing, unreadable or not a regular file: every field takes its default, silently.
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
+    m_settings.Load(SettingsPathBeside(m_configPath));
     m_port = record.m_port;
     m_baudIndex = record.m_baudIndex;
     m_controllerType = record.m_controllerType;
@@ -259,11 +263,12 @@ void CMainFrame::SaveConfig() {
         MakeDirs(m_configDir);
     }
     SaveConfigFile(m_configPath, record);
+    m_settings.Save(SettingsPathBeside(m_configPath));
 }
 
 void CMainFrame::OnCreate() {
     setWindowTitle(QString::fromUtf8(kMainTitle));
-    setWindowIcon(CZandrelApp::ProgramIcon());
+    setWindowIcon(ProgramIcon());
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     CreateActions();

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "files/settings_store.h"
 #include "files/sfr_entry.h"
-#include "frame/wnd_rect.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
+#include "ui/wnd_rect.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -28,6 +29,7 @@ class CSfrWnd;
 class CSourceViews;
 class CStatusWnd;
 class CTargetLink;
+class CMonitorTarget;
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -116,6 +118,8 @@ public:
     const std::string& Extension() const { return m_extension; }
     const std::string& ProgramDirectory() const { return m_programDir; }
     const std::string& ConfigPath() const { return m_configPath; }
+    /// The settings beside zandrel.cfg, read and written with it.
+    CSettingsStore& Settings() { return m_settings; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
 
     // LinkBusyObserver: the wait cursor while the link waits a second or more, repainting
@@ -211,7 +215,7 @@ private:
     void OnType8032();
     void OnType80535();
 
-    // Menu "&Test" (main_frame_test.cpp).
+    // Menu "&Test" (main_frame_target_tests.cpp).
     void OnTestConnection();
     void OnTestRam();
     void OnTestRamSize();
@@ -286,6 +290,8 @@ public:
     // Where the configuration lives when the program directory is not for it (an installed
     // or unwritable one); empty otherwise.
     std::string m_configDir;
+    // What zandrel.cfg's record has no room for, in the settings file beside it.
+    CSettingsStore m_settings;
     TargetRegisters m_registers{};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
@@ -294,7 +300,8 @@ public:
     std::uint8_t m_lastSentByte = 0;
 
 private:
-    // After m_link, so that it goes first.
+    // After m_link, so that they go first.
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;

@@ -7,8 +7,7 @@
 
 #include "debug/debug_engine.h"
 #include "debug/source_session.h"
-#include "dialoge/breakpoint_dlg.h"
-#include "frame/command_ids.h"
+#include "dialogs/breakpoint_dlg.h"
 #include "frame/main_frame.h"
 #include "frame/source_views.h"
 #include "guisupport/modal_script.h"
@@ -16,6 +15,7 @@
 #include "link/posix_serial_channel.h"
 #include "link/steady_tick_clock.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
 #include "unit/debug/example_program.h"
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
@@ -33,6 +33,8 @@
 #include <QTreeWidget>
 
 #include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
@@ -245,7 +247,7 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     emit source->BreakpointToggleRequested(call);
     QCOMPARE(m_boxes->Texts(),
              QStringList{QString::fromUtf8(
-                 "Haltepunkte lassen sich nur bei angehaltenem Programm setzen.")});
+                 "Breakpoints lassen sich nur bei angehaltenem Programm setzen.")});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_frame->m_running, std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
@@ -269,8 +271,23 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     const QString note = QStringLiteral("Keine Quelltextinformation: bare.cdb fehlt.");
     QCOMPARE(source->TextEdit()->toPlainText(), note);
-    QCOMPARE(views.VariablesWnd()->Tree()->topLevelItem(0)->text(1), note);
+    QCOMPARE(views.VariablesWnd()->Note(), note);
     QVERIFY(!m_frame->Action(ID_PROGRAM_LINE_STEP)->isEnabled());
+
+    // A FIFO named like the debug file beside a good program: a note, the program opens.
+    const QString piped = m_dir->filePath(QStringLiteral("piped.obj"));
+    QVERIFY(QFile::copy(object, piped));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("piped.cdb"))).constData(), 0600),
+        0);
+    m_boxes->Clear();
+    m_file->Choose(piped);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_frame->m_fileOpened, 1);
+    QCOMPARE(views.VariablesWnd()->Note(),
+             QStringLiteral("Keine Quelltextinformation: piped.cdb ist keine lesbare Datei."));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
 }
 
 QTEST_MAIN(E2eSourceGuiTest)
