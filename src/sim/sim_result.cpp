@@ -1,6 +1,6 @@
 #include "sim/sim_result.h"
 
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 
 std::string SimErrorText(LinkResult code) {
     switch (code) {
