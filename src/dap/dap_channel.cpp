@@ -75,18 +75,10 @@ long long LengthOf(std::string_view header) {
     return -1;
 }
 
-// Where the next header may begin: a Content-Length field at the start of the buffer or of a
-// line, npos if none is in sight.
+// Where the next header may begin: the next Content-Length field, npos if none is in sight.
+// The refused body may end anywhere, so the field need not start a line.
 std::size_t NextHeader(std::string_view buffer) {
-    const std::string lower = Lower(buffer);
-    std::size_t at = 0;
-    while ((at = lower.find(kLengthField, at)) != std::string::npos) {
-        if (at == 0 || lower[at - 1] == '\n') {
-            return at;
-        }
-        ++at;
-    }
-    return std::string::npos;
+    return Lower(buffer).find(kLengthField);
 }
 } // namespace
 
