@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/breakpoint_repair.h"
 #include "debug/program_image.h"
 #include "debug/step_control.h"
 #include "debug/stop_event.h"
@@ -176,9 +177,12 @@ private:
     bool IsTemporary(std::uint16_t address) const;
     LinkResult ReadStopSp(std::uint8_t& sp);
     bool KnowsCode(std::uint16_t address) const;
+    /// The program the board holds, for putting its code right; null before a download.
+    const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
     CTargetLink& m_link;
     RxNotifyObserver* m_observer;
+    CBreakpointRepair m_repair{m_link};
     CProgramImage m_image;
     bool m_imageOnBoard = false;
     CSymbolTable m_symbols;
