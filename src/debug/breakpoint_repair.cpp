@@ -1,7 +1,7 @@
 #include "debug/breakpoint_repair.h"
 
+#include "debug/debug_target.h"
 #include "debug/program_image.h"
-#include "link/target_link.h"
 
 #include <algorithm>
 
@@ -37,13 +37,13 @@ bool CBreakpointRepair::IsPatch(const Bytes& bytes) {
 }
 
 LinkResult CBreakpointRepair::Plant(std::uint16_t address, const CProgramImage* image) {
-    const LinkResult r = m_link.SetBreakpoint(address);
+    const LinkResult r = m_target.SetBreakpoint(address);
     const bool known = ImageHolds(image, address);
     if (r >= 0) {
-        const Bytes saved = m_link.GetBreakpointTable().Slot(r).m_saved;
+        const Bytes saved = m_target.BreakpointTable().Slot(r).m_saved;
         // A patch nobody knew of stood there: its bytes are not the program's.
         if (known && IsPatch(saved) && saved != ImageBytes(*image, address)) {
-            m_link.ReplaceSavedBytes(r, ImageBytes(*image, address));
+            m_target.ReplaceSavedBytes(r, ImageBytes(*image, address));
         }
         return r;
     }
@@ -54,17 +54,17 @@ LinkResult CBreakpointRepair::Plant(std::uint16_t address, const CProgramImage* 
 }
 
 LinkResult CBreakpointRepair::Lift(int slot) {
-    const LinkResult r = m_link.RemoveBreakpoint(slot);
-    if (r != kNoAnswer || slot < 0 || slot >= m_link.GetBreakpointCount()) {
+    const LinkResult r = m_target.RemoveBreakpoint(slot);
+    if (r != kNoAnswer || slot < 0 || slot >= m_target.BreakpointTable().Count()) {
         return r;
     }
-    const BreakpointSlot& entry = m_link.GetBreakpointTable().Slot(slot);
+    const BreakpointSlot& entry = m_target.BreakpointTable().Slot(slot);
     Bytes board{};
     if (ReadBack(static_cast<std::uint16_t>(entry.m_address), board) < 0 ||
         board != entry.m_saved) {
         return r; // still planted, or not known: lifting again later is right either way
     }
-    m_link.DropBreakpoint(slot);
+    m_target.DropBreakpoint(slot);
     return 1;
 }
 
@@ -73,7 +73,7 @@ LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
     if (failed != kNoAnswer) {
         return 1; // the line answered: the link's own rules hold
     }
-    const CBreakpointTable& table = m_link.GetBreakpointTable();
+    const CBreakpointTable& table = m_target.BreakpointTable();
     for (int slot = table.Count() - 1; slot >= 0; --slot) {
         const BreakpointSlot entry = table.Slot(slot);
         const auto address = static_cast<std::uint16_t>(entry.m_address);
@@ -84,7 +84,7 @@ LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
         LinkResult r = ReadBack(address, board);
         if (r > 0 && board == entry.m_saved) {
             // Not planted: a table that says so would let the program run past it.
-            m_link.DropBreakpoint(slot);
+            m_target.DropBreakpoint(slot);
             r = Plant(address, image);
         }
         return r < 0 ? r : 1;
@@ -123,7 +123,7 @@ LinkResult CBreakpointRepair::Restore(std::uint16_t address, const CProgramImage
     }
     for (std::uint16_t i = 0; i < 3; ++i) {
         if (board[i] != program[i] &&
-            m_link.WriteBoardCode(static_cast<std::uint16_t>(address + i), program[i]) < 0) {
+            m_target.WriteBoardCode(static_cast<std::uint16_t>(address + i), program[i]) < 0) {
             return kNoAnswer;
         }
     }
@@ -133,7 +133,7 @@ LinkResult CBreakpointRepair::Restore(std::uint16_t address, const CProgramImage
 LinkResult CBreakpointRepair::ReadBack(std::uint16_t address, Bytes& bytes) {
     for (std::uint16_t i = 0; i < 3; ++i) {
         const LinkResult r =
-            m_link.ReadBoardCode(static_cast<std::uint16_t>(address + i), bytes[i]);
+            m_target.ReadBoardCode(static_cast<std::uint16_t>(address + i), bytes[i]);
         if (r < 0) {
             return r;
         }

@@ -7,9 +7,9 @@
 #include <vector>
 
 class CProgramImage;
-class CTargetLink;
+class DebugTarget;
 
-/// Plants and lifts breakpoints through the link so that a lost reply byte never changes the
+/// Plants and lifts breakpoints through the target so that a lost reply byte never changes the
 /// program: the monitor patches the code before it answers a planting and restores it before it
 /// answers a lifting, so after a failure the board's code is read back and put right from the
 /// program image. Code that could not be read back then is owed and checked before the next run.
@@ -17,13 +17,13 @@ class CBreakpointRepair {
 public:
     using Bytes = std::array<std::uint8_t, 3>;
 
-    explicit CBreakpointRepair(CTargetLink& link) : m_link(link) {}
+    explicit CBreakpointRepair(DebugTarget& target) : m_target(target) {}
 
-    /// The link's SetBreakpoint. After a planting without its answer, a patch on the board is
+    /// The target's SetBreakpoint. After a planting without its answer, a patch on the board is
     /// replaced by the image's bytes; saved bytes that are a patch left behind earlier are
     /// replaced by the image's too. image may be null (no program known on the board).
     LinkResult Plant(std::uint16_t address, const CProgramImage* image);
-    /// The link's RemoveBreakpoint. A lifting without its answer whose bytes stand on the
+    /// The target's RemoveBreakpoint. A lifting without its answer whose bytes stand on the
     /// board nevertheless took effect: the slot goes and the result is 1.
     LinkResult Lift(int slot);
     /// After a continue or step at pc that failed without an answer: the link lifts a breakpoint
@@ -48,6 +48,6 @@ private:
     /// Returns 1 with the 3 bytes at address as the board holds them, or the link's failure.
     LinkResult ReadBack(std::uint16_t address, Bytes& bytes);
 
-    CTargetLink& m_link;
+    DebugTarget& m_target;
     std::vector<std::uint16_t> m_owed;
 };

@@ -21,8 +21,8 @@ bool Overlaps(std::uint16_t a, std::uint16_t b) {
 
 } // namespace
 
-CDebugEngine::CDebugEngine(CTargetLink& link, RxNotifyObserver* observer)
-    : m_link(link), m_observer(observer) {}
+CDebugEngine::CDebugEngine(DebugTarget& target, RxNotifyObserver* observer)
+    : m_target(target), m_observer(observer) {}
 
 bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_imageOnBoard = false;
@@ -65,7 +65,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
     if (r < 0) {
         return r;
     }
-    r = m_link.Continue(m_observer, pc);
+    r = m_target.Continue(m_observer, pc);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -76,7 +76,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
 }
 
 LinkResult CDebugEngine::Restart() {
-    const LinkResult r = m_link.Restart(m_observer);
+    const LinkResult r = m_target.Restart(m_observer);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -85,7 +85,7 @@ LinkResult CDebugEngine::Restart() {
 }
 
 LinkResult CDebugEngine::StartPlain() {
-    const LinkResult r = m_link.StartPlain(m_observer);
+    const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -95,7 +95,7 @@ LinkResult CDebugEngine::StartPlain() {
 
 LinkResult CDebugEngine::Pause(StopEvent& stop) {
     std::uint16_t pc = m_current.m_pc;
-    const LinkResult r = m_link.Stop(pc);
+    const LinkResult r = m_target.Stop(pc);
     if (r < 0) {
         return r;
     }
@@ -113,7 +113,7 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (r < 0) {
         return r;
     }
-    r = m_link.SingleStep(pc);
+    r = m_target.SingleStep(pc);
     if (r < 0) {
         m_repair.Recheck(r, pc, ProgramOnBoard());
         return r;
@@ -197,8 +197,8 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             wanted.push_back({t, false});
             continue;
         }
-        for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-            if (Overlaps(m_link.GetBreakpointAddress(i), t)) {
+        for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+            if (Overlaps(m_target.BreakpointTable().Address(i), t)) {
                 return debug_code::kSlotOverlap;
             }
         }
@@ -211,7 +211,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
     }
     const auto toPlant =
         std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
-    if (m_link.GetBreakpointCount() + toPlant > CBreakpointTable::kMaxBreakpoints) {
+    if (m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
         return debug_code::kNoFreeSlot;
     }
     for (const Temporary& w : wanted) {
@@ -226,7 +226,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         }
         m_temporaries.push_back(w);
     }
-    r = m_link.Continue(m_observer, pc);
+    r = m_target.Continue(m_observer, pc);
     if (r < 0) {
         m_repair.Recheck(r, pc, ProgramOnBoard());
         LiftTemporaries();
@@ -240,7 +240,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     std::uint16_t pc = 0;
-    if (m_link.ReadBreakReport(pc) != 1) {
+    if (m_target.ReadBreakReport(pc) != 1) {
         return std::nullopt;
     }
     m_running = false;
@@ -252,7 +252,7 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     }
     if (m_maxSp) {
         TargetRegisters registers;
-        const LinkResult r = m_link.ReadRegisters(registers);
+        const LinkResult r = m_target.ReadRegisters(registers);
         if (r < 0) {
             BeginStop(pc);
             LiftTemporaries();
@@ -260,7 +260,7 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
         }
         if (registers.m_sp > *m_maxSp && !user) {
             // A deeper frame (recursion, an interrupt routine) passed the target: run on.
-            const LinkResult c = m_link.Continue(m_observer, pc);
+            const LinkResult c = m_target.Continue(m_observer, pc);
             if (c > 0) {
                 m_running = true;
                 return std::nullopt;
@@ -317,8 +317,8 @@ LinkResult CDebugEngine::LiftTemporaries() {
 }
 
 int CDebugEngine::SlotOf(std::uint16_t address) const {
-    for (int i = m_link.GetBreakpointCount() - 1; i >= 0; --i) {
-        if (m_link.GetBreakpointAddress(i) == address) {
+    for (int i = m_target.BreakpointTable().Count() - 1; i >= 0; --i) {
+        if (m_target.BreakpointTable().Address(i) == address) {
             return i;
         }
     }
@@ -334,8 +334,8 @@ bool CDebugEngine::IsTemporary(std::uint16_t address) const {
 
 std::vector<UserBreakpoint> CDebugEngine::Breakpoints() const {
     std::vector<UserBreakpoint> list;
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        const std::uint16_t a = m_link.GetBreakpointAddress(i);
+    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+        const std::uint16_t a = m_target.BreakpointTable().Address(i);
         if (std::any_of(m_temporaries.begin(), m_temporaries.end(),
                         [a](const Temporary& t) { return t.m_planted && t.m_address == a; })) {
             continue;
@@ -360,8 +360,8 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
         return static_cast<LinkResult>(SlotOf(address));
     }
     // Two patches sharing a byte would corrupt the code when they are lifted.
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        if (Overlaps(m_link.GetBreakpointAddress(i), address)) {
+    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+        if (Overlaps(m_target.BreakpointTable().Address(i), address)) {
             return debug_code::kTooClose;
         }
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debug/breakpoint_repair.h"
+#include "debug/debug_target.h"
 #include "debug/program_image.h"
 #include "debug/step_control.h"
 #include "debug/stop_event.h"
@@ -9,7 +10,6 @@
 #include "debug/target_memory.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
-#include "link/target_link.h"
 
 #include <array>
 #include <bitset>
@@ -36,11 +36,13 @@ struct UserBreakpoint {
 /// memory and step control of the source-level code as well.
 class CDebugEngine : public TargetMemory, public StepControl {
 public:
-    /// Works on link (which must outlive the engine); observer hears of the break reports
+    /// Works on target (which must outlive the engine); observer hears of the break reports
     /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
-    CDebugEngine(CTargetLink& link, RxNotifyObserver* observer);
+    CDebugEngine(DebugTarget& target, RxNotifyObserver* observer);
 
-    CTargetLink& Link() { return m_link; }
+    DebugTarget& Target() { return m_target; }
+    /// What the target can do beyond the monitor's commands.
+    TargetCapabilities Capabilities() const { return m_target.Capabilities(); }
 
     // Program and symbols.
 
@@ -180,9 +182,9 @@ private:
     /// The program the board holds, for putting its code right; null before a download.
     const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
-    CTargetLink& m_link;
+    DebugTarget& m_target;
     RxNotifyObserver* m_observer;
-    CBreakpointRepair m_repair{m_link};
+    CBreakpointRepair m_repair{m_target};
     CProgramImage m_image;
     bool m_imageOnBoard = false;
     CSymbolTable m_symbols;

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/sfr_entry.h"
-#include "frame/wnd_rect.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
+#include "ui/wnd_rect.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -28,6 +28,7 @@ class CSfrWnd;
 class CSourceViews;
 class CStatusWnd;
 class CTargetLink;
+class CMonitorTarget;
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -211,7 +212,7 @@ private:
     void OnType8032();
     void OnType80535();
 
-    // Menu "&Test" (main_frame_test.cpp).
+    // Menu "&Test" (main_frame_target_tests.cpp).
     void OnTestConnection();
     void OnTestRam();
     void OnTestRamSize();
@@ -294,7 +295,8 @@ public:
     std::uint8_t m_lastSentByte = 0;
 
 private:
-    // After m_link, so that it goes first.
+    // After m_link, so that they go first.
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;
