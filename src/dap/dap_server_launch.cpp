@@ -4,7 +4,7 @@
 #include "debug/debug_engine.h"
 #include "files/program_dir.h"
 #include "files/sfr_file.h"
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 #include "link/target_link.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 #include "dap/launch_arguments.h"
 
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 #include "link/link_result.h"
 
 #include <nlohmann/json.hpp>

@@ -1,6 +1,6 @@
 #include "debug/debug_result.h"
 
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 
 std::string DebugErrorText(LinkResult code) {
     switch (code) {

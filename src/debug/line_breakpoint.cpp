@@ -5,7 +5,7 @@ bool CLineBreakpoint::Resolve(const CDebugInfo& info, std::string_view file, int
     const auto addresses = info.AddressesOfLine(file, line);
     if (addresses.empty()) {
         error = "Zeile " + std::to_string(line) +
-                " enthält keinen Code. Ein Haltepunkt ist nur auf einer Zeile mit Code möglich.";
+                " enthält keinen Code. Ein Breakpoint ist nur auf einer Zeile mit Code möglich.";
         return false;
     }
     address = addresses.front();

@@ -5,14 +5,15 @@
 #include "files/config_record.h"
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
-#include "frame/command_ids.h"
-#include "frame/crisp_icon_engine.h"
-#include "frame/message_boxes.h"
-#include "frame/wait_cursor.h"
-#include "frame/window_messages.h"
 #include "frame/zandrel_app.h"
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
+#include "ui/crisp_icon_engine.h"
+#include "ui/message_boxes.h"
+#include "ui/program_icon.h"
+#include "ui/wait_cursor.h"
+#include "ui/window_messages.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -263,7 +264,7 @@ void CMainFrame::SaveConfig() {
 
 void CMainFrame::OnCreate() {
     setWindowTitle(QString::fromUtf8(kMainTitle));
-    setWindowIcon(CZandrelApp::ProgramIcon());
+    setWindowIcon(ProgramIcon());
     m_mdiArea = new QMdiArea(this);
     setCentralWidget(m_mdiArea);
     CreateActions();

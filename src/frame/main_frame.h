@@ -1,10 +1,10 @@
 #pragma once
 
 #include "files/sfr_entry.h"
-#include "frame/wnd_rect.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
+#include "ui/wnd_rect.h"
 
 #include <QKeySequence>
 #include <QMainWindow>
@@ -211,7 +211,7 @@ private:
     void OnType8032();
     void OnType80535();
 
-    // Menu "&Test" (main_frame_test.cpp).
+    // Menu "&Test" (main_frame_target_tests.cpp).
     void OnTestConnection();
     void OnTestRam();
     void OnTestRamSize();

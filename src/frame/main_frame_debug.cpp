@@ -7,10 +7,10 @@
 #include "debug/debug_result.h"
 #include "debug/disassembly.h"
 #include "files/sfr_file.h"
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 #include "views/disasm_wnd.h"
 #include "views/status_wnd.h"
 

@@ -1,12 +1,12 @@
 // The "&Einstellungen" menu: serial port, object-file extension, controller type.
 #include "frame/main_frame.h"
 
-#include "dialoge/extension_dlg.h"
-#include "dialoge/port_dlg.h"
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
+#include "dialogs/extension_dlg.h"
+#include "dialogs/port_dlg.h"
 #include "link/target_link.h"
 #include "logic/extension_check.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 
 void CMainFrame::OnSettingsPort() {
     CPortDlg dialog(nullptr);

@@ -5,9 +5,9 @@
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
 #include "debug/source_session.h"
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
 #include "frame/source_views.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 #include "views/status_wnd.h"
 
 CSourceViews& CMainFrame::SourceViews() {

@@ -3,12 +3,12 @@
 
 #include "debug/debug_engine.h"
 
-#include "dialoge/memory_dlg.h"
+#include "dialogs/memory_dlg.h"
 #include "files/sfr_file.h"
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
-#include "frame/window_messages.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
+#include "ui/window_messages.h"
 #include "views/sfr_wnd.h"
 
 #include <QMdiArea>

@@ -5,8 +5,8 @@
 #include "debug/line_breakpoint.h"
 #include "debug/source_session.h"
 #include "debug/variable_reader.h"
-#include "frame/message_boxes.h"
 #include "link/target_link.h"
+#include "ui/message_boxes.h"
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
@@ -168,7 +168,7 @@ void CSourceViews::OnBreakpointToggle(int line) {
     std::uint16_t address = 0;
     std::string error;
     if (m_programRuns != 0) {
-        Error("Haltepunkte lassen sich nur bei angehaltenem Programm setzen.");
+        Error("Breakpoints lassen sich nur bei angehaltenem Programm setzen.");
         return;
     }
     if (!CLineBreakpoint::Resolve(m_session->Info(), m_shownFile, line, address, error)) {
@@ -178,7 +178,7 @@ void CSourceViews::OnBreakpointToggle(int line) {
     for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
         if (m_link.GetBreakpointAddress(i) == address) {
             if (m_link.RemoveBreakpoint(i) != 1) {
-                Error("Der Haltepunkt ließ sich nicht entfernen.");
+                Error("Der Breakpoint ließ sich nicht entfernen.");
             }
             ShowBreakpoints();
             emit BreakpointsChanged();
@@ -187,9 +187,9 @@ void CSourceViews::OnBreakpointToggle(int line) {
     }
     const LinkResult r = m_link.SetBreakpoint(address);
     if (r == link_code::kTooManyBreakpoints) {
-        Error("Alle 20 Haltepunkte sind belegt.");
+        Error("Alle 20 Breakpoints sind belegt.");
     } else if (r < 0) {
-        Error("Der Haltepunkt ließ sich nicht setzen.");
+        Error("Der Breakpoint ließ sich nicht setzen.");
     }
     ShowBreakpoints();
     emit BreakpointsChanged();

@@ -1,9 +1,9 @@
 #include "frame/zandrel_app.h"
 
-#include "dialoge/about_dlg.h"
+#include "dialogs/about_dlg.h"
 #include "files/program_dir.h"
-#include "frame/crisp_icon_engine.h"
 #include "frame/main_frame.h"
+#include "ui/program_icon.h"
 
 #include <QLibraryInfo>
 #include <QPalette>
@@ -12,8 +12,6 @@
 #include <QStyle>
 #include <QStyleFactory>
 #include <QTranslator>
-
-#include "frame/res/zandrel_icon.xpm"
 
 CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("zandrel"));
@@ -63,10 +61,6 @@ void CZandrelApp::SetDialogBkColor() {
     QApplication::setPalette(LightPalette());
 }
 
-QIcon CZandrelApp::ProgramIcon() {
-    return CrispIconEngine::Icon(QPixmap(zandrel_icon_xpm));
-}
-
 void CZandrelApp::OnAppAbout() {
     CAboutDlg dialog(nullptr);
     dialog.DoModal();
@@ -98,7 +92,7 @@ void CZandrelApp::SetUpLook() {
         QApplication::setStyle(style);
     }
     SetDialogBkColor();
-    QApplication::setWindowIcon(ProgramIcon());
+    QApplication::setWindowIcon(::ProgramIcon());
 }
 
 bool CZandrelApp::InitInstance() {

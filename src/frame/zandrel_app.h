@@ -37,9 +37,6 @@ public:
     /// Loads Qt's German texts once. Returns false when they are not installed.
     static bool LoadQtTexts();
 
-    /// The program icon.
-    static QIcon ProgramIcon();
-
     /// Shows the about box, owned by the main window.
     static void OnAppAbout();
 

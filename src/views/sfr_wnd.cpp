@@ -1,10 +1,10 @@
 #include "views/sfr_wnd.h"
 
-#include "dialoge/value_dlg.h"
-#include "frame/command_ids.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/window_messages.h"
+#include "dialogs/value_dlg.h"
 #include "logic/sfr_view_logic.h"
+#include "ui/command_ids.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/window_messages.h"
 #include "views/window_font.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "files/sfr_entry.h"
-#include "frame/wnd_rect.h"
+#include "ui/wnd_rect.h"
 
 #include <QMdiSubWindow>
 #include <QPointer>

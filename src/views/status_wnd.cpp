@@ -1,9 +1,9 @@
 #include "views/status_wnd.h"
 
-#include "dialoge/change_dlg.h"
+#include "dialogs/change_dlg.h"
 #include "files/number_text.h"
-#include "frame/command_ids.h"
-#include "frame/window_messages.h"
+#include "ui/command_ids.h"
+#include "ui/window_messages.h"
 #include "views/window_font.h"
 
 #include <QApplication>

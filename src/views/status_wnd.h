@@ -1,8 +1,8 @@
 #pragma once
 
-#include "frame/wnd_rect.h"
 #include "link/target_registers.h"
 #include "logic/status_layout.h"
+#include "ui/wnd_rect.h"
 
 #include <QMdiSubWindow>
 #include <QString>

@@ -5,11 +5,11 @@
 #include "xvfb_server.h"
 
 #include "frame/main_frame.h"
-#include "frame/wait_cursor.h"
 #include "guisupport/recording_message_boxes.h"
 #include "link/target_link.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
+#include "ui/wait_cursor.h"
 
 #include <QApplication>
 #include <QCursor>

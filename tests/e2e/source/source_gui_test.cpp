@@ -7,8 +7,7 @@
 
 #include "debug/debug_engine.h"
 #include "debug/source_session.h"
-#include "dialoge/breakpoint_dlg.h"
-#include "frame/command_ids.h"
+#include "dialogs/breakpoint_dlg.h"
 #include "frame/main_frame.h"
 #include "frame/source_views.h"
 #include "guisupport/modal_script.h"
@@ -16,6 +15,7 @@
 #include "link/posix_serial_channel.h"
 #include "link/steady_tick_clock.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
 #include "unit/debug/example_program.h"
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
@@ -245,7 +245,7 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     emit source->BreakpointToggleRequested(call);
     QCOMPARE(m_boxes->Texts(),
              QStringList{QString::fromUtf8(
-                 "Haltepunkte lassen sich nur bei angehaltenem Programm setzen.")});
+                 "Breakpoints lassen sich nur bei angehaltenem Programm setzen.")});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_frame->m_running, std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);

@@ -8,15 +8,15 @@
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
 
-#include "dialoge/breakpoint_dlg.h"
-#include "dialoge/change_dlg.h"
-#include "frame/command_ids.h"
+#include "dialogs/breakpoint_dlg.h"
+#include "dialogs/change_dlg.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
-#include "frame/window_messages.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_list_edit.h"
 #include "logic/status_layout.h"
+#include "ui/command_ids.h"
+#include "ui/window_messages.h"
 #include "views/download_wnd.h"
 #include "views/status_wnd.h"
 
@@ -1266,8 +1266,7 @@ void DebugTest::BreakpointDialogEnterAdds() {
         d.show();
         QApplication::setActiveWindow(&d);
         auto* edit = qobject_cast<QLineEdit*>(d.Item(CBreakpointDlg::kAddressEdit));
-        // The user clicks into the field: the focus leaves the OK button.
-        QTest::mouseClick(edit, Qt::LeftButton);
+        // The dialog opens with the focus in the field.
         QVERIFY(edit->hasFocus());
         edit->setText(QStringLiteral("8abc"));
         QTest::keyClick(edit, Qt::Key_Return);
@@ -1279,8 +1278,9 @@ void DebugTest::BreakpointDialogEnterAdds() {
     QCOMPARE(dialog.DoModal(), IDOK);
     QCOMPARE(edited[0], 0x8ABC);
     QCOMPARE(edited[1], kBreakpointListEnd);
-    // Template order of the controls, the add button the default.
-    QCOMPARE(dialog.TemplateIds(), (std::vector<int>{1, 2, -1, 125, 126, 127, 128, 129, -1, -1}));
+    // Template order of the controls (the line about names last), the add button the default.
+    QCOMPARE(dialog.TemplateIds(),
+             (std::vector<int>{1, 2, -1, 125, 126, 127, 128, 129, -1, -1, -1}));
     QVERIFY(qobject_cast<QPushButton*>(dialog.Item(CBreakpointDlg::kAddButton))->isDefault());
     QVERIFY(!qobject_cast<QPushButton*>(dialog.Item(IDOK))->isDefault());
 }

@@ -1,14 +1,15 @@
 // The program on a desktop of today, set up as a dark theme with a large font: Qt's own texts
 // in German, one light palette, file filters for every allowed extension, whole captions, the
 // status bar's text, and child windows that keep their pixel layout at any desktop font.
-#include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
-#include "frame/qt_message_boxes.h"
 #include "frame/zandrel_app.h"
 #include "guisupport/recording_message_boxes.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
+#include "ui/command_ids.h"
+#include "ui/program_icon.h"
+#include "ui/qt_message_boxes.h"
 #include "views/sfr_wnd.h"
 #include "views/status_wnd.h"
 
@@ -359,7 +360,7 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
 void DesktopTest::toolbarPicturesAndIconStayCrisp() {
     Frame f;
     const qreal ratio = f.frame->devicePixelRatioF();
-    std::vector<QIcon> icons{CZandrelApp::ProgramIcon()};
+    std::vector<QIcon> icons{ProgramIcon()};
     for (const int id : {ID_FILE_OPEN, ID_PROGRAM_RUN, ID_APP_ABOUT}) {
         icons.push_back(f.frame->Action(id)->icon());
     }

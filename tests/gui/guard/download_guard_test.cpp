@@ -1,12 +1,12 @@
 // What keeps a download and a running program honest: the warning for a program linked below
 // 8000h, Escape between records, repainting while the board is awaited, and a board that dies
 // while the program runs.
-#include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
 #include "guisupport/recording_message_boxes.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
+#include "ui/command_ids.h"
 #include "views/download_wnd.h"
 
 #include <QAction>

@@ -1,6 +1,6 @@
 #include "guisupport/recording_message_boxes.h"
 
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 #include <QStringList>
 

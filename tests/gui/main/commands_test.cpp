@@ -1,9 +1,9 @@
 // The Test and Settings menus: the bytes on the line and the boxes shown on each path.
 #include "frame_fixture.h"
 
-#include "dialoge/dialog_template.h"
-#include "frame/command_ids.h"
+#include "dialogs/dialog_template.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
 
 #include <QButtonGroup>
 #include <QRadioButton>

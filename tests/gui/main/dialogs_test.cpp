@@ -1,21 +1,27 @@
 // The value, port and extension dialogs: template placement, data exchange, the value
 // dialog's prompts and the precedence of its fields.
-#include "dialoge/about_dlg.h"
-#include "dialoge/extension_dlg.h"
-#include "dialoge/port_dlg.h"
-#include "dialoge/value_dlg.h"
-#include "frame/command_ids.h"
-#include "frame/qt_message_boxes.h"
+#include "dialogs/about_dlg.h"
+#include "dialogs/breakpoint_dlg.h"
+#include "dialogs/change_dlg.h"
+#include "dialogs/extension_dlg.h"
+#include "dialogs/memory_dlg.h"
+#include "dialogs/port_dlg.h"
+#include "dialogs/value_dlg.h"
 #include "frame/zandrel_app.h"
 #include "guisupport/modal_script.h"
 #include "guisupport/recording_message_boxes.h"
+#include "ui/command_ids.h"
+#include "ui/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 
@@ -57,6 +63,9 @@ private slots:
     void extensionExchange();
     void dialogsAreLightGrey();
     void qtMessageBoxes();
+    void typingGoesIntoTheFirstField();
+    void memoryAddressTypedAndEnterRefreshes();
+    void breakpointDialogMakesRoomForNames();
 };
 
 void DialogsTest::valueDialogShowsTheByte_data() {
@@ -441,6 +450,82 @@ void DialogsTest::qtMessageBoxes() {
     plain.m_text = QStringLiteral("RAM in Ordnung");
     press("ok");
     QCOMPARE(boxes.Show(plain), IDOK);
+}
+
+void DialogsTest::typingGoesIntoTheFirstField() {
+    // Each dialog opens with the focus in its first field, its text selected, so what the user
+    // types replaces it.
+    CBreakpointDlg breakpoint(nullptr);
+    CChangeDlg change(nullptr);
+    change.SetByte(0x12);
+    CMemoryDlg memory(nullptr);
+    CValueDlg value(nullptr);
+    value.SetValue(0x41);
+    CExtensionDlg extension(nullptr);
+    const std::vector<std::pair<CDialogTemplate*, int>> cases{
+        {&breakpoint, CBreakpointDlg::kAddressEdit}, {&change, CChangeDlg::kValueEdit},
+        {&memory, CMemoryDlg::kAddressId},           {&value, CValueDlg::IDC_HEX},
+        {&extension, CExtensionDlg::IDC_EXTENSION},
+    };
+    for (const auto& [dialog, field] : cases) {
+        dialog->Prepare();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QCOMPARE(dialog->focusWidget(), dialog->Item(field));
+        QTest::keyClicks(dialog->focusWidget(), QStringLiteral("8054"));
+        QCOMPARE(dialog->ItemText(field), QStringLiteral("8054"));
+        dialog->hide();
+    }
+}
+
+void DialogsTest::memoryAddressTypedAndEnterRefreshes() {
+    // Typing an address and Enter reads the memory there; the dialog stays open.
+    CMemoryDlg dialog(nullptr);
+    dialog.Rows().m_startAddress = 0x8000;
+    QSignalSpy reads(&dialog, &CMemoryDlg::MemoryRead);
+    dialog.Prepare();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QTest::keyClicks(dialog.focusWidget(), QStringLiteral("0040"));
+    QTest::keyClick(dialog.focusWidget(), Qt::Key_Return);
+    QCOMPARE(reads.count(), 1);
+    QCOMPARE(dialog.Rows().m_startAddress, 0x0040);
+    QVERIFY(dialog.isVisible());
+}
+
+void DialogsTest::breakpointDialogMakesRoomForNames() {
+    CBreakpointDlg dialog(nullptr);
+    auto* field = qobject_cast<QLineEdit*>(dialog.Item(CBreakpointDlg::kAddressEdit));
+    QListWidget* list = dialog.AddressList();
+    // The Part's label stays; a second line says that names are taken.
+    QCOMPARE(dialog.size(), dialog.MapDialogRect(DlgUnits{0, 0, 146, 118}).size());
+    QVERIFY(dialog.findChildren<QLabel*>().size() >= 4);
+    bool labelled = false;
+    for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+        labelled = labelled || label->text().contains(QStringLiteral("Name"));
+    }
+    QVERIFY(labelled);
+    // A typical name fits field and list without scrolling.
+    const QString line = QStringLiteral("80B6 store_result");
+    QVERIFY(field->width() > field->fontMetrics().horizontalAdvance(line));
+    QVERIFY(list->viewport()->width() > list->fontMetrics().horizontalAdvance(line));
+    // The field and the list end left of the buttons.
+    QVERIFY(field->geometry().right() < dialog.Item(IDOK)->geometry().left());
+    QVERIFY(list->geometry().right() < dialog.Item(CBreakpointDlg::kAddButton)->geometry().left());
+    // Growing the dialog widens field and list and keeps the buttons at the right edge.
+    const int okGap = dialog.width() - dialog.Item(IDOK)->geometry().left();
+    const int addLeft = dialog.Item(CBreakpointDlg::kAddButton)->geometry().left();
+    const QSize fieldSize = field->size();
+    const QSize listSize = list->size();
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.resize(dialog.width() + 120, dialog.height() + 40);
+    QCOMPARE(field->size(), fieldSize + QSize(120, 0));
+    QCOMPARE(list->size(), listSize + QSize(120, 40));
+    QCOMPARE(dialog.width() - dialog.Item(IDOK)->geometry().left(), okGap);
+    QCOMPARE(dialog.Item(CBreakpointDlg::kAddButton)->geometry().left(), addLeft + 120);
+    // It never shrinks below its template.
+    QCOMPARE(dialog.minimumSize(), dialog.MapDialogRect(DlgUnits{0, 0, 146, 118}).size());
 }
 
 QTEST_MAIN(DialogsTest)

@@ -2,9 +2,9 @@
 // of the program, link messages and the about box.
 #include "frame_fixture.h"
 
-#include "dialoge/dialog_template.h"
-#include "frame/command_ids.h"
+#include "dialogs/dialog_template.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,12 +104,24 @@ const std::vector<MenuItem>& ExpectedMenus() {
         {"&Watch", "&Speicher... Strg+S", ID_WATCH_MEMORY, "Speicherinhalte anzeigen und verändern",
          QKeySequence(Qt::CTRL | Qt::Key_S), true},
         {"&Watch", nullptr, 0, "", {}, false},
-        {"&Watch", "&Quelltext", ID_WATCH_SOURCE,
-         "Fenster mit dem C-Quelltext und der Zeile des PC öffnen", {}, true},
-        {"&Watch", "&Variablen", ID_WATCH_VARIABLES,
-         "Fenster mit den lokalen und globalen Variablen öffnen", {}, true},
-        {"&Watch", "&Aufrufkette", ID_WATCH_CALL_STACK,
-         "Fenster mit der Kette der Funktionsaufrufe öffnen", {}, true},
+        {"&Watch",
+         "&Quelltext",
+         ID_WATCH_SOURCE,
+         "Fenster mit dem C-Quelltext und der Zeile des PC öffnen",
+         {},
+         true},
+        {"&Watch",
+         "&Variablen",
+         ID_WATCH_VARIABLES,
+         "Fenster mit den lokalen und globalen Variablen öffnen",
+         {},
+         true},
+        {"&Watch",
+         "&Aufrufkette",
+         ID_WATCH_CALL_STACK,
+         "Fenster mit der Kette der Funktionsaufrufe öffnen",
+         {},
+         true},
         {"&Watch", "&Disassembler  Strg+D", ID_WATCH_DISASSEMBLY,
          "Fenster mit dem disassemblierten Programmcode öffnen", QKeySequence(Qt::CTRL | Qt::Key_D),
          true},

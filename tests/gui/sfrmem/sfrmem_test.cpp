@@ -2,15 +2,15 @@
 #include "guisupport/recording_message_boxes.h"
 #include "mini_board.h"
 
-#include "dialoge/change_dlg.h"
-#include "dialoge/memory_dlg.h"
-#include "dialoge/value_dlg.h"
+#include "dialogs/change_dlg.h"
+#include "dialogs/memory_dlg.h"
+#include "dialogs/value_dlg.h"
 #include "files/sfr_file.h"
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
-#include "frame/window_messages.h"
 #include "logic/memory_rows.h"
 #include "logic/sfr_view_logic.h"
+#include "ui/command_ids.h"
+#include "ui/window_messages.h"
 #include "views/sfr_wnd.h"
 
 #include <QApplication>

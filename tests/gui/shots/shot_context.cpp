@@ -1,7 +1,7 @@
 #include "shot_context.h"
 
 #include "frame/main_frame.h"
-#include "frame/qt_message_boxes.h"
+#include "ui/qt_message_boxes.h"
 
 #include <QApplication>
 #include <QDir>

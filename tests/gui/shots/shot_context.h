@@ -1,10 +1,10 @@
 #pragma once
 
-#include "dialoge/dialog_template.h"
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
+#include "dialogs/dialog_template.h"
 #include "support/fake_clock.h"
 #include "support/fake_serial_channel.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -1,11 +1,11 @@
 // The debugging cycle: the register window with a loaded program and after a breakpoint, the
 // download window in the middle of a download, the breakpoint and change-value dialogs.
-#include "dialoge/breakpoint_dlg.h"
-#include "dialoge/change_dlg.h"
-#include "frame/command_ids.h"
+#include "dialogs/breakpoint_dlg.h"
+#include "dialogs/change_dlg.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
 #include "shot_context.h"
+#include "ui/command_ids.h"
 #include "views/download_wnd.h"
 #include "views/status_wnd.h"
 

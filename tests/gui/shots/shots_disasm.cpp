@@ -1,10 +1,10 @@
 // The disassembly window on the assembler example: names as labels and operands, a breakpoint,
 // the PC after a run to cursor; the register window's marks of the values that step changed.
-#include "frame/command_ids.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
 #include "shot_context.h"
 #include "support/fake_monitor.h"
+#include "ui/command_ids.h"
 #include "views/disasm_wnd.h"
 #include "views/status_wnd.h"
 

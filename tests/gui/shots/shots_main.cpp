@@ -1,9 +1,9 @@
 // The main window, its menus, the about box, the Test and Settings dialogs and every message
 // box of those commands.
-#include "frame/command_ids.h"
 #include "frame/main_frame.h"
 #include "link/target_link.h"
 #include "shot_context.h"
+#include "ui/command_ids.h"
 
 #include <QApplication>
 #include <QMenu>

@@ -1,12 +1,12 @@
 // The SFR window for each controller type, its messages and value entry, and the memory dialog
 // with its change dialog and refusals.
-#include "dialoge/change_dlg.h"
-#include "dialoge/memory_dlg.h"
-#include "frame/command_ids.h"
+#include "dialogs/change_dlg.h"
+#include "dialogs/memory_dlg.h"
 #include "frame/main_frame.h"
 #include "gui/sfrmem/mini_board.h"
 #include "logic/sfr_view_logic.h"
 #include "shot_context.h"
+#include "ui/command_ids.h"
 #include "views/sfr_wnd.h"
 
 #include <QApplication>

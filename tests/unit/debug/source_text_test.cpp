@@ -70,7 +70,7 @@ TEST(LineBreakpoint, ALineWithoutCodeIsRefused) {
     const int blank = example::LineOf("struct sample {");
     EXPECT_FALSE(CLineBreakpoint::Resolve(info, "sensor_log.c", blank, address, error));
     EXPECT_EQ(error, "Zeile " + std::to_string(blank) +
-                         " enthält keinen Code. Ein Haltepunkt ist nur auf einer Zeile mit Code "
+                         " enthält keinen Code. Ein Breakpoint ist nur auf einer Zeile mit Code "
                          "möglich.");
     EXPECT_FALSE(CLineBreakpoint::Resolve(info, "other.c", line, address, error));
     const int comment = example::LineOf("/* timer 0 as 16-bit timer");

@@ -1,15 +1,36 @@
-#include "dialoge/breakpoint_dlg.h"
+#include "dialogs/breakpoint_dlg.h"
 
 #include "files/number_text.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/message_boxes.h"
 #include "logic/breakpoint_list_edit.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/message_boxes.h"
 
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include <QResizeEvent>
+
+#include <array>
 #include <cstddef>
+#include <utility>
+
+namespace {
+constexpr DlgUnits kOkPlace{90, 5, 50, 14};
+constexpr DlgUnits kCancelPlace{90, 22, 50, 14};
+constexpr DlgUnits kDeleteAllPlace{91, 99, 50, 14};
+constexpr DlgUnits kDeletePlace{91, 79, 50, 14};
+constexpr DlgUnits kAddPlace{91, 59, 50, 14};
+constexpr DlgUnits kFieldPlace{5, 20, 80, 13};
+constexpr DlgUnits kListPlace{5, 65, 80, 40};
+const std::array<std::pair<int, DlgUnits>, 5> kButtonPlaces{{
+    {1, kOkPlace},
+    {2, kCancelPlace},
+    {CBreakpointDlg::kDeleteAllButton, kDeleteAllPlace},
+    {CBreakpointDlg::kDeleteButton, kDeletePlace},
+    {CBreakpointDlg::kAddButton, kAddPlace},
+}};
+} // namespace
 
 QString CBreakpointDlg::AddressLine(std::int32_t entry) const {
     const auto address = static_cast<std::uint16_t>(static_cast<std::uint32_t>(entry) & 0xFFFF);
@@ -30,23 +51,49 @@ void CBreakpointDlg::SetNames(SymbolLookup lookup, std::function<std::string(std
 
 CBreakpointDlg::CBreakpointDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Breakpoint"), 146, 118) {
-    AddPushButton(1, QStringLiteral("&OK"), DlgUnits{90, 5, 50, 14});
-    AddPushButton(2, QStringLiteral("A&bbrechen"), DlgUnits{90, 22, 50, 14});
+    AddPushButton(1, QStringLiteral("&OK"), kOkPlace);
+    AddPushButton(2, QStringLiteral("A&bbrechen"), kCancelPlace);
     AddStatic(QStringLiteral("Adresse ( 4-stellig hex.)"), DlgUnits{5, 10, 80, 8});
-    QPushButton* deleteAll = AddPushButton(kDeleteAllButton, QString::fromUtf8("&Alle löschen"),
-                                           DlgUnits{91, 99, 50, 14});
+    QPushButton* deleteAll =
+        AddPushButton(kDeleteAllButton, QString::fromUtf8("&Alle löschen"), kDeleteAllPlace);
     m_address = AddEdit(kAddressEdit, DlgUnits{5, 20, 25, 13});
     m_list = AddListBox(kAddressList, DlgUnits{5, 65, 40, 40}, true);
-    QPushButton* remove =
-        AddPushButton(kDeleteButton, QString::fromUtf8("&Löschen"), DlgUnits{91, 79, 50, 14});
-    QPushButton* add =
-        AddPushButton(kAddButton, QString::fromUtf8("&Hinzufügen"), DlgUnits{91, 59, 50, 14}, true);
+    QPushButton* remove = AddPushButton(kDeleteButton, QString::fromUtf8("&Löschen"), kDeletePlace);
+    QPushButton* add = AddPushButton(kAddButton, QString::fromUtf8("&Hinzufügen"), kAddPlace, true);
     AddStatic(QStringLiteral("Breakpoints"), DlgUnits{5, 55, 45, 8});
     AddStatic(QStringLiteral("Gesetzte"), DlgUnits{5, 45, 35, 8});
+    // Names need more room than four digits: the field and the list reach the buttons, a line
+    // says that names are taken, and the dialog can grow for long names.
+    AddStatic(QStringLiteral("oder Name (z. B. main)"), DlgUnits{5, 34, 80, 8});
+    m_address->setGeometry(MapDialogRect(kFieldPlace));
+    m_list->setGeometry(MapDialogRect(kListPlace));
+    m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_templateSize = size();
+    setMinimumSize(m_templateSize);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    setSizeGripEnabled(true);
 
     connect(add, &QPushButton::clicked, this, &CBreakpointDlg::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CBreakpointDlg::OnDelete);
     connect(deleteAll, &QPushButton::clicked, this, &CBreakpointDlg::OnDeleteAll);
+}
+
+void CBreakpointDlg::resizeEvent(QResizeEvent* event) {
+    CDialogTemplate::resizeEvent(event);
+    if (!m_templateSize.isValid()) {
+        return;
+    }
+    // The field and the list take the extra width, the list the extra height too; the buttons
+    // keep their distance from the right edge.
+    const int dx = width() - m_templateSize.width();
+    const int dy = height() - m_templateSize.height();
+    m_address->setGeometry(MapDialogRect(kFieldPlace).adjusted(0, 0, dx, 0));
+    m_list->setGeometry(MapDialogRect(kListPlace).adjusted(0, 0, dx, dy));
+    for (const auto& [id, units] : kButtonPlaces) {
+        if (QWidget* button = Item(id)) {
+            button->move(MapDialogRect(units).topLeft() + QPoint(dx, 0));
+        }
+    }
 }
 
 void CBreakpointDlg::SetLists(const BreakpointAddressList* current, BreakpointAddressList* edited) {

@@ -1,12 +1,12 @@
 // The "&Test" menu: connection, RAM, level converter and single bytes on the line.
 #include "frame/main_frame.h"
 
-#include "dialoge/value_dlg.h"
+#include "dialogs/value_dlg.h"
 #include "files/number_text.h"
-#include "frame/command_ids.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/message_boxes.h"
 #include "link/target_link.h"
+#include "ui/command_ids.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/message_boxes.h"
 
 namespace {
 const QString kWarningCaption = QStringLiteral("Achtung");

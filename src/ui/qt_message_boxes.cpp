@@ -1,6 +1,6 @@
-#include "frame/qt_message_boxes.h"
+#include "ui/qt_message_boxes.h"
 
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 #include <QApplication>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialoge/dialog_template.h"
+#include "dialogs/dialog_template.h"
 #include "logic/breakpoint_address_list.h"
 #include "logic/breakpoint_list_edit.h"
 
@@ -43,6 +43,7 @@ public:
 
 protected:
     void OnInitDialog() override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     int SelectedIndex() const;
@@ -50,6 +51,7 @@ private:
 
     QLineEdit* m_address = nullptr;
     QListWidget* m_list = nullptr;
+    QSize m_templateSize;
     const BreakpointAddressList* m_current = nullptr;
     BreakpointAddressList* m_edited = nullptr;
     SymbolLookup m_lookup;

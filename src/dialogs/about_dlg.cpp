@@ -1,6 +1,6 @@
-#include "dialoge/about_dlg.h"
+#include "dialogs/about_dlg.h"
 
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 CAboutDlg::CAboutDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Über ZANDREL"), 151, 83) {

@@ -1,8 +1,8 @@
-#include "dialoge/change_dlg.h"
+#include "dialogs/change_dlg.h"
 
 #include "files/number_text.h"
-#include "frame/message_boxes.h"
 #include "logic/change_value.h"
+#include "ui/message_boxes.h"
 
 CChangeDlg::CChangeDlg(QWidget* parent)
     : CDialogTemplate(parent, QString::fromUtf8("Ändern"), 91, 92) {

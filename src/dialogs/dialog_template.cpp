@@ -1,10 +1,10 @@
-#include "dialoge/dialog_template.h"
+#include "dialogs/dialog_template.h"
 
-#include "frame/command_ids.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/message_boxes.h"
-#include "frame/zandrel_app.h"
 #include "logic/ddx_number.h"
+#include "ui/command_ids.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/message_boxes.h"
+#include "ui/program_icon.h"
 
 #include <QButtonGroup>
 #include <QFontMetrics>
@@ -106,7 +106,7 @@ QLabel* CDialogTemplate::AddStatic(const QString& text, const DlgUnits& units) {
 
 QLabel* CDialogTemplate::AddIcon(const DlgUnits& units) {
     auto* label = new QLabel(this);
-    const QPixmap pixmap = CZandrelApp::ProgramIcon().pixmap(32, 32);
+    const QPixmap pixmap = ProgramIcon().pixmap(32, 32);
     label->setPixmap(pixmap);
     label->setFocusPolicy(Qt::NoFocus);
     AddControl(kStaticId, label, units);
@@ -218,6 +218,16 @@ void CDialogTemplate::Prepare() {
         }
     }
     OnInitDialog();
+    // The first edit field takes the focus with its text selected, so typing replaces it;
+    // a dialog without one starts at its first tab stop.
+    for (QWidget* control : m_controls) {
+        auto* edit = qobject_cast<QLineEdit*>(control);
+        if (edit != nullptr && edit->isEnabled() && !edit->isHidden()) {
+            first = edit;
+            edit->selectAll();
+            break;
+        }
+    }
     if (first != nullptr) {
         first->setFocus(Qt::OtherFocusReason);
     }

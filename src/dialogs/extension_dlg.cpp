@@ -1,6 +1,6 @@
-#include "dialoge/extension_dlg.h"
+#include "dialogs/extension_dlg.h"
 
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 CExtensionDlg::CExtensionDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Extension der Objektdateien"), 159, 68) {

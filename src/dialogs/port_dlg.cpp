@@ -1,6 +1,6 @@
-#include "dialoge/port_dlg.h"
+#include "dialogs/port_dlg.h"
 
-#include "frame/command_ids.h"
+#include "ui/command_ids.h"
 
 CPortDlg::CPortDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Schnittstelle"), 185, 113) {

@@ -1,4 +1,4 @@
-#include "frame/crisp_icon_engine.h"
+#include "ui/crisp_icon_engine.h"
 
 #include <QApplication>
 #include <QPainter>

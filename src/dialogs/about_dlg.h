@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialoge/dialog_template.h"
+#include "dialogs/dialog_template.h"
 
 /// "Über ZANDREL": the program icon, the version and OK.
 class CAboutDlg : public CDialogTemplate {

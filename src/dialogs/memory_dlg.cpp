@@ -1,11 +1,11 @@
-#include "dialoge/memory_dlg.h"
+#include "dialogs/memory_dlg.h"
 
-#include "dialoge/change_dlg.h"
+#include "dialogs/change_dlg.h"
 #include "files/number_text.h"
-#include "frame/command_ids.h"
-#include "frame/cp1252_qstring.h"
-#include "frame/message_boxes.h"
-#include "frame/window_messages.h"
+#include "ui/command_ids.h"
+#include "ui/cp1252_qstring.h"
+#include "ui/message_boxes.h"
+#include "ui/window_messages.h"
 
 #include <QListWidget>
 #include <QPushButton>

@@ -1,4 +1,4 @@
-#include "link/fehler.h"
+#include "link/link_error_text.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
-#include "dialoge/value_dlg.h"
+#include "dialogs/value_dlg.h"
 
-#include "frame/command_ids.h"
-#include "frame/message_boxes.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 
 CValueDlg::CValueDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Wert eingeben"), 137, 78) {

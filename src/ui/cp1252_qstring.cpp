@@ -1,4 +1,4 @@
-#include "frame/cp1252_qstring.h"
+#include "ui/cp1252_qstring.h"
 
 #include "files/cp1252.h"
 

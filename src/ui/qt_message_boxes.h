@@ -1,6 +1,6 @@
 #pragma once
 
-#include "frame/message_boxes.h"
+#include "ui/message_boxes.h"
 
 #include <memory>
 

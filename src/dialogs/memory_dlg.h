@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialoge/dialog_template.h"
+#include "dialogs/dialog_template.h"
 #include "logic/memory_rows.h"
 
 #include <cstdint>

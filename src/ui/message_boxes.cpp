@@ -1,6 +1,6 @@
-#include "frame/message_boxes.h"
+#include "ui/message_boxes.h"
 
-#include "frame/qt_message_boxes.h"
+#include "ui/qt_message_boxes.h"
 
 #include <QPointer>
 #include <QWidget>

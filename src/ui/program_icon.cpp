@@ -1,0 +1,11 @@
+#include "ui/program_icon.h"
+
+#include "ui/crisp_icon_engine.h"
+
+#include <QPixmap>
+
+#include "ui/zandrel_icon.xpm"
+
+QIcon ProgramIcon() {
+    return CrispIconEngine::Icon(QPixmap(zandrel_icon_xpm));
+}

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QIcon>
+
+/// The program icon, drawn crisp at every size the window system asks for.
+QIcon ProgramIcon();
