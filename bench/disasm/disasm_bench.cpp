@@ -10,6 +10,7 @@
 
 #include "debug/debug_engine.h"
 #include "debug/disassembly.h"
+#include "debug/monitor_target.h"
 #include "link/target_link.h"
 
 #include <chrono>
@@ -74,8 +75,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "download failed\n");
         return 1;
     }
-    CDebugEngine downloaded(link, nullptr);
-    CDebugEngine opened(link, nullptr);
+    CMonitorTarget target(link);
+    CDebugEngine downloaded(target, nullptr);
+    CDebugEngine opened(target, nullptr);
     downloaded.LoadProgram(hex);
     downloaded.NoteDownloaded();
     opened.LoadProgram(hex);

@@ -4,6 +4,7 @@
 #include "dap/virtual_board.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
+#include "debug/monitor_target.h"
 #include "debug/source_session.h"
 #include "debug/stop_event.h"
 #include "debug/variable_node.h"
@@ -149,6 +150,7 @@ private:
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     CSourceSession m_source;
     std::unique_ptr<CLineStepper> m_stepper; // a line step under way

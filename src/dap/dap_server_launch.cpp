@@ -2,6 +2,7 @@
 #include "dap/dap_server.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 #include "files/program_dir.h"
 #include "files/sfr_file.h"
 #include "link/link_error_text.h"
@@ -91,7 +92,8 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     Output("Monitor antwortet an " +
            (args.m_virtualBoard ? std::string("der virtuellen Platine") : args.m_port) + " mit " +
            std::to_string(args.m_baud) + " Baud");
-    m_engine = std::make_unique<CDebugEngine>(*m_link, static_cast<RxNotifyObserver*>(this));
+    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    m_engine = std::make_unique<CDebugEngine>(*m_target, static_cast<RxNotifyObserver*>(this));
     std::uint32_t total = 0;
     if (CTargetLink::CheckHexFile(args.m_program, total) != 1 ||
         !m_engine->LoadProgram(args.m_program)) {
@@ -162,6 +164,7 @@ void CDapServer::EndSession(bool leaveRunning) {
         m_link->DisableRxNotify();
     }
     m_engine.reset();
+    m_target.reset();
     m_link.reset();
     m_source.Clear();
     m_rxFd = -1;

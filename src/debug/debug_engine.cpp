@@ -21,8 +21,8 @@ bool Overlaps(std::uint16_t a, std::uint16_t b) {
 
 } // namespace
 
-CDebugEngine::CDebugEngine(CTargetLink& link, RxNotifyObserver* observer)
-    : m_link(link), m_observer(observer) {}
+CDebugEngine::CDebugEngine(DebugTarget& target, RxNotifyObserver* observer)
+    : m_target(target), m_observer(observer) {}
 
 bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_imageOnBoard = false;
@@ -60,7 +60,7 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 // Execution.
 
 LinkResult CDebugEngine::Continue(std::uint16_t pc) {
-    const LinkResult r = m_link.Continue(m_observer, pc);
+    const LinkResult r = m_target.Continue(m_observer, pc);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -69,7 +69,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
 }
 
 LinkResult CDebugEngine::Restart() {
-    const LinkResult r = m_link.Restart(m_observer);
+    const LinkResult r = m_target.Restart(m_observer);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -78,7 +78,7 @@ LinkResult CDebugEngine::Restart() {
 }
 
 LinkResult CDebugEngine::StartPlain() {
-    const LinkResult r = m_link.StartPlain(m_observer);
+    const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
@@ -88,7 +88,7 @@ LinkResult CDebugEngine::StartPlain() {
 
 LinkResult CDebugEngine::Pause(StopEvent& stop) {
     std::uint16_t pc = m_current.m_pc;
-    const LinkResult r = m_link.Stop(pc);
+    const LinkResult r = m_target.Stop(pc);
     if (r < 0) {
         return r;
     }
@@ -102,7 +102,7 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_link.SingleStep(pc);
+    const LinkResult r = m_target.SingleStep(pc);
     if (r < 0) {
         return r;
     }
@@ -182,8 +182,8 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             wanted.push_back({t, false});
             continue;
         }
-        for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-            if (Overlaps(m_link.GetBreakpointAddress(i), t)) {
+        for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+            if (Overlaps(m_target.BreakpointTable().Address(i), t)) {
                 return debug_code::kSlotOverlap;
             }
         }
@@ -196,7 +196,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
     }
     const auto toPlant =
         std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
-    if (m_link.GetBreakpointCount() + toPlant > CBreakpointTable::kMaxBreakpoints) {
+    if (m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
         return debug_code::kNoFreeSlot;
     }
     for (const Temporary& w : wanted) {
@@ -204,14 +204,14 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             m_temporaries.push_back(w);
             continue;
         }
-        r = m_link.SetBreakpoint(w.m_address);
+        r = m_target.SetBreakpoint(w.m_address);
         if (r < 0) {
             LiftTemporaries();
             return r;
         }
         m_temporaries.push_back(w);
     }
-    r = m_link.Continue(m_observer, pc);
+    r = m_target.Continue(m_observer, pc);
     if (r < 0) {
         LiftTemporaries();
         return r;
@@ -224,7 +224,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     std::uint16_t pc = 0;
-    if (m_link.ReadBreakReport(pc) != 1) {
+    if (m_target.ReadBreakReport(pc) != 1) {
         return std::nullopt;
     }
     m_running = false;
@@ -236,7 +236,7 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     }
     if (m_maxSp) {
         TargetRegisters registers;
-        const LinkResult r = m_link.ReadRegisters(registers);
+        const LinkResult r = m_target.ReadRegisters(registers);
         if (r < 0) {
             BeginStop(pc);
             LiftTemporaries();
@@ -244,7 +244,7 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
         }
         if (registers.m_sp > *m_maxSp && !user) {
             // A deeper frame (recursion, an interrupt routine) passed the target: run on.
-            const LinkResult c = m_link.Continue(m_observer, pc);
+            const LinkResult c = m_target.Continue(m_observer, pc);
             if (c > 0) {
                 m_running = true;
                 return std::nullopt;
@@ -288,7 +288,7 @@ LinkResult CDebugEngine::LiftTemporaries() {
         if (slot < 0) {
             continue; // lifted already (a failed step out of it)
         }
-        const LinkResult r = m_link.RemoveBreakpoint(slot);
+        const LinkResult r = m_target.RemoveBreakpoint(slot);
         if (r < 0) {
             kept.push_back(t); // still on the board: tried again before the next run
             if (first > 0) {
@@ -301,8 +301,8 @@ LinkResult CDebugEngine::LiftTemporaries() {
 }
 
 int CDebugEngine::SlotOf(std::uint16_t address) const {
-    for (int i = m_link.GetBreakpointCount() - 1; i >= 0; --i) {
-        if (m_link.GetBreakpointAddress(i) == address) {
+    for (int i = m_target.BreakpointTable().Count() - 1; i >= 0; --i) {
+        if (m_target.BreakpointTable().Address(i) == address) {
             return i;
         }
     }
@@ -318,8 +318,8 @@ bool CDebugEngine::IsTemporary(std::uint16_t address) const {
 
 std::vector<UserBreakpoint> CDebugEngine::Breakpoints() const {
     std::vector<UserBreakpoint> list;
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        const std::uint16_t a = m_link.GetBreakpointAddress(i);
+    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+        const std::uint16_t a = m_target.BreakpointTable().Address(i);
         if (std::any_of(m_temporaries.begin(), m_temporaries.end(),
                         [a](const Temporary& t) { return t.m_planted && t.m_address == a; })) {
             continue;
@@ -344,12 +344,12 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
         return static_cast<LinkResult>(SlotOf(address));
     }
     // Two patches sharing a byte would corrupt the code when they are lifted.
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        if (Overlaps(m_link.GetBreakpointAddress(i), address)) {
+    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
+        if (Overlaps(m_target.BreakpointTable().Address(i), address)) {
             return debug_code::kTooClose;
         }
     }
-    return m_link.SetBreakpoint(address);
+    return m_target.SetBreakpoint(address);
 }
 
 LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
@@ -359,7 +359,7 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (!HasBreakpoint(address)) {
         return debug_code::kNoBreakpoint;
     }
-    return m_link.RemoveBreakpoint(SlotOf(address));
+    return m_target.RemoveBreakpoint(SlotOf(address));
 }
 
 LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {

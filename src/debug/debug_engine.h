@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/debug_target.h"
 #include "debug/program_image.h"
 #include "debug/step_control.h"
 #include "debug/stop_event.h"
@@ -8,7 +9,6 @@
 #include "debug/target_memory.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
-#include "link/target_link.h"
 
 #include <array>
 #include <bitset>
@@ -35,11 +35,13 @@ struct UserBreakpoint {
 /// memory and step control of the source-level code as well.
 class CDebugEngine : public TargetMemory, public StepControl {
 public:
-    /// Works on link (which must outlive the engine); observer hears of the break reports
+    /// Works on target (which must outlive the engine); observer hears of the break reports
     /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
-    CDebugEngine(CTargetLink& link, RxNotifyObserver* observer);
+    CDebugEngine(DebugTarget& target, RxNotifyObserver* observer);
 
-    CTargetLink& Link() { return m_link; }
+    DebugTarget& Target() { return m_target; }
+    /// What the target can do beyond the monitor's commands.
+    TargetCapabilities Capabilities() const { return m_target.Capabilities(); }
 
     // Program and symbols.
 
@@ -177,7 +179,7 @@ private:
     LinkResult ReadStopSp(std::uint8_t& sp);
     bool KnowsCode(std::uint16_t address) const;
 
-    CTargetLink& m_link;
+    DebugTarget& m_target;
     RxNotifyObserver* m_observer;
     CProgramImage m_image;
     bool m_imageOnBoard = false;

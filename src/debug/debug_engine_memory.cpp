@@ -50,12 +50,12 @@ LinkResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t>
             return debug_code::kRunning;
         }
         std::uint8_t b = 0;
-        const LinkResult r = m_link.ReadMemory(MemorySpace::Program, a, b);
+        const LinkResult r = m_target.ReadMemory(MemorySpace::Program, a, b);
         if (r < 0) {
             return r;
         }
         // The monitor's patch stands where a breakpoint is planted: show the program's byte.
-        const CBreakpointTable& table = m_link.GetBreakpointTable();
+        const CBreakpointTable& table = m_target.BreakpointTable();
         for (int s = 0; s < table.Count(); ++s) {
             const auto offset = static_cast<std::uint16_t>(a - table.Address(s));
             if (offset < 3) {
@@ -98,7 +98,7 @@ LinkResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
             return debug_code::kRunning;
         }
         std::uint8_t b = 0;
-        const LinkResult r = m_link.ReadMemory(space, a, b);
+        const LinkResult r = m_target.ReadMemory(space, a, b);
         if (r < 0) {
             return r;
         }
@@ -116,7 +116,7 @@ LinkResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto a = static_cast<std::uint16_t>(
             space == MemorySpace::InternalData ? (address + i) & 0xFF : address + i);
-        const LinkResult r = m_link.WriteMemory(space, a, bytes[i]);
+        const LinkResult r = m_target.WriteMemory(space, a, bytes[i]);
         if (r < 0) {
             return r;
         }
@@ -134,7 +134,7 @@ LinkResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
         return debug_code::kRunning;
     }
     TargetRegisters read;
-    const LinkResult r = m_link.ReadRegisters(read);
+    const LinkResult r = m_target.ReadRegisters(read);
     if (r > 0) {
         m_current.m_registers = read;
         registers = read;
@@ -146,7 +146,7 @@ LinkResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_link.WriteRegisters(registers);
+    const LinkResult r = m_target.WriteRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
     }
@@ -162,7 +162,7 @@ LinkResult CDebugEngine::ReadSfrs(SfrBlock& block) {
         return debug_code::kRunning;
     }
     SfrBlock read{};
-    const LinkResult r = m_link.ReadSfrBlock(read);
+    const LinkResult r = m_target.ReadSfrBlock(read);
     if (r > 0) {
         m_current.m_sfrs = read;
         block = read;
@@ -221,7 +221,7 @@ LinkResult CDebugEngine::WriteSfr(std::uint8_t address, std::uint8_t value) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_link.WriteSfr(address, value);
+    const LinkResult r = m_target.WriteSfr(address, value);
     if (r > 0) {
         if (address >= 0x80 && m_current.m_sfrs) {
             (*m_current.m_sfrs)[address - 0x80u] = value;

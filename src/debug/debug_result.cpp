@@ -16,6 +16,8 @@ std::string DebugErrorText(LinkResult code) {
         return "Kein Breakpoint an dieser Adresse";
     case debug_code::kTooClose:
         return "Breakpoints müssen sich um 3 Bytes unterscheiden";
+    case debug_code::kNotSupported:
+        return "Das kann dieses Ziel nicht";
     default:
         break;
     }

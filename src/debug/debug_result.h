@@ -12,6 +12,7 @@ inline constexpr LinkResult kRunning = -22;       // the command needs a stopped
 inline constexpr LinkResult kUnknownSymbol = -23; // no symbol and no hex address of that text
 inline constexpr LinkResult kNoBreakpoint = -24;  // none planted at that address
 inline constexpr LinkResult kTooClose = -25;      // within 2 bytes of a planted breakpoint
+inline constexpr LinkResult kNotSupported = -26;  // the target has no such operation
 } // namespace debug_code
 
 /// The German message (UTF-8) of a link or engine failure code; the link's texts for -1..-10.

@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 
 #include "files/config_record.h"
 #include "files/program_dir.h"
@@ -208,7 +209,8 @@ CMainFrame::CMainFrame(SerialChannel& channel, TickClock& clock, const std::stri
 }
 
 void CMainFrame::Construct() {
-    m_engine = std::make_unique<CDebugEngine>(*m_link, CommObserver());
+    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    m_engine = std::make_unique<CDebugEngine>(*m_target, CommObserver());
     m_busyGate = std::make_unique<BusyEventGate>();
     m_link->SetBusyObserver(this);
     m_pc = 0x8000;

@@ -28,6 +28,7 @@ class CSfrWnd;
 class CSourceViews;
 class CStatusWnd;
 class CTargetLink;
+class CMonitorTarget;
 class QAction;
 class QCloseEvent;
 class QLabel;
@@ -294,7 +295,8 @@ public:
     std::uint8_t m_lastSentByte = 0;
 
 private:
-    // After m_link, so that it goes first.
+    // After m_link, so that they go first.
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;

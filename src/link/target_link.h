@@ -4,6 +4,7 @@
 #include "link/download_progress_factory.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
+#include "link/sfr_block.h"
 #include "link/step_over_mode.h"
 #include "link/target_registers.h"
 
@@ -16,9 +17,6 @@ class LinkBusyObserver;
 class RxNotifyObserver;
 class SerialChannel;
 class TickClock;
-
-/// The 128 SFR values of addresses 0x80..0xFF; byte i is the SFR at 0x80 + i.
-using SfrBlock = std::array<std::uint8_t, 128>;
 
 /// The PC end of the serial line to the board's monitor: one synchronous operation per monitor
 /// command, the breakpoint table, and the HEX download. Every command first discards the

@@ -5,6 +5,7 @@
 #include "e2e_support.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 #include "link/target_link.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,8 @@ protected:
             << "zandrel-board did not start: " << m_board.Output();
         m_link = std::make_unique<CTargetLink>(m_board.Dir());
         ASSERT_EQ(m_link->OpenPort(1, DefaultBoardImage().baudIndex), 1);
-        m_engine = std::make_unique<CDebugEngine>(*m_link, nullptr);
+        m_target = std::make_unique<CMonitorTarget>(*m_link);
+        m_engine = std::make_unique<CDebugEngine>(*m_target, nullptr);
         ASSERT_EQ(m_link->DownloadFile(ExampleHex("counter"), nullptr), 1);
         ASSERT_TRUE(m_engine->LoadProgram(ExampleHex("counter")));
         ASSERT_EQ(m_engine->SymbolNote(), "");
@@ -61,6 +63,7 @@ protected:
 
     CBoardProcess m_board;
     std::unique_ptr<CTargetLink> m_link;
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
 };
 
@@ -127,7 +130,7 @@ TEST_F(EngineSession, CodeReadFromTheBoardNeverShowsThePatch) {
     const std::uint16_t entry = Label("entry");
     ASSERT_GE(m_engine->AddBreakpoint(entry), 0);
     // An engine that has the file but not the download reads every byte from the board.
-    CDebugEngine fresh(*m_link, nullptr);
+    CDebugEngine fresh(*m_target, nullptr);
     ASSERT_TRUE(fresh.LoadProgram(ExampleHex("counter")));
     std::uint8_t code[3] = {};
     EXPECT_EQ(fresh.CodeBytesToFetch(entry, 3), 3u);

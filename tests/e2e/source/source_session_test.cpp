@@ -8,6 +8,7 @@
 #include "debug/expression_evaluator.h"
 #include "debug/line_breakpoint.h"
 #include "debug/line_stepper.h"
+#include "debug/monitor_target.h"
 #include "debug/variable_reader.h"
 #include "link/target_link.h"
 #include "unit/debug/example_program.h"
@@ -30,7 +31,8 @@ protected:
             << m_board.Output();
         m_link = std::make_unique<CTargetLink>(m_board.Dir());
         ASSERT_EQ(m_link->OpenPort(1, kBaudIndex9600), 1);
-        m_engine = std::make_unique<CDebugEngine>(*m_link, nullptr);
+        m_target = std::make_unique<CMonitorTarget>(*m_link);
+        m_engine = std::make_unique<CDebugEngine>(*m_target, nullptr);
         const std::string hex = example::Path("sensor_log.hex");
         ASSERT_TRUE(m_engine->LoadProgram(hex));
         ASSERT_EQ(m_link->DownloadFile(hex, nullptr), 1);
@@ -121,6 +123,7 @@ protected:
 
     CBoardProcess m_board;
     std::unique_ptr<CTargetLink> m_link;
+    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     CDebugInfo m_info;
     std::unique_ptr<CValueAccess> m_access;

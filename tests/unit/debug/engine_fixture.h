@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 #include "link/target_link.h"
 #include "support/fake_clock.h"
 #include "support/fake_monitor.h"
@@ -71,5 +72,6 @@ protected:
     FakeRxObserver m_observer{m_line};
     CTargetLink m_link{m_line, m_clock};
     FakeMonitor m_board{m_line};
-    CDebugEngine m_engine{m_link, &m_observer};
+    CMonitorTarget m_target{m_link};
+    CDebugEngine m_engine{m_target, &m_observer};
 };

@@ -1,0 +1,113 @@
+#pragma once
+
+#include "debug/target_capabilities.h"
+#include "link/breakpoint_table.h"
+#include "link/link_result.h"
+#include "link/memory_space.h"
+#include "link/sfr_block.h"
+#include "link/target_registers.h"
+
+#include <cstdint>
+#include <string>
+
+class DownloadProgressFactory;
+class LinkBusyObserver;
+class RxNotifyObserver;
+
+/// A board the debug engine works on: every operation of the monitor's command table with the
+/// link's results (1 or more on success, the negative codes of link_code on failure). The
+/// engine is the only caller. A back end that lets the program run reports each stop through
+/// ReportFd: the descriptor becomes readable, the front end's watch (the GUI's socket
+/// notifier, the adapter's poll loop) hands over to the engine, and the engine calls
+/// ReadBreakReport. Optional operations answer debug_code::kNotSupported unless Capabilities
+/// says the target has them.
+class DebugTarget {
+public:
+    virtual ~DebugTarget() = default;
+
+    virtual TargetCapabilities Capabilities() const = 0;
+
+    // The line to the board.
+
+    /// Returns 1 if port 1..4 opened at baud index 1..5, else 0.
+    virtual LinkResult OpenPort(int port, int baudIndex) = 0;
+    virtual bool IsOpen() const = 0;
+    /// Sends the low 8 bits. Returns 1, -1 if the line is not open, -2 if not taken.
+    virtual LinkResult SendByte(int value) = 0;
+    /// Returns the byte (0..255), -1 if the line is not open, -2 if none waits.
+    virtual LinkResult ReceiveByte() = 0;
+    /// The descriptor that becomes readable when a stop may be reported, -1 while closed.
+    virtual int ReportFd() const = 0;
+    /// Stops telling the observer of the last run, start or continue about reports.
+    virtual void DisableRxNotify() = 0;
+    /// Who hears of waits of a second or more (may be null).
+    virtual void SetBusyObserver(LinkBusyObserver* observer) = 0;
+
+    // Probe and tests.
+
+    /// Returns 1 if the monitor answered, else -1.
+    virtual LinkResult Probe() = 0;
+    /// Returns 1 if the RAM is good, 0 with the first faulty address stored, -1 on no answer.
+    virtual LinkResult TestRam(std::uint16_t& faultAddress) = 0;
+    /// Returns 1 with the usable RAM size from 8000h stored, -1 on no answer.
+    virtual LinkResult QueryRamSize(std::uint16_t& size) = 0;
+    /// Returns 1 if the test byte came back (RXD joined to TXD), else 0.
+    virtual LinkResult TestLevelConverter() = 0;
+
+    // Execution. observer hears when reports may come (may be null).
+
+    /// Starts the program without the debugging set-up. Returns 1, else -1.
+    virtual LinkResult StartPlain(RxNotifyObserver* observer) = 0;
+    /// Starts the program at 8000h. Returns 1, else -1.
+    virtual LinkResult Restart(RxNotifyObserver* observer) = 0;
+    /// Stops the program. Returns 1 with its PC stored, or -1 (PC unchanged).
+    virtual LinkResult Stop(std::uint16_t& pc) = 0;
+    /// True if the last Stop found the program at a breakpoint already.
+    virtual bool StopMetBreakpoint() const = 0;
+    /// Continues at pc, stepping out of a breakpoint there first. Returns 1, -1, or -10.
+    virtual LinkResult Continue(RxNotifyObserver* observer, std::uint16_t pc) = 0;
+    /// One instruction at pc. Returns 1 with the next PC stored, -1 (PC unchanged).
+    virtual LinkResult SingleStep(std::uint16_t& pc) = 0;
+    /// Returns 1 with the breakpoint's address in pc (the program has stopped), 0 if none.
+    virtual LinkResult ReadBreakReport(std::uint16_t& pc) = 0;
+    /// True from a start or continue until a stop, a report, a download or an open.
+    virtual bool IsProgramRunning() const = 0;
+
+    // Breakpoints: the target's table holds the program's bytes under each.
+
+    /// Returns the new slot (0..19), -1 on no answer, -8 if 20 are planted.
+    virtual LinkResult SetBreakpoint(std::uint16_t address) = 0;
+    /// Returns 1 if slot index was lifted, -1 on no answer or a bad index.
+    virtual LinkResult RemoveBreakpoint(int index) = 0;
+    /// Lifts every breakpoint in table order. Returns 1 or the first failure.
+    virtual LinkResult RemoveAllBreakpoints() = 0;
+    /// Empties the table without telling the board.
+    virtual void ForgetBreakpoints() = 0;
+    virtual const CBreakpointTable& BreakpointTable() const = 0;
+
+    // Registers, SFRs, memory.
+
+    /// Returns 1 with all 14 register bytes stored, -1.
+    virtual LinkResult ReadRegisters(TargetRegisters& registers) = 0;
+    virtual LinkResult WriteRegisters(const TargetRegisters& registers) = 0;
+    /// Returns 1 with the 128 SFR values stored, -1.
+    virtual LinkResult ReadSfrBlock(SfrBlock& block) = 0;
+    virtual LinkResult WriteSfr(std::uint8_t address, std::uint8_t value) = 0;
+    /// Returns 1 with the byte stored (code as the board holds it, patches included), -1.
+    virtual LinkResult ReadMemory(MemorySpace space, std::uint16_t address,
+                                  std::uint8_t& value) = 0;
+    /// Internal or external data. Returns 1, -1 (also for code, which is never written).
+    virtual LinkResult WriteMemory(MemorySpace space, std::uint16_t address,
+                                   std::uint8_t value) = 0;
+
+    /// Loads an Intel HEX file with a progress window from the factory (may be null). Returns
+    /// 1, -2, -3, -9 or kDownloadCancelled; the breakpoint table is empty afterwards.
+    virtual LinkResult DownloadFile(const std::string& path, DownloadProgressFactory* progress) = 0;
+
+    // Optional operations (see Capabilities).
+
+    /// Undoes the last instruction. Returns 1 with the PC stored.
+    virtual LinkResult StepBack(std::uint16_t& pc);
+    /// Returns 1 with the machine cycles run since the start stored.
+    virtual LinkResult ReadCycles(std::uint64_t& cycles);
+};
