@@ -241,6 +241,7 @@ void CMainFrame::LoadConfig() {
     // Missing, unreadable or not a regular file: every field takes its default, silently.
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
+    m_settings.Load(SettingsPathBeside(m_configPath));
     m_port = record.m_port;
     m_baudIndex = record.m_baudIndex;
     m_controllerType = record.m_controllerType;
@@ -262,6 +263,7 @@ void CMainFrame::SaveConfig() {
         MakeDirs(m_configDir);
     }
     SaveConfigFile(m_configPath, record);
+    m_settings.Save(SettingsPathBeside(m_configPath));
 }
 
 void CMainFrame::OnCreate() {

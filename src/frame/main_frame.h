@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/settings_store.h"
 #include "files/sfr_entry.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
@@ -117,6 +118,8 @@ public:
     const std::string& Extension() const { return m_extension; }
     const std::string& ProgramDirectory() const { return m_programDir; }
     const std::string& ConfigPath() const { return m_configPath; }
+    /// The settings beside zandrel.cfg, read and written with it.
+    CSettingsStore& Settings() { return m_settings; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
 
     // LinkBusyObserver: the wait cursor while the link waits a second or more, repainting
@@ -287,6 +290,8 @@ public:
     // Where the configuration lives when the program directory is not for it (an installed
     // or unwritable one); empty otherwise.
     std::string m_configDir;
+    // What zandrel.cfg's record has no room for, in the settings file beside it.
+    CSettingsStore m_settings;
     TargetRegisters m_registers{};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;
