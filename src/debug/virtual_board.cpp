@@ -1,4 +1,4 @@
-#include "dap/virtual_board.h"
+#include "debug/virtual_board.h"
 
 #include <cerrno>
 #include <chrono>
