@@ -1,11 +1,11 @@
 #include "debug/target_connection.h"
 
 #include "debug/monitor_target.h"
+#include "debug/session_dir.h"
 #include "files/program_dir.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
 
-#include <cstdlib>
 #include <filesystem>
 
 #include <sys/stat.h>
@@ -59,13 +59,9 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
         if (::stat(choice.m_port.c_str(), &st) != 0) {
             return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
         }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zandrel-port-XXXXXX";
-        if (!::mkdtemp(pattern.data())) {
-            return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
-        }
-        m_portDir = pattern + "/";
-        if (::symlink(choice.m_port.c_str(), (m_portDir + "COM1").c_str()) != 0) {
+        m_portDir = CSessionDir::Create();
+        if (m_portDir.empty() ||
+            ::symlink(choice.m_port.c_str(), (m_portDir + "COM1").c_str()) != 0) {
             Close();
             return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
         }
