@@ -264,7 +264,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
         }
         // run() never stops at its first PC: the check above does that for every slice but
         // the run's first.
-        const RunResult r = m_emu.run(until - now);
+        const RunResult r = RunSlice(until - now, live && m_profiling);
         first = false;
         DrainUart(live);
         if (live) {
@@ -345,4 +345,43 @@ void CSimulator::SendInput(std::string_view bytes) {
     if (!IsRunning()) {
         FeedUart();
     }
+}
+
+void CSimulator::SetProfiling(bool on) {
+    if (!IsRunning()) {
+        m_profiling = on;
+    }
+}
+
+RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
+    if (!count) {
+        return m_emu.run(cycles);
+    }
+    const std::uint64_t start = m_emu.cycles();
+    const std::uint64_t end = start + cycles;
+    bool first = true;
+    while (m_emu.cycles() < end) {
+        const std::uint16_t pc = m_emu.pc();
+        if (!first && m_emu.isBreakpoint(pc)) {
+            return {StopReason::kBreakpoint, m_emu.cycles() - start};
+        }
+        first = false;
+        const std::uint8_t op = m_emu.code(pc);
+        const std::uint8_t b1 = m_emu.code(static_cast<std::uint16_t>(pc + 1));
+        const std::uint8_t b2 = m_emu.code(static_cast<std::uint16_t>(pc + 2));
+        const auto target = static_cast<std::uint16_t>(
+            op == 0x12 ? (b1 << 8 | b2) : (((pc + 2u) & 0xF800u) | ((op & 0xE0u) << 3) | b1));
+        const std::uint8_t sp = m_emu.sp();
+        const bool asleep = m_emu.idle() || m_emu.poweredDown();
+        const int c = m_emu.step();
+        if (c < 0) {
+            return {StopReason::kReservedOpcode, m_emu.cycles() - start};
+        }
+        if (asleep) {
+            continue; // no instruction ran
+        }
+        m_profile.Note(pc, op, target, c, sp, m_emu.pc(), m_emu.sp(), m_emu.cycles(),
+                       m_emu.lastStepWasInterrupt());
+    }
+    return {StopReason::kCycleLimit, m_emu.cycles() - start};
 }

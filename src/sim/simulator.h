@@ -8,6 +8,7 @@
 #include "sim/sim_history.h"
 #include "sim/sim_input.h"
 #include "sim/sim_options.h"
+#include "sim/sim_profile.h"
 #include "sim/sim_result.h"
 #include "sim/sim_stop.h"
 
@@ -121,6 +122,14 @@ public:
     std::uint64_t Stopwatch() const { return m_emu.cycles() - m_stopwatchCycle; }
     void ResetStopwatch() { m_stopwatchCycle = m_emu.cycles(); }
 
+    // Coverage and profile: counted while on, for the instructions run for the first time
+    // (a replay of the past counts nothing again). Runs are slower while it is on.
+
+    void SetProfiling(bool on);
+    bool Profiling() const { return m_profiling; }
+    const CSimProfile& Profile() const { return m_profile; }
+    void ClearProfile() { m_profile.Clear(); }
+
     // Going back (simulator_history.cpp).
 
     /// One instruction back. Returns 1, kHistoryStart at the oldest point, kRunning.
@@ -159,6 +168,8 @@ private:
     /// Puts typed bytes onto RXD as far as the line has room; true while some still wait.
     bool FeedUart();
     void DrainUart(bool keep);
+    /// run() of the emulator, or its equivalent step by step that counts for the profile.
+    RunResult RunSlice(std::uint64_t cycles, bool count);
     SimStop Ended(SimStopReason reason);
     void Notify();
     void JoinWorker();
@@ -178,6 +189,8 @@ private:
     std::uint64_t m_runStartCycle = 0;
     std::uint64_t m_stopwatchCycle = 0;
     SimStop m_lastStop;
+    bool m_profiling = false;
+    CSimProfile m_profile;
 
     std::thread m_worker;
     std::atomic<bool> m_running{false};
