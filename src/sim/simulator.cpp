@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -126,7 +127,7 @@ LinkResult CSimulator::Restart() {
     return 1;
 }
 
-LinkResult CSimulator::Continue(std::uint16_t pc) {
+LinkResult CSimulator::Continue(std::uint16_t pc, bool breakpoints) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
@@ -137,8 +138,8 @@ LinkResult CSimulator::Continue(std::uint16_t pc) {
     m_stopRequest = false;
     m_workerStop.reset();
     m_running = true;
-    m_worker = std::thread([this] {
-        const SimStop stop = Execute(std::numeric_limits<std::uint64_t>::max(), true);
+    m_worker = std::thread([this, breakpoints] {
+        const SimStop stop = Execute(std::numeric_limits<std::uint64_t>::max(), breakpoints, false);
         m_workerStop = stop;
         m_running = false;
         Notify();
@@ -230,7 +231,14 @@ bool CSimulator::SelfLoop() const {
     return false;
 }
 
-SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
+SimStop CSimulator::Park() {
+    while (!m_stopRequest.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Ended(SimStopReason::kPause);
+}
+
+SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd) {
     m_runStartCycle = m_emu.cycles();
     const std::uint64_t start = m_emu.cycles();
     const std::uint64_t end = maxCycles > std::numeric_limits<std::uint64_t>::max() - start
@@ -274,7 +282,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
             }
         }
         if (r.reason == StopReason::kReservedOpcode) {
-            return Ended(SimStopReason::kReservedOpcode);
+            return stopAtEnd ? Ended(SimStopReason::kReservedOpcode) : Park();
         }
         if (r.reason == StopReason::kBreakpoint) {
             if (stopOnBreakpoint) {
@@ -286,10 +294,10 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
             return Ended(SimStopReason::kStep);
         }
         if (m_emu.poweredDown()) {
-            return Ended(SimStopReason::kPowerDown);
+            return stopAtEnd ? Ended(SimStopReason::kPowerDown) : Park();
         }
         if (SelfLoop() && m_emu.nextTransmittedEnd() == CUart::kNever) {
-            return Ended(SimStopReason::kSelfLoop);
+            return stopAtEnd ? Ended(SimStopReason::kSelfLoop) : Park();
         }
     }
 }

@@ -65,8 +65,10 @@ public:
     LinkResult Download(const std::string& path);
     /// Reset, then the program at 8000h. Returns 1.
     LinkResult Restart();
-    /// Runs from pc on the worker thread. Returns 1, or kRunning.
-    LinkResult Continue(std::uint16_t pc);
+    /// Runs from pc on the worker thread until a breakpoint (with breakpoints) or Stop, as a
+    /// program on a board runs: its own end (a jump to itself, power-down, A5h) parks the
+    /// machine until Stop. Returns 1, or kRunning.
+    LinkResult Continue(std::uint16_t pc, bool breakpoints = true);
     /// Ends a run. Returns 1 with the PC stored; a breakpoint met before is the stop then.
     LinkResult Stop(std::uint16_t& pc);
     /// One instruction at pc. Returns 1 with the next PC, kReservedOpcode at A5h, kRunning.
@@ -164,7 +166,9 @@ private:
     void ApplyLoggedInputs();
     /// The heart of every run: until a breakpoint (the first instruction excepted), an end of
     /// the program, a stop request or maxCycles.
-    SimStop Execute(std::uint64_t maxCycles, bool stopOnBreakpoint);
+    SimStop Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd = true);
+    /// The program's end while it runs on the worker: waits for Stop.
+    SimStop Park();
     /// Puts typed bytes onto RXD as far as the line has room; true while some still wait.
     bool FeedUart();
     void DrainUart(bool keep);
