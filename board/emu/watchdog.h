@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+class CStateReader;
+class CStateWriter;
+
 /// The 80535's watchdog: a 16-bit counter of machine cycles that software starts by setting
 /// SWDT (IEN1.6) and can never stop; starting it sets WDTS (IP0.6). It is refreshed (counts
 /// from 0000h again) only by setting WDT (IEN0.6) and then SWDT with a one-cycle instruction
@@ -48,6 +51,11 @@ public:
         m_from += kPeriod;
         m_wdtCycle = kNever;
     }
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     bool m_running = false;
