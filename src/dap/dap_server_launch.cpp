@@ -1,6 +1,7 @@
 // The session's beginning and end: launch, the board, configurationDone.
 #include "dap/dap_server.h"
 
+#include "dap/session_dir.h"
 #include "debug/debug_engine.h"
 #include "debug/monitor_target.h"
 #include "files/program_dir.h"
@@ -63,13 +64,11 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         if (::stat(args.m_port.c_str(), &st) != 0) {
             return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
         }
-        const char* tmp = std::getenv("TMPDIR");
-        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/zandrel-dap-XXXXXX";
-        if (!::mkdtemp(pattern.data()) ||
-            ::symlink(args.m_port.c_str(), (pattern + "/COM1").c_str()) != 0) {
+        m_portDir = CSessionDir::Create();
+        if (m_portDir.empty() ||
+            ::symlink(args.m_port.c_str(), (m_portDir + "COM1").c_str()) != 0) {
             return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
         }
-        m_portDir = pattern + "/";
         dir = m_portDir;
         port = 1;
     }
