@@ -452,6 +452,9 @@ bool CCdbReader::ParseType(std::string_view text, std::size_t& pos, CdbType& typ
         }
         type.dcl.push_back(d);
     }
+    if (!type.SizesAgree()) {
+        return false;
+    }
     pos = c.Pos();
     return true;
 }
