@@ -15,8 +15,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
+class CStateReader;
+class CStateWriter;
 struct CpuOps;
 
 /// The emulated board: an 8051-family controller (8031/8051, 8032/8052 or 80535) with its
@@ -135,6 +139,17 @@ public:
 
     /// Text of the instruction at a code address (see DisassembleInstruction); returns its length.
     int disassemble(std::uint16_t address, std::string& text) const;
+
+    // --- the machine state -----------------------------------------------------------------
+
+    /// Appends everything that decides what the machine does next: registers, internal RAM,
+    /// SFRs, both RAMs, timers, UART and its lines, interrupt logic, the cycle count. Not in
+    /// it: the EPROM, the breakpoints and the options, which the owner sets up alike.
+    void saveState(std::vector<std::uint8_t>& out) const;
+    /// Restores a state saveState wrote on an emulator with the same options. Returns false
+    /// when the bytes are no such state: untouched when they do not begin like one, else
+    /// left as a reset board with empty RAMs.
+    bool loadState(std::span<const std::uint8_t> bytes);
 
     // --- ports --------------------------------------------------------------------------
 

@@ -3,6 +3,9 @@
 #include <cstdint>
 #include <limits>
 
+class CStateReader;
+class CStateWriter;
+
 /// The 80535's watchdog: a 16-bit counter of machine cycles that software starts by setting
 /// SWDT (IEN1.6) and can never stop. It is refreshed (counts from 0000h again) only by setting
 /// WDT (IEN0.6) and then, in the very next instruction, SWDT; both bits read 0. When it runs
@@ -31,6 +34,11 @@ public:
     bool running() const { return m_running; }
     /// The cycle of the watchdog reset; kNever while it is stopped.
     std::uint64_t nextEvent() const { return m_running ? m_from + kPeriod : kNever; }
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     bool m_running = false;
