@@ -202,13 +202,13 @@ bool CAdConverter::load(CStateReader& in) {
 void CWatchdog::save(CStateWriter& out) const {
     out.put(m_running);
     out.put(m_from);
-    out.put(m_armEnd);
+    out.put(m_wdtCycle);
 }
 
 bool CWatchdog::load(CStateReader& in) {
     in.get(m_running);
     in.get(m_from);
-    in.get(m_armEnd);
+    in.get(m_wdtCycle);
     return true;
 }
 
@@ -221,8 +221,7 @@ void CEmulator::saveState(std::vector<std::uint8_t>& out) const {
     w.put(m_nextEvent);
     w.put(m_stopped);
     w.put(m_power);
-    w.put(m_powerArmEnd);
-    w.put(m_powerArmed);
+    w.put(m_resetEnd);
     for (std::uint64_t at : m_compareAt) {
         w.put(at);
     }
@@ -255,8 +254,7 @@ bool CEmulator::loadState(std::span<const std::uint8_t> bytes) {
     r.get(m_nextEvent);
     r.get(m_stopped);
     r.get(m_power);
-    r.get(m_powerArmEnd);
-    r.get(m_powerArmed);
+    r.get(m_resetEnd);
     for (std::uint64_t& at : m_compareAt) {
         r.get(at);
     }
@@ -272,7 +270,7 @@ bool CEmulator::loadState(std::span<const std::uint8_t> bytes) {
     bool ok =
         m_timers.load(r) && m_uart.load(r) && m_irq.load(r) && m_adc.load(r) && m_watchdog.load(r);
     ok = ok && r.complete() && (m_bank & ~0x18) == 0 && m_bank == (rawPsw() & 0x18) &&
-         static_cast<std::uint8_t>(m_power) <= static_cast<std::uint8_t>(PowerState::kPowerDown);
+         static_cast<std::uint8_t>(m_power) <= static_cast<std::uint8_t>(PowerState::kInReset);
     if (!ok) {
         // Whatever half arrived, the machine is left as after a reset of an empty board.
         m_cycles = 0;
