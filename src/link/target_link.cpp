@@ -41,6 +41,7 @@ CTargetLink::~CTargetLink() {
 
 LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
     m_lineLost = false;
+    m_retryPort = 0;
     m_programRuns = false;
     if (m_open != 0) {
         // The descriptor goes away with the port; nobody may watch it any longer.
@@ -51,7 +52,14 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
         m_open = 0;
         return 0;
     }
-    return TakeDevice(m_channel->Open(port), port, baudIndex);
+    const LinkResult opened = TakeDevice(m_channel->Open(port), port, baudIndex);
+    if (opened != 1) {
+        // The device may be away only for now (a board being restarted): the next command
+        // tries these settings again instead of leaving the line dead until the next open.
+        m_retryPort = static_cast<std::int16_t>(port);
+        m_retryBaudIndex = static_cast<std::int16_t>(baudIndex);
+    }
+    return opened;
 }
 
 LinkResult CTargetLink::TakeDevice(int id, int port, int baudIndex) {
@@ -154,6 +162,12 @@ void CTargetLink::ReviveLine() {
     // A device that went away (an adapter unplugged, the virtual board restarted) comes back
     // under the same COMn name. One quiet re-open per command; when it fails the command
     // meets a closed link and says so as it always does.
+    if (m_open == 0 && m_retryPort != 0) {
+        if (TakeDevice(m_channel->Open(m_retryPort), m_retryPort, m_retryBaudIndex) == 1) {
+            m_retryPort = 0;
+        }
+        return;
+    }
     if (m_open != 0 ? !m_channel->HungUp() : !m_lineLost) {
         return;
     }

@@ -47,7 +47,8 @@ public:
     // Serial primitives.
 
     /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..5, else 0
-    /// (the link is then closed; port and baud keep their earlier values).
+    /// (the link is then closed; port and baud keep their earlier values, and each later
+    /// command first tries to open the port asked for again).
     LinkResult OpenPort(int port, int baudIndex);
     /// Sends the low 8 bits. Returns 1 if sent, -1 if the link is not open, -2 if not taken.
     LinkResult SendByte(int value);
@@ -191,6 +192,9 @@ private:
     bool m_programRuns = false;
     bool m_stopMetBreakpoint = false;
     bool m_lineLost = false;
+    // The settings of an open that failed, tried again by each command (port 0: none).
+    std::int16_t m_retryPort = 0;
+    std::int16_t m_retryBaudIndex = 0;
 
     std::unique_ptr<SerialChannel> m_ownChannel;
     std::unique_ptr<TickClock> m_ownClock;
