@@ -41,6 +41,7 @@ CTargetLink::~CTargetLink() {
 
 LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
     m_lineLost = false;
+    m_reportLineFailed = false;
     m_retryPort = 0;
     m_programRuns = false;
     if (m_open != 0) {
@@ -85,23 +86,23 @@ LinkResult CTargetLink::SendByte(int value) {
     // Clears what an earlier read left behind, so the reads of this command start clean.
     m_channel->ClearError();
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
-    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1 : -2;
+    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1 : link_code::kNoByte;
 }
 
 LinkResult CTargetLink::ReceiveByte() {
     ReviveLine();
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
     std::uint8_t byte = 0;
-    return m_channel->ReadByte(byte) == 1 ? byte : -2;
+    return m_channel->ReadByte(byte) == 1 ? byte : link_code::kNoByte;
 }
 
 LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
     BusyScope busy(*this, timeoutMs >= kRecordTimeoutMs);
     const std::uint32_t t0 = m_clock->NowMs();
@@ -132,10 +133,11 @@ LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
             }
         }
     }
-    return last == 1 ? byte : -2;
+    return last == 1 ? byte : link_code::kNoByte;
 }
 
 void CTargetLink::EnableRxNotify(RxNotifyObserver* observer) {
+    m_reportLineFailed = false;
     ReviveLine();
     m_channel->FlushReceive();
     m_channel->FlushTransmit();
@@ -195,17 +197,17 @@ void CTargetLink::FlushReceive() {
 }
 
 LinkResult CTargetLink::ExpectAck(std::uint8_t ack) {
-    return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : -1;
+    return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : link_code::kNoAnswer;
 }
 
 LinkResult CTargetLink::ReceiveAddress(std::uint16_t& address) {
     const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
     if (high < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
     if (low < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     address = static_cast<std::uint16_t>(high * 256 + low);
     return 1;
@@ -241,13 +243,13 @@ LinkResult CTargetLink::TestRam(std::uint16_t& faultAddress) {
     const LinkResult first = ReceiveByteWait(kRamTestTimeoutMs);
     const LinkResult second = ReceiveByteWait(kReplyTimeoutMs);
     if (first < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     if (first == kAckU) {
         return 1;
     }
     if (second < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     faultAddress = static_cast<std::uint16_t>(first * 256 + second);
     return 0;
@@ -258,7 +260,7 @@ LinkResult CTargetLink::QueryRamSize(std::uint16_t& size) {
     SendByte(kCmdRamSize);
     const LinkResult r = ReceiveByteWait(kRamTestTimeoutMs);
     if (r < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     size = static_cast<std::uint16_t>(((r - 0x80) & 0xFF) * 256);
     return 1;
@@ -274,7 +276,7 @@ LinkResult CTargetLink::TestLevelConverter() {
 
 LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
     if (m_breakpoints.Count() >= CBreakpointTable::kMaxBreakpoints) {
-        return -8;
+        return link_code::kTooManyBreakpoints;
     }
     FlushReceive();
     SendByte(kCmdSetBreakpoint);
@@ -284,7 +286,7 @@ LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
     for (auto& byte : saved) {
         const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
         if (r < 0) {
-            return -1;
+            return link_code::kNoAnswer;
         }
         byte = static_cast<std::uint8_t>(r);
     }
@@ -293,7 +295,7 @@ LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
 
 LinkResult CTargetLink::RemoveBreakpoint(int index) {
     if (index < 0 || index >= m_breakpoints.Count()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const BreakpointSlot slot = m_breakpoints.Slot(index);
     const std::uint16_t address = m_breakpoints.Address(index);
@@ -305,7 +307,7 @@ LinkResult CTargetLink::RemoveBreakpoint(int index) {
         SendByte(byte);
     }
     if (ExpectAck(kAckU) < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     m_breakpoints.RemoveAt(index);
     return 1;
@@ -345,32 +347,32 @@ LinkResult CTargetLink::ReadRegisters(TargetRegisters& registers) {
         return r >= 0;
     };
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_a = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_b = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_sp = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult dph = r;
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_dptr = static_cast<std::uint16_t>(dph * 256 + r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_psw = static_cast<std::uint8_t>(r);
     for (auto& reg : registers.m_r) {
         if (!next()) {
-            return -1;
+            return link_code::kNoAnswer;
         }
         reg = static_cast<std::uint8_t>(r);
     }
@@ -436,11 +438,11 @@ LinkResult CTargetLink::ReadMemory(MemorySpace space, std::uint16_t address, std
         SendByte(Low(address));
         break;
     default:
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
     if (r < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     value = static_cast<std::uint8_t>(r);
     // Under a planted breakpoint the board holds the monitor's patch; the user's program is
@@ -472,7 +474,7 @@ LinkResult CTargetLink::WriteMemory(MemorySpace space, std::uint16_t address, st
         SendByte(value);
         break;
     default:
-        return -1;
+        return link_code::kNoAnswer;
     }
     return ExpectAck(kAckU);
 }

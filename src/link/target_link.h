@@ -62,6 +62,9 @@ public:
     void EnableRxNotify(RxNotifyObserver* observer);
     /// Tells the observer of EnableRxNotify to stop watching; the queues are kept.
     void DisableRxNotify();
+    /// True once a receive error ended the watch for a report (the far end went away), until
+    /// the next EnableRxNotify or OpenPort.
+    bool ReportLineFailed() const { return m_reportLineFailed; }
 
     // Probe and tests.
 
@@ -192,6 +195,7 @@ private:
     bool m_programRuns = false;
     bool m_stopMetBreakpoint = false;
     bool m_lineLost = false;
+    bool m_reportLineFailed = false;
     // The settings of an open that failed, tried again by each command (port 0: none).
     std::int16_t m_retryPort = 0;
     std::int16_t m_retryBaudIndex = 0;
