@@ -2,7 +2,9 @@
 
 #include "board_setup.h"
 #include "emu/emulator.h"
+#include "emu/stimulus_player.h"
 #include "hex_image.h"
+#include "stimulus_run.h"
 #include "tracer.h"
 
 #include <memory>
@@ -24,12 +26,18 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
     if (settings.stopGiven) {
         emu->setBreakpoint(settings.stop, true);
     }
+    CStimulusPlayer stimuli;
+    if (!settings.stimuliPath.empty() &&
+        LoadStimuli(settings.stimuliPath, settings.chip, emu->cycles(), stimuli, error) != 0) {
+        return -1;
+    }
     CTracer tracer;
     if (!settings.tracePath.empty() &&
         tracer.Open(settings.tracePath, settings.traceLimit, error) != 0) {
         return -1;
     }
-    const RunResult result = CTracer::Run(*emu, &tracer, settings.cycleLimit);
+    const RunResult result = RunWithStimuli(*emu, settings.stimuliPath.empty() ? nullptr : &stimuli,
+                                            &tracer, settings.cycleLimit, stderr);
     tracer.Close();
 
     char halt[64];

@@ -2,7 +2,9 @@
 
 #include "console_input.h"
 #include "emu/emulator.h"
+#include "emu/stimulus_player.h"
 #include "pty_bridge.h"
+#include "stimulus_run.h"
 #include "tracer.h"
 
 #include <algorithm>
@@ -124,6 +126,25 @@ void CBoardRunner::RunTo(double targetCycles) {
     }
     const auto end =
         static_cast<std::uint64_t>(current) + static_cast<std::uint64_t>(targetCycles - current);
+    if (m_stimuli == nullptr) {
+        RunStretch(end);
+        return;
+    }
+    while (m_emu->cycles() < end) {
+        ApplyStimuli(*m_emu, *m_stimuli, stderr);
+        const std::uint64_t before = m_emu->cycles();
+        RunStretch(std::min(end, m_stimuli->nextEventCycle()));
+        if (m_emu->cycles() == before) {
+            break; // stopped at A5h
+        }
+    }
+    ApplyStimuli(*m_emu, *m_stimuli, stderr);
+}
+
+void CBoardRunner::RunStretch(std::uint64_t end) {
+    if (m_emu->cycles() >= end) {
+        return;
+    }
     if (m_tracer != nullptr && m_tracer->active()) {
         m_executed += CTracer::Run(*m_emu, m_tracer, end - m_emu->cycles()).cycles;
         return;
@@ -175,6 +196,9 @@ double CBoardRunner::WakeCycle() const {
     const std::uint64_t tx = m_emu->nextTransmittedEnd();
     if (tx != CUart::kNever) {
         wake = std::min(wake, static_cast<double>(tx));
+    }
+    if (m_stimuli != nullptr && !m_stimuli->finished()) {
+        wake = std::min(wake, static_cast<double>(m_stimuli->nextEventCycle()));
     }
     if (m_lastPcBaud > 0) {
         // A frame the PC's receiver has found but not yet handed on.

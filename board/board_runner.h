@@ -11,6 +11,7 @@
 class CConsoleInput;
 class CEmulator;
 class CPtyBridge;
+class CStimulusPlayer;
 class CTracer;
 
 /// Runs the board against the pseudo-terminal: paces the emulator to the crystal (or lets it
@@ -35,6 +36,8 @@ public:
 
     /// Traces every instruction into `tracer` while it is active (null: no trace).
     void SetTracer(CTracer* tracer) { m_tracer = tracer; }
+    /// Plays `player` into the board's inputs at its cycles (null: none); warnings go to stderr.
+    void SetStimuli(CStimulusPlayer* player) { m_stimuli = player; }
 
     /// The reset button: the controller restarts the monitor; the line and what is on it
     /// towards the board stay.
@@ -48,8 +51,10 @@ public:
 private:
     /// Returns the PC's line speed, 0 while it has hung up.
     int TakeInput();
-    /// Emulates up to `targetCycles`.
+    /// Emulates up to `targetCycles`, stopping at each stimulus on the way.
     void RunTo(double targetCycles);
+    /// Emulates up to the cycle `end` (no stimulus falls due before it).
+    void RunStretch(std::uint64_t end);
     void DeliverOutput(int baud);
     void RunLoopback(double now);
     /// Waits until `wakeCycles` of emulated time (on the clock `base` anchors at `begin`), input
@@ -62,6 +67,7 @@ private:
     bool m_unthrottled;
     bool m_fixedWake;
     CTracer* m_tracer = nullptr;
+    CStimulusPlayer* m_stimuli = nullptr;
     double m_cyclesPerSecond;
     // When a byte last crossed the line in either direction (its frame's end), for the
     // back-off of WakeCycle.

@@ -39,5 +39,8 @@ struct BoardSettings {
     std::string tracePath;
     std::uint64_t traceLimit = 1000000;
 
+    /// Stimulus file that drives the board's inputs; empty: none.
+    std::string stimuliPath;
+
     bool batch() const { return !batchPath.empty(); }
 };

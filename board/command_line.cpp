@@ -27,6 +27,7 @@ enum class Option {
     kStart,
     kStop,
     kCycles,
+    kStimuli,
     kHelp,
     kVersion,
 };
@@ -55,6 +56,7 @@ constexpr OptionInfo kOptions[] = {
     {0, "start", true, Option::kStart},
     {0, "stop", true, Option::kStop},
     {0, "cycles", true, Option::kCycles},
+    {0, "stimuli", true, Option::kStimuli},
     {'h', "help", false, Option::kHelp},
     {0, "version", false, Option::kVersion},
 };
@@ -229,7 +231,9 @@ std::string CommandLineHelp() {
            "Virtuelle 8051-Platine: emuliert den Controller mit dem Monitor und verbindet seine\n"
            "serielle Schnittstelle über ein Pseudo-Terminal, das als COMn neben zandrel liegt.\n"
            "\n"
-           "  -t, --type=TYP        Controller: 8031, 8051, 8032, 8052 oder 80535 (Vorgabe 8031)\n"
+           "  -t, --type=TYP        Controller: 8031, 8051, 8032, 8052 oder 80535 (Vorgabe 8031);\n"
+           "                        80535 ist der NMOS-Baustein: ohne Leerlauf und\n"
+           "                        Stromsparbetrieb, die nur der 80C535 hat\n"
            "  -b, --baud=RATE       Baudrate des Monitors: 1200, 2400, 4800, 9600 oder 19200\n"
            "                        (Vorgabe 2400; beim 80535 nur 9600)\n"
            "  -m, --monitor=DATEI   Monitor-Image im Intel-HEX-Format (Vorgabe: mon5112.hex,\n"
@@ -259,6 +263,9 @@ std::string CommandLineHelp() {
            "                        Zyklus, PC, Bytes, Befehl und die geänderten Register\n"
            "      --trace-limit=ANZAHL\n"
            "                        höchstens so viele Zeilen (Vorgabe 1000000)\n"
+           "      --stimuli=DATEI   Eingänge nach DATEI treiben: Portpins, INT- und Timer-Pins,\n"
+           "                        Analogeingänge des 80535 und die Empfangsleitung zu\n"
+           "                        gegebenen Maschinenzyklen (Format in board/emu/README.md)\n"
            "  -h, --help            diese Hilfe anzeigen\n"
            "      --version         Version anzeigen\n"
            "\n"
@@ -466,6 +473,13 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             settings.cycleLimit = number;
             cyclesGiven = true;
             break;
+        case Option::kStimuli:
+            if (value.empty()) {
+                text = "Option " + Quoted("--stimuli") + " braucht einen Dateinamen";
+                return CommandLineResult::kError;
+            }
+            settings.stimuliPath = value;
+            break;
         case Option::kHelp:
             text = CommandLineHelp();
             return CommandLineResult::kHelp;
@@ -492,6 +506,10 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
     }
     if (settings.loopback && !settings.tracePath.empty()) {
         text = "--trace und --loopback schließen sich aus";
+        return CommandLineResult::kError;
+    }
+    if (settings.loopback && !settings.stimuliPath.empty()) {
+        text = "--stimuli und --loopback schließen sich aus";
         return CommandLineResult::kError;
     }
     if (settings.batch() && settings.loopback) {

@@ -7,7 +7,9 @@
 #include "command_line.h"
 #include "console_input.h"
 #include "emu/emulator.h"
+#include "emu/stimulus_player.h"
 #include "pty_bridge.h"
+#include "stimulus_run.h"
 #include "tracer.h"
 
 #include <csignal>
@@ -76,6 +78,7 @@ int main(int argc, char** argv) {
     const std::string& programDir = dirs.m_program;
     std::unique_ptr<CEmulator> emu;
     std::string monitor;
+    CStimulusPlayer stimuli;
     if (!settings.loopback) {
         emu = std::make_unique<CEmulator>(MakeBoardOptions(settings));
         monitor = MonitorPath(settings, programDir);
@@ -84,6 +87,10 @@ int main(int argc, char** argv) {
             return Fail(error, 1);
         }
         emu->reset();
+        if (!settings.stimuliPath.empty() &&
+            LoadStimuli(settings.stimuliPath, settings.chip, emu->cycles(), stimuli, error) != 0) {
+            return Fail(error, 1);
+        }
     }
 
     // Where zandrel looks for it: beside an installed zandrel that is its configuration folder.
@@ -129,6 +136,9 @@ int main(int argc, char** argv) {
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     CConsoleInput console(settings.loopback ? -1 : STDIN_FILENO);
     CBoardRunner runner(emu.get(), bridge, settings.unthrottled, settings.fixedWake);
+    if (!settings.stimuliPath.empty()) {
+        runner.SetStimuli(&stimuli);
+    }
     CTracer tracer;
     if (!settings.tracePath.empty()) {
         if (tracer.Open(settings.tracePath, settings.traceLimit, error) != 0) {

@@ -1,14 +1,16 @@
 # cmake -DMODE=record|compare -DBIN_DIR=<bin> -DSNAPSHOT=<file> -P UserFilesCheck.cmake
-# Notes what the files a user keeps hold (the settings in the build's program directory and in
-# the user's configuration directory, and the COMn links there) and, after the tests, fails if
-# any of them changed: no test may touch them.
+# Notes what the files a user keeps hold (the settings files in the build's program directory and
+# in the user's configuration directory, Qt's settings file there, and the COMn links) and, after
+# the tests, fails if any of them changed: no test may touch them.
 set(config_home "$ENV{XDG_CONFIG_HOME}")
 if(config_home STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "")
     set(config_home "$ENV{HOME}/.config")
 endif()
-set(watched "${BIN_DIR}/zandrel.cfg")
+set(watched "${BIN_DIR}/zandrel.cfg" "${BIN_DIR}/zandrel.ini")
 if(NOT config_home STREQUAL "")
-    list(APPEND watched "${config_home}/zandrel/zandrel.cfg")
+    # Qt's own settings there too: the file dialog keeps its history in QtProject.conf.
+    list(APPEND watched "${config_home}/zandrel/zandrel.cfg" "${config_home}/zandrel/zandrel.ini"
+         "${config_home}/QtProject.conf")
 endif()
 foreach(n 1 2 3 4)
     list(APPEND watched "${BIN_DIR}/COM${n}")

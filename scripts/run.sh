@@ -59,8 +59,14 @@ done
 example=""
 if [ -n "$example_src" ]; then
     base=$(basename "$example_src")
-    example="${base%.*}.$extension"
+    name="${base%.*}"
+    example="$name.$extension"
     cp "$example_src" "$bin/$example"
+    # Everything the debug session reads beside it under the same name: debug file, map, symbol
+    # listing, relocated listing and the source.
+    for f in "$(dirname "$example_src")/$name".*; do
+        case "${f##*.}" in hex | "$extension") ;; *) cp "$f" "$bin/" ;; esac
+    done
 fi
 
 log=$(mktemp "${TMPDIR:-/tmp}/zandrel-board.XXXXXX")

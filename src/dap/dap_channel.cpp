@@ -6,8 +6,9 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::string_view kHeaderEnd = "\r\n\r\n";
 constexpr std::string_view kLengthField = "content-length:";
+// A header longer than this is garbage, not a message still on its way.
+constexpr std::size_t kMaxHeader = 4096;
 
 std::string Lower(std::string_view text) {
     std::string out(text);
@@ -19,11 +20,31 @@ std::string Lower(std::string_view text) {
     return out;
 }
 
-// Returns the Content-Length of a header block, or -1 when it has none or an unreadable one.
+// Finds the empty line that ends a header: CRLF lines as the protocol has them, bare LF
+// lines as some clients send them. Returns the header's length and the first body byte.
+bool HeaderEnd(std::string_view buffer, std::size_t& headerLength, std::size_t& bodyStart) {
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = buffer.find('\n', start);
+        if (end == std::string_view::npos) {
+            return false;
+        }
+        const std::size_t lineLength = end - start;
+        if (lineLength == 0 || (lineLength == 1 && buffer[start] == '\r')) {
+            headerLength = start;
+            bodyStart = end + 1;
+            return true;
+        }
+        start = end + 1;
+    }
+}
+
+// Returns the Content-Length of a header block, or -1 when it has none or an unreadable one;
+// -2 for one too large to hold.
 long long LengthOf(std::string_view header) {
     std::size_t start = 0;
-    while (start <= header.size()) {
-        std::size_t end = header.find("\r\n", start);
+    while (start < header.size()) {
+        std::size_t end = header.find('\n', start);
         if (end == std::string_view::npos) {
             end = header.size();
         }
@@ -33,20 +54,31 @@ long long LengthOf(std::string_view header) {
             while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) {
                 value.remove_prefix(1);
             }
-            while (!value.empty() && (value.back() == ' ' || value.back() == '\t')) {
+            while (!value.empty() &&
+                   (value.back() == ' ' || value.back() == '\t' || value.back() == '\r')) {
                 value.remove_suffix(1);
             }
             long long length = -1;
             const auto [ptr, ec] =
                 std::from_chars(value.data(), value.data() + value.size(), length);
+            if (ec == std::errc::result_out_of_range && ptr == value.data() + value.size() &&
+                !value.empty() && value.front() != '-') {
+                return -2;
+            }
             if (ec != std::errc() || ptr != value.data() + value.size() || length < 0) {
                 return -1;
             }
             return length;
         }
-        start = end + 2;
+        start = end + 1;
     }
     return -1;
+}
+
+// Where the next header may begin: the next Content-Length field, npos if none is in sight.
+// The refused body may end anywhere, so the field need not start a line.
+std::size_t NextHeader(std::string_view buffer) {
+    return Lower(buffer).find(kLengthField);
 }
 } // namespace
 
@@ -61,13 +93,10 @@ bool CDapChannel::ReadAvailable() {
         }
         const ssize_t n = ::read(m_inFd, chunk, sizeof chunk);
         if (n > 0) {
-            std::string_view bytes(chunk, static_cast<std::size_t>(n));
-            if (m_skip > 0) {
-                const std::size_t drop = std::min(m_skip, bytes.size());
-                m_skip -= drop;
-                bytes.remove_prefix(drop);
+            m_buffer.append(chunk, static_cast<std::size_t>(n));
+            if (m_resync) {
+                Resync();
             }
-            m_buffer.append(bytes);
             if (static_cast<std::size_t>(n) < sizeof chunk) {
                 return true;
             }
@@ -80,30 +109,49 @@ bool CDapChannel::ReadAvailable() {
     }
 }
 
+void CDapChannel::Resync() {
+    const std::size_t at = NextHeader(m_buffer);
+    if (at != std::string::npos) {
+        m_buffer.erase(0, at);
+        m_resync = false;
+        return;
+    }
+    // Keep only what may be the start of a field name cut by the read.
+    const std::size_t keep = std::min(m_buffer.size(), kLengthField.size());
+    m_buffer.erase(0, m_buffer.size() - keep);
+}
+
 CDapChannel::Next CDapChannel::NextMessage(std::string& body, std::string& error) {
-    const std::size_t headerEnd = m_buffer.find(kHeaderEnd);
-    if (headerEnd == std::string::npos) {
-        // A header that never ends is garbage, not a message still on its way.
-        if (m_buffer.size() > 4096) {
+    if (m_resync) {
+        Resync();
+        if (m_resync) {
+            return Next::kNone;
+        }
+    }
+    std::size_t headerLength = 0;
+    std::size_t bodyStart = 0;
+    if (!HeaderEnd(m_buffer, headerLength, bodyStart)) {
+        if (m_buffer.size() > kMaxHeader) {
             m_buffer.clear();
+            m_resync = true;
             error = "Kopfzeile ohne Ende verworfen";
             return Next::kBadHeader;
         }
         return Next::kNone;
     }
-    const long long length = LengthOf(std::string_view(m_buffer).substr(0, headerEnd));
-    if (length < 0) {
-        m_buffer.erase(0, headerEnd + kHeaderEnd.size());
+    const long long length = LengthOf(std::string_view(m_buffer).substr(0, headerLength));
+    if (length == -1) {
+        m_buffer.erase(0, bodyStart);
         error = "Nachricht ohne gültige Content-Length verworfen";
         return Next::kBadHeader;
     }
-    const std::size_t bodyStart = headerEnd + kHeaderEnd.size();
-    if (static_cast<unsigned long long>(length) > kMaxBody) {
-        const std::size_t have = m_buffer.size() - bodyStart;
-        const std::size_t size = static_cast<std::size_t>(length);
-        m_skip = have >= size ? 0 : size - have;
-        m_buffer.erase(0, have >= size ? bodyStart + size : m_buffer.size());
-        error = "Nachricht zu lang (" + std::to_string(length) + " Byte) verworfen";
+    if (length == -2 || static_cast<unsigned long long>(length) > kMaxBody) {
+        // Waiting for such a body would leave the adapter deaf: the bytes up to the next
+        // header are dropped instead, whatever the length claimed.
+        m_buffer.erase(0, bodyStart);
+        m_resync = true;
+        error = "Nachricht zu lang (Content-Length " +
+                (length == -2 ? std::string("übergroß") : std::to_string(length)) + ") verworfen";
         return Next::kBadHeader;
     }
     const std::size_t size = static_cast<std::size_t>(length);

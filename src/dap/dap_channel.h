@@ -6,11 +6,12 @@
 
 /// One end of a Debug Adapter Protocol conversation: messages framed by a Content-Length
 /// header, read from one descriptor and written to another (stdin and stdout, or both the
-/// same TCP socket). Reading never blocks; writing waits until the message is out.
+/// same TCP socket). Header lines end in CRLF or a bare LF. Reading never blocks; writing
+/// waits until the message is out.
 class CDapChannel {
 public:
-    /// Bodies longer than this are refused: a client cannot make the adapter wait for or hold
-    /// more than this.
+    /// Bodies longer than this are refused and the channel picks up at the next header: a
+    /// client cannot make the adapter wait for or hold more than this.
     static constexpr std::size_t kMaxBody = 4u << 20;
 
     CDapChannel(int inFd, int outFd);
@@ -37,6 +38,8 @@ public:
 private:
     int m_inFd;
     int m_outFd;
+    void Resync();
+
     std::string m_buffer;
-    std::size_t m_skip = 0; // body bytes of a refused message still to drop
+    bool m_resync = false; // after a refused message: drop bytes up to the next header
 };

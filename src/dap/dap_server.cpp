@@ -1,9 +1,12 @@
 #include "dap/dap_server.h"
 
+#include "dap/dap_arguments.h"
 #include "link/target_link.h"
 
 namespace {
 constexpr int kThreadId = 1;
+// Far more than any request of the protocol nests.
+constexpr int kMaxJsonDepth = 64;
 } // namespace
 
 CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string programDir)
@@ -39,27 +42,33 @@ CDapServer::~CDapServer() {
 }
 
 void CDapServer::HandleMessage(const std::string& body) {
-    json request = json::parse(body, nullptr, false);
+    m_quietError = false;
+    bool tooDeep = false;
+    json request = ParseMessage(body, kMaxJsonDepth, tooDeep);
+    // What cannot be answered as a response (no seq or command to answer) is told as an
+    // output event, and the conversation goes on.
     if (request.is_discarded() || !request.is_object()) {
-        SendResponse(json::object(), false, "Anfrage ist kein gültiges JSON-Objekt", nullptr);
+        ReportBadFrame("Nachricht ist kein gültiges JSON-Objekt verworfen");
         return;
     }
     const auto type = request.find("type");
-    if (type == request.end() || !type->is_string() || *type != "request") {
+    if (type != request.end() && type->is_string() && (*type == "response" || *type == "event")) {
         // Responses to reverse requests and events from the client need no answer.
-        if (type != request.end() && type->is_string() &&
-            (*type == "response" || *type == "event")) {
-            return;
-        }
-        SendResponse(request, false, "Nachricht ist keine Anfrage (\"type\": \"request\" fehlt)",
-                     nullptr);
         return;
     }
     const auto seq = request.find("seq");
     const auto command = request.find("command");
-    if (seq == request.end() || !seq->is_number_integer() || command == request.end() ||
-        !command->is_string()) {
-        SendResponse(request, false, "Anfrage ohne \"seq\" oder \"command\"", nullptr);
+    if (type == request.end() || !type->is_string() || *type != "request" || seq == request.end() ||
+        !seq->is_number_integer() || command == request.end() || !command->is_string()) {
+        ReportBadFrame("Nachricht ist keine Anfrage (\"type\": \"request\", \"seq\" oder "
+                       "\"command\" fehlt) verworfen");
+        return;
+    }
+    if (tooDeep) {
+        SendResponse(request, false,
+                     "Anfrage zu tief verschachtelt (mehr als " + std::to_string(kMaxJsonDepth) +
+                         " Ebenen)",
+                     nullptr);
         return;
     }
     const auto handler = m_handlers.find(command->get<std::string>());
@@ -102,7 +111,7 @@ void CDapServer::HandleMessage(const std::string& body) {
 }
 
 void CDapServer::ReportBadFrame(const std::string& error) {
-    SendResponse(json::object(), false, error, nullptr);
+    Output(error, "important");
 }
 
 void CDapServer::SendEvent(const std::string& event, json body) {
@@ -126,7 +135,7 @@ void CDapServer::SendResponse(const json& request, bool success, const std::stri
     response["command"] = command != request.end() && command->is_string() ? *command : json("");
     if (!success) {
         response["message"] = message;
-        body = {{"error", {{"id", 1}, {"format", message}, {"showUser", true}}}};
+        body = {{"error", {{"id", 1}, {"format", message}, {"showUser", !m_quietError}}}};
     }
     if (!body.is_null()) {
         response["body"] = std::move(body);
@@ -142,6 +151,9 @@ void CDapServer::SendStopped(const std::string& reason, const std::string& text,
                              const std::vector<int>& hitIds) {
     // What the client was shown of the last stop is stale now.
     m_nodes.clear();
+    m_frames.clear();
+    m_framesNote.clear();
+    m_framesRead = false;
     json body = {{"reason", reason}, {"threadId", kThreadId}, {"allThreadsStopped", true}};
     if (!text.empty()) {
         body["description"] = text;
@@ -152,7 +164,9 @@ void CDapServer::SendStopped(const std::string& reason, const std::string& text,
     SendEvent("stopped", std::move(body));
 }
 
-std::string CDapServer::OnInitialize(const json&, json& body) {
+std::string CDapServer::OnInitialize(const json& arguments, json& body) {
+    m_linesStartAt1 = arguments.value("linesStartAt1", true);
+    m_columnsStartAt1 = arguments.value("columnsStartAt1", true);
     // Only what is answered for real; everything else stays off.
     body = {
         {"supportsConfigurationDoneRequest", true},
@@ -167,13 +181,22 @@ std::string CDapServer::OnInitialize(const json&, json& body) {
         {"supportsValueFormattingOptions", true},
         {"supportTerminateDebuggee", true},
         {"supportSuspendDebuggee", true},
-        {"supportsEvaluateForHovers", false},
+        {"supportsEvaluateForHovers", true},
         {"supportsConditionalBreakpoints", false},
         {"supportsHitConditionalBreakpoints", false},
         {"supportsRestartRequest", false},
         {"supportsStepBack", false},
     };
     return {};
+}
+
+std::string CDapServer::CheckThread(const json& arguments) {
+    int thread = kThreadId;
+    if (std::string error = IntegerArgument(arguments, "threadId", 0, INT32_MAX, thread);
+        !error.empty()) {
+        return error;
+    }
+    return thread == kThreadId ? std::string() : "Unbekannter Thread " + std::to_string(thread);
 }
 
 std::string CDapServer::OnThreads(const json&, json& body) {
@@ -212,5 +235,5 @@ void CDapServer::EndOfInput() {
 }
 
 int CDapServer::BoardOutputFd() const {
-    return m_board.OutputFd();
+    return m_connection.BoardOutputFd();
 }

@@ -1,12 +1,12 @@
 #pragma once
 
 #include "dap/launch_arguments.h"
-#include "dap/virtual_board.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
-#include "debug/monitor_target.h"
 #include "debug/source_session.h"
+#include "debug/stack_frame.h"
 #include "debug/stop_event.h"
+#include "debug/target_connection.h"
 #include "debug/variable_node.h"
 #include "files/sfr_entry.h"
 #include "link/rx_notify_observer.h"
@@ -21,8 +21,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class CTargetLink;
 
 /// The debug adapter's side of one conversation: takes each request, answers it and sends the
 /// events. It owns the session: the link to the board, the board itself when it is virtual,
@@ -87,6 +85,8 @@ private:
     std::string Step(CLineStepper::Kind kind, const json& arguments);
     void HandleStop(const StopEvent& stop);
     bool Running() const { return m_engine && m_engine->IsRunning(); }
+    /// An empty text when the request names the one thread or none, else the error.
+    static std::string CheckThread(const json& arguments);
     std::string RunFrom(std::uint16_t pc);
     std::string SyncBreakpoints();
     std::string NeedStopped() const;
@@ -104,6 +104,11 @@ private:
         int address; // -1: no such function
     };
     static constexpr int kFirstNodeReference = 1000;
+    static constexpr int kLocalsReference = 3;
+    static constexpr int kCallerLocalsReference = 100; // + the frame's index, below 1000
+    static int LocalsReference(int frame) {
+        return frame == 0 ? kLocalsReference : kCallerLocalsReference + frame;
+    }
     void LoadDebugInfo();
     std::string SourcePath(const std::string& file);
     json SourceOf(const std::string& file);
@@ -112,11 +117,21 @@ private:
     std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
     void AnswerPlanted(std::uint16_t address, json& answer) const;
     std::string OnStackTrace(const json& arguments, json& body);
+    /// The call chain of this stop, built once per stop. Returns an empty text or the error.
+    std::string Frames();
+    /// Reads the request's frameId (absent: the stop's frame) and checks it against the chain.
+    std::string CheckFrame(const json& arguments, int& frame);
+    /// Lines and columns as the client counts them (initialize's linesStartAt1 and
+    /// columnsStartAt1), and back.
+    int LineFromClient(int line) const { return m_linesStartAt1 ? line : line + 1; }
+    int LineToClient(int line) const { return m_linesStartAt1 || line == 0 ? line : line - 1; }
+    int FirstColumn() const { return m_columnsStartAt1 ? 1 : 0; }
     json VariablesOf(const std::vector<VariableNode>& nodes);
     bool SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes);
     std::string SetSourceVariable(int reference, const std::string& name, const std::string& text,
                                   json& body);
-    std::string EvaluateSource(const std::string& expression, bool hex, json& body);
+    /// frame is a checked index of m_frames, 0 for the stop's own.
+    std::string EvaluateSource(const std::string& expression, bool hex, int frame, json& body);
     static bool WantsHex(const json& arguments);
     // dap_server_data.cpp
     std::string OnScopes(const json& arguments, json& body);
@@ -135,11 +150,12 @@ private:
     bool m_holdEvents = false;
     std::vector<std::pair<std::string, json>> m_heldEvents;
     bool m_finished = false;
+    bool m_quietError = false; // the failed request's error is not for a notification
+    bool m_linesStartAt1 = true;
+    bool m_columnsStartAt1 = true;
 
     LaunchArguments m_args;
-    std::unique_ptr<CTargetLink> m_link;
-    CVirtualBoard m_board;
-    std::string m_portDir; // a directory with a COM1 link to a device path given by the client
+    CTargetConnection m_connection;
     int m_rxFd = -1;
     bool m_launched = false;
     bool m_configured = false;
@@ -150,11 +166,13 @@ private:
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
-    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     CSourceSession m_source;
     std::unique_ptr<CLineStepper> m_stepper; // a line step under way
     std::vector<VariableNode> m_nodes;       // expandable values of this stop, by reference
+    std::vector<StackFrame> m_frames;        // the call chain of this stop, once read
+    std::string m_framesNote;                // why the chain ends early
+    bool m_framesRead = false;
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;
 };

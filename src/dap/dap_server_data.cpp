@@ -1,6 +1,7 @@
 // What the stopped program holds: stack, scopes, variables, memory.
 #include "dap/dap_server.h"
 
+#include "dap/dap_arguments.h"
 #include "dap/dap_text.h"
 #include "debug/debug_result.h"
 #include "debug/disassembly.h"
@@ -14,10 +15,10 @@
 namespace {
 constexpr int kRegistersReference = 1;
 constexpr int kSfrReference = 2;
-constexpr int kLocalsReference = 3;
 constexpr int kGlobalsReference = 4;
 // A client asks for what it shows; more than this per request would hold the line for long.
 constexpr long long kMaxReadBytes = 1024;
+constexpr std::size_t kMaxDisassembleFetch = 256;
 
 std::string LinkText(LinkResult code) {
     return DebugErrorText(code);
@@ -104,16 +105,21 @@ std::string CDapServer::OnScopes(const json& arguments, json& body) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
+    if (arguments.find("frameId") == arguments.end()) {
+        return "\"frameId\" fehlt";
+    }
+    int frame = 0;
+    if (std::string error = CheckFrame(arguments, frame); !error.empty()) {
+        return error;
+    }
     json scopes = json::array();
     if (!Info().Empty()) {
-        // Only the stop's own frame has its locals where the debug file says: the registers
-        // and stack slots of the callers' locals are the callee's by now.
-        if (arguments.value("frameId", 0) == 0) {
-            scopes.push_back({{"name", "Lokale Variablen"},
-                              {"presentationHint", "locals"},
-                              {"variablesReference", kLocalsReference},
-                              {"expensive", false}});
-        }
+        // A caller's frame shows its locals in memory; those in registers or on the stack
+        // are the callee's by now and say so.
+        scopes.push_back({{"name", "Lokale Variablen"},
+                          {"presentationHint", "locals"},
+                          {"variablesReference", LocalsReference(frame)},
+                          {"expensive", false}});
         scopes.push_back({{"name", "Globale Variablen"},
                           {"variablesReference", kGlobalsReference},
                           {"expensive", false}});
@@ -135,7 +141,18 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    const int reference = arguments.value("variablesReference", 0);
+    int reference = 0;
+    int start = 0;
+    int count = 0;
+    for (const auto& [name, value] :
+         {std::pair<const char*, int*>{"variablesReference", &reference},
+          {"start", &start},
+          {"count", &count}}) {
+        if (std::string error = IntegerArgument(arguments, name, 0, INT32_MAX, *value);
+            !error.empty()) {
+            return error;
+        }
+    }
     const bool hex = WantsHex(arguments);
     json variables = json::array();
     if (reference == kRegistersReference) {
@@ -169,7 +186,27 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
         if (!SourceVariables(reference, hex, nodes)) {
             return "Unbekannte Variablenliste " + std::to_string(reference);
         }
+        if (start > 0 || count > 0) {
+            // Only the page asked for gets references of its own.
+            const auto from = std::min(nodes.size(), static_cast<std::size_t>(start));
+            const auto to = count > 0
+                                ? std::min(nodes.size(), from + static_cast<std::size_t>(count))
+                                : nodes.size();
+            nodes = std::vector<VariableNode>(nodes.begin() + static_cast<std::ptrdiff_t>(from),
+                                              nodes.begin() + static_cast<std::ptrdiff_t>(to));
+            start = 0;
+            count = 0;
+        }
         variables = VariablesOf(nodes);
+    }
+    if (start > 0 || count > 0) {
+        json page = json::array();
+        for (std::size_t i = static_cast<std::size_t>(start);
+             i < variables.size() && (count == 0 || page.size() < static_cast<std::size_t>(count));
+             ++i) {
+            page.push_back(variables[i]);
+        }
+        variables = std::move(page);
     }
     body = {{"variables", std::move(variables)}};
     return {};
@@ -179,7 +216,12 @@ std::string CDapServer::OnSetVariable(const json& arguments, json& body) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    const int reference = arguments.value("variablesReference", 0);
+    int reference = 0;
+    if (std::string error =
+            IntegerArgument(arguments, "variablesReference", 0, INT32_MAX, reference);
+        !error.empty()) {
+        return error;
+    }
     const std::string name = arguments.value("name", std::string());
     const std::string text = arguments.value("value", std::string());
     if (reference != kRegistersReference && reference != kSfrReference) {
@@ -237,8 +279,15 @@ std::string CDapServer::OnEvaluate(const json& arguments, json& body) {
         return error;
     }
     const std::string expression = arguments.value("expression", std::string());
+    const std::string context = arguments.value("context", std::string());
+    // A watch or hover that fails shows its error in place, not as a notification per stop.
+    m_quietError = context == "watch" || context == "hover";
+    int frame = 0;
+    if (std::string error = CheckFrame(arguments, frame); !error.empty()) {
+        return error;
+    }
     const bool hex = WantsHex(arguments);
-    const std::string error = EvaluateSource(expression, hex, body);
+    const std::string error = EvaluateSource(expression, hex, frame, body);
     if (error.empty() || !m_sfrsLoaded) {
         return error;
     }
@@ -271,8 +320,17 @@ std::string CDapServer::OnReadMemory(const json& arguments, json& body) {
     if (!ParseMemoryReference(reference, space, address)) {
         return "Unbekannte Speicherreferenz " + reference + " (code, xdata oder idata)";
     }
-    address += arguments.value("offset", 0LL);
-    long long count = arguments.value("count", 0LL);
+    long long offset = 0;
+    long long count = 0;
+    if (std::string error = IntegerArgument(arguments, "offset", -0x10000LL, 0x10000LL, offset);
+        !error.empty()) {
+        return error;
+    }
+    if (std::string error = IntegerArgument(arguments, "count", 0LL, 0x10000LL, count);
+        !error.empty()) {
+        return error;
+    }
+    address += offset;
     const long long size = SpaceSize(space, m_args.m_controller);
     if (address < 0 || address >= size || count < 0) {
         body = {{"address", Hex(static_cast<unsigned>(std::max(address, 0LL)), 4)},
@@ -309,7 +367,12 @@ std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
     if (space == MemorySpace::Program) {
         return "Der Programmspeicher ist nur lesbar";
     }
-    address += arguments.value("offset", 0LL);
+    long long offset = 0;
+    if (std::string error = IntegerArgument(arguments, "offset", -0x10000LL, 0x10000LL, offset);
+        !error.empty()) {
+        return error;
+    }
+    address += offset;
     std::string data;
     if (!Base64Decode(arguments.value("data", std::string()), data)) {
         return "Die Daten sind kein Base64";
@@ -325,9 +388,8 @@ std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
         return LinkText(result);
     }
     body = {{"bytesWritten", data.size()}};
-    SendEvent("memory", {{"memoryReference", reference},
-                         {"offset", arguments.value("offset", 0LL)},
-                         {"count", data.size()}});
+    SendEvent("memory",
+              {{"memoryReference", reference}, {"offset", offset}, {"count", data.size()}});
     return {};
 }
 
@@ -342,19 +404,41 @@ std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
         (!ParseMemoryReference(reference, space, base) || space != MemorySpace::Program)) {
         return "Keine Codeadresse: " + reference;
     }
-    base += arguments.value("offset", 0LL);
-    const long long count = std::clamp(arguments.value("instructionCount", 0LL), 0LL, 4096LL);
-    long long skip = arguments.value("instructionOffset", 0LL);
+    long long offset = 0;
+    long long count = 0;
+    long long skip = 0;
+    // No more than a code space's worth each way: the work per request stays bounded.
+    if (std::string error = IntegerArgument(arguments, "offset", -0x10000LL, 0x10000LL, offset);
+        !error.empty()) {
+        return error;
+    }
+    if (std::string error = IntegerArgument(arguments, "instructionCount", 0LL, 0x10000LL, count);
+        !error.empty()) {
+        return error;
+    }
+    if (std::string error =
+            IntegerArgument(arguments, "instructionOffset", -0x10000LL, 0x10000LL, skip);
+        !error.empty()) {
+        return error;
+    }
+    base += offset;
+    count = std::min(count, 4096LL);
     // Instructions before the address: each step back finds the one that ends there.
     std::uint16_t start = static_cast<std::uint16_t>(std::clamp(base, 0LL, 0xFFFFLL));
-    int missing = 0; // asked for before address 0
+    // Asked for before address 0, or further back than one request may read over the line
+    // (the monitor's EPROM comes byte by byte): shown as invalid.
+    long long missing = 0;
+    std::size_t fetched = 0;
     for (; skip < 0; ++skip) {
-        if (start == 0) {
-            ++missing;
-            continue;
+        if (start == 0 || fetched > kMaxDisassembleFetch) {
+            missing = -skip;
+            break;
         }
+        fetched += m_engine->CodeBytesToFetch(
+            static_cast<std::uint16_t>(start >= 3 ? start - 3 : 0), start >= 3 ? 3 : start);
         start = PreviousInstruction(*m_engine, start);
     }
+    skip = std::max(skip, 0LL);
     const auto chip = static_cast<ChipType>(m_args.m_controller);
     std::vector<DisasmLine> lines;
     if (skip > 0) {
@@ -369,7 +453,8 @@ std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
         lines.clear();
     }
     json instructions = json::array();
-    for (int i = 0; i < missing && instructions.size() < static_cast<std::size_t>(count); ++i) {
+    for (long long i = 0; i < missing && instructions.size() < static_cast<std::size_t>(count);
+         ++i) {
         instructions.push_back(
             {{"address", "0x0000"}, {"instruction", "??"}, {"presentationHint", "invalid"}});
     }
@@ -390,7 +475,7 @@ std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
         if (Info().IsLineStart(line.m_address)) {
             if (const CdbLine* source = Info().LineAt(line.m_address)) {
                 instruction["location"] = SourceOf(source->file);
-                instruction["line"] = source->line;
+                instruction["line"] = LineToClient(source->line);
             }
         }
         instructions.push_back(std::move(instruction));

@@ -1,6 +1,7 @@
 // Running and stopping: continue, pause, steps, breakpoints, and the board's reports.
 #include "dap/dap_server.h"
 
+#include "dap/dap_arguments.h"
 #include "dap/dap_text.h"
 #include "debug/debug_result.h"
 #include "link/target_link.h"
@@ -43,7 +44,10 @@ std::string CDapServer::RunFrom(std::uint16_t pc) {
     return {};
 }
 
-std::string CDapServer::OnContinue(const json&, json& body) {
+std::string CDapServer::OnContinue(const json& arguments, json& body) {
+    if (std::string error = CheckThread(arguments); !error.empty()) {
+        return error;
+    }
     body = {{"allThreadsContinued", true}};
     if (m_launched && Running()) {
         return {};
@@ -55,7 +59,10 @@ std::string CDapServer::OnContinue(const json&, json& body) {
     return RunFrom(m_pc);
 }
 
-std::string CDapServer::OnPause(const json&, json&) {
+std::string CDapServer::OnPause(const json& arguments, json&) {
+    if (std::string error = CheckThread(arguments); !error.empty()) {
+        return error;
+    }
     if (!m_launched || !m_engine) {
         return "Keine Sitzung: zuerst launch";
     }
@@ -69,7 +76,7 @@ std::string CDapServer::OnPause(const json&, json&) {
     }
     m_stepper.reset();
     // A breakpoint the program reached while the stop was on its way counts as the stop.
-    if (m_link->StopMetBreakpoint()) {
+    if (m_connection.Target().StopMetBreakpoint()) {
         stop.m_reason = StopReason::kBreakpoint;
     }
     HandleStop(stop);
@@ -89,6 +96,9 @@ std::string CDapServer::OnStepOut(const json& arguments, json&) {
 }
 
 std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
+    if (std::string error = CheckThread(arguments); !error.empty()) {
+        return error;
+    }
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
@@ -176,9 +186,11 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         long long address = -1;
         std::string text = ref != item.end() && ref->is_string() ? ref->get<std::string>() : "";
         if (ParseNumber(text, address) && address >= 0 && address <= 0xFFFF) {
-            if (const auto offset = item.find("offset");
-                offset != item.end() && offset->is_number_integer()) {
-                address += offset->get<long long>();
+            long long offset = 0;
+            if (IntegerArgument(item, "offset", -0xFFFFLL, 0xFFFFLL, offset).empty()) {
+                address += offset;
+            } else {
+                address = -1;
             }
         } else {
             address = -1;
@@ -271,10 +283,10 @@ std::string CDapServer::SyncBreakpoints() {
 }
 
 void CDapServer::Poll() {
-    for (const std::string& line : m_board.TakeOutputLines()) {
+    for (const std::string& line : m_connection.TakeBoardLines()) {
         Output(line);
     }
-    if (m_launched && m_args.m_virtualBoard && !m_board.IsRunning()) {
+    if (m_launched && m_connection.BoardEnded()) {
         Output("Die virtuelle Platine hat sich beendet", "stderr");
         EndSession(false);
         SendEvent("terminated");

@@ -1,6 +1,7 @@
 // Source level: breakpoints by line and by function, the call stack, C variables, evaluate.
 #include "dap/dap_server.h"
 
+#include "dap/dap_arguments.h"
 #include "dap/dap_text.h"
 #include "debug/call_stack.h"
 #include "debug/debug_result.h"
@@ -14,7 +15,6 @@
 #include <filesystem>
 
 namespace {
-constexpr int kLocalsReference = 3;
 constexpr int kGlobalsReference = 4;
 
 std::string FileName(const std::string& path) {
@@ -72,12 +72,26 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
-            lines.push_back(item.value("line", 0));
+            int line = 0;
+            if (!item.is_object()) {
+                return "\"breakpoints\" muss Objekte enthalten";
+            }
+            if (std::string error = IntegerArgument(item, "line", 0, INT32_MAX - 1, line);
+                !error.empty()) {
+                return error;
+            }
+            lines.push_back(LineFromClient(line));
         }
     } else if (const auto old = arguments.find("lines");
                old != arguments.end() && old->is_array()) {
         for (const auto& line : *old) {
-            lines.push_back(line.is_number_integer() ? line.get<int>() : 0);
+            int number = 0;
+            if (std::string error =
+                    IntegerArgument(json{{"line", line}}, "line", 0, INT32_MAX - 1, number);
+                !error.empty()) {
+                return error;
+            }
+            lines.push_back(LineFromClient(number));
         }
     }
     std::vector<LineBreakpoint> wanted;
@@ -101,7 +115,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     std::string error = SyncBreakpoints();
     json breakpoints = json::array();
     for (const LineBreakpoint& bp : wanted) {
-        json answer = {{"id", bp.id}, {"line", bp.line}, {"source", SourceOf(file)}};
+        json answer = {{"id", bp.id}, {"line", LineToClient(bp.line)}, {"source", SourceOf(file)}};
         if (bp.address < 0) {
             answer["verified"] = false;
             answer["reason"] = "failed";
@@ -148,7 +162,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
         } else {
             const auto address = static_cast<std::uint16_t>(bp.address);
             if (const CdbLine* line = Info().LineAt(address)) {
-                answer["line"] = line->line;
+                answer["line"] = LineToClient(line->line);
                 answer["source"] = SourceOf(line->file);
             }
             AnswerPlanted(address, answer);
@@ -169,18 +183,62 @@ void CDapServer::AnswerPlanted(std::uint16_t address, json& answer) const {
     }
 }
 
-std::string CDapServer::OnStackTrace(const json&, json& body) {
+std::string CDapServer::Frames() {
+    if (m_framesRead) {
+        return {};
+    }
+    m_frames.clear();
+    m_framesNote.clear();
+    if (const LinkResult result = CCallStack::Build(Info(), *m_engine, m_frames, m_framesNote);
+        result < 0) {
+        m_frames.clear();
+        return DebugErrorText(result);
+    }
+    m_framesRead = true;
+    return {};
+}
+
+std::string CDapServer::CheckFrame(const json& arguments, int& frame) {
+    frame = 0;
+    if (std::string error = IntegerArgument(arguments, "frameId", 0, INT32_MAX, frame);
+        !error.empty()) {
+        return error;
+    }
+    if (frame == 0) {
+        return {};
+    }
+    if (std::string error = Frames(); !error.empty()) {
+        return error;
+    }
+    if (static_cast<std::size_t>(frame) >= m_frames.size()) {
+        return "Unbekannter Rahmen " + std::to_string(frame);
+    }
+    return {};
+}
+
+std::string CDapServer::OnStackTrace(const json& arguments, json& body) {
+    if (std::string error = CheckThread(arguments); !error.empty()) {
+        return error;
+    }
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    std::vector<StackFrame> frames;
-    std::string note;
-    if (const LinkResult result = CCallStack::Build(Info(), *m_engine, frames, note); result < 0) {
-        return DebugErrorText(result);
+    int startFrame = 0;
+    int levels = 0;
+    if (std::string error = IntegerArgument(arguments, "startFrame", 0, INT32_MAX, startFrame);
+        !error.empty()) {
+        return error;
+    }
+    if (std::string error = IntegerArgument(arguments, "levels", 0, INT32_MAX, levels);
+        !error.empty()) {
+        return error;
+    }
+    if (std::string error = Frames(); !error.empty()) {
+        return error;
     }
     json list = json::array();
-    for (std::size_t i = 0; i < frames.size(); ++i) {
-        const StackFrame& f = frames[i];
+    for (std::size_t i = 0; i < m_frames.size(); ++i) {
+        const StackFrame& f = m_frames[i];
         const CdbLine* line = f.line;
         std::string name = f.function ? f.function->name : HexWord(f.pc) + "h";
         if (!f.certain) {
@@ -188,22 +246,28 @@ std::string CDapServer::OnStackTrace(const json&, json& body) {
         }
         json frame = {{"id", i},
                       {"name", name},
-                      {"line", line ? line->line : 0},
-                      {"column", line ? 1 : 0},
+                      {"line", line ? LineToClient(line->line) : 0},
+                      {"column", line ? FirstColumn() : 0},
                       {"instructionPointerReference", AddressReference(f.pc)}};
         if (line) {
             frame["source"] = SourceOf(line->file);
         }
         list.push_back(std::move(frame));
     }
-    if (!note.empty()) {
-        list.push_back({{"id", frames.size()},
-                        {"name", note},
+    if (!m_framesNote.empty()) {
+        list.push_back({{"id", m_frames.size()},
+                        {"name", m_framesNote},
                         {"line", 0},
                         {"column", 0},
                         {"presentationHint", "label"}});
     }
-    body = {{"stackFrames", list}, {"totalFrames", list.size()}};
+    const std::size_t total = list.size();
+    json page = json::array();
+    for (std::size_t i = static_cast<std::size_t>(startFrame);
+         i < total && (levels == 0 || page.size() < static_cast<std::size_t>(levels)); ++i) {
+        page.push_back(list[i]);
+    }
+    body = {{"stackFrames", std::move(page)}, {"totalFrames", total}};
     return {};
 }
 
@@ -233,6 +297,13 @@ bool CDapServer::SourceVariables(int reference, bool hex, std::vector<VariableNo
     CVariableReader reader(access);
     if (reference == kLocalsReference) {
         nodes = reader.Locals(m_pc, hex);
+    } else if (reference > kCallerLocalsReference && reference < kFirstNodeReference) {
+        const auto frame = static_cast<std::size_t>(reference - kCallerLocalsReference);
+        if (!Frames().empty() || frame >= m_frames.size()) {
+            return false;
+        }
+        const CValueAccess callerAccess(Info(), *m_engine, m_frames[frame].pc);
+        nodes = CVariableReader(callerAccess).Locals(m_frames[frame].pc, hex);
     } else if (reference == kGlobalsReference) {
         nodes = reader.Globals(hex);
     } else if (reference >= kFirstNodeReference &&
@@ -272,8 +343,11 @@ std::string CDapServer::SetSourceVariable(int reference, const std::string& name
     return "Unbekannte Variable " + name;
 }
 
-std::string CDapServer::EvaluateSource(const std::string& expression, bool hex, json& body) {
-    CValueAccess access(Info(), *m_engine);
+std::string CDapServer::EvaluateSource(const std::string& expression, bool hex, int frame,
+                                       json& body) {
+    const CValueAccess access =
+        frame > 0 ? CValueAccess(Info(), *m_engine, m_frames[static_cast<std::size_t>(frame)].pc)
+                  : CValueAccess(Info(), *m_engine);
     CExpressionEvaluator evaluator(access);
     DebugValue value;
     std::string error;

@@ -1,7 +1,8 @@
 // zandrel-dap: the Debug Adapter Protocol over standard input and output, or with --port N
-// over TCP on 127.0.0.1 (one client at a time).
+// over TCP on 127.0.0.1 (one client, or one after the other with --serve-on).
 #include "dap/dap_channel.h"
 #include "dap/dap_server.h"
+#include "debug/session_dir.h"
 #include "files/program_dir.h"
 #include "zandrel_version.h"
 
@@ -30,7 +31,9 @@ constexpr const char* kHelp =
     "-ausgabe mit dem Editor, mit --port N über TCP auf 127.0.0.1:N (0 wählt einen freien\n"
     "Port und nennt ihn auf der Fehlerausgabe).\n"
     "\n"
-    "  -p, --port=N   auf TCP-Verbindungen warten statt Standardein- und -ausgabe\n"
+    "  -p, --port=N   auf eine TCP-Verbindung warten statt Standardein- und -ausgabe;\n"
+    "                 endet, wenn der Editor die Verbindung trennt\n"
+    "      --serve-on mit --port: nach jeder Verbindung auf die nächste warten\n"
     "  -h, --help     diese Hilfe anzeigen\n"
     "      --version  Version anzeigen\n";
 
@@ -80,7 +83,7 @@ void Serve(int inFd, int outFd) {
     server.EndOfInput();
 }
 
-int ServeTcp(int port) {
+int ServeTcp(int port, bool serveOn) {
     const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener < 0) {
         std::fprintf(stderr, "zandrel-dap: kein Socket: %s\n", std::strerror(errno));
@@ -114,6 +117,9 @@ int ServeTcp(int port) {
         }
         Serve(client, client);
         ::close(client);
+        if (!serveOn) {
+            break;
+        }
     }
     ::close(listener);
     return 0;
@@ -122,9 +128,14 @@ int ServeTcp(int port) {
 
 int main(int argc, char** argv) {
     int port = -1;
+    bool serveOn = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         std::string value;
+        if (arg == "--serve-on") {
+            serveOn = true;
+            continue;
+        }
         if (arg == "-h" || arg == "--help") {
             std::fputs(kHelp, stdout);
             return 0;
@@ -158,8 +169,14 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
 
+    if (serveOn && port < 0) {
+        std::fputs("zandrel-dap: --serve-on nur mit --port\n", stderr);
+        return 2;
+    }
+    // Directories of adapters that were killed before they could clean up.
+    CSessionDir::RemoveStale();
     if (port >= 0) {
-        return ServeTcp(port);
+        return ServeTcp(port, serveOn);
     }
     Serve(STDIN_FILENO, STDOUT_FILENO);
     return 0;

@@ -39,6 +39,7 @@ void CDebugEngine::NoteDownloaded() {
     m_imageOnBoard = m_image.Count() > 0;
     m_temporaries.clear();
     m_stepper.reset();
+    m_repair.Forget();
     m_running = false;
     m_freeRunning = false;
     m_current = StopState{};
@@ -65,10 +66,16 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 // Execution.
 
 LinkResult CDebugEngine::Continue(std::uint16_t pc) {
-    const LinkResult r = m_target.Continue(m_observer, pc);
+    LinkResult r = m_repair.Settle(ProgramOnBoard());
+    if (r < 0) {
+        return r;
+    }
+    r = m_target.Continue(m_observer, pc);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
+    } else {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
     }
     return r;
 }
@@ -101,6 +108,7 @@ void CDebugEngine::NoteMonitorAnswered() {
     m_freeRunning = false;
     m_running = false;
     m_target.ForgetBreakpoints();
+    m_repair.Forget();
     m_temporaries.clear();
     m_stepper.reset();
     m_imageOnBoard = false;
@@ -154,8 +162,13 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_target.SingleStep(pc);
+    LinkResult r = m_repair.Settle(ProgramOnBoard());
     if (r < 0) {
+        return r;
+    }
+    r = m_target.SingleStep(pc);
+    if (r < 0) {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
         return r;
     }
     BeginStop(pc);
@@ -226,6 +239,9 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         return debug_code::kRunning;
     }
     LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
+    if (r > 0) {
+        r = m_repair.Settle(ProgramOnBoard());
+    }
     if (r < 0) {
         return r;
     }
@@ -259,7 +275,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             m_temporaries.push_back(w);
             continue;
         }
-        r = m_target.SetBreakpoint(w.m_address);
+        r = m_repair.Plant(w.m_address, ProgramOnBoard());
         if (r < 0) {
             LiftTemporaries();
             return r;
@@ -268,6 +284,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
     }
     r = m_target.Continue(m_observer, pc);
     if (r < 0) {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
         LiftTemporaries();
         return r;
     }
@@ -364,7 +381,7 @@ LinkResult CDebugEngine::LiftTemporaries() {
         if (slot < 0) {
             continue; // lifted already (a failed step out of it)
         }
-        const LinkResult r = m_target.RemoveBreakpoint(slot);
+        const LinkResult r = m_repair.Lift(slot);
         if (r < 0) {
             kept.push_back(t); // still on the board: tried again before the next run
             if (first > 0) {
@@ -422,7 +439,7 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     if (const LinkResult r = CheckClearance(address); r < 0) {
         return r;
     }
-    return m_target.SetBreakpoint(address);
+    return m_repair.Plant(address, ProgramOnBoard());
 }
 
 LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
@@ -442,7 +459,7 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (!HasBreakpoint(address)) {
         return debug_code::kNoBreakpoint;
     }
-    return m_target.RemoveBreakpoint(SlotOf(address));
+    return m_repair.Lift(SlotOf(address));
 }
 
 LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {

@@ -192,7 +192,7 @@ private:
             return Fail("Unerwartetes Zeichen '" + std::string(1, m_text[m_pos]) + "'");
         }
         const CDebugInfo& info = m_access.Info();
-        if (const CdbSymbol* s = info.FindVariable(name, m_access.Memory().Pc())) {
+        if (const CdbSymbol* s = info.FindVariable(name, m_access.ScopePc())) {
             out = m_access.FromSymbol(*s);
             return true;
         }

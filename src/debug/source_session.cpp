@@ -23,20 +23,24 @@ bool CSourceSession::Load(const std::string& objectPath, std::string& note) {
     m_objectPath = objectPath;
     m_debugPath = DebugPathFor(objectPath);
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(m_debugPath, ec) ||
+    const std::string name = std::filesystem::path(m_debugPath).filename().string();
+    const auto status = std::filesystem::status(m_debugPath, ec);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        // A FIFO or a directory in its place is never opened, so nothing blocks.
+        note = "Keine Quelltextinformation: " + name + " ist keine lesbare Datei.";
+        return false;
+    }
+    if (!std::filesystem::is_regular_file(status) ||
         CCdbReader::ReadFile(m_debugPath, m_info) != 1) {
-        note = "Keine Quelltextinformation: " +
-               std::filesystem::path(m_debugPath).filename().string() + " fehlt.";
+        note = "Keine Quelltextinformation: " + name + " fehlt.";
         return false;
     }
     if (m_info.skippedRecords > 0) {
-        note = std::to_string(m_info.skippedRecords) + " beschädigte Einträge in " +
-               std::filesystem::path(m_debugPath).filename().string() + " übergangen (ab Zeile " +
-               std::to_string(m_info.firstSkippedLine) + ").";
+        note = std::to_string(m_info.skippedRecords) + " beschädigte Einträge in " + name +
+               " übergangen (ab Zeile " + std::to_string(m_info.firstSkippedLine) + ").";
     }
     if (!HasLines() && note.empty()) {
-        note = "Keine Zeileninformation in " +
-               std::filesystem::path(m_debugPath).filename().string() + ".";
+        note = "Keine Zeileninformation in " + name + ".";
     }
     return HasLines();
 }

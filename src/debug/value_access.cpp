@@ -43,6 +43,13 @@ CdbType CValueAccess::Sized(CdbType type) const {
 DebugValue CValueAccess::FromSymbol(const CdbSymbol& s) const {
     DebugValue v{Sized(s.type), {}};
     const int size = v.type.size;
+    if (m_callerPc && s.scope == CdbSymbol::Scope::Local &&
+        (s.space == 'R' || s.onStack || s.space == 'A' || s.space == 'B')) {
+        v.place = ValuePlace::Nowhere(s.space == 'R'
+                                          ? "im Register, in diesem Rahmen nicht verfügbar"
+                                          : "auf dem Stapel, in diesem Rahmen nicht verfügbar");
+        return v;
+    }
     if (s.space == 'R') {
         const CdbFunction* f = m_info.FindFunction(s.owner);
         const int bank = f != nullptr ? f->registerBank : 0;

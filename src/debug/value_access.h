@@ -5,6 +5,7 @@
 #include "debug/target_memory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -16,6 +17,14 @@
 class CValueAccess {
 public:
     CValueAccess(const CDebugInfo& info, TargetMemory& memory) : m_info(info), m_memory(memory) {}
+    /// The values as a caller's frame standing at callerPc sees them: its locals in memory
+    /// are read at their place; those in registers or on the reentrant stack belong to the
+    /// callee by now and are unavailable.
+    CValueAccess(const CDebugInfo& info, TargetMemory& memory, std::uint16_t callerPc)
+        : m_info(info), m_memory(memory), m_callerPc(callerPc) {}
+
+    /// The PC whose scope names resolve in: the stop's, or the caller frame's.
+    std::uint16_t ScopePc() const { return m_callerPc ? *m_callerPc : m_memory.Pc(); }
 
     /// The value of a symbol; its place is Unknown (with the reason) where the debug file
     /// does not say it.
@@ -49,4 +58,5 @@ public:
 private:
     const CDebugInfo& m_info;
     TargetMemory& m_memory;
+    std::optional<std::uint16_t> m_callerPc;
 };

@@ -159,6 +159,10 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_WATCH_DISASSEMBLY, "&Disassembler  Strg+D",
                 "Fenster mit dem disassemblierten Programmcode öffnen", Ctrl(Qt::Key_D),
                 &CMainFrame::OnWatchDisassembly),
+        Separator(),
+        Command(ID_WATCH_MEMORY_WINDOW, "Spei&cherfenster",
+                "Fenster mit Speicherinhalten in Hex und ASCII öffnen (auch mehrere)", kNoKey,
+                &CMainFrame::OnWatchMemoryWindow),
         Menu("&Einstellungen"),
         Command(ID_SETTINGS_PORT, "&Schnittstelle",
                 "Parameter der seriellen Schnittstelle einstellen", kNoKey,
@@ -242,6 +246,7 @@ void CMainFrame::LoadConfig() {
     // Missing, unreadable or not a regular file: every field takes its default, silently.
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
+    m_settings.Load(SettingsPathBeside(m_configPath));
     m_port = record.m_port;
     m_baudIndex = record.m_baudIndex;
     m_controllerType = record.m_controllerType;
@@ -263,6 +268,7 @@ void CMainFrame::SaveConfig() {
         MakeDirs(m_configDir);
     }
     SaveConfigFile(m_configPath, record);
+    m_settings.Save(SettingsPathBeside(m_configPath));
 }
 
 void CMainFrame::OnCreate() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/settings_store.h"
 #include "files/sfr_entry.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
@@ -22,6 +23,7 @@ class CDebugEngine;
 class CDisasmWnd;
 struct StopEvent;
 class CMemoryDlg;
+class CMemoryViews;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
@@ -121,6 +123,8 @@ public:
     const std::string& Extension() const { return m_extension; }
     const std::string& ProgramDirectory() const { return m_programDir; }
     const std::string& ConfigPath() const { return m_configPath; }
+    /// The settings beside zandrel.cfg, read and written with it.
+    CSettingsStore& Settings() { return m_settings; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
     /// The engine's run state: 1 while the program runs (also after a start without
     /// debugging), 1 for FreeRunning only after such a start until the monitor answers again.
@@ -195,6 +199,8 @@ private:
     // Menu "&Watch" (main_frame_watch.cpp).
     void OnSfrWindow();
     void OnWatchMemory();
+    /// One more memory window (main_frame_watch.cpp).
+    void OnWatchMemoryWindow();
     // Source-level debugging (main_frame_source.cpp).
     void OnWatchSource();
     void OnWatchVariables();
@@ -278,6 +284,7 @@ public:
     CSfrWnd* m_sfrWnd = nullptr;
     CStatusWnd* m_statusWnd = nullptr;
     CMemoryDlg* m_memoryDlg = nullptr;
+    CMemoryViews* m_memoryViews = nullptr; // made with the first memory window
     WndRect m_statusWndRect;
     WndRect m_sfrWndRect;
     std::uint16_t m_pc = 0x8000;
@@ -289,6 +296,8 @@ public:
     // Where the configuration lives when the program directory is not for it (an installed
     // or unwritable one); empty otherwise.
     std::string m_configDir;
+    // What zandrel.cfg's record has no room for, in the settings file beside it.
+    CSettingsStore m_settings;
     TargetRegisters m_registers{};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;

@@ -77,6 +77,7 @@ QPlainTextEdit* CSourceWnd::TextEdit() const {
 
 void CSourceWnd::SetSource(const std::string& path, const std::vector<std::string>& lines) {
     m_path = path;
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
     QString text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0) {
@@ -93,6 +94,8 @@ void CSourceWnd::SetSource(const std::string& path, const std::vector<std::strin
 void CSourceWnd::SetMessage(const std::string& utf8) {
     m_path.clear();
     m_pcLine = 0;
+    // A note wraps to the window; source lines never do.
+    m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     m_editor->setPlainText(QString::fromStdString(utf8));
     setWindowTitle("Quelltext");
     Highlight();

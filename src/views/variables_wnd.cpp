@@ -1,7 +1,10 @@
 #include "views/variables_wnd.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
+#include <QLabel>
 #include <QTreeWidget>
+#include <QVBoxLayout>
 
 #include <functional>
 #include <set>
@@ -27,7 +30,19 @@ std::string ExpressionOf(const QTreeWidgetItem* item) {
 CVariablesWnd::CVariablesWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Variablen");
-    m_tree = new QTreeWidget(this);
+    auto* body = new QWidget(this);
+    auto* layout = new QVBoxLayout(body);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    // A note (no debug information) wraps to the window's width instead of being cut.
+    m_note = new QLabel(body);
+    m_note->setWordWrap(true);
+    m_note->setTextFormat(Qt::PlainText);
+    m_note->setMargin(4);
+    m_note->hide();
+    layout->addWidget(m_note);
+    m_tree = new QTreeWidget(body);
+    layout->addWidget(m_tree);
     m_tree->setColumnCount(3);
     m_tree->setHeaderLabels({"Name", "Wert", "Typ"});
     // Only the value column is edited, by a double click on it.
@@ -39,11 +54,22 @@ CVariablesWnd::CVariablesWnd() {
     m_globals = new QTreeWidgetItem(m_tree, {"Globale Variablen"});
     m_locals->setExpanded(true);
     m_globals->setExpanded(true);
-    setWidget(m_tree);
+    setWidget(body);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
     connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
+    // An edit is handed on once its editor has closed: the answer rebuilds the tree, which
+    // must not take the line away under an open editor.
+    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
+        m_editing = false;
+        if (m_pendingEdit) {
+            const auto [expression, text] = *m_pendingEdit;
+            m_pendingEdit.reset();
+            emit ValueEdited(expression, text);
+        }
+    });
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if ((item->flags() & Qt::ItemIsEditable) != 0) {
+            m_editing = true;
             m_tree->editItem(item, kValue);
         }
     });
@@ -83,11 +109,21 @@ void CVariablesWnd::SetVariables(const std::vector<VariableNode>& locals,
     };
     collect(m_locals);
     collect(m_globals);
+    // The chosen line stays chosen across the rebuild.
+    QTreeWidgetItem* current = m_tree->currentItem();
+    const bool onVariable = current != nullptr && current != m_locals && current != m_globals;
+    const std::string chosen = onVariable ? ExpressionOf(current) : std::string();
+    m_note->hide();
     Fill(m_locals, locals);
     Fill(m_globals, globals);
     for (const std::string& e : open) {
         if (QTreeWidgetItem* item = Find(e)) {
             item->setExpanded(true);
+        }
+    }
+    if (onVariable) {
+        if (QTreeWidgetItem* item = Find(chosen)) {
+            m_tree->setCurrentItem(item, kValue);
         }
     }
 }
@@ -102,7 +138,12 @@ void CVariablesWnd::SetChildren(const std::string& expression,
 void CVariablesWnd::SetMessage(const std::string& utf8) {
     Fill(m_locals, {});
     Fill(m_globals, {});
-    m_locals->setText(kValue, Utf8(utf8));
+    m_note->setText(Utf8(utf8));
+    m_note->show();
+}
+
+QString CVariablesWnd::Note() const {
+    return m_note->isHidden() ? QString() : m_note->text();
 }
 
 QTreeWidgetItem* CVariablesWnd::Find(const std::string& expression) const {
@@ -132,6 +173,10 @@ void CVariablesWnd::OnExpanded(QTreeWidgetItem* item) {
 
 void CVariablesWnd::OnChanged(QTreeWidgetItem* item, int column) {
     if (m_filling || column != kValue || item == m_locals || item == m_globals) {
+        return;
+    }
+    if (m_editing) {
+        m_pendingEdit.emplace(ExpressionOf(item), item->text(kValue).toStdString());
         return;
     }
     emit ValueEdited(ExpressionOf(item), item->text(kValue).toStdString());

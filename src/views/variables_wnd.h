@@ -4,9 +4,12 @@
 
 #include <QMdiSubWindow>
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
+class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -33,6 +36,8 @@ public:
     void SetMessage(const std::string& utf8);
 
     QTreeWidget* Tree() const { return m_tree; }
+    /// The note shown above the tree, empty while there is none.
+    QString Note() const;
     /// The line of expression, or null.
     QTreeWidgetItem* Find(const std::string& expression) const;
 
@@ -46,7 +51,11 @@ private:
     void OnChanged(QTreeWidgetItem* item, int column);
 
     QTreeWidget* m_tree = nullptr;
+    QLabel* m_note = nullptr;
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;
+    bool m_editing = false; // an editor of the value column is open
+    /// An edit taken while its editor is still open.
+    std::optional<std::pair<std::string, std::string>> m_pendingEdit;
 };

@@ -67,6 +67,9 @@ expected=(usr/bin/zandrel usr/bin/zandrel-board usr/bin/zandrel-install
     usr/share/zandrel/k8031.sfr usr/share/zandrel/k8032.sfr usr/share/zandrel/k80535.sfr
     usr/share/zandrel/hinweise.wri usr/share/zandrel/zandrel
     usr/share/zandrel/examples/counter.hex usr/share/zandrel/examples/counter.asm
+    usr/share/zandrel/examples/counter.map usr/share/zandrel/examples/counter.sym
+    usr/share/zandrel/examples/sensor_log.cdb usr/share/zandrel/examples/sensor_log.map
+    usr/share/zandrel/examples/sensor_log.rst usr/share/zandrel/examples/sensor_log.c
     usr/share/applications/org.zandrel.zandrel.desktop
     usr/share/metainfo/org.zandrel.zandrel.metainfo.xml
     usr/share/icons/hicolor/scalable/apps/zandrel.svg

@@ -59,15 +59,17 @@ std::string Base64Of(const std::vector<int>& bytes) {
     return out;
 }
 
-// The next response, whatever events come before it.
-json NextResponse(CDapClient& dap) {
+// The text of the next output event of category important; no response may come first.
+std::string NextImportant(CDapClient& dap) {
     for (json message = dap.NextMessage(10000); !message.empty();
          message = dap.NextMessage(10000)) {
-        if (message.value("type", "") == "response") {
-            return message;
+        EXPECT_NE(message.value("type", ""), "response") << message.dump();
+        if (message.value("event", "") == "output" &&
+            message["body"].value("category", "") == "important") {
+            return message["body"].value("output", "");
         }
     }
-    return json::object();
+    return {};
 }
 
 int PcOf(CDapClient& dap) {
@@ -271,12 +273,11 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
             << c.arguments.dump() << " -> " << response.dump();
     }
 
-    // Protocol faults.
+    // Protocol faults: what has no seq to answer is told as an output event.
     m_dap.SendRaw("Content-Length: 9\r\n\r\n{\"seq\": 1");
-    EXPECT_NE(NextResponse(m_dap).value("message", "").find("kein gültiges JSON"),
-              std::string::npos);
+    EXPECT_NE(NextImportant(m_dap).find("kein gültiges JSON"), std::string::npos);
     m_dap.SendRaw("Content-Type: text\r\n\r\n");
-    EXPECT_NE(NextResponse(m_dap).value("message", "").find("Content-Length"), std::string::npos);
+    EXPECT_NE(NextImportant(m_dap).find("Content-Length"), std::string::npos);
     EXPECT_EQ(m_dap.Request("restartFrame").value("message", ""),
               "Unbekannter Befehl „restartFrame“");
     EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),

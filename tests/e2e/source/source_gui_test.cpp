@@ -34,6 +34,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 namespace {
 const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
 constexpr int kReportTimeoutMs = 30000;
@@ -272,8 +274,23 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     const QString note = QStringLiteral("Keine Quelltextinformation: bare.cdb fehlt.");
     QCOMPARE(source->TextEdit()->toPlainText(), note);
-    QCOMPARE(views.VariablesWnd()->Tree()->topLevelItem(0)->text(1), note);
+    QCOMPARE(views.VariablesWnd()->Note(), note);
     QVERIFY(!m_frame->Action(ID_PROGRAM_LINE_STEP)->isEnabled());
+
+    // A FIFO named like the debug file beside a good program: a note, the program opens.
+    const QString piped = m_dir->filePath(QStringLiteral("piped.obj"));
+    QVERIFY(QFile::copy(object, piped));
+    QCOMPARE(
+        ::mkfifo(QFile::encodeName(m_dir->filePath(QStringLiteral("piped.cdb"))).constData(), 0600),
+        0);
+    m_boxes->Clear();
+    m_file->Choose(piped);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QCOMPARE(m_frame->m_fileOpened, 1);
+    QCOMPARE(views.VariablesWnd()->Note(),
+             QStringLiteral("Keine Quelltextinformation: piped.cdb ist keine lesbare Datei."));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
 }
 
 QTEST_MAIN(E2eSourceGuiTest)

@@ -9,9 +9,12 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextBlock>
+#include <QTextLayout>
 #include <QTreeWidget>
 
 namespace {
@@ -47,6 +50,23 @@ private slots:
         wnd->SetMessage(CSourceText::MissingText("prog.c"));
         QCOMPARE(wnd->LineCount(), 0);
         QCOMPARE(wnd->LineAtY(2), 0);
+    }
+
+    void ALongNoteWrapsAndSourceLinesDoNot() {
+        QMdiArea area;
+        area.resize(700, 500);
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        area.show();
+        wnd->resize(300, 200);
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        wnd->SetMessage(CSourceText::MissingText("motor.c"));
+        QCoreApplication::processEvents();
+        QCOMPARE(wnd->TextEdit()->horizontalScrollBar()->maximum(), 0);
+        QVERIFY(wnd->TextEdit()->document()->firstBlock().layout()->lineCount() > 1);
+        wnd->SetSource("/x/p.c", {std::string(200, 'x')});
+        QCoreApplication::processEvents();
+        QVERIFY(wnd->TextEdit()->horizontalScrollBar()->maximum() > 0);
     }
 
     void ThePcLineIsMarkedAndScrolledIntoView() {
@@ -129,11 +149,15 @@ private slots:
         QVERIFY(wnd.Find("s.f") != nullptr);
         // A double click anywhere on the line edits its value, never its name.
         wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
         emit wnd.Tree()->itemDoubleClicked(wnd.Find("s.f"), 0);
         auto* editor = wnd.Tree()->viewport()->findChild<QLineEdit*>();
         QVERIFY(editor != nullptr);
         QCOMPARE(editor->text(), QString("7"));
-        wnd.Find("s.f")->setText(1, "9");
+        editor->selectAll();
+        QTest::keyClicks(editor, "9");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents(); // the delegate commits from its queue
         QCOMPARE(edits.count(), 1);
         QCOMPARE(edits[0][0].value<std::string>(), std::string("s.f"));
         QCOMPARE(edits[0][1].value<std::string>(), std::string("9"));
@@ -143,6 +167,32 @@ private slots:
         QVERIFY(wnd.Find("s")->isExpanded());
         QCOMPARE(wnd.Find("i")->text(1), QString("4"));
         QCOMPARE(edits.count(), 1); // filling is no edit
+    }
+
+    void AnEditAnsweredByARebuildKeepsItsLine() {
+        // The main window answers an edit by reading every variable again at once; the editor
+        // closes cleanly and the edited line stays the chosen one.
+        QTest::failOnWarning(QRegularExpression(QStringLiteral("closeEditor")));
+        CVariablesWnd wnd;
+        const std::vector<VariableNode> globals{Node("g", "1", false, true)};
+        connect(&wnd, &CVariablesWnd::ValueEdited, this,
+                [&](const std::string& e, const std::string& text) {
+                    QCOMPARE(QString::fromStdString(e), QString("i"));
+                    wnd.SetVariables({Node("i", text.c_str(), false, true)}, globals);
+                });
+        wnd.SetVariables({Node("i", "3", false, true)}, globals);
+        wnd.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wnd));
+        wnd.Tree()->setCurrentItem(wnd.Find("i"), 1);
+        emit wnd.Tree()->itemDoubleClicked(wnd.Find("i"), 1);
+        auto* editor = wnd.Tree()->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor != nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, "5");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QCoreApplication::processEvents();
+        QCOMPARE(wnd.Find("i")->text(1), QString("5"));
+        QCOMPARE(wnd.Tree()->currentItem(), wnd.Find("i"));
     }
 
     void CallStackClicksNameTheirFrame() {

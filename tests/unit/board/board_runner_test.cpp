@@ -1,5 +1,6 @@
 #include "board_runner.h"
 #include "emu/emulator.h"
+#include "emu/stimulus_player.h"
 #include "pty_bridge.h"
 #include "pty_test_line.h"
 #include "support/temp_dir.h"
@@ -173,6 +174,35 @@ TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
         got += m_pc.ReadAvailable();
     }
     EXPECT_EQ(got, "D");
+}
+
+TEST_F(BoardRunnerTest, StimuliReachTheProgramAtTheirCyclesAndWakeTheBoard) {
+    auto emu = std::make_unique<CEmulator>(BoardOptions{});
+    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->reset();
+    auto parsed = ParseStimulusFile("200000 RXD \"A\"\n300000 P1.3 0\n", ChipType::k8051);
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    CStimulusPlayer player(std::move(parsed.events), emu->cycles());
+    CBoardRunner runner(emu.get(), m_bridge, false);
+    runner.SetStimuli(&player);
+    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 9600));
+    double now = 0;
+    std::string got;
+    while (now < 400000) {
+        const double wake = runner.WakeCycle();
+        if (now < 200000) {
+            EXPECT_LE(wake, 200000) << "a quiet board still wakes for the next stimulus";
+        }
+        runner.Pump(now = wake);
+        EXPECT_EQ(emu->portInput(1), emu->cycles() < 300000 ? 0xFF : 0xF7) << now;
+        got += m_pc.ReadAvailable();
+    }
+    for (int i = 0; i < 100 && got.empty(); ++i) {
+        usleep(1000);
+        got += m_pc.ReadAvailable();
+    }
+    EXPECT_EQ(got, "B") << "the program received the stimulus at its own rate and answered";
+    EXPECT_TRUE(player.finished());
 }
 
 } // namespace

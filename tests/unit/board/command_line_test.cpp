@@ -100,6 +100,9 @@ TEST(CommandLine, BatchOptions) {
         << text;
     EXPECT_EQ(s.tracePath, "spur.txt");
     EXPECT_EQ(s.traceLimit, 20u);
+
+    ASSERT_EQ(Parse({"--stimuli", "ein.txt"}, s, text), CommandLineResult::kRun) << text;
+    EXPECT_EQ(s.stimuliPath, "ein.txt");
 }
 
 TEST(CommandLine, HelpAndVersion) {
@@ -147,6 +150,9 @@ TEST(CommandLine, BadInputGetsAGermanMessage) {
         {{"--trace="}, "braucht einen Dateinamen"},
         {{"-l", "--trace=spur.txt"}, "--trace und --loopback schließen sich aus"},
         {{"--batch=p.hex", "-l"}, "schließen sich aus"},
+        {{"--stimuli="}, "Option „--stimuli“ braucht einen Dateinamen"},
+        {{"--stimuli"}, "braucht einen Wert"},
+        {{"-l", "--stimuli=ein.txt"}, "--stimuli und --loopback schließen sich aus"},
     };
     for (const Row& r : rows) {
         BoardSettings s;

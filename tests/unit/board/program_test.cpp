@@ -137,6 +137,39 @@ TEST(BoardProgram, BatchRunPrintsTheMachineState) {
     EXPECT_NE(limit.out.find("Halt: Zyklengrenze\n"), std::string::npos) << limit.out;
 }
 
+TEST(BoardProgram, BatchRunPlaysStimuliAtTheirCycles) {
+    TempDir dir;
+    // 8000: JB P1.0,$; MOV 30h,P1; SJMP $
+    std::ofstream(dir.Dir() + "/p.hex") << ":088000002090FD85903080FE08\n:00000001FF\n";
+    std::ofstream(dir.Dir() + "/s.txt") << "# P1.0 goes low at cycle 1000\n1000 P1 0FEh\n";
+    Outcome o = RunBoard(dir, {"--batch", dir.Dir() + "/p.hex", "--start=8000", "--stop=8006",
+                               "--stimuli", dir.Dir() + "/s.txt"});
+    ASSERT_EQ(ExitCode(o), 0) << o.err << o.out;
+    EXPECT_NE(o.out.find("Halt: Stoppadresse 8006\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("Zyklen: 1004\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("30: FE 00"), std::string::npos) << o.out;
+    EXPECT_EQ(o.err, "");
+
+    const struct {
+        const char* text; // nullptr: no such file
+        const char* error;
+    } bad[] = {
+        {"1000 P1 0\n1000 P9 1\n", "“, Zeile 2: unbekannter Eingang „P9“\n"},
+        {"5 AN0 1\n", "“, Zeile 1: AN0 gibt es beim 8031/8051 nicht\n"},
+        {nullptr, "“ lassen sich nicht öffnen\n"},
+    };
+    for (const auto& b : bad) {
+        const std::string path = dir.Dir() + (b.text ? "/bad.txt" : "/fehlt.txt");
+        if (b.text) {
+            std::ofstream(path) << b.text;
+        }
+        Outcome f = RunBoard(dir, {"--batch", dir.Dir() + "/p.hex", "--stimuli", path});
+        EXPECT_EQ(ExitCode(f), 1) << b.error;
+        EXPECT_EQ(f.err, "zandrel-board: Stimuli „" + path + b.error);
+        EXPECT_EQ(f.out, "") << b.error;
+    }
+}
+
 TEST(BoardProgram, EndsCleanlyOnASignalAndRemovesItsLink) {
     for (int sig : {SIGTERM, SIGINT}) {
         TempDir dir;

@@ -69,7 +69,24 @@ INSTANTIATE_TEST_SUITE_P(
         FramingCase{"BadLength",
                     {"Content-Length: -4\r\n\r\nContent-Length: 1x\r\n\r\n"},
                     {{N::kBadHeader, "Content-Length"}, {N::kBadHeader, "Content-Length"}}},
-        FramingCase{"EndlessHeader", {std::string(5000, 'h')}, {{N::kBadHeader, "Kopfzeile"}}}),
+        FramingCase{"EndlessHeader", {std::string(5000, 'h')}, {{N::kBadHeader, "Kopfzeile"}}},
+        FramingCase{"EndlessHeaderThenGood",
+                    {std::string(5000, 'h'), "Content-Length: 1\r\n\r\nq"},
+                    {{N::kBadHeader, "Kopfzeile"}, {N::kMessage, "q"}}},
+        FramingCase{"LineFeedOnly",
+                    {"Content-Length: 2\n\n{}", "Content-Length: 1\r\n\nz"},
+                    {{N::kMessage, "{}"}, {N::kMessage, "z"}}},
+        // A length never to be reached must not leave the channel waiting for ever.
+        FramingCase{"HugeLengthWithoutBody",
+                    {"Content-Length: 1000000000000\r\n\r\n", "Content-Length: 2\r\n\r\nok"},
+                    {{N::kBadHeader, "zu lang"}, {N::kMessage, "ok"}}},
+        FramingCase{"LengthBeyondAnyInteger",
+                    {"Content-Length: 99999999999999999999999\r\n\r\nContent-Length: 1\r\n\r\nk"},
+                    {{N::kBadHeader, "zu lang"}, {N::kMessage, "k"}}},
+        FramingCase{
+            "HeaderNameCutBetweenReads",
+            {"Content-Length: 9999999999\r\n\r\ngarbage garbage Cont", "ent-Length: 1\r\n\r\nm"},
+            {{N::kBadHeader, "zu lang"}, {N::kMessage, "m"}}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(DapFraming, AfterATooLongMessageItsBodyIsSkipped) {

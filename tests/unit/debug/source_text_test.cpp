@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 namespace {
 
 TEST(SourceText, TabsAndBothEncodingsShowAsWritten) {
@@ -123,6 +125,11 @@ TEST(SourceSession, AMissingOrDamagedDebugFileSaysSo) {
     dir.Write("p.cdb", "M:p\n");
     EXPECT_FALSE(session.Load(dir.Path("p.hex"), note));
     EXPECT_EQ(note, "Keine Zeileninformation in p.cdb.");
+    // A FIFO in its place is not opened (it would block) and is named for what it is.
+    std::filesystem::remove(dir.Path("p.cdb"));
+    ASSERT_EQ(::mkfifo(dir.Path("p.cdb").c_str(), 0600), 0);
+    EXPECT_FALSE(session.Load(dir.Path("p.hex"), note));
+    EXPECT_EQ(note, "Keine Quelltextinformation: p.cdb ist keine lesbare Datei.");
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "corpus_files.h"
 
 #include "support/board_fuzz_harness.h"
+#include "support/stimulus_fuzz_harness.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +15,9 @@ TEST(FuzzBoardCorpora, EveryInputKeepsThePromises) {
     }
     for (const auto& [name, bytes] : CorpusFiles("emulator")) {
         EXPECT_EQ(FuzzEmulator(bytes), "") << name;
+    }
+    for (const auto& [name, bytes] : CorpusFiles("stimulus_file")) {
+        EXPECT_EQ(FuzzStimulusFile(bytes), "") << name;
     }
     for (const auto& [name, bytes] : CorpusFiles("monitor")) {
         EXPECT_EQ(FuzzMonitor(bytes, ZANDREL_MONITOR_HEX), "") << name;
@@ -29,6 +33,7 @@ TEST(FuzzBoardCorpora, RandomInputs) {
         }
         ASSERT_EQ(FuzzBoardInput(input), "") << i;
         ASSERT_EQ(FuzzEmulator(input), "") << i;
+        ASSERT_EQ(FuzzStimulusFile(input), "") << i;
         if (i % 10 == 0) {
             ASSERT_EQ(FuzzMonitor(input, ZANDREL_MONITOR_HEX), "") << i;
         }

@@ -53,6 +53,15 @@ function startAdapter(tmpDir) {
     });
 }
 
+// Resolves with the adapter's exit code once it ends by itself, or null after ms.
+function exitWithin(adapter, ms) {
+    return new Promise((resolve) => {
+        if (adapter.exitCode !== null) return resolve(adapter.exitCode);
+        const timer = setTimeout(() => resolve(null), ms);
+        adapter.on('exit', (code) => { clearTimeout(timer); resolve(code); });
+    });
+}
+
 function stopAdapter(adapter) {
     return new Promise((resolve) => {
         if (adapter.exitCode !== null) return resolve(adapter.exitCode);
@@ -114,8 +123,9 @@ test('a session on the virtual board through the client library', async (t) => {
     await assert.rejects(dc.customRequest('rewind'), /Unbekannter Befehl/);
     await assert.rejects(dc.evaluateRequest({ expression: 'no_such_name' }), /Unbekannter Name/);
 
+    // A server on a port for one client ends with that client's session.
     await dc.disconnectRequest({});
-    assert.equal(await stopAdapter(adapter), 0);
+    assert.equal(await exitWithin(adapter, 10000), 0);
 });
 
 test('a C line breakpoint through the library\'s own launch sequence', async (t) => {

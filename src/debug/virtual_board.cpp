@@ -1,4 +1,6 @@
-#include "dap/virtual_board.h"
+#include "debug/virtual_board.h"
+
+#include "debug/session_dir.h"
 
 #include <cerrno>
 #include <chrono>
@@ -34,11 +36,11 @@ std::string CVirtualBoard::Start(const std::string& boardPath, const std::string
     if (::access(boardPath.c_str(), X_OK) != 0) {
         return "Virtuelle Platine nicht gefunden: " + boardPath;
     }
-    std::string pattern = TempBase() + "/zandrel-dap-XXXXXX";
-    if (!::mkdtemp(pattern.data())) {
-        return "Kein Verzeichnis für die virtuelle Platine: " + pattern;
+    m_dir = CSessionDir::Create();
+    if (m_dir.empty()) {
+        return "Kein Verzeichnis für die virtuelle Platine in " + TempBase();
     }
-    m_dir = pattern + "/";
+    std::string pattern = m_dir.substr(0, m_dir.size() - 1);
 
     std::vector<std::string> args{boardPath,  "--dir",  pattern,
                                   "--port",   "COM1",   "--type",

@@ -1,0 +1,244 @@
+// zandrel-dap against hostile and unusual clients: framing it must recover from, numbers out
+// of range, unknown threads and frames, pages of lists, lines counted from 0, leftovers of a
+// killed adapter.
+#include "dap_client.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+using json = nlohmann::json;
+
+const std::string kAdapter = std::string(ZANDREL_BIN_DIR) + "/zandrel-dap";
+const std::string kHex = std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.hex";
+const std::string kSource = std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.c";
+const json kLaunch = {
+    {"program", kHex}, {"board", "virtual"}, {"controller", "8032"}, {"baud", 9600}};
+
+int LineOf(const std::string& text) {
+    std::ifstream in(kSource);
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos) {
+            return number;
+        }
+    }
+    return -1;
+}
+
+std::string Framed(const std::string& body, const std::string& lineEnd = "\r\n") {
+    return "Content-Length: " + std::to_string(body.size()) + lineEnd + lineEnd + body;
+}
+
+// The next message that is a response or an output event of category important.
+json NextAnswer(CDapClient& dap) {
+    for (json m = dap.NextMessage(20000); !m.empty(); m = dap.NextMessage(20000)) {
+        if (m.value("type", "") == "response" ||
+            (m.value("event", "") == "output" && m["body"].value("category", "") == "important")) {
+            return m;
+        }
+    }
+    return json::object();
+}
+
+class DapProtocol : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dap.Start(kAdapter, m_tmp.Dir())); }
+
+    void LaunchStopped(const json& initialize = json::object()) {
+        json init = {{"adapterID", "zandrel"}};
+        init.update(initialize);
+        ASSERT_TRUE(m_dap.Request("initialize", init).value("success", false));
+        json launch = kLaunch;
+        launch["stopOnEntry"] = true;
+        ASSERT_TRUE(m_dap.Request("launch", launch).value("success", false));
+        ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+        ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+        ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+    }
+
+    TempDir m_tmp;
+    CDapClient m_dap;
+};
+
+TEST_F(DapProtocol, HostileFramingIsToldAndTheConversationGoesOn) {
+    // 100,000 nested arrays (200 KB) in the arguments: an error response, no crash.
+    const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+    m_dap.SendRaw(
+        Framed(R"({"seq":7,"type":"request","command":"threads","arguments":{"x":)" + deep + "}}"));
+    json answer = NextAnswer(m_dap);
+    EXPECT_EQ(answer.value("type", ""), "response") << answer.dump();
+    EXPECT_EQ(answer.value("request_seq", 0), 7);
+    EXPECT_FALSE(answer.value("success", true));
+    EXPECT_NE(answer.value("message", "").find("verschachtelt"), std::string::npos);
+
+    // Headers of bare LF lines get their answer.
+    m_dap.SendRaw(Framed(R"({"seq":8,"type":"request","command":"threads"})", "\n"));
+    answer = NextAnswer(m_dap);
+    EXPECT_EQ(answer.value("request_seq", 0), 8) << answer.dump();
+    EXPECT_TRUE(answer.value("success", false));
+
+    // A length that never arrives is dropped; the next message is heard.
+    m_dap.SendRaw("Content-Length: 1000000000000\r\n\r\n");
+    answer = NextAnswer(m_dap);
+    EXPECT_EQ(answer.value("event", ""), "output") << answer.dump();
+    EXPECT_NE(answer["body"].value("output", "").find("zu lang"), std::string::npos);
+    m_dap.SendRaw(Framed(R"({"seq":9,"type":"request","command":"threads"})"));
+    answer = NextAnswer(m_dap);
+    EXPECT_EQ(answer.value("request_seq", 0), 9) << answer.dump();
+
+    // A message that is no request cannot be answered by a response (no seq to answer).
+    m_dap.SendRaw(Framed(R"({"type":"request"})"));
+    answer = NextAnswer(m_dap);
+    EXPECT_EQ(answer.value("event", ""), "output") << answer.dump();
+    EXPECT_TRUE(m_dap.Request("threads").value("success", false));
+}
+
+TEST_F(DapProtocol, NumbersOutOfRangeUnknownThreadsAndFramesAreErrors) {
+    LaunchStopped();
+    const std::pair<const char*, json> refused[] = {
+        {"continue", {{"threadId", 42}}},
+        {"next", {{"threadId", 42}}},
+        {"stepIn", {{"threadId", 2}}},
+        {"pause", {{"threadId", 42}}},
+        {"stackTrace", {{"threadId", 42}}},
+        {"stackTrace", {{"threadId", 1}, {"startFrame", -1}}},
+        {"scopes", {{"frameId", 9.3e13}}},
+        {"scopes", {{"frameId", 93000000000000LL}}},
+        {"scopes", {{"frameId", 50}}},
+        {"scopes", json::object()},
+        {"evaluate", {{"expression", "passes"}, {"frameId", 77}}},
+        {"variables", {{"variablesReference", 1e19}}},
+        {"disassemble",
+         {{"memoryReference", "0x8000"},
+          {"instructionOffset", -9000000000000000000LL},
+          {"instructionCount", 5}}},
+        {"disassemble",
+         {{"memoryReference", "0x8000"}, {"instructionOffset", 1e19}, {"instructionCount", 5}}},
+        {"disassemble", {{"memoryReference", "0x8000"}, {"instructionCount", 2.5}}},
+        {"readMemory", {{"memoryReference", "code"}, {"count", 1e19}}},
+        {"readMemory", {{"memoryReference", "code"}, {"offset", -9000000000000000000LL}}},
+    };
+    for (const auto& [command, arguments] : refused) {
+        const json answer = m_dap.Request(command, arguments);
+        ASSERT_FALSE(answer.empty()) << command << " " << arguments.dump();
+        EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
+    }
+    // Nothing of that resumed the program: it still stands at its entry.
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    ASSERT_TRUE(trace.value("success", false));
+    EXPECT_EQ(trace["body"]["stackFrames"][0].value("instructionPointerReference", ""), "0x8000");
+
+    // Far back into the monitor's EPROM: bounded work, the rest shown as invalid.
+    const json back = m_dap.Request(
+        "disassemble",
+        {{"memoryReference", "0x8000"}, {"instructionOffset", -60000}, {"instructionCount", 4}});
+    ASSERT_TRUE(back.value("success", false)) << back.dump();
+    EXPECT_EQ(back["body"]["instructions"].size(), 4u);
+    EXPECT_TRUE(m_dap.Request("threads").value("success", false)) << "still answering";
+}
+
+TEST_F(DapProtocol, PagesOfFramesAndVariables) {
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    ASSERT_TRUE(m_dap.Request("launch", kLaunch).value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    // In record, called from main: two frames.
+    const json bp =
+        m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "record"}}}}});
+    ASSERT_TRUE(bp["body"]["breakpoints"][0].value("verified", false)) << bp.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+
+    const json all = m_dap.Request("stackTrace", {{"threadId", 1}});
+    const json frames = all["body"]["stackFrames"];
+    ASSERT_GE(frames.size(), 2u) << all.dump();
+    const json second =
+        m_dap.Request("stackTrace", {{"threadId", 1}, {"startFrame", 1}, {"levels", 1}});
+    ASSERT_EQ(second["body"]["stackFrames"].size(), 1u) << second.dump();
+    EXPECT_EQ(second["body"]["stackFrames"][0], frames[1]);
+    EXPECT_EQ(second["body"].value("totalFrames", 0), all["body"].value("totalFrames", -1));
+    const json past = m_dap.Request("stackTrace", {{"threadId", 1}, {"startFrame", 99}});
+    EXPECT_TRUE(past["body"]["stackFrames"].empty()) << past.dump();
+
+    // The caller's frame has scopes of its own and its locals in memory are read there.
+    const json scopes = m_dap.Request("scopes", {{"frameId", 1}});
+    ASSERT_TRUE(scopes.value("success", false)) << scopes.dump();
+    int registers = 0;
+    int locals = 0;
+    for (const json& scope : scopes["body"]["scopes"]) {
+        if (scope.value("presentationHint", "") == "registers") {
+            registers = scope.value("variablesReference", 0);
+        }
+        if (scope.value("presentationHint", "") == "locals") {
+            locals = scope.value("variablesReference", 0);
+        }
+    }
+    ASSERT_GT(registers, 0);
+    EXPECT_GT(locals, 0);
+    EXPECT_TRUE(
+        m_dap.Request("variables", {{"variablesReference", locals}}).value("success", false));
+    const json page =
+        m_dap.Request("variables", {{"variablesReference", registers}, {"start", 2}, {"count", 3}});
+    ASSERT_EQ(page["body"]["variables"].size(), 3u) << page.dump();
+    EXPECT_EQ(page["body"]["variables"][0].value("name", ""), "B");
+    EXPECT_EQ(page["body"]["variables"][2].value("name", ""), "DPTR");
+}
+
+TEST_F(DapProtocol, LinesAndColumnsCountedFromZero) {
+    const int line = LineOf("passes++;");
+    ASSERT_GT(line, 0);
+    ASSERT_TRUE(m_dap
+                    .Request("initialize", {{"adapterID", "zandrel"},
+                                            {"linesStartAt1", false},
+                                            {"columnsStartAt1", false}})
+                    .value("success", false));
+    ASSERT_TRUE(m_dap.Request("launch", kLaunch).value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    const json set = m_dap.Request("setBreakpoints", {{"source", {{"path", kSource}}},
+                                                      {"breakpoints", {{{"line", line - 1}}}}});
+    ASSERT_TRUE(set["body"]["breakpoints"][0].value("verified", false)) << set.dump();
+    EXPECT_EQ(set["body"]["breakpoints"][0].value("line", 0), line - 1);
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    EXPECT_EQ(trace["body"]["stackFrames"][0].value("line", 0), line - 1) << trace.dump();
+    EXPECT_EQ(trace["body"]["stackFrames"][0].value("column", -1), 0);
+}
+
+TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
+    TempDir tmp;
+    // A pid that has ended for sure: a child already reaped.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    namespace fs = std::filesystem;
+    const fs::path stale =
+        fs::path(tmp.Dir()) / ("zandrel-dap-" + std::to_string(child) + "-AbCdEf");
+    const fs::path live =
+        fs::path(tmp.Dir()) / ("zandrel-dap-" + std::to_string(::getpid()) + "-XyZxYz");
+    const fs::path other = fs::path(tmp.Dir()) / "zandrel-dap-notes";
+    for (const fs::path& dir : {stale, live, other}) {
+        fs::create_directories(dir);
+        std::ofstream(dir / "COM1") << "x";
+    }
+    {
+        CDapClient dap;
+        ASSERT_TRUE(dap.Start(kAdapter, tmp.Dir()));
+        ASSERT_TRUE(dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+        ASSERT_TRUE(dap.Request("disconnect").value("success", false));
+    }
+    EXPECT_FALSE(fs::exists(stale));
+    EXPECT_TRUE(fs::exists(live / "COM1")) << "a running process's directory stays";
+    EXPECT_TRUE(fs::exists(other / "COM1")) << "a name the adapter did not make stays";
+}
+} // namespace
