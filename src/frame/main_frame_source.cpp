@@ -31,6 +31,10 @@ void CMainFrame::OnWatchSource() {
     SourceViews().OpenSource(m_engine->IsRunning());
 }
 
+void CMainFrame::OnWatchExpressions() {
+    SourceViews().OpenWatch(m_engine->IsRunning());
+}
+
 void CMainFrame::OnWatchVariables() {
     SourceViews().OpenVariables(m_engine->IsRunning());
 }
@@ -68,8 +72,7 @@ void CMainFrame::LineStep(int kind) {
         m_pc = m_statusWnd->GetPC();
     }
     std::optional<StopEvent> stop;
-    const LinkResult r =
-        m_engine->LineStep(static_cast<CLineStepper::Kind>(kind), m_pc, stop);
+    const LinkResult r = m_engine->LineStep(static_cast<CLineStepper::Kind>(kind), m_pc, stop);
     if (r < 0) {
         // Instructions already stepped count: the views show where the program stands.
         StopEvent where;

@@ -10,6 +10,7 @@
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
+#include "views/watch_wnd.h"
 
 #include <QMdiArea>
 
@@ -33,6 +34,9 @@ CVariablesWnd* CSourceViews::VariablesWnd() const {
 }
 CCallStackWnd* CSourceViews::CallStackWnd() const {
     return m_callStackWnd;
+}
+CWatchWnd* CSourceViews::WatchWnd() const {
+    return m_watchWnd;
 }
 
 void CSourceViews::ProgramOpened() {
@@ -90,6 +94,42 @@ void CSourceViews::OpenCallStack(bool running) {
     }
     Refresh();
     m_running = false;
+}
+
+void CSourceViews::OpenWatch(bool running) {
+    m_running = running;
+    if (m_watchWnd == nullptr) {
+        m_watchWnd = new CWatchWnd;
+        connect(m_watchWnd, &CWatchWnd::ExpressionAdded, this, [this](const std::string& e) {
+            m_watches.Add(e);
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ExpressionChanged, this,
+                [this](int index, const std::string& e) {
+                    m_watches.Replace(static_cast<std::size_t>(index), e);
+                    RefreshWatch();
+                });
+        connect(m_watchWnd, &CWatchWnd::ExpressionRemoved, this, [this](int index) {
+            m_watches.Remove(static_cast<std::size_t>(index));
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ValueEdited, this, &CSourceViews::OnEdited);
+        Place(m_watchWnd);
+    }
+    RefreshWatch();
+    m_running = false;
+}
+
+void CSourceViews::AddWatch(const std::string& expression, bool running) {
+    m_watches.Add(expression);
+    OpenWatch(running);
+}
+
+void CSourceViews::RefreshWatch() {
+    if (m_watchWnd == nullptr || m_running) {
+        return;
+    }
+    m_watchWnd->SetLines(m_watches.Lines(m_engine.Source().Info(), m_engine, m_engine.Previous()));
 }
 
 void CSourceViews::ShowSourceFile(const std::string& file) {
@@ -150,7 +190,11 @@ void CSourceViews::Refresh() {
         if (!m_engine.Source().HasLines() && m_engine.Source().Info().symbols.empty()) {
             m_variablesWnd->SetMessage(NoteText());
         } else {
-            m_variablesWnd->SetVariables(m_reader->Locals(m_pc, false), m_reader->Globals(false));
+            std::vector<VariableNode> locals = m_reader->Locals(m_pc, false);
+            std::vector<VariableNode> globals = m_reader->Globals(false);
+            CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), locals);
+            CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), globals);
+            m_variablesWnd->SetVariables(locals, globals);
         }
     }
     if (m_callStackWnd != nullptr) {
@@ -162,6 +206,7 @@ void CSourceViews::Refresh() {
         }
         m_callStackWnd->SetFrames(lines, r == 1 ? note : "Stapel nicht lesbar");
     }
+    RefreshWatch();
 }
 
 void CSourceViews::OnBreakpointToggle(int line) {
@@ -194,7 +239,9 @@ void CSourceViews::OnChildren(const std::string& expression) {
         return;
     }
     node = m_reader->Node(expression, expression, value, false);
-    m_variablesWnd->SetChildren(expression, m_reader->Children(node, false));
+    std::vector<VariableNode> children = m_reader->Children(node, false);
+    CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), children);
+    m_variablesWnd->SetChildren(expression, children);
 }
 
 void CSourceViews::OnEdited(const std::string& expression, const std::string& text) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "debug/stack_frame.h"
+#include "debug/stop_state.h"
+#include "debug/watch_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -17,6 +19,7 @@ class CSourceWnd;
 class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
+class CWatchWnd;
 class QMdiArea;
 class QWidget;
 
@@ -29,8 +32,9 @@ class CSourceViews : public QObject {
 
 public:
     /// Reads and writes the stopped program, plants line breakpoints and learns the run state
-    /// through engine, whose source session it shows. pc is the main window's PC; owner is the
-    /// parent of the message boxes.
+    /// through engine, whose source session it shows, and marks what changed since the
+    /// engine's previous stop. pc is the main window's PC; owner is the parent of the message
+    /// boxes.
     CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area, QWidget* owner);
     ~CSourceViews() override;
 
@@ -44,12 +48,17 @@ public:
     void OpenSource(bool running);
     void OpenVariables(bool running);
     void OpenCallStack(bool running);
+    void OpenWatch(bool running);
+    /// Adds an expression to the watch list (and opens its window).
+    void AddWatch(const std::string& expression, bool running);
+    CWatchList& Watches() { return m_watches; }
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
     void ShowBreakpoints();
 
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
     CCallStackWnd* CallStackWnd() const;
+    CWatchWnd* WatchWnd() const;
     const CSourceSession& Session() const;
 
 signals:
@@ -65,6 +74,7 @@ private:
     void OnChildren(const std::string& expression);
     void OnEdited(const std::string& expression, const std::string& text);
     void OnFrame(int index);
+    void RefreshWatch();
     void Error(const std::string& text);
     /// What the debug file's reading said, for windows that have nothing else to show.
     std::string NoteText() const;
@@ -74,6 +84,8 @@ private:
     const std::uint16_t& m_pc;
     QMdiArea* m_area;
     QWidget* m_owner;
+    CWatchList m_watches;
+    QPointer<CWatchWnd> m_watchWnd;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
     QPointer<CSourceWnd> m_sourceWnd;
