@@ -31,6 +31,8 @@ public:
     LinkResult ReceiveByte() override;
     int ReportFd() const override;
     void DisableRxNotify() override;
+    /// No line can fail: the machine is in this process.
+    bool LineFailed() const override { return false; }
     void SetBusyObserver(LinkBusyObserver*) override {}
 
     LinkResult Probe() override { return 1; }
