@@ -1,6 +1,9 @@
 #include "debug/expression_evaluator.h"
 
+#include "debug/value_arithmetic.h"
 #include "debug/value_format.h"
+
+#include <array>
 
 #include <cctype>
 
@@ -39,7 +42,7 @@ public:
         : m_access(access), m_text(text), m_error(error) {}
 
     bool Whole(DebugValue& out) {
-        if (!Unary(out, 0)) {
+        if (!Binary(out, 0, 0)) {
             return false;
         }
         Skip();
@@ -72,9 +75,127 @@ private:
         return false;
     }
 
+    // The binary operators by C's precedence, loosest first.
+    static constexpr std::array<std::array<std::string_view, 6>, 10> kLevels = {{
+        {"||"},
+        {"&&"},
+        {"|"},
+        {"^"},
+        {"&"},
+        {"==", "!="},
+        {"<=", ">=", "<", ">"},
+        {"<<", ">>"},
+        {"+", "-"},
+        {"*", "/", "%"},
+    }};
+
+    // Takes the operator of a level at the position, not the start of a longer one ("&" of
+    // "&&", "<" of "<<" or "<=", "|" of "||").
+    std::string_view Operator(std::size_t level) {
+        Skip();
+        for (const std::string_view op : kLevels[level]) {
+            if (op.empty() || m_text.substr(m_pos, op.size()) != op) {
+                continue;
+            }
+            const char next = m_pos + op.size() < m_text.size() ? m_text[m_pos + op.size()] : '\0';
+            if ((op == "&" && next == '&') || (op == "|" && next == '|') ||
+                ((op == "<" || op == ">") && (next == op[0] || next == '=')) ||
+                ((op == "<<" || op == ">>") && next == '=') ||
+                (op.size() == 1 && op != "<" && op != ">" && next == '=')) {
+                continue;
+            }
+            m_pos += op.size();
+            return op;
+        }
+        return {};
+    }
+
+    bool Binary(DebugValue& out, std::size_t level, int depth) {
+        if (level >= kLevels.size()) {
+            return Unary(out, depth);
+        }
+        if (!Binary(out, level + 1, depth)) {
+            return false;
+        }
+        for (std::string_view op = Operator(level); !op.empty(); op = Operator(level)) {
+            DebugValue right;
+            if (!Binary(right, level + 1, depth + 1)) {
+                return false;
+            }
+            CValueArithmetic::Number a;
+            CValueArithmetic::Number b;
+            CValueArithmetic::Number result;
+            std::string why;
+            if (!CValueArithmetic::ToNumber(m_access, out, a, why) ||
+                !CValueArithmetic::ToNumber(m_access, right, b, why) ||
+                !CValueArithmetic::Binary(op, a, b, result, why)) {
+                return Fail(why);
+            }
+            out = CValueArithmetic::FromNumber(result);
+        }
+        return true;
+    }
+
     bool Unary(DebugValue& out, int depth) {
         if (depth > kMaxDepth) {
             return Fail("Ausdruck zu tief geschachtelt");
+        }
+        Skip();
+        for (const char op : {'-', '!', '~'}) {
+            if (m_pos < m_text.size() && m_text[m_pos] == op &&
+                !(op == '!' && m_pos + 1 < m_text.size() && m_text[m_pos + 1] == '=')) {
+                ++m_pos;
+                DebugValue inner;
+                if (!Unary(inner, depth + 1)) {
+                    return false;
+                }
+                CValueArithmetic::Number a;
+                CValueArithmetic::Number result;
+                std::string why;
+                if (!CValueArithmetic::ToNumber(m_access, inner, a, why) ||
+                    !CValueArithmetic::Unary(op, a, result, why)) {
+                    return Fail(why);
+                }
+                out = CValueArithmetic::FromNumber(result);
+                return true;
+            }
+        }
+        if (m_pos + 1 < m_text.size() && m_text[m_pos] == '&' && m_text[m_pos + 1] != '&') {
+            ++m_pos;
+            DebugValue inner;
+            if (!Unary(inner, depth + 1)) {
+                return false;
+            }
+            std::string why;
+            if (!CValueArithmetic::AddressOf(inner, out, why)) {
+                return Fail("&: " + why);
+            }
+            return true;
+        }
+        // A cast: a type name in parentheses.
+        if (m_pos < m_text.size() && m_text[m_pos] == '(') {
+            std::size_t at = m_pos + 1;
+            CdbType type;
+            if (CValueArithmetic::ParseTypeName(m_text, at, type)) {
+                m_pos = at;
+                if (!Eat(")")) {
+                    return Fail(") fehlt");
+                }
+                if (type.IsStruct() || (type.IsPointer() && type.base == CdbType::Base::Struct)) {
+                    type = m_access.Sized(type);
+                }
+                DebugValue inner;
+                if (!Unary(inner, depth + 1)) {
+                    return false;
+                }
+                CValueArithmetic::Number a;
+                std::string why;
+                if (!CValueArithmetic::ToNumber(m_access, inner, a, why) ||
+                    !CValueArithmetic::Cast(type, a, out, why)) {
+                    return Fail(why);
+                }
+                return true;
+            }
         }
         if (Eat("*")) {
             DebugValue inner;
@@ -98,7 +219,7 @@ private:
             std::string why;
             if (Eat("[")) {
                 DebugValue index;
-                if (!Unary(index, depth + 1) || !Eat("]")) {
+                if (!Binary(index, 0, depth + 1) || !Eat("]")) {
                     return Fail("] fehlt");
                 }
                 std::int64_t i = 0;
@@ -166,7 +287,7 @@ private:
     bool Primary(DebugValue& out, int depth) {
         Skip();
         if (Eat("(")) {
-            if (!Unary(out, depth + 1) || !Eat(")")) {
+            if (!Binary(out, 0, depth + 1) || !Eat(")")) {
                 return Fail(") fehlt");
             }
             return true;
@@ -182,7 +303,9 @@ private:
             if (!Number(v)) {
                 return false;
             }
+            // C's type of the literal: int while it fits, then unsigned int, long.
             out.type = Unsigned(v > 0xFFFF ? 4 : 2);
+            out.type.isUnsigned = v > 0x7FFFFFFF || (v > 0x7FFF && v <= 0xFFFF);
             out.place.kind = ValuePlace::Kind::Constant;
             out.place.constant = static_cast<std::uint32_t>(v);
             return true;

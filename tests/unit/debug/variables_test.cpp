@@ -221,6 +221,49 @@ TEST_F(StoppedExample, ExpressionsReachWhatTheSourceNames) {
     EXPECT_EQ(Eval(std::string(100, '*') + "passes"), "error: Ausdruck zu tief geschachtelt");
 }
 
+// Operators as C has them on the 8051: chars promote to the signed 2-byte int, results are
+// constants; casts wrap, and an address points where the object lies.
+TEST_F(StoppedExample, OperatorsCastsAndAddresses) {
+    struct Case {
+        const char* text;
+        std::string value;
+    };
+    const Case cases[] = {
+        {"window[3] + 1", "11"},
+        {"window[1] * 2", "8"},
+        {"window[3] == 10", "1"},
+        {"window[3] != 10", "0"},
+        {"window[3]==10&&passes<2", "1"},
+        {"passes > 1 || window[0] == 2", "0"},
+        {"passes - 2 < 0", "1"},
+        {"-passes", "-1"},
+        {"!passes", "0"},
+        {"(window[3] + 2) / 4", "3"},
+        {"window[3] % 4", "2"},
+        {"1 << 4 | 1", "17"},
+        {"2 + 3 * 4", "14"},
+        {"(2 + 3) * 4", "20"},
+        {"(unsigned char)(window[3] * 30)", "44 ','"},
+        {"(long)window[3] * 10000", "100000"},
+        {"(int)40000", "-25536"},
+        {"*&window[2]", "7"},
+        {"(&window[1])[2]", "10"},
+        {"*(unsigned char __xdata *)0x0007", "1"},
+        {"window[passes + 1]", "7"},
+        {"average == average", "1"},
+        {"window[3] / 0", "error: Division durch 0"},
+        {"&P1", "error: &: Dieser Wert hat keine Adresse."},
+        {"window + 1", "error: Kein Zahlenwert: unsigned char[6]"},
+        {"1 +", "error: Ausdruck fehlt"},
+        {"(unsigned char", "error: ) fehlt"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Eval(c.text), c.value) << c.text;
+    }
+    // A C name in scope wins over a register of the same name.
+    EXPECT_NE(Eval("&last").find("0x"), std::string::npos) << Eval("&last");
+}
+
 TEST_F(StoppedExample, AnEditedLimitChangesWhatTheProgramDecides) {
     DebugValue limit;
     std::string error;
