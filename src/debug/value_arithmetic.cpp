@@ -8,8 +8,6 @@
 
 namespace {
 
-using Number = CValueArithmetic::Number;
-
 std::int64_t Wrap(std::int64_t value, int size, bool isUnsigned) {
     const int bits = size * 8;
     if (bits >= 64) {
@@ -21,22 +19,6 @@ std::int64_t Wrap(std::int64_t value, int size, bool isUnsigned) {
         u |= ~mask;
     }
     return static_cast<std::int64_t>(u);
-}
-
-double Real(const Number& n) {
-    return n.isFloat ? n.real : static_cast<double>(n.integer);
-}
-
-Number Integer(std::int64_t value, int size, bool isUnsigned) {
-    Number n;
-    n.size = size;
-    n.isUnsigned = isUnsigned;
-    n.integer = Wrap(value, size, isUnsigned);
-    return n;
-}
-
-Number Truth(bool value) {
-    return Integer(value ? 1 : 0, 2, false);
 }
 
 int PointerSize(CdbType::Dcl kind) {
@@ -69,203 +51,6 @@ bool Word(std::string_view text, std::size_t& pos, std::string_view word) {
 }
 
 } // namespace
-
-bool CValueArithmetic::ToNumber(const CValueAccess& access, const DebugValue& value, Number& out,
-                                std::string& error) {
-    if (!value.type.IsScalar() || value.type.IsFunction()) {
-        error = "Kein Zahlenwert: " + value.type.Text();
-        return false;
-    }
-    std::vector<std::uint8_t> bytes;
-    if (access.Read(value, bytes, error) != 1) {
-        return false;
-    }
-    out = Number{};
-    if (value.type.IsFloat()) {
-        float f = 0;
-        if (bytes.size() != sizeof f) {
-            error = "Kein Zahlenwert: " + value.type.Text();
-            return false;
-        }
-        std::memcpy(&f, bytes.data(), sizeof f);
-        out.isFloat = true;
-        out.real = f;
-        out.size = 4;
-        return true;
-    }
-    if (value.type.IsPointer()) {
-        ValuePlace::Space space{};
-        std::uint16_t address = 0;
-        bool pdata = false;
-        std::string why;
-        out.pointer = value.type;
-        out.size = value.type.size;
-        out.isUnsigned = true;
-        out.integer = CValueFormat::Target(value.type, bytes, space, address, pdata, why)
-                          ? address
-                          : CValueFormat::Integer(value.type, bytes);
-        return true;
-    }
-    const int size = std::max(2, std::min(4, value.type.size > 0 ? value.type.size : 1));
-    // A char or unsigned char promotes to a signed int, which holds all its values.
-    out.isUnsigned = value.type.isUnsigned && value.type.size >= 2;
-    out.size = size;
-    out.integer = CValueFormat::Integer(value.type, bytes);
-    return true;
-}
-
-DebugValue CValueArithmetic::FromNumber(const Number& n) {
-    DebugValue v;
-    v.place.kind = ValuePlace::Kind::Constant;
-    if (n.isFloat) {
-        v.type.base = CdbType::Base::Float;
-        v.type.size = 4;
-        const float f = static_cast<float>(n.real);
-        std::uint32_t bits = 0;
-        std::memcpy(&bits, &f, sizeof bits);
-        v.place.constant = bits;
-        return v;
-    }
-    if (!n.pointer.dcl.empty()) {
-        v.type = n.pointer;
-        v.place.constant = static_cast<std::uint32_t>(n.integer);
-        if (n.pointer.dcl.front().kind == CdbType::Dcl::GenericPtr) {
-            // The tag byte of the space goes on top of the address.
-            v.place.constant = static_cast<std::uint32_t>(n.integer & 0xFFFF);
-        }
-        return v;
-    }
-    v.type.size = n.size;
-    v.type.base = n.size == 4 ? CdbType::Base::Long : CdbType::Base::Int;
-    v.type.isUnsigned = n.isUnsigned;
-    v.place.constant = static_cast<std::uint32_t>(n.integer);
-    return v;
-}
-
-bool CValueArithmetic::IsTrue(const Number& n) {
-    return n.isFloat ? n.real != 0 : n.integer != 0;
-}
-
-bool CValueArithmetic::Binary(std::string_view op, const Number& a, const Number& b, Number& out,
-                              std::string& error) {
-    if (op == "&&") {
-        out = Truth(IsTrue(a) && IsTrue(b));
-        return true;
-    }
-    if (op == "||") {
-        out = Truth(IsTrue(a) || IsTrue(b));
-        return true;
-    }
-    const bool real = a.isFloat || b.isFloat;
-    const int size = std::max(a.size, b.size) > 2 ? 4 : 2;
-    const bool isUnsigned = (a.isUnsigned && a.size >= size) || (b.isUnsigned && b.size >= size);
-    if (op == "==" || op == "!=" || op == "<" || op == "<=" || op == ">" || op == ">=") {
-        int order = 0;
-        if (real) {
-            order = Real(a) < Real(b) ? -1 : Real(a) > Real(b) ? 1 : 0;
-        } else if (isUnsigned) {
-            const auto x = static_cast<std::uint64_t>(Wrap(a.integer, size, true));
-            const auto y = static_cast<std::uint64_t>(Wrap(b.integer, size, true));
-            order = x < y ? -1 : x > y ? 1 : 0;
-        } else {
-            order = a.integer < b.integer ? -1 : a.integer > b.integer ? 1 : 0;
-        }
-        const bool result = op == "=="   ? order == 0
-                            : op == "!=" ? order != 0
-                            : op == "<"  ? order < 0
-                            : op == "<=" ? order <= 0
-                            : op == ">"  ? order > 0
-                                         : order >= 0;
-        out = Truth(result);
-        return true;
-    }
-    if (real) {
-        const double x = Real(a);
-        const double y = Real(b);
-        out = Number{};
-        out.isFloat = true;
-        out.size = 4;
-        if (op == "+") {
-            out.real = x + y;
-        } else if (op == "-") {
-            out.real = x - y;
-        } else if (op == "*") {
-            out.real = x * y;
-        } else if (op == "/") {
-            if (y == 0) {
-                error = "Division durch 0";
-                return false;
-            }
-            out.real = x / y;
-        } else {
-            error = "Der Operator " + std::string(op) + " nimmt keine Gleitkommazahl";
-            return false;
-        }
-        return true;
-    }
-    // Pointer arithmetic keeps the pointer's type and steps by its target's size.
-    if (!a.pointer.dcl.empty() && (op == "+" || op == "-") && b.pointer.dcl.empty()) {
-        const int step = std::max(1, a.pointer.Inner().size);
-        out = a;
-        out.integer = (a.integer + (op == "+" ? 1 : -1) * b.integer * step) & 0xFFFF;
-        return true;
-    }
-    const std::int64_t x = Wrap(a.integer, size, isUnsigned);
-    const std::int64_t y = Wrap(b.integer, size, isUnsigned);
-    std::int64_t r = 0;
-    if (op == "+") {
-        r = x + y;
-    } else if (op == "-") {
-        r = x - y;
-    } else if (op == "*") {
-        r = x * y;
-    } else if (op == "/" || op == "%") {
-        if (y == 0) {
-            error = "Division durch 0";
-            return false;
-        }
-        r = op == "/" ? x / y : x % y;
-    } else if (op == "&") {
-        r = x & y;
-    } else if (op == "|") {
-        r = x | y;
-    } else if (op == "^") {
-        r = x ^ y;
-    } else if (op == "<<" || op == ">>") {
-        if (y < 0 || y >= size * 8) {
-            r = 0;
-        } else {
-            r = op == "<<" ? static_cast<std::int64_t>(static_cast<std::uint64_t>(x) << y) : x >> y;
-        }
-    } else {
-        error = "Unbekannter Operator " + std::string(op);
-        return false;
-    }
-    out = Integer(r, size, isUnsigned);
-    return true;
-}
-
-bool CValueArithmetic::Unary(char op, const Number& a, Number& out, std::string& error) {
-    if (op == '!') {
-        out = Truth(!IsTrue(a));
-        return true;
-    }
-    if (op == '-') {
-        if (a.isFloat) {
-            out = a;
-            out.real = -a.real;
-            return true;
-        }
-        out = Integer(-a.integer, a.size, a.isUnsigned);
-        return true;
-    }
-    if (op == '~' && !a.isFloat) {
-        out = Integer(~a.integer, a.size, a.isUnsigned);
-        return true;
-    }
-    error = "Der Operator " + std::string(1, op) + " nimmt keine Gleitkommazahl";
-    return false;
-}
 
 bool CValueArithmetic::AddressOf(const DebugValue& value, DebugValue& out, std::string& error) {
     const ValuePlace& p = value.place;
@@ -384,39 +169,30 @@ bool CValueArithmetic::ParseTypeName(std::string_view text, std::size_t& pos, Cd
     return true;
 }
 
-bool CValueArithmetic::Cast(const CdbType& type, const Number& n, DebugValue& out,
-                            std::string& error) {
+bool CValueArithmetic::Cast(const CdbType& type, bool isFloat, double real, std::int64_t integer,
+                            DebugValue& out, std::string& error) {
     if (!type.IsScalar()) {
         error = "Umwandlung nur in Zahlen- und Zeigertypen";
         return false;
     }
-    Number r;
-    if (type.IsPointer()) {
-        r.pointer = type;
-        r.size = type.size;
-        r.isUnsigned = true;
-        r.integer = n.isFloat ? static_cast<std::int64_t>(n.real) : n.integer;
-        out = FromNumber(r);
-        return true;
-    }
-    if (type.IsFloat()) {
-        r.isFloat = true;
-        r.size = 4;
-        r.real = Real(n);
-        out = FromNumber(r);
-        return true;
-    }
-    std::int64_t value = n.integer;
-    if (n.isFloat) {
-        if (!std::isfinite(n.real) || std::fabs(n.real) > 4.0e18) {
+    if (isFloat && !type.IsFloat()) {
+        if (!std::isfinite(real) || std::fabs(real) > 4.0e18) {
             error = "Wert außerhalb des Bereichs";
             return false;
         }
-        value = static_cast<std::int64_t>(n.real);
+        integer = static_cast<std::int64_t>(real);
     }
     out = DebugValue{};
     out.type = type;
     out.place.kind = ValuePlace::Kind::Constant;
-    out.place.constant = static_cast<std::uint32_t>(Wrap(value, type.size, type.isUnsigned));
+    if (type.IsFloat()) {
+        const float f = static_cast<float>(isFloat ? real : static_cast<double>(integer));
+        std::memcpy(&out.place.constant, &f, sizeof f);
+        return true;
+    }
+    // A generic pointer's tag byte comes from its space; the address is what was given.
+    const int width = type.IsPointer() ? std::min(type.size, 2) : type.size;
+    out.place.constant =
+        static_cast<std::uint32_t>(Wrap(integer, width, type.isUnsigned || type.IsPointer()));
     return true;
 }

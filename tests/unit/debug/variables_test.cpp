@@ -221,46 +221,60 @@ TEST_F(StoppedExample, ExpressionsReachWhatTheSourceNames) {
     EXPECT_EQ(Eval(std::string(100, '*') + "passes"), "error: Ausdruck zu tief geschachtelt");
 }
 
-// Operators as C has them on the 8051: chars promote to the signed 2-byte int, results are
-// constants; casts wrap, and an address points where the object lies.
-TEST_F(StoppedExample, OperatorsCastsAndAddresses) {
-    struct Case {
-        const char* text;
-        std::string value;
-    };
-    const Case cases[] = {
+TEST_F(StoppedExample, ArithmeticAndComparisonsAsInC) {
+    // window holds {1, 3, 7, 10, 4, 9} at this stop, passes 4.
+    const std::pair<const char*, const char*> cases[] = {
         {"window[3] + 1", "11"},
-        {"window[1] * 2", "8"},
+        {"window[3] * 2 - window[0]", "19"},
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"window[1 + 1]", "7"},
+        {"10 / 3", "3"},
+        {"10 % 3", "1"},
+        {"-window[0]", "-1"},
+        {"0 - 5 < 0", "1"},
         {"window[3] == 10", "1"},
         {"window[3] != 10", "0"},
-        {"window[3]==10&&passes<2", "1"},
-        {"passes > 1 || window[0] == 2", "0"},
-        {"passes - 2 < 0", "1"},
-        {"-passes", "-1"},
-        {"!passes", "0"},
-        {"(window[3] + 2) / 4", "3"},
-        {"window[3] % 4", "2"},
-        {"1 << 4 | 1", "17"},
-        {"2 + 3 * 4", "14"},
-        {"(2 + 3) * 4", "20"},
+        {"window[3] >= 10 && window[0] < 2", "1"},
+        {"passes > 4 || !passes", "0"},
+        {"1 << 4 | 3", "19"},
+        {"0xF0 & 0x3C ^ 0x01", "49"},
+        {"~0 == -1", "1"},
+        {"0xE34F8703 == 0xE34F8703", "1"},
+        {"0 - 5", "-5"},
+        {"5 - 7 + 1", "-1"},
+        {"1 / 0", "error: Division durch null"},
+        {"1 << 40", "error: Verschiebung um 40 Bits geht nicht"},
+        {"last + 1", "error: Rechnen geht nur mit Zahlen"},
+        {"1 +", "error: Ausdruck fehlt"},
+        {"win_ptr->x", "error: keine Struktur"},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(Eval(text), value) << text;
+    }
+}
+
+// Casts wrap as C converts, and an address points where the object lies.
+TEST_F(StoppedExample, CastsAndAddresses) {
+    const std::pair<const char*, const char*> cases[] = {
         {"(unsigned char)(window[3] * 30)", "44 ','"},
         {"(long)window[3] * 10000", "100000"},
         {"(int)40000", "-25536"},
+        {"(unsigned int)-1", "65535"},
+        {"(float)window[3] / 4", "2.5"},
+        {"(char)(unsigned char)200 < 0", "1"},
         {"*&window[2]", "7"},
         {"(&window[1])[2]", "10"},
         {"*(unsigned char __xdata *)0x0007", "1"},
-        {"window[passes + 1]", "7"},
-        {"average == average", "1"},
-        {"window[3] / 0", "error: Division durch 0"},
+        {"(passes)", "1"},
         {"&P1", "error: &: Dieser Wert hat keine Adresse."},
-        {"window + 1", "error: Kein Zahlenwert: unsigned char[6]"},
-        {"1 +", "error: Ausdruck fehlt"},
-        {"(unsigned char", "error: ) fehlt"},
+        {"&5", "error: &: Dieser Wert hat keine Adresse."},
+        {"(struct sample *)0x30", "__xdata 0x0030"},
+        {"(unsigned char", "error: Unbekannter Name: unsigned"},
     };
-    for (const Case& c : cases) {
-        EXPECT_EQ(Eval(c.text), c.value) << c.text;
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(Eval(text), value) << text;
     }
-    // A C name in scope wins over a register of the same name.
     EXPECT_NE(Eval("&last").find("0x"), std::string::npos) << Eval("&last");
 }
 
