@@ -1,6 +1,7 @@
 #include "debug/debug_engine.h"
 
 #include "debug/debug_result.h"
+#include "debug/return_address.h"
 #include "debug/symbol_loader.h"
 
 #include <algorithm>
@@ -159,6 +160,9 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
     if (r < 0) {
         return r;
     }
+    if (!return_address::StackHoldsOne(sp)) {
+        return debug_code::kNoReturnAddress;
+    }
     // LCALL, ACALL and interrupts push the low byte first: SP points at the high byte.
     std::uint8_t bytes[2] = {};
     r = ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(sp - 1), bytes);
@@ -166,6 +170,9 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
         return r;
     }
     const std::uint16_t ret = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
+    if (!return_address::IsInProgram(ret, ProgramOnBoard())) {
+        return debug_code::kNoReturnAddress;
+    }
     return RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
                     StopReason::kStep);
 }
