@@ -10,6 +10,7 @@
 #include "debug/target_connection.h"
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
+#include "link/baud_table.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "mcs51/opcode_table.h"
@@ -145,7 +146,7 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
     TargetChoice choice;
     choice.m_controller = c.m_controller;
     choice.m_baud = c.m_baud != 0 ? c.m_baud : DefaultBaud(c.m_controller);
-    choice.m_baudIndex = RunBaudIndex(choice.m_baud);
+    choice.m_baudIndex = BaudIndexOf(choice.m_baud);
     if (c.m_board == BoardKind::kSimulator) {
         return done(RunExit::kError, "Der Simulator ist in diesem Build nicht vorhanden");
     }

@@ -1,5 +1,7 @@
 #include "run/run_options.h"
 
+#include "link/baud_table.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -8,8 +10,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr std::array<int, 7> kBauds{1200, 2400, 4800, 9600, 19200, 57600, 115200};
 
 bool ParseUnsigned(const std::string& text, std::uint64_t& value) {
     const char* end = text.data() + text.size();
@@ -24,11 +24,6 @@ bool TakesValue(std::string_view key) {
 }
 
 } // namespace
-
-int RunBaudIndex(int baud) {
-    const auto at = std::find(kBauds.begin(), kBauds.end(), baud);
-    return at == kBauds.end() ? 0 : static_cast<int>(at - kBauds.begin()) + 1;
-}
 
 int DefaultBaud(const std::string& controller) {
     return controller == "80535" ? 9600 : 2400;
@@ -71,7 +66,7 @@ std::string SetCaseOption(RunCase& c, const std::string& key, const std::string&
     } else if (key == "baud") {
         std::uint64_t baud = 0;
         if (!ParseUnsigned(value, baud) || baud > 1'000'000 ||
-            RunBaudIndex(static_cast<int>(baud)) == 0) {
+            BaudIndexOf(static_cast<long>(baud)) == 0) {
             return "Baudrate \"" + value +
                    "\" gibt es nicht (1200, 2400, 4800, 9600, 19200, 57600 oder 115200)";
         }
@@ -210,8 +205,8 @@ const char* RunHelpText() {
            "  -h, --help           diese Hilfe anzeigen\n"
            "      --version        Version anzeigen\n"
            "\n"
-           "Das Programm endet an einer --until-Stelle, wenn es selbst anhält (ein Sprung auf\n"
-           "sich selbst, Power-down, oder der Aufruf zandrel_exit(code) aus zandrel_exit.h),\n"
+           "Das Programm endet an einer Stelle von --until, wenn es selbst anhält (ein Sprung\n"
+           "auf sich selbst, Power-down, oder der Aufruf zandrel_exit(code) aus zandrel_exit.h),\n"
            "oder bei einer Zeitüberschreitung.\n"
            "\n"
            "Rückgabewerte:\n"

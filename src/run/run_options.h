@@ -31,8 +31,5 @@ const char* RunHelpText();
 /// command line and the suite file.
 std::string SetCaseOption(RunCase& runCase, const std::string& key, const std::string& value);
 
-/// The link's index of a monitor rate in Bd, 0 for a rate no monitor has.
-int RunBaudIndex(int baud);
-
 /// True for the keys SetCaseOption takes.
 bool IsCaseOption(const std::string& key);
