@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 
 #include "files/baud_setting.h"
@@ -255,7 +256,7 @@ void CMainFrame::LoadConfig() {
     m_controllerType = record.m_controllerType;
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
-    m_link->OpenPort(m_port, m_baudIndex);
+    m_engine->OpenPort(m_port, m_baudIndex);
 }
 
 void CMainFrame::SaveConfig() {
@@ -473,15 +474,11 @@ long CMainFrame::SendMessage(unsigned message) {
 }
 
 int CMainFrame::ShowLinkError(LinkResult code) {
-    const std::string_view text = LinkErrorText(code);
-    if (text.empty()) {
-        return ShowMessageBox(this,
-                              QString::fromUtf8(kInternalErrorText.data(),
-                                                static_cast<qsizetype>(kInternalErrorText.size())),
-                              QStringLiteral("Fehler"), BoxIcon::None);
-    }
-    return ShowMessageBox(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                          QStringLiteral("Fehler"), BoxIcon::Stop);
+    // The link's and the engine's codes have their text; anything else is an internal error.
+    const std::string text = DebugErrorText(code);
+    const bool known = text != kInternalErrorText;
+    return ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Fehler"),
+                          known ? BoxIcon::Stop : BoxIcon::None);
 }
 
 void CMainFrame::OnBusyBegin() {

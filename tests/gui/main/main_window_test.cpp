@@ -231,7 +231,7 @@ void MainWindowTest::startWithoutConfigTakesDefaults() {
     QCOMPARE(frame.m_sfrWndOpen, 0);
     QCOMPARE(frame.m_sfrWndRect.m_left, 249);
     QCOMPARE(frame.m_sfrWndRect.m_bottom, 200);
-    QCOMPARE(frame.m_fileOpened + frame.m_downloaded + frame.m_running + frame.m_freeRunning, 0);
+    QCOMPARE(frame.m_fileOpened + frame.m_downloaded + frame.Running() + frame.FreeRunning(), 0);
     QCOMPARE(f.m_line.Trace(), std::string("open1 cfg2 T R"));
     QVERIFY(f.m_boxes.Boxes().empty());
 }
