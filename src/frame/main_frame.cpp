@@ -197,7 +197,14 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Separator(),
         Command(ID_TEST_LEVEL_CONVERTER, "&Pegelwandler", "Pegelwandler prüfen", kNoKey,
                 &CMainFrame::OnTestLevelConverter),
+        Menu("&Fenster"),
+        Command(ID_WINDOW_CASCADE, "Über&lappend", "Fenster überlappend anordnen", kNoKey,
+                &CMainFrame::OnWindowCascade),
+        Command(ID_WINDOW_TILE, "&Nebeneinander", "Fenster nebeneinander anordnen", kNoKey,
+                &CMainFrame::OnWindowTile),
         Menu("&Hilfe"),
+        Command(ID_HELP_INDEX, "&Hilfe...           F1", "Die Hilfe zu Zandrel anzeigen",
+                Key(Qt::Key_F1), &CMainFrame::OnHelpIndex),
         Command(ID_APP_ABOUT, "Inf&o...", "Über Zandrel", kNoKey, &CMainFrame::OnAppAbout),
     };
     return kTable;
@@ -282,6 +289,7 @@ void CMainFrame::OnCreate() {
     setCentralWidget(m_mdiArea);
     CreateActions();
     CreateMenus();
+    AttachWindowList();
     CreateToolBars();
     CreateStatusBar();
     CreateAccelerators();

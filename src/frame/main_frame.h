@@ -24,6 +24,8 @@ class CDisasmWnd;
 struct StopEvent;
 class CMemoryDlg;
 class CMemoryViews;
+class CHelpWnd;
+class CWindowMenu;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
@@ -231,6 +233,12 @@ private:
     void OnTestReceiveByte();
     void OnTestLevelConverter();
 
+    // Menu "&Fenster" and the help (main_frame_windows.cpp).
+    /// The list of open windows at the end of "&Fenster".
+    void AttachWindowList();
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnHelpIndex();
     // Menu "&Hilfe" (main_frame.cpp).
     void OnAppAbout();
 
@@ -286,6 +294,8 @@ public:
     CStatusWnd* m_statusWnd = nullptr;
     CMemoryDlg* m_memoryDlg = nullptr;
     CMemoryViews* m_memoryViews = nullptr; // made with the first memory window
+    CWindowMenu* m_windowMenu = nullptr;
+    QPointer<CHelpWnd> m_helpWnd;
     WndRect m_statusWndRect;
     WndRect m_sfrWndRect;
     std::uint16_t m_pc = 0x8000;
