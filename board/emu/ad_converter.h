@@ -6,6 +6,9 @@
 
 class CEmulator;
 
+class CStateReader;
+class CStateWriter;
+
 /// The 80535's 8-bit A/D converter: a write to DAPR starts a conversion of the channel ADCON
 /// selects; BSY is set while it runs, and after 13 machine cycles ADDAT holds the result, BSY
 /// clears and IADC rises. With ADM set it converts again and again. DAPR sets the internal
@@ -29,6 +32,11 @@ public:
 
     /// The result for an input level with DAPR's internal references.
     static std::uint8_t convert(std::uint8_t level, std::uint8_t dapr);
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     std::array<std::uint8_t, 8> m_inputs{};

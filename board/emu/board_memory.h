@@ -6,6 +6,9 @@
 #include <cstddef>
 #include <cstdint>
 
+class CStateReader;
+class CStateWriter;
+
 /// The board's external memories: the monitor EPROM at code 0000h-7FFFh, one RAM at 8000h-FFFFh
 /// seen both as code and as external data, and the data RAM at external 0000h-7FFFh.
 /// Unfitted addresses read 0FFh (the bus floats high) and ignore writes; faulty cells keep
@@ -49,6 +52,10 @@ public:
 
     /// End (exclusive) of the fitted data RAM.
     std::uint32_t dataRamEnd() const { return m_dataRamEnd; }
+
+    /// Writes or reads back both RAMs (the EPROM is no state: the program cannot write it).
+    void saveRam(CStateWriter& out) const;
+    void loadRam(CStateReader& in);
 
 private:
     std::uint8_t applyFaults(std::uint16_t address, std::uint8_t value) const;

@@ -55,11 +55,12 @@ bool CEmulator::captureOnWrite(std::uint8_t address) {
     return false;
 }
 
-// The compare side: CCEN mode 10 compares the register with timer 2 while timer 2 counts machine
-// cycles (T2I = 01). In compare mode 0 (T2CM = 0) a match drives the register's P1 pin high and
-// the overflow of timer 2 drives it low again; in mode 1 (T2CM = 1) the program's writes to the
-// pin go to a shadow latch, which a match copies onto the pin. Every match sets the register's
-// flag IEX3 to IEX6 in IRCON.
+// The compare side: CCEN mode 10 compares the register with timer 2, whichever way timer 2
+// counts: machine cycles (T2I = 01), machine cycles while the gate T2 (P1.7) is high (T2I = 11),
+// or falling edges at T2 (T2I = 10). In compare mode 0 (T2CM = 0) a match drives the register's
+// P1 pin high and the overflow of timer 2 drives it low again, and the program's writes to the
+// pin have no effect; in mode 1 (T2CM = 1) they go to a shadow latch, which a match copies onto
+// the pin. Every match sets the register's flag IEX3 to IEX6 in IRCON.
 
 namespace {
 
@@ -87,7 +88,11 @@ void CEmulator::updateCompare() {
     }
     const std::uint8_t ccen = rawSfr(sfr::kCcen);
     const std::uint8_t t2con = rawSfr(sfr::kT2con);
-    if (CompareMask(ccen) == 0 || (t2con & 0x03) != 0x01) {
+    // Matches are foreseen while timer 2 counts cycles; a closing gate (a change at P1.7) comes
+    // here again, and edge counting finds its matches as each edge counts (compareCounted).
+    const std::uint8_t input = t2con & 0x03;
+    const bool counting = input == 0x01 || (input == 0x03 && (portPins(1) & 0x80) != 0);
+    if (CompareMask(ccen) == 0 || !counting) {
         return;
     }
     m_timers.sync(*this, m_cycles);
@@ -130,30 +135,59 @@ void CEmulator::serviceCompare() {
     if (m_cycles < m_compareNext) {
         return;
     }
-    const std::uint8_t t2con = rawSfr(sfr::kT2con);
-    std::uint8_t& latch = rawSfr(sfr::kP1);
-    const std::uint8_t mask = CompareMask(rawSfr(sfr::kCcen));
     // The overflow first: a match at the reload value comes with it.
     if (m_compareOverflowAt <= m_cycles) {
-        latch = static_cast<std::uint8_t>(latch & ~mask);
+        compareOverflow();
     }
     for (int channel = 0; channel < 4; ++channel) {
-        if (m_compareAt[static_cast<std::size_t>(channel)] > m_cycles) {
-            continue;
+        if (m_compareAt[static_cast<std::size_t>(channel)] <= m_cycles) {
+            compareMatch(channel);
         }
-        const auto bit = static_cast<std::uint8_t>(1u << channel);
-        const bool high = (t2con & 0x04) ? (m_compareShadow & bit) != 0 : true;
-        latch = static_cast<std::uint8_t>(high ? (latch | bit) : (latch & ~bit));
-        rawSfr(sfr::kIrcon) |= static_cast<std::uint8_t>(0x04u << channel); // IEX3 to IEX6
     }
     updateCompare();
 }
 
+void CEmulator::compareOverflow() {
+    if (!(rawSfr(sfr::kT2con) & 0x04)) { // mode 0 ends its pulses
+        rawSfr(sfr::kP1) &= static_cast<std::uint8_t>(~CompareMask(rawSfr(sfr::kCcen)));
+    }
+}
+
+void CEmulator::compareMatch(int channel) {
+    std::uint8_t& latch = rawSfr(sfr::kP1);
+    const auto bit = static_cast<std::uint8_t>(1u << channel);
+    const bool high = (rawSfr(sfr::kT2con) & 0x04) ? (m_compareShadow & bit) != 0 : true;
+    latch = static_cast<std::uint8_t>(high ? (latch | bit) : (latch & ~bit));
+    rawSfr(sfr::kIrcon) |= static_cast<std::uint8_t>(0x04u << channel); // IEX3 to IEX6
+}
+
+void CEmulator::compareCounted(bool overflowed) {
+    const std::uint8_t ccen = rawSfr(sfr::kCcen);
+    if (CompareMask(ccen) == 0) {
+        return;
+    }
+    if (overflowed) {
+        compareOverflow();
+    }
+    const unsigned count = (static_cast<unsigned>(rawSfr(sfr::kTh2)) << 8) | rawSfr(sfr::kTl2);
+    for (int channel = 0; channel < 4; ++channel) {
+        const std::uint8_t low = kLowByte[channel];
+        const unsigned value =
+            (static_cast<unsigned>(rawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | rawSfr(low);
+        if (ModeOf(ccen, channel) == kCompare && value == count) {
+            compareMatch(channel);
+        }
+    }
+}
+
 std::uint8_t CEmulator::compareLatchWrite(std::uint8_t value) {
     const std::uint8_t mask = CompareMask(rawSfr(sfr::kCcen));
-    if (!(rawSfr(sfr::kT2con) & 0x04) || mask == 0) {
+    if (mask == 0) {
         return value;
     }
-    m_compareShadow = static_cast<std::uint8_t>((m_compareShadow & ~mask) | (value & mask));
+    if (rawSfr(sfr::kT2con) & 0x04) {
+        m_compareShadow = static_cast<std::uint8_t>((m_compareShadow & ~mask) | (value & mask));
+    }
+    // The compare pins' latch bits belong to the compare unit alone.
     return static_cast<std::uint8_t>((value & ~mask) | (rawSfr(sfr::kP1) & mask));
 }

@@ -44,7 +44,6 @@ void CEmulator::reset() {
     m_stopped = false;
     m_lastWasInterrupt = false;
     m_power = PowerState::kRunning;
-    m_powerArmEnd = kNotArmed;
     m_timers.reset(m_cycles);
     m_uart.reset(m_cycles);
     m_adc.reset();
@@ -192,14 +191,24 @@ void CEmulator::clearBreakpoints() {
 void CEmulator::serviceEvents() {
     // The flags rose in the cycle the event fell due, which may lie inside the last instruction.
     const std::uint64_t due = m_nextEvent;
+    if (m_power == PowerState::kInReset && m_cycles >= m_resetEnd) {
+        m_power = PowerState::kRunning;
+    }
     m_timers.sync(*this, m_cycles);
     m_uart.service(*this, m_cycles);
     m_adc.service(*this, m_cycles);
     serviceCompare();
-    // The watchdog ran over: a reset that says so. Power-down stops its clock.
-    if (m_cycles >= m_watchdog.nextEvent() && m_power != PowerState::kPowerDown) {
+    // The watchdog ran over: a reset that lasts until its count wraps, and that it runs on
+    // through.
+    if (m_cycles >= m_watchdog.nextEvent()) {
+        const CWatchdog watchdog = m_watchdog;
         reset();
+        m_watchdog = watchdog;
+        m_resetEnd = m_watchdog.wrapCycle();
+        m_watchdog.runOn();
         rawSfr(sfr::kIp0) |= 0x40; // WDTS
+        m_power = PowerState::kInReset;
+        reschedule();
         return;
     }
     m_irq.update(*this, due);
@@ -309,6 +318,10 @@ std::uint8_t CEmulator::readSfr(std::uint8_t address, bool latch) {
                      : static_cast<std::uint8_t>(rawSfr(address) &
                                                  m_portInput[static_cast<std::size_t>(port)]);
     }
+    if (address == sfr::kIen0 && m_options.chip == ChipType::k80535 &&
+        m_watchdog.wdtReadsSet(m_cycles)) {
+        return static_cast<std::uint8_t>(rawSfr(address) | 0x40); // WDT, until it clears itself
+    }
     if (m_options.chip != ChipType::k8051 &&
         ((address >= sfr::kT2con && address <= sfr::kTh2) ||
          (address == sfr::kIrcon && m_options.chip == ChipType::k80535))) {
@@ -367,7 +380,9 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
             if (address == sfr::kIen0) {
                 m_watchdog.wdtSet(writeCycle());
             } else {
-                m_watchdog.swdtSet(m_cycles, writeCycle());
+                if (m_watchdog.swdtSet(m_cycles, writeCycle())) {
+                    rawSfr(sfr::kIp0) |= 0x40; // WDTS: the watchdog runs
+                }
                 reschedule();
             }
             value = static_cast<std::uint8_t>(value & ~0x40);
@@ -552,7 +567,8 @@ void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
             m_timers.inputEdge(*this, 3);
         }
         captureOnEdges(rising, falling);
-        updateCompare(); // a reload from T2EX or the gate on P1.7 moves the matches
+        serviceCompare(); // what fell due before the change
+        updateCompare();  // a reload from T2EX or the gate on P1.7 moves the matches
     }
     m_irq.update(*this, writeCycle());
     reschedule();

@@ -15,8 +15,12 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
+#include <vector>
 
+class CStateReader;
+class CStateWriter;
 struct CpuOps;
 
 /// The emulated board: an 8051-family controller (8031/8051, 8032/8052 or 80535) with its
@@ -135,6 +139,17 @@ public:
 
     /// Text of the instruction at a code address (see DisassembleInstruction); returns its length.
     int disassemble(std::uint16_t address, std::string& text) const;
+
+    // --- the machine state -----------------------------------------------------------------
+
+    /// Appends everything that decides what the machine does next: registers, internal RAM,
+    /// SFRs, both RAMs, timers, UART and its lines, interrupt logic, the cycle count. Not in
+    /// it: the EPROM, the breakpoints and the options, which the owner sets up alike.
+    void saveState(std::vector<std::uint8_t>& out) const;
+    /// Restores a state saveState wrote on an emulator with the same options. Returns false
+    /// when the bytes are no such state: untouched when they do not begin like one, else
+    /// left as a reset board with empty RAMs.
+    bool loadState(std::span<const std::uint8_t> bytes);
 
     // --- ports --------------------------------------------------------------------------
 
@@ -275,8 +290,14 @@ private:
     void updateCompare();
     /// Compare matches and overflows that have fallen due: pins and IEX flags.
     void serviceCompare();
-    /// A write to P1 while compare mode 1 runs: the compare pins' bits go to their shadow
-    /// latch; returns what the port latch takes.
+    /// Timer 2's overflow for the compare pins (mode 0 drives them low).
+    void compareOverflow();
+    /// A match of compare register `channel` (0 to 3): its pin and its IEX flag.
+    void compareMatch(int channel);
+    /// Timer 2 counted an edge at T2 (and `overflowed`): the matches it makes.
+    void compareCounted(bool overflowed);
+    /// A write to P1 while registers are in compare mode: the compare pins' bits do not reach
+    /// their latch (mode 1 keeps them in the shadow latch); returns what the port latch takes.
     std::uint8_t compareLatchWrite(std::uint8_t value);
     /// A write to PCON: stores it and enters idle or power-down as the chip's rules say.
     void pconWritten(std::uint8_t value);
@@ -305,12 +326,10 @@ private:
     std::uint64_t m_cycles = 0;
     std::uint64_t m_nextEvent = 0;
     bool m_stopped = false;
-    enum class PowerState : std::uint8_t { kRunning, kIdle, kPowerDown };
+    /// kInReset: the watchdog's reset, until its count wraps at m_resetEnd.
+    enum class PowerState : std::uint8_t { kRunning, kIdle, kPowerDown, kInReset };
     PowerState m_power = PowerState::kRunning;
-    static constexpr std::uint64_t kNotArmed = ~std::uint64_t{0};
-    /// 80535: the end of the instruction that set IDLE or PDE (the next must set the start bit).
-    std::uint64_t m_powerArmEnd = kNotArmed;
-    std::uint8_t m_powerArmed = 0;
+    std::uint64_t m_resetEnd = 0;
     // 80535 compare unit: the next match of CRC and CC1 to CC3, the next overflow of timer 2
     // (which ends mode 0's pulses), the earliest of them, and mode 1's shadow latch for P1.0-3.
     std::array<std::uint64_t, 4> m_compareAt{};

@@ -58,8 +58,8 @@ std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
         }
         std::uint64_t event =
             std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
-        if (m_power == PowerState::kIdle) {
-            event = std::min(event, m_watchdog.nextEvent());
+        if (m_power == PowerState::kInReset) {
+            event = m_resetEnd;
         }
         const std::uint64_t stop = std::min(until, event);
         if (m_cycles >= stop) {

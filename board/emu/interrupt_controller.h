@@ -4,6 +4,9 @@
 
 class CEmulator;
 
+class CStateReader;
+class CStateWriter;
+
 /// Interrupt sources, enables and priorities: two levels on the 8051 and 8052 (IP), four on the
 /// 80535 (IP0/IP1 per source pair). A request is taken at an instruction boundary when its level
 /// is above every level in service, but never right after RETI or a write to IE or IP: one more
@@ -38,6 +41,11 @@ public:
 
     /// Bit mask of the priority levels in service (bit 0 = lowest).
     std::uint8_t levelsInService() const { return m_inService; }
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     bool m_pending = false;

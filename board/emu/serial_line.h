@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+class CStateReader;
+class CStateWriter;
+
 /// An asynchronous serial line modelled as a sequence of frames, and a receiver that samples it
 /// at its own bit rate. A receiver at the sender's rate reads the bytes back; at another rate it
 /// samples the wrong bits, deterministically, as a real UART does: a wrong byte, and often a
@@ -51,6 +54,11 @@ public:
     bool empty() const { return m_count == 0; }
 
     void clear();
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     struct Frame {

@@ -294,7 +294,7 @@ void CTimers::inputEdge(CEmulator& cpu, int input) {
     // 80535
     if (input == 2) {
         if ((t2con & 0x03) == 0x02) {
-            count2(cpu, 1);
+            cpu.compareCounted(count2(cpu, 1) != 0);
         }
     } else if ((t2con & 0x18) == 0x18) {
         tl = rl;

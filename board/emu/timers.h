@@ -4,6 +4,9 @@
 
 class CEmulator;
 
+class CStateReader;
+class CStateWriter;
+
 /// Timers 0 and 1 (modes 0 to 3) and timer 2 (8052 or 80535 flavour). The counts live in their
 /// SFRs and are brought up to date lazily: sync() before any access, nextEvent() to know when an
 /// overflow will set a flag that is clear now, so the CPU need not tick them per instruction.
@@ -46,6 +49,11 @@ public:
 
     /// The 80535's timer 2 prescaler phase (with T2PS): cycles counted towards the next step.
     std::uint8_t timer2Phase() const { return m_t2Phase; }
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    void save(CStateWriter& out) const;
+    bool load(CStateReader& in);
 
 private:
     bool timerRuns(const CEmulator& cpu, int timer) const;

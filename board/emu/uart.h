@@ -10,6 +10,9 @@
 
 class CEmulator;
 
+class CStateReader;
+class CStateWriter;
+
 /// The serial port in modes 0 to 3. A frame starts on the next tick of the bit clock and is
 /// timed whole from the baud rate in effect then (timer 1 with SMOD, timer 2 with RCLK/TCLK on the
 /// 8052, the 80535's generator with ADCON bit 7): TI rises at the start of the stop bit, the frame
@@ -51,6 +54,13 @@ public:
     /// Queues a host frame on RXD; returns 0, or -1 when the line is full.
     int inject(CEmulator& cpu, std::uint8_t byte, double bitCycles);
     const CSerialLine& line() const { return m_line; }
+
+    /// Writes or reads back the state (emulator_state.cpp); load returns false when the
+    /// buffer holds no valid state of this part.
+    /// The host queue enters only with the frames still on the line at now: what the host
+    /// has not yet taken, and the count of frames it lost, belong to the host.
+    void save(CStateWriter& out, std::uint64_t now) const;
+    bool load(CStateReader& in);
 
 private:
     double bitCycles(const CEmulator& cpu, bool receiver) const;

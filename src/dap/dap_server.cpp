@@ -235,5 +235,5 @@ void CDapServer::EndOfInput() {
 }
 
 int CDapServer::BoardOutputFd() const {
-    return m_board.OutputFd();
+    return m_connection.BoardOutputFd();
 }

@@ -1,13 +1,12 @@
 #pragma once
 
 #include "dap/launch_arguments.h"
-#include "dap/virtual_board.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
-#include "debug/monitor_target.h"
 #include "debug/source_session.h"
 #include "debug/stack_frame.h"
 #include "debug/stop_event.h"
+#include "debug/target_connection.h"
 #include "debug/variable_node.h"
 #include "files/sfr_entry.h"
 #include "link/rx_notify_observer.h"
@@ -22,8 +21,6 @@
 #include <set>
 #include <string>
 #include <vector>
-
-class CTargetLink;
 
 /// The debug adapter's side of one conversation: takes each request, answers it and sends the
 /// events. It owns the session: the link to the board, the board itself when it is virtual,
@@ -158,9 +155,7 @@ private:
     bool m_columnsStartAt1 = true;
 
     LaunchArguments m_args;
-    std::unique_ptr<CTargetLink> m_link;
-    CVirtualBoard m_board;
-    std::string m_portDir; // a directory with a COM1 link to a device path given by the client
+    CTargetConnection m_connection;
     int m_rxFd = -1;
     bool m_launched = false;
     bool m_configured = false;
@@ -171,7 +166,6 @@ private:
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
-    std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     CSourceSession m_source;
     std::unique_ptr<CLineStepper> m_stepper; // a line step under way

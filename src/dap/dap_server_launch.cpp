@@ -1,19 +1,10 @@
 // The session's beginning and end: launch, the board, configurationDone.
 #include "dap/dap_server.h"
 
-#include "dap/session_dir.h"
 #include "debug/debug_engine.h"
-#include "debug/monitor_target.h"
-#include "files/program_dir.h"
 #include "files/sfr_file.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
-
-#include <cstdlib>
-#include <filesystem>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 std::string LinkText(LinkResult code) {
@@ -44,55 +35,25 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
 }
 
 std::string CDapServer::OpenBoard(const LaunchArguments& args) {
-    std::string dir = m_programDir;
-    int port = ComPortNumber(args.m_port);
-    if (args.m_virtualBoard) {
-        std::string error =
-            m_board.Start(m_programDir + "zandrel-board", ControllerName(args.m_controller),
-                          args.m_baud, args.m_boardArgs);
-        if (!error.empty()) {
-            return error;
-        }
-        for (const std::string& line : m_board.TakeOutputLines()) {
-            Output(line);
-        }
-        dir = m_board.Dir();
-        port = 1;
-    } else if (port == 0) {
-        // A device path goes through the link's COMn rule: a private COM1 link to it.
-        struct stat st {};
-        if (::stat(args.m_port.c_str(), &st) != 0) {
-            return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
-        }
-        m_portDir = CSessionDir::Create();
-        if (m_portDir.empty() ||
-            ::symlink(args.m_port.c_str(), (m_portDir + "COM1").c_str()) != 0) {
-            return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
-        }
-        dir = m_portDir;
-        port = 1;
+    TargetChoice choice;
+    choice.m_kind =
+        args.m_virtualBoard ? TargetChoice::Kind::kVirtualBoard : TargetChoice::Kind::kPort;
+    choice.m_port = args.m_port;
+    choice.m_controller = ControllerName(args.m_controller);
+    choice.m_baud = args.m_baud;
+    choice.m_baudIndex = args.m_baudIndex;
+    choice.m_boardArgs = args.m_boardArgs;
+    std::vector<std::string> notes;
+    bool noAnswer = false;
+    if (std::string error = m_connection.Open(choice, m_programDir, notes, noAnswer);
+        !error.empty()) {
+        return error;
     }
-
-    // Where an installed zandrel keeps its COMn links, the adapter looks too.
-    const std::string configDir =
-        dir == m_programDir ? ProgramDirsOf(ExecutableDir()).m_config : std::string();
-    m_link = std::make_unique<CTargetLink>(dir, configDir);
-    if (m_link->OpenPort(port, args.m_baudIndex) != 1) {
-        return LinkText(link_code::kCannotOpenPort) + ": " + args.m_port;
+    for (const std::string& note : notes) {
+        Output(note);
     }
-    // A board just started needs a moment before its monitor listens; a real one gets one try.
-    LinkResult probe = m_link->Probe();
-    for (int i = 0; args.m_virtualBoard && probe < 0 && i < 20; ++i) {
-        probe = m_link->Probe();
-    }
-    if (probe < 0) {
-        return LinkText(probe);
-    }
-    Output("Monitor antwortet an " +
-           (args.m_virtualBoard ? std::string("der virtuellen Platine") : args.m_port) + " mit " +
-           std::to_string(args.m_baud) + " Baud");
-    m_target = std::make_unique<CMonitorTarget>(*m_link);
-    m_engine = std::make_unique<CDebugEngine>(*m_target, static_cast<RxNotifyObserver*>(this));
+    m_engine =
+        std::make_unique<CDebugEngine>(m_connection.Target(), static_cast<RxNotifyObserver*>(this));
     std::uint32_t total = 0;
     if (CTargetLink::CheckHexFile(args.m_program, total) != 1 ||
         !m_engine->LoadProgram(args.m_program)) {
@@ -102,7 +63,8 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         Output(m_engine->SymbolNote());
     }
     if (args.m_download) {
-        if (const LinkResult result = m_link->DownloadFile(args.m_program, nullptr); result < 0) {
+        if (const LinkResult result = m_connection.Target().DownloadFile(args.m_program, nullptr);
+            result < 0) {
             return LinkText(result);
         }
         m_engine->NoteDownloaded();
@@ -128,7 +90,7 @@ std::string CDapServer::OnConfigurationDone(const json&, json&) {
             return LinkText(result);
         }
         Output("Programm läuft ohne Debugger");
-        m_link->DisableRxNotify();
+        m_connection.Target().DisableRxNotify();
         SendEvent("terminated");
         return {};
     }
@@ -146,7 +108,7 @@ std::string CDapServer::OnConfigurationDone(const json&, json&) {
 
 void CDapServer::EndSession(bool leaveRunning) {
     m_stepper.reset();
-    if (m_engine && m_link->IsOpen()) {
+    if (m_engine && m_connection.IsOpen() && m_connection.Target().IsOpen()) {
         bool stopped = !m_engine->IsRunning();
         if (!stopped) {
             StopEvent stop;
@@ -160,20 +122,13 @@ void CDapServer::EndSession(bool leaveRunning) {
                 Output("Programm läuft weiter");
             }
         }
-        m_link->DisableRxNotify();
+        m_connection.Target().DisableRxNotify();
     }
     m_engine.reset();
-    m_target.reset();
-    m_link.reset();
     m_source.Clear();
     m_rxFd = -1;
     m_nodes.clear();
-    m_board.Stop();
-    if (!m_portDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(m_portDir, ec);
-        m_portDir.clear();
-    }
+    m_connection.Close();
     m_launched = false;
     m_configured = false;
 }

@@ -76,7 +76,7 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
     }
     m_stepper.reset();
     // A breakpoint the program reached while the stop was on its way counts as the stop.
-    if (m_link->StopMetBreakpoint()) {
+    if (m_connection.Target().StopMetBreakpoint()) {
         stop.m_reason = StopReason::kBreakpoint;
     }
     HandleStop(stop);
@@ -283,10 +283,10 @@ std::string CDapServer::SyncBreakpoints() {
 }
 
 void CDapServer::Poll() {
-    for (const std::string& line : m_board.TakeOutputLines()) {
+    for (const std::string& line : m_connection.TakeBoardLines()) {
         Output(line);
     }
-    if (m_launched && m_args.m_virtualBoard && !m_board.IsRunning()) {
+    if (m_launched && m_connection.BoardEnded()) {
         Output("Die virtuelle Platine hat sich beendet", "stderr");
         EndSession(false);
         SendEvent("terminated");

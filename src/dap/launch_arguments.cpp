@@ -1,5 +1,7 @@
 #include "dap/launch_arguments.h"
 
+#include "debug/target_connection.h"
+
 #include "link/link_error_text.h"
 #include "link/link_result.h"
 
@@ -62,15 +64,6 @@ const std::vector<std::string>& LaunchArgumentKeys() {
     static const std::vector<std::string> keys{"program", "port",        "baud",     "controller",
                                                "board",   "stopOnEntry", "download", "boardArgs"};
     return keys;
-}
-
-int ComPortNumber(const std::string& port) {
-    if (port.size() != 4 || (port[0] != 'C' && port[0] != 'c') ||
-        (port[1] != 'O' && port[1] != 'o') || (port[2] != 'M' && port[2] != 'm') || port[3] < '1' ||
-        port[3] > '4') {
-        return 0;
-    }
-    return port[3] - '0';
 }
 
 const char* ControllerName(int controller) {

@@ -26,8 +26,5 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
 /// The launch attributes the adapter reads (the editor manifests describe exactly these).
 const std::vector<std::string>& LaunchArgumentKeys();
 
-/// Returns 1..4 for "COM1".."COM4" (any case), else 0.
-int ComPortNumber(const std::string& port);
-
 /// The controller's name as zandrel-board takes it: "8031", "8032" or "80535".
 const char* ControllerName(int controller);

@@ -2,7 +2,7 @@
 // over TCP on 127.0.0.1 (one client, or one after the other with --serve-on).
 #include "dap/dap_channel.h"
 #include "dap/dap_server.h"
-#include "dap/session_dir.h"
+#include "debug/session_dir.h"
 #include "files/program_dir.h"
 #include "zandrel_version.h"
 

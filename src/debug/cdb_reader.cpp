@@ -1,11 +1,10 @@
 #include "debug/cdb_reader.h"
 
+#include "debug/bounded_file.h"
 #include "debug/listing_addresses.h"
 
 #include <charconv>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <tuple>
 
@@ -452,6 +451,9 @@ bool CCdbReader::ParseType(std::string_view text, std::size_t& pos, CdbType& typ
         }
         type.dcl.push_back(d);
     }
+    if (!type.SizesAgree()) {
+        return false;
+    }
     pos = c.Pos();
     return true;
 }
@@ -508,31 +510,20 @@ bool CCdbReader::ReadFramePointer(std::string_view text, CDebugInfo& info) {
 
 namespace {
 
-// A file of the same name beside the debug file; only a regular one is read, so that a FIFO
-// put there cannot block.
+// A file of the same name beside the debug file.
 bool ReadBeside(const std::string& path, const char* extension, std::string& text) {
     const std::filesystem::path beside = std::filesystem::path(path).replace_extension(extension);
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(beside, ec)) {
-        return false;
-    }
-    std::ifstream in(beside, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    return true;
+    return bounded_file::Read(beside.string(), text) == bounded_file::Result::kRead;
 }
 
 } // namespace
 
 int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (bounded_file::Read(path, text) != bounded_file::Result::kRead) {
         info = CDebugInfo{};
         return 0;
     }
-    std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     // What the debug file leaves without an address, the listing beside it may place.
     std::string listing;
     if (ReadBeside(path, ".rst", listing)) {

@@ -75,6 +75,39 @@ static const char* SpaceWord(CdbType::Dcl kind) {
     }
 }
 
+bool CdbType::SizesAgree() const {
+    CdbType level = *this;
+    for (;;) {
+        if (level.dcl.empty()) {
+            switch (level.base) {
+            case Base::Struct:
+                return level.size >= 0; // its members are checked where the structure is read
+            case Base::Void:
+                return level.size == 0;
+            case Base::Bitfield:
+                return level.size >= 1 && level.size <= 4 &&
+                       level.bitStart + level.bitLength <= 8 * level.size;
+            default:
+                return level.size == BaseSize(level.base);
+            }
+        }
+        const Declarator outer = level.dcl.front();
+        if (outer.kind == Dcl::Function) {
+            return true; // a function's size is its address's
+        }
+        if (outer.kind >= Dcl::GenericPtr) {
+            return level.size == PointerSize(outer.kind);
+        }
+        if (outer.count <= 0) {
+            return true; // an array without a count (extern, a parameter): no size to check
+        }
+        if (level.size % outer.count != 0) {
+            return false;
+        }
+        level = level.Inner();
+    }
+}
+
 std::string CdbType::Text() const {
     std::string text;
     switch (base) {

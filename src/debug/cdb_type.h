@@ -42,6 +42,12 @@ struct CdbType {
     /// needed and unknown; the caller fills it in).
     CdbType Inner() const;
 
+    /// True when the sizes of the record fit its type, level by level: a scalar has its base
+    /// type's size, a pointer its space's, an array a whole number of elements, a bit field
+    /// its bits. Values are read and written with the type's own width, so a record that
+    /// says otherwise would overrun the value's bytes.
+    bool SizesAgree() const;
+
     /// The size of a base type without declarators, 0 for void and structs.
     static int BaseSize(Base base);
 

@@ -1,6 +1,7 @@
 #include "debug/debug_engine.h"
 
 #include "debug/debug_result.h"
+#include "debug/return_address.h"
 #include "debug/symbol_loader.h"
 
 #include <algorithm>
@@ -38,6 +39,7 @@ void CDebugEngine::NoteDownloaded() {
     // The download empties the link's table; the board's code RAM holds the image now.
     m_imageOnBoard = m_image.Count() > 0;
     m_temporaries.clear();
+    m_repair.Forget();
     m_running = false;
     m_current = StopState{};
     m_previous = StopState{};
@@ -60,10 +62,16 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 // Execution.
 
 LinkResult CDebugEngine::Continue(std::uint16_t pc) {
-    const LinkResult r = m_target.Continue(m_observer, pc);
+    LinkResult r = m_repair.Settle(ProgramOnBoard());
+    if (r < 0) {
+        return r;
+    }
+    r = m_target.Continue(m_observer, pc);
     if (r > 0) {
         m_running = true;
         m_maxSp.reset();
+    } else {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
     }
     return r;
 }
@@ -102,8 +110,13 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_target.SingleStep(pc);
+    LinkResult r = m_repair.Settle(ProgramOnBoard());
     if (r < 0) {
+        return r;
+    }
+    r = m_target.SingleStep(pc);
+    if (r < 0) {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
         return r;
     }
     BeginStop(pc);
@@ -147,6 +160,9 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
     if (r < 0) {
         return r;
     }
+    if (!return_address::StackHoldsOne(sp)) {
+        return debug_code::kNoReturnAddress;
+    }
     // LCALL, ACALL and interrupts push the low byte first: SP points at the high byte.
     std::uint8_t bytes[2] = {};
     r = ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(sp - 1), bytes);
@@ -154,6 +170,9 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
         return r;
     }
     const std::uint16_t ret = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
+    if (!return_address::IsInProgram(ret, ProgramOnBoard())) {
+        return debug_code::kNoReturnAddress;
+    }
     return RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
                     StopReason::kStep);
 }
@@ -169,6 +188,9 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         return debug_code::kRunning;
     }
     LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
+    if (r > 0) {
+        r = m_repair.Settle(ProgramOnBoard());
+    }
     if (r < 0) {
         return r;
     }
@@ -204,7 +226,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             m_temporaries.push_back(w);
             continue;
         }
-        r = m_target.SetBreakpoint(w.m_address);
+        r = m_repair.Plant(w.m_address, ProgramOnBoard());
         if (r < 0) {
             LiftTemporaries();
             return r;
@@ -213,6 +235,7 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
     }
     r = m_target.Continue(m_observer, pc);
     if (r < 0) {
+        m_repair.Recheck(r, pc, ProgramOnBoard());
         LiftTemporaries();
         return r;
     }
@@ -288,7 +311,7 @@ LinkResult CDebugEngine::LiftTemporaries() {
         if (slot < 0) {
             continue; // lifted already (a failed step out of it)
         }
-        const LinkResult r = m_target.RemoveBreakpoint(slot);
+        const LinkResult r = m_repair.Lift(slot);
         if (r < 0) {
             kept.push_back(t); // still on the board: tried again before the next run
             if (first > 0) {
@@ -349,7 +372,7 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
             return debug_code::kTooClose;
         }
     }
-    return m_target.SetBreakpoint(address);
+    return m_repair.Plant(address, ProgramOnBoard());
 }
 
 LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
@@ -359,7 +382,7 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (!HasBreakpoint(address)) {
         return debug_code::kNoBreakpoint;
     }
-    return m_target.RemoveBreakpoint(SlotOf(address));
+    return m_repair.Lift(SlotOf(address));
 }
 
 LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {

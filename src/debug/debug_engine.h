@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/breakpoint_repair.h"
 #include "debug/debug_target.h"
 #include "debug/program_image.h"
 #include "debug/step_control.h"
@@ -178,9 +179,12 @@ private:
     bool IsTemporary(std::uint16_t address) const;
     LinkResult ReadStopSp(std::uint8_t& sp);
     bool KnowsCode(std::uint16_t address) const;
+    /// The program the board holds, for putting its code right; null before a download.
+    const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
     DebugTarget& m_target;
     RxNotifyObserver* m_observer;
+    CBreakpointRepair m_repair{m_target};
     CProgramImage m_image;
     bool m_imageOnBoard = false;
     CSymbolTable m_symbols;

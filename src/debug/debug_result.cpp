@@ -18,6 +18,9 @@ std::string DebugErrorText(LinkResult code) {
         return "Breakpoints müssen sich um 3 Bytes unterscheiden";
     case debug_code::kNotSupported:
         return "Das kann dieses Ziel nicht";
+    case debug_code::kNoReturnAddress:
+        return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
+               "Routine";
     default:
         break;
     }

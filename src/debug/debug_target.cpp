@@ -9,3 +9,17 @@ LinkResult DebugTarget::StepBack(std::uint16_t&) {
 LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
     return debug_code::kNotSupported;
 }
+
+LinkResult DebugTarget::ReadBoardCode(std::uint16_t address, std::uint8_t& value) {
+    return ReadMemory(MemorySpace::Program, address, value);
+}
+
+LinkResult DebugTarget::WriteBoardCode(std::uint16_t address, std::uint8_t value) {
+    return WriteMemory(MemorySpace::ExternalData, address, value);
+}
+
+bool DebugTarget::DropBreakpoint(int) {
+    return false;
+}
+
+void DebugTarget::ReplaceSavedBytes(int, const std::array<std::uint8_t, 3>&) {}

@@ -7,6 +7,7 @@
 #include "link/sfr_block.h"
 #include "link/target_registers.h"
 
+#include <array>
 #include <cstdint>
 #include <string>
 
@@ -103,6 +104,19 @@ public:
     /// Loads an Intel HEX file with a progress window from the factory (may be null). Returns
     /// 1, -2, -3, -9 or kDownloadCancelled; the breakpoint table is empty afterwards.
     virtual LinkResult DownloadFile(const std::string& path, DownloadProgressFactory* progress) = 0;
+
+    // The board's code as it is, for finding out what a command that failed left behind. A
+    // target whose line loses nothing never needs them: by default they are the plain reads
+    // and writes, and the table is left as it is.
+
+    /// Returns 1 with the code byte at address as the board holds it, patches included, -1.
+    virtual LinkResult ReadBoardCode(std::uint16_t address, std::uint8_t& value);
+    /// Writes a byte of the code RAM past the breakpoint table. Returns 1, -1.
+    virtual LinkResult WriteBoardCode(std::uint16_t address, std::uint8_t value);
+    /// Drops slot index without telling the board. Returns false for a bad index.
+    virtual bool DropBreakpoint(int index);
+    /// Replaces the saved bytes of slot index.
+    virtual void ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved);
 
     // Optional operations (see Capabilities).
 

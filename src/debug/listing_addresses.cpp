@@ -1,6 +1,7 @@
 #include "debug/listing_addresses.h"
 
 #include <cstdio>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -97,22 +98,32 @@ std::string_view NextLine(std::string_view& text) {
     return line;
 }
 
+// The names that have an address record ("L:name:hex") in the debug text, found in one pass.
+std::unordered_set<std::string_view> NamesWithAddress(std::string_view debugText) {
+    std::unordered_set<std::string_view> names;
+    while (!debugText.empty()) {
+        const std::string_view line = NextLine(debugText);
+        const std::size_t colon = line.find(':', 2);
+        if (line.substr(0, 2) == "L:" && colon != std::string_view::npos) {
+            names.insert(line.substr(2, colon - 2));
+        }
+    }
+    return names;
+}
+
 } // namespace
 
 std::string ListingAddressRecords(std::string_view listing, std::string_view debugText) {
+    const std::unordered_set<std::string_view> placed = NamesWithAddress(debugText);
     std::string records;
     std::string_view name;
     while (!listing.empty()) {
         const std::string_view line = NextLine(listing);
         unsigned address = 0;
-        if (!name.empty() && LabelLocation(line, address)) {
-            const std::string record = "L:" + std::string(name) + ":";
-            if (debugText.find("\n" + record) == std::string_view::npos &&
-                debugText.substr(0, record.size()) != record) {
-                char hex[8];
-                std::snprintf(hex, sizeof hex, "%X", address);
-                records += record + hex + "\n";
-            }
+        if (!name.empty() && LabelLocation(line, address) && placed.count(name) == 0) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "%X", address);
+            records += "L:" + std::string(name) + ":" + hex + "\n";
         }
         name = EquateName(line);
     }

@@ -134,3 +134,19 @@ LinkResult CMonitorTarget::DownloadFile(const std::string& path,
                                         DownloadProgressFactory* progress) {
     return m_link.DownloadFile(path, progress);
 }
+
+LinkResult CMonitorTarget::ReadBoardCode(std::uint16_t address, std::uint8_t& value) {
+    return m_link.ReadBoardCode(address, value);
+}
+
+LinkResult CMonitorTarget::WriteBoardCode(std::uint16_t address, std::uint8_t value) {
+    return m_link.WriteBoardCode(address, value);
+}
+
+bool CMonitorTarget::DropBreakpoint(int index) {
+    return m_link.DropBreakpoint(index);
+}
+
+void CMonitorTarget::ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) {
+    m_link.ReplaceSavedBytes(index, saved);
+}

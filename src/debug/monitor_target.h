@@ -52,6 +52,11 @@ public:
 
     LinkResult DownloadFile(const std::string& path, DownloadProgressFactory* progress) override;
 
+    LinkResult ReadBoardCode(std::uint16_t address, std::uint8_t& value) override;
+    LinkResult WriteBoardCode(std::uint16_t address, std::uint8_t value) override;
+    bool DropBreakpoint(int index) override;
+    void ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) override;
+
 private:
     CTargetLink& m_link;
 };

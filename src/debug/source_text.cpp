@@ -1,10 +1,9 @@
 #include "debug/source_text.h"
 
+#include "debug/bounded_file.h"
 #include "files/cp1252.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 namespace {
 
@@ -116,19 +115,20 @@ std::string CSourceText::Find(const std::string& name, const std::string& debugP
 int CSourceText::Load(const std::string& path, std::vector<std::string>& lines,
                       std::string& error) {
     lines.clear();
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) {
-        error = MissingText(std::filesystem::path(path).filename().string());
+    std::string bytes;
+    const bounded_file::Result read = bounded_file::Read(path, bytes);
+    if (read != bounded_file::Result::kRead) {
+        const std::string name = std::filesystem::path(path).filename().string();
+        error = read == bounded_file::Result::kTooLarge ? TooLargeText(name) : MissingText(name);
         return 0;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = MissingText(std::filesystem::path(path).filename().string());
-        return 0;
-    }
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     lines = Lines(bytes);
     return 1;
+}
+
+std::string CSourceText::TooLargeText(const std::string& name) {
+    return "Quelltext " + name +
+           " ist zu groß. Die Sitzung geht auf der Ebene der Maschinenbefehle weiter.";
 }
 
 std::string CSourceText::MissingText(const std::string& name) {

@@ -24,6 +24,8 @@ public:
 
     /// The message when the source of name is not there.
     static std::string MissingText(const std::string& name);
+    /// The message when the source of name is over the bound of every file the debugger reads.
+    static std::string TooLargeText(const std::string& name);
 
     /// True if bytes are well-formed UTF-8.
     static bool IsUtf8(const std::string& bytes);

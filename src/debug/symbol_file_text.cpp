@@ -1,28 +1,23 @@
 #include "debug/symbol_file_text.h"
 
+#include "debug/bounded_file.h"
 #include "link/hex_digit.h"
 
-#include <fstream>
-#include <sys/stat.h>
-
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path) {
-    struct stat st {};
-    // Far beyond any program's symbols: a file this size is not one.
-    constexpr off_t kMaxBytes = 64 * 1024 * 1024;
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kMaxBytes) {
-        return std::nullopt;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string text;
+    if (bounded_file::Read(path, text) != bounded_file::Result::kRead) {
         return std::nullopt;
     }
     std::vector<std::string> lines;
-    std::string line;
-    while (std::getline(in, line)) {
+    std::string_view rest = text;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+            line.remove_suffix(1);
         }
-        lines.push_back(std::move(line));
+        lines.emplace_back(line);
     }
     return lines;
 }

@@ -23,6 +23,7 @@ class CDebugEngine;
 class CDisasmWnd;
 struct StopEvent;
 class CMemoryDlg;
+class CMemoryViews;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
@@ -192,6 +193,8 @@ private:
     // Menu "&Watch" (main_frame_watch.cpp).
     void OnSfrWindow();
     void OnWatchMemory();
+    /// One more memory window (main_frame_watch.cpp).
+    void OnWatchMemoryWindow();
     // Source-level debugging (main_frame_source.cpp).
     void OnWatchSource();
     void OnWatchVariables();
@@ -277,6 +280,7 @@ public:
     CSfrWnd* m_sfrWnd = nullptr;
     CStatusWnd* m_statusWnd = nullptr;
     CMemoryDlg* m_memoryDlg = nullptr;
+    CMemoryViews* m_memoryViews = nullptr; // made with the first memory window
     WndRect m_statusWndRect;
     WndRect m_sfrWndRect;
     std::uint16_t m_pc = 0x8000;

@@ -7,6 +7,7 @@
 #include "dialogs/breakpoint_dlg.h"
 #include "frame/comm_notifier.h"
 #include "frame/file_open_dialog.h"
+#include "frame/memory_views.h"
 #include "frame/source_views.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
@@ -333,6 +334,9 @@ void CMainFrame::RefreshViews() {
     RefreshSfrView();
     if (m_sourceViews != nullptr) {
         m_sourceViews->Refresh();
+    }
+    if (m_memoryViews != nullptr) {
+        m_memoryViews->Refresh();
     }
     RefreshDisassembly();
 }

@@ -5,6 +5,7 @@
 
 #include "dialogs/memory_dlg.h"
 #include "files/sfr_file.h"
+#include "frame/memory_views.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
 #include "ui/message_boxes.h"
@@ -111,6 +112,16 @@ void CMainFrame::OnWatchMemory() {
     }
     RefreshViews();
     m_memoryDlg = nullptr;
+}
+
+void CMainFrame::OnWatchMemoryWindow() {
+    if (m_memoryViews == nullptr) {
+        m_memoryViews = new CMemoryViews(*m_engine, m_mdiArea, this);
+        connect(m_memoryViews, &CMemoryViews::ValuesChanged, this, [this] { RefreshViews(); });
+        connect(m_memoryViews, &CMemoryViews::WriteFailed, this,
+                [this](LinkResult code) { ShowDebugError(code); });
+    }
+    m_memoryViews->Open();
 }
 
 void CMainFrame::OnMemoryRead() {

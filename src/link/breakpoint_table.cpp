@@ -41,6 +41,14 @@ bool CBreakpointTable::RemoveAt(int index) {
     return true;
 }
 
+bool CBreakpointTable::ReplaceSaved(int index, const std::array<std::uint8_t, 3>& saved) {
+    if (index < 0 || index >= Count()) {
+        return false;
+    }
+    m_slots[static_cast<std::size_t>(index)].m_saved = saved;
+    return true;
+}
+
 void CBreakpointTable::Clear() {
     m_slots[0] = BreakpointSlot{};
 }

@@ -29,6 +29,9 @@ public:
     /// Removes slot index and moves the later slots down. Returns false for a bad index.
     bool RemoveAt(int index);
 
+    /// Replaces the saved bytes of slot index. Returns false for a bad index.
+    bool ReplaceSaved(int index, const std::array<std::uint8_t, 3>& saved);
+
     /// Forgets every breakpoint.
     void Clear();
 

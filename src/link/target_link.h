@@ -115,6 +115,20 @@ public:
     /// Returns the address of slot index, 0 for an index outside 0..count-1.
     std::uint16_t GetBreakpointAddress(int index) const;
 
+    // The board's code as it is, for finding out what a command that failed left behind.
+
+    /// Reads the code byte at address as the board holds it, a monitor patch included.
+    /// Returns 1 with it stored, -1 (value unchanged).
+    LinkResult ReadBoardCode(std::uint16_t address, std::uint8_t& value);
+    /// Writes a byte of the code RAM (8000h up) past the breakpoint table. Returns 1 on "U",
+    /// -1 (also below 8000h, where nothing is sent).
+    LinkResult WriteBoardCode(std::uint16_t address, std::uint8_t value);
+    /// Drops slot index without telling the board: a lifting whose answer was lost but which
+    /// the board's code shows done. Returns false for a bad index.
+    bool DropBreakpoint(int index);
+    /// Replaces the saved bytes of slot index (a planting that saved a patch left behind).
+    void ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved);
+
     // Registers, SFRs, memory.
 
     /// Returns 1 with all 14 register bytes stored, -1 (the bytes before the gap are stored).

@@ -158,6 +158,7 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
         return 1;
     }
     const std::uint16_t address = m_breakpoints.Address(found);
+    const std::array<std::uint8_t, 3> saved = m_breakpoints.Slot(found).m_saved;
     const LinkResult removed = RemoveBreakpoint(found);
     if (removed < 0) {
         return removed;
@@ -180,7 +181,11 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
             }
         } while (InWindow(address, current) && !timedOut);
     }
-    SetBreakpoint(address);
+    // A planting whose answer was lost has patched the board or done nothing; either way the
+    // bytes saved before are the program's, and lifting with them later is right.
+    if (SetBreakpoint(address) < 0) {
+        m_breakpoints.Append(address, saved);
+    }
     lifted = true;
     newPc = current;
     return timedOut ? -10 : 1;

@@ -42,6 +42,9 @@ inline constexpr int ID_PROGRAM_STEP_OUT = 32901;
 inline constexpr int ID_PROGRAM_RUN_TO_CURSOR = 32902;
 inline constexpr int ID_WATCH_DISASSEMBLY = 32903;
 
+// Windows and help of today's debuggers, beside the menus above.
+inline constexpr int ID_WATCH_MEMORY_WINDOW = 33301;
+
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

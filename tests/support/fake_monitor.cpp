@@ -1,5 +1,7 @@
 #include "support/fake_monitor.h"
 
+#include <iterator>
+
 FakeMonitor::FakeMonitor(FakeSerialChannel& line) : m_line(line) {
     m_line.SetSendHook([this](std::uint8_t b) { OnByte(b); });
 }
@@ -17,6 +19,20 @@ void FakeMonitor::LoadCode(std::uint16_t address, const std::vector<std::uint8_t
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         m_code[static_cast<std::uint16_t>(address + i)] = bytes[i];
     }
+}
+
+void FakeMonitor::LoseReplyByte(int nth) {
+    m_loseAt = m_replyBytes + nth;
+}
+
+void FakeMonitor::Reply(std::vector<int> bytes) {
+    std::vector<int> sent;
+    for (const int b : bytes) {
+        if (m_replyBytes++ != m_loseAt) {
+            sent.push_back(b);
+        }
+    }
+    m_line.Incoming(std::move(sent));
 }
 
 void FakeMonitor::FailNth(std::uint8_t command, int nth) {
@@ -79,23 +95,23 @@ void FakeMonitor::Execute() {
     };
     switch (c[0]) {
     case 0x81:
-        m_line.Incoming({'K'});
+        Reply({'K'});
         break;
     case 0x89:
     case 0x8B:
         m_running = true;
-        m_line.Incoming({'U'});
+        Reply({'U'});
         break;
     case 0x8D:
         m_running = false;
-        m_line.Incoming({Pc() >> 8, Pc() & 0xFF});
+        Reply({Pc() >> 8, Pc() & 0xFF});
         break;
     case 0x8F: {
         const auto pc = static_cast<std::uint16_t>(c[2] << 8 | c[1]);
         if (pc != Pc()) {
             m_complaints.push_back("continue at a PC the program is not at");
         }
-        m_line.Incoming({'U'});
+        Reply({'U'});
         RunOn();
         break;
     }
@@ -110,7 +126,7 @@ void FakeMonitor::Execute() {
         if (m_at + 1 < m_path.size()) {
             ++m_at;
         }
-        m_line.Incoming({Pc() >> 8, Pc() & 0xFF});
+        Reply({Pc() >> 8, Pc() & 0xFF});
         break;
     }
     case 0x93: {
@@ -122,7 +138,7 @@ void FakeMonitor::Execute() {
             m_code[at] = kPatch[i];
         }
         m_patches[a] = saved;
-        m_line.Incoming({saved[0], saved[1], saved[2]});
+        Reply({saved[0], saved[1], saved[2]});
         break;
     }
     case 0x95: {
@@ -131,49 +147,56 @@ void FakeMonitor::Execute() {
             m_code[static_cast<std::uint16_t>(a + i)] = c[3 + i];
         }
         m_patches.erase(a);
-        m_line.Incoming({'U'});
+        Reply({'U'});
         break;
     }
     case 0x97: {
         std::vector<int> reply(128, 0);
         reply[0x81 - 0x80] = m_path.empty() ? 7 : m_path[m_at].m_sp;
         reply.push_back('U');
-        m_line.Incoming(reply);
+        Reply(reply);
         break;
     }
     case 0x9D: {
         const int sp = m_path.empty() ? 7 : m_path[m_at].m_sp;
-        m_line.Incoming({1, 2, sp, 0, 0, 0, m_iram[0], m_iram[1], m_iram[2], m_iram[3], m_iram[4],
-                         m_iram[5], m_iram[6], m_iram[7]});
+        Reply({1, 2, sp, 0, 0, 0, m_iram[0], m_iram[1], m_iram[2], m_iram[3], m_iram[4], m_iram[5],
+               m_iram[6], m_iram[7]});
         break;
     }
     case 0x9B:
     case 0x9F:
-        m_line.Incoming({'U'});
+        Reply({'U'});
         break;
     case 0xA1:
-        m_line.Incoming({m_code[addr(1)]});
+        Reply({m_code[addr(1)]});
         break;
-    case 0xA3:
-        m_code[addr(1)] = c[3];
-        m_line.Incoming({'U'});
+    case 0xA3: {
+        const std::uint16_t a = addr(1);
+        m_code[a] = c[3];
+        // A patch overwritten with other code is no longer a breakpoint.
+        for (auto it = m_patches.begin(); it != m_patches.end();) {
+            const auto offset = static_cast<std::uint16_t>(a - it->first);
+            it = offset < 3 ? m_patches.erase(it) : std::next(it);
+        }
+        Reply({'U'});
         break;
+    }
     case 0xA5:
-        m_line.Incoming({m_iram[c[1]]});
+        Reply({m_iram[c[1]]});
         break;
     case 0xA7:
         m_iram[c[1]] = c[2];
-        m_line.Incoming({'U'});
+        Reply({'U'});
         break;
     case 0xA9:
-        m_line.Incoming({m_code[addr(1)]});
+        Reply({m_code[addr(1)]});
         break;
     case 0x87: {
         const std::uint16_t a = addr(2);
         for (std::size_t i = 0; i < c[1]; ++i) {
             m_code[static_cast<std::uint16_t>(a + i)] = c[4 + i];
         }
-        m_line.Incoming({'1'});
+        Reply({'1'});
         break;
     }
     default:
@@ -187,7 +210,7 @@ void FakeMonitor::RunOn() {
         ++m_at;
         if (m_patches.count(m_path[m_at].m_pc) != 0) {
             const auto ret = static_cast<std::uint16_t>(m_path[m_at].m_pc + 3);
-            m_line.Incoming({0xBB, ret >> 8, ret & 0xFF});
+            Reply({0xBB, ret >> 8, ret & 0xFF});
             return;
         }
     }

@@ -32,6 +32,10 @@ public:
     std::array<std::uint8_t, 256>& Iram() { return m_iram; }
     /// The nth (0-based) command with this byte from now on gets no answer at all.
     void FailNth(std::uint8_t command, int nth);
+    /// The nth (0-based) byte the monitor sends from now on is lost on the line.
+    void LoseReplyByte(int nth);
+    /// Returns the number of bytes the monitor has sent (lost ones included).
+    int ReplyBytes() const { return m_replyBytes; }
     /// Returns how often the command byte came.
     int Count(std::uint8_t command) const;
     /// Returns the number of patches in code memory.
@@ -46,6 +50,7 @@ private:
     void OnByte(std::uint8_t b);
     void Execute();
     void RunOn();
+    void Reply(std::vector<int> bytes);
     std::size_t ArgumentCount() const;
 
     FakeSerialChannel& m_line;
@@ -59,4 +64,6 @@ private:
     std::map<std::uint8_t, int> m_counts;
     std::map<std::uint8_t, int> m_failAt;
     std::vector<std::string> m_complaints;
+    int m_replyBytes = 0;
+    int m_loseAt = -1;
 };

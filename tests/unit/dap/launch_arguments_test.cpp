@@ -1,4 +1,5 @@
 #include "dap/launch_arguments.h"
+#include "debug/target_connection.h"
 
 #include "temp_dir.h"
 

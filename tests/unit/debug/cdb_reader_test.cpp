@@ -162,6 +162,54 @@ TEST(CdbReader, DamagedAndUnknownRecordsAreSkippedAndCounted) {
     }
 }
 
+// A value is read and written with its type's width: a record whose size says otherwise
+// would let a write overrun the value's buffer, so it is skipped like a damaged one.
+TEST(CdbReader, RecordsWhoseSizesDoNotFitTheirTypeAreSkipped) {
+    struct Case {
+        const char* type;
+        bool read;
+    };
+    const Case cases[] = {
+        {"({2}SF:S)", false},
+        {"({4}SF:S)", true},
+        {"({8}SF:S)", false},
+        {"({1}SI:S)", false},
+        {"({2}SI:S)", true},
+        {"({2}SC:U)", false},
+        {"({3}SL:U)", false},
+        {"({4}SL:U)", true},
+        {"({4}SLL:S)", false},
+        {"({8}SLL:S)", true},
+        {"({0}SX:U)", false},
+        {"({1}SX:U)", true},
+        {"({2}DX,SC:U)", true},
+        {"({1}DX,SC:U)", false},
+        {"({3}DG,SC:U)", true},
+        {"({2}DG,SC:U)", false},
+        {"({1}DD,SC:U)", true},
+        {"({2}DD,SC:U)", false},
+        {"({6}DA6d,SC:U)", true},
+        {"({6}DA4d,SC:U)", false},
+        {"({8}DA2d,SF:S)", true},
+        {"({4}DA2d,SF:S)", false},
+        {"({6}DA2d,DX,SC:U)", false},
+        {"({4}DA2d,DX,SC:U)", true},
+        {"({12}DA2d,DA3d,SI:S)", true},
+        {"({12}DA2d,DA3d,SL:S)", false},
+        {"({1}SB0$8:U)", true},
+        {"({1}SB4$5:U)", false},
+        {"({2}SB4$5:U)", true},
+        {"({7}STsample:S)", true},
+        {"({2}DF,SV:S)", true},
+    };
+    for (const Case& c : cases) {
+        CDebugInfo info;
+        CCdbReader::ReadText(std::string("M:m\nS:G$x$0_0$0") + c.type + ",E,0,0\n", info);
+        EXPECT_EQ(info.symbols.size(), c.read ? 1u : 0u) << c.type;
+        EXPECT_EQ(info.skippedRecords, c.read ? 0 : 1) << c.type;
+    }
+}
+
 TEST(CdbReader, EveryCutOfTheExampleRecordsIsReadOrSkipped) {
     const std::string text = example::Slurp(example::Path("sensor_log.cdb"));
     ASSERT_FALSE(text.empty());

@@ -137,8 +137,8 @@ TEST(Compare, Mode0RisesAtTheMatchAndFallsAtTheOverflow) {
     auto cpu = CompareBoard();
     cpu->setSfr(0xC2, 0x00); // CC1 = 0100h
     cpu->setSfr(0xC3, 0x01);
-    cpu->setSfr(sfr::kCcen, 0x08); // CC1 compares
     cpu->setSfr(sfr::kP1, 0xFD);   // P1.1 starts low
+    cpu->setSfr(sfr::kCcen, 0x08); // CC1 compares
     cpu->setSfr(sfr::kT2con, 0x01);
     int rises = 0;
     bool was = false;
@@ -223,6 +223,70 @@ TEST(Compare, CrcDrivesP10AndOnlyCompareModeDrivesAPin) {
         EXPECT_EQ((cpu->portPins(1) & 0x01) != 0, r.drives) << int(r.ccen) << " " << int(r.t2con);
         EXPECT_EQ((cpu->sfr(sfr::kIrcon) & 0x04) != 0, r.drives) << "IEX3";
     }
+}
+
+TEST(Compare, Mode0DisconnectsPort1WritesFromTheComparePins) {
+    BoardOptions options;
+    options.chip = ChipType::k80535;
+    CEmulator cpu(options);
+    const std::uint8_t program[] = {0x75, 0xC2, 0x00,
+                                    0x75, 0xC3, 0x80, // CC1 = 8000h: no match for a long while
+                                    0x75, 0xC1, 0x08, // MOV CCEN,#08h: CC1 compares (mode 0)
+                                    0x75, 0xC8, 0x01, // MOV T2CON,#01h
+                                    0xC2, 0x91,       // CLR P1.1
+                                    0xAC, 0x90,       // MOV R4,P1
+                                    0x75, 0x90, 0x00, // MOV P1,#0
+                                    0xAD, 0x90,       // MOV R5,P1
+                                    0x80, 0xFE};
+    cpu.loadCode(0x8000, program, sizeof program);
+    cpu.reset();
+    cpu.setPc(0x8000);
+    cpu.run(100);
+    EXPECT_EQ(cpu.reg(4), 0xFF) << "CLR P1.1 leaves CC1's pin";
+    EXPECT_EQ(cpu.reg(5), 0x02) << "MOV P1,#0 reaches every pin but CC1's";
+    cpu.setSfr(sfr::kCcen, 0x00);
+    cpu.setSfr(sfr::kP1, 0x00);
+    EXPECT_EQ(cpu.portPins(1), 0x00) << "connected again outside compare mode";
+}
+
+TEST(Compare, TheGateAndEdgeCountingMatchAsTheCountReachesTheValue) {
+    // CC1 = 0010h in compare mode 0; timer 2 gated by T2 (P1.7), then counting falling edges.
+    auto cpu = CompareBoard();
+    cpu->setSfr(0xC2, 0x10);
+    cpu->setSfr(0xC3, 0x00);
+    cpu->setSfr(sfr::kP1, 0xFD);
+    cpu->setSfr(sfr::kCcen, 0x08);
+    cpu->setPortInput(1, 0x7F);     // gate closed
+    cpu->setSfr(sfr::kT2con, 0x03); // gated timer
+    cpu->run(0x40);
+    EXPECT_EQ(Timer2(*cpu), 0u);
+    EXPECT_EQ(cpu->portPins(1) & 0x02, 0);
+    cpu->setPortInput(1, 0xFF); // open: counts from here
+    const std::uint64_t opened = cpu->cycles();
+    while (Timer2(*cpu) < 0x10) {
+        EXPECT_EQ(cpu->portPins(1) & 0x02, 0) << Timer2(*cpu);
+        cpu->step();
+    }
+    EXPECT_EQ(cpu->cycles() - opened, 0x10u);
+    EXPECT_NE(cpu->portPins(1) & 0x02, 0) << "the match at 0010h";
+    EXPECT_NE(cpu->sfr(sfr::kIrcon) & 0x08, 0) << "IEX4";
+
+    cpu->setSfr(sfr::kIrcon, 0);
+    cpu->setSfr(sfr::kTl2, 0xF0);
+    cpu->setSfr(sfr::kTh2, 0xFF);
+    cpu->setSfr(sfr::kT2con, 0x02); // counts falling edges at T2
+    for (int edge = 0; edge < 0x10 + 0x10; ++edge) {
+        cpu->run(5);
+        const unsigned before = Timer2(*cpu);
+        EXPECT_EQ((cpu->portPins(1) & 0x02) != 0, before >= 0x10)
+            << "low from the overflow " << before;
+        cpu->setPortInput(1, 0x7F);
+        cpu->setPortInput(1, 0xFF);
+        EXPECT_EQ(Timer2(*cpu), (before + 1) & 0xFFFF);
+    }
+    EXPECT_EQ(Timer2(*cpu), 0x10u);
+    EXPECT_NE(cpu->portPins(1) & 0x02, 0) << "high again from the match at 0010h";
+    EXPECT_NE(cpu->sfr(sfr::kIrcon) & 0x08, 0) << "IEX4 by an edge";
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // PCON's idle and power-down on each controller type, against the rules of the user's manuals:
-// 8031/8051 and 8032/8052 enter at once from IDL or PD; the 80535 only from the two-instruction
-// sequence (enable bit, then start bit in the very next instruction).
+// 8031/8051 and 8032/8052 enter at once from IDL or PD; the 80535, the NMOS part, has neither, not
+// even from the two-instruction sequence with which its CMOS sibling 80C535 enters them.
 
 #include "emu/emulator.h"
 
@@ -31,8 +31,9 @@ const Case kCases[] = {
     {"Pd8051", ChipType::k8051, {0x43, 0x87, 0x02}, Mode::kPowerDown},
     {"PdWinsOverIdl", ChipType::k8051, {0x43, 0x87, 0x03}, Mode::kPowerDown},
     {"GeneralFlagsOnly", ChipType::k8051, {0x43, 0x87, 0x0C}, Mode::kNone},
-    {"IdleThenIdls80535", ChipType::k80535, {0x43, 0x87, 0x01, 0x43, 0x87, 0x20}, Mode::kIdle},
-    {"PdeThenPds80535", ChipType::k80535, {0x43, 0x87, 0x02, 0x43, 0x87, 0x40}, Mode::kPowerDown},
+    {"IdleThenIdls80535", ChipType::k80535, {0x43, 0x87, 0x01, 0x43, 0x87, 0x20}, Mode::kNone},
+    {"PdeThenPds80535", ChipType::k80535, {0x43, 0x87, 0x02, 0x43, 0x87, 0x40}, Mode::kNone},
+    {"MovSequence80535", ChipType::k80535, {0x75, 0x87, 0x01, 0x75, 0x87, 0x20}, Mode::kNone},
     {"BothBitsAtOnce80535", ChipType::k80535, {0x43, 0x87, 0x21}, Mode::kNone},
     {"IdlOnly80535", ChipType::k80535, {0x43, 0x87, 0x01}, Mode::kNone},
     {"IdlsOnly80535", ChipType::k80535, {0x43, 0x87, 0x20}, Mode::kNone},

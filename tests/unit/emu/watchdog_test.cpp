@@ -1,6 +1,6 @@
-// The 80535's watchdog against its user's manual: started by SWDT, refreshed only by WDT and
-// SWDT in two consecutive instructions, a reset 65536 machine cycles after the last start or
-// refresh that sets WDTS, and no way to stop it but a reset.
+// The 80535's watchdog against its user's manual: started by SWDT (which sets WDTS), refreshed
+// only by WDT and then SWDT with a one-cycle instruction in the cycle after, a reset at counter
+// state FFFCh that lasts until the count wraps, and no way to stop it, not even its own reset.
 
 #include "emu/emulator.h"
 
@@ -15,15 +15,17 @@ namespace {
 struct Case {
     const char* name;
     std::vector<std::uint8_t> program; // at 8000h
-    bool resets;                       // within 300000 cycles
+    int resets;                        // within 300000 cycles
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
     *os << c.name;
 }
 
-constexpr std::uint8_t kSetbWdt[] = {0xD2, 0xAE};  // IEN0.6
-constexpr std::uint8_t kSetbSwdt[] = {0xD2, 0xBE}; // IEN1.6
+constexpr std::uint8_t kSetbWdt[] = {0xD2, 0xAE};      // IEN0.6, one cycle
+constexpr std::uint8_t kSetbSwdt[] = {0xD2, 0xBE};     // IEN1.6, one cycle
+constexpr std::uint8_t kOrlWdt[] = {0x43, 0xA8, 0x40}; // two cycles
+constexpr std::uint8_t kOrlSwdt[] = {0x43, 0xB8, 0x40};
 
 std::vector<std::uint8_t> Loop(std::vector<std::uint8_t> refresh) {
     // SETB SWDT; then: refresh; MOV R6,#0; DJNZ R6,$ (512 cycles); SJMP back to the refresh.
@@ -34,20 +36,34 @@ std::vector<std::uint8_t> Loop(std::vector<std::uint8_t> refresh) {
     return p;
 }
 
+std::vector<std::uint8_t> Cat(std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> out;
+    for (const auto& p : parts) {
+        out.insert(out.end(), p.begin(), p.end());
+    }
+    return out;
+}
+
+const std::vector<std::uint8_t> kWdt(kSetbWdt, kSetbWdt + 2);
+const std::vector<std::uint8_t> kSwdt(kSetbSwdt, kSetbSwdt + 2);
+const std::vector<std::uint8_t> kOrlW(kOrlWdt, kOrlWdt + 3);
+const std::vector<std::uint8_t> kOrlS(kOrlSwdt, kOrlSwdt + 3);
+
+// Four resets in 300000 cycles: at counter state FFFCh, every 65536 cycles.
 const Case kCases[] = {
-    {"NeverStarted", {0x80, 0xFE}, false},
-    {"StartedAndLeftAlone", {kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE}, true},
-    {"RefreshedInTime", Loop({kSetbWdt[0], kSetbWdt[1], kSetbSwdt[0], kSetbSwdt[1]}), false},
-    {"RefreshedByOrl", Loop({0x43, 0xA8, 0x40, 0x43, 0xB8, 0x40}), false},
-    {"SwdtAloneDoesNotRefresh", Loop({kSetbSwdt[0], kSetbSwdt[1]}), true},
-    {"WdtAloneDoesNotRefresh", Loop({kSetbWdt[0], kSetbWdt[1]}), true},
-    {"NopBetweenDoesNotRefresh", Loop({kSetbWdt[0], kSetbWdt[1], 0x00, kSetbSwdt[0], kSetbSwdt[1]}),
-     true},
-    {"WrongOrderDoesNotRefresh", Loop({kSetbSwdt[0], kSetbSwdt[1], kSetbWdt[0], kSetbWdt[1]}),
-     true},
+    {"NeverStarted", {0x80, 0xFE}, 0},
+    {"StartedAndLeftAlone", {kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE}, 4},
+    {"RefreshedInTime", Loop(Cat({kWdt, kSwdt})), 0},
+    {"WdtByATwoCycleInstruction", Loop(Cat({kOrlW, kSwdt})), 0},
+    {"SwdtByATwoCycleInstruction", Loop(Cat({kWdt, kOrlS})), 4},
+    {"BothByTwoCycleInstructions", Loop(Cat({kOrlW, kOrlS})), 4},
+    {"SwdtAloneDoesNotRefresh", Loop(kSwdt), 4},
+    {"WdtAloneDoesNotRefresh", Loop(kWdt), 4},
+    {"NopBetweenDoesNotRefresh", Loop(Cat({kWdt, {0x00}, kSwdt})), 4},
+    {"WrongOrderDoesNotRefresh", Loop(Cat({kSwdt, kWdt})), 4},
     {"ClearingEnablesDoesNotStop",
      {kSetbSwdt[0], kSetbSwdt[1], 0x75, 0xA8, 0x00, 0x75, 0xB8, 0x00, 0x80, 0xFE},
-     true},
+     4},
 };
 
 std::unique_ptr<CEmulator> Board(const std::vector<std::uint8_t>& program) {
@@ -56,7 +72,7 @@ std::unique_ptr<CEmulator> Board(const std::vector<std::uint8_t>& program) {
     options.crystalHz = 12000000;
     auto cpu = std::make_unique<CEmulator>(options);
     cpu->loadCode(0x8000, program.data(), program.size());
-    // The reset entry counts resets in RAM 30h, which a reset keeps, and stops there.
+    // The reset entry counts resets in RAM 30h, which a reset keeps, and waits there.
     const std::uint8_t entry[] = {0x05, 0x30, 0x80, 0xFE}; // INC 30h; SJMP $
     cpu->loadCode(0x0000, entry, sizeof entry);
     cpu->reset();
@@ -70,10 +86,10 @@ TEST_P(Watchdog, ResetsOnlyWhenNotRefreshedInTime) {
     const Case& c = GetParam();
     auto cpu = Board(c.program);
     cpu->run(300000);
-    EXPECT_EQ(cpu->iram(0x30), c.resets ? 1 : 0) << "resets";
-    EXPECT_EQ((cpu->sfr(0xA9) & 0x40) != 0, c.resets) << "WDTS";
-    EXPECT_EQ(cpu->watchdogRunning(), !c.resets && c.name != std::string("NeverStarted"));
-    EXPECT_EQ(cpu->sfr(0xA8) & 0x40, 0) << "WDT reads 0";
+    EXPECT_EQ(cpu->iram(0x30), c.resets) << "resets";
+    const bool started = c.name != std::string("NeverStarted");
+    EXPECT_EQ((cpu->sfr(0xA9) & 0x40) != 0, started) << "WDTS";
+    EXPECT_EQ(cpu->watchdogRunning(), started) << "it runs on through its own reset";
     EXPECT_EQ(cpu->sfr(0xB8) & 0x40, 0) << "SWDT reads 0";
 }
 
@@ -82,25 +98,68 @@ INSTANTIATE_TEST_SUITE_P(Refreshes, Watchdog, ::testing::ValuesIn(kCases),
                              return info.param.name;
                          });
 
-TEST(WatchdogTiming, RunsOver65536CyclesAfterItsStart) {
-    auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE}); // started by the end of cycle 1
-    cpu->run(65534);
-    EXPECT_EQ(cpu->pc(), 0x8002);
+TEST(WatchdogTiming, StartSetsWdtsAndTheResetComesAtFFFChUntilTheWrap) {
+    auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE}); // counts from cycle 1
     EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0);
-    cpu->run(2); // the boundary at cycle 65537
-    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0x40);
+    cpu->step();
+    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0x40) << "WDTS once it runs";
+    cpu->setSfr(0xA9, 0); // the program may clear it
+    cpu->run(0xFFFA);     // SJMP $ from cycle 1: to the boundary at state FFFAh
+    EXPECT_EQ(cpu->cycles(), 1 + 0xFFFAu);
+    EXPECT_EQ(cpu->pc(), 0x8002) << "still running";
+    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0);
+    cpu->run(1); // the next SJMP ends at state FFFCh
+    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0x40) << "WDTS after the watchdog's reset";
     EXPECT_EQ(cpu->sp(), 0x07) << "a full reset";
-    cpu->reset(); // the reset pin clears WDTS
+    EXPECT_EQ(cpu->pc(), 0x0000);
+    EXPECT_EQ(cpu->iram(0x30), 0) << "held in reset until the count wraps";
+    while (cpu->cycles() < 1 + 0x10000) {
+        EXPECT_EQ(cpu->step(), 1);
+        EXPECT_EQ(cpu->pc(), 0x0000);
+    }
+    cpu->step();
+    EXPECT_EQ(cpu->iram(0x30), 1) << "runs again from 0000h at the wrap";
+    cpu->reset(); // the reset pin clears WDTS and stops it
     EXPECT_EQ(cpu->sfr(0xA9), 0);
     EXPECT_FALSE(cpu->watchdogRunning());
 }
 
-TEST(WatchdogTiming, PowerDownStopsItsClock) {
-    // SETB SWDT; ORL PCON,#02h; ORL PCON,#40h: power-down.
-    auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x43, 0x87, 0x02, 0x43, 0x87, 0x40, 0x80, 0xFE});
-    cpu->run(300000);
-    EXPECT_TRUE(cpu->poweredDown());
-    EXPECT_EQ(cpu->iram(0x30), 0);
+TEST(WatchdogTiming, ARefreshMustWriteSwdtBeforeCounterStateFFFCh) {
+    // SETB WDT; SETB SWDT, the second writing at state FFFBh (in time) or FFFCh (too late).
+    for (const std::uint64_t late : {0, 1}) {
+        auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE});
+        std::vector<std::uint8_t> sled(8, 0x00); // NOPs
+        sled.insert(sled.end(), {kSetbWdt[0], kSetbWdt[1], kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE});
+        cpu->loadCode(0x9000, sled.data(), sled.size());
+        cpu->step(); // started: state 0 at cycle 1
+        const std::uint64_t wdtAt = 1 + 0xFFFA + late;
+        cpu->run(wdtAt - 8 - cpu->cycles());
+        cpu->setPc(static_cast<std::uint16_t>(0x9000 + 8 - (wdtAt - cpu->cycles())));
+        cpu->run(wdtAt + 2 - cpu->cycles());
+        ASSERT_EQ(cpu->cycles(), wdtAt + 2) << late;
+        cpu->run(100);
+        EXPECT_EQ(cpu->pc() == 0x900C, late == 0) << late;
+        EXPECT_EQ(cpu->pc() == 0x0002, late == 1) << late;
+    }
+}
+
+TEST(WatchdogTiming, WdtReadsOneOnlyInTheCycleAfterItWasSet) {
+    // SETB WDT; then MOV A,IEN0 (reads at once) / NOP; MOV A,IEN0 / JB WDT,x (which samples in
+    // its second cycle)
+    struct Row {
+        std::vector<std::uint8_t> program;
+        std::uint8_t acc;
+    } rows[] = {
+        {{0xD2, 0xAE, 0xE5, 0xA8, 0x80, 0xFE}, 0x40},
+        {{0xD2, 0xAE, 0x00, 0xE5, 0xA8, 0x80, 0xFE}, 0x00},
+        {{0xD2, 0xAE, 0x20, 0xAE, 0x02, 0x80, 0xFE, 0x74, 0x40, 0x80, 0xFE}, 0x00},
+    };
+    for (const Row& r : rows) {
+        auto cpu = Board(r.program);
+        cpu->run(20);
+        EXPECT_EQ(cpu->acc(), r.acc) << r.program.size();
+        EXPECT_EQ(cpu->sfr(0xA8) & 0x40, 0) << "cleared by the second cycle";
+    }
 }
 
 TEST(WatchdogTiming, OtherControllersHaveNone) {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-/// The adapter's temporary directories (the virtual board's, a device path's COM1 link):
-/// TMPDIR/zandrel-dap-<pid>-XXXXXX, so that one left by a killed adapter can be told from
+/// A session's temporary directories (the virtual board's, a device path's COM1 link):
+/// TMPDIR/zandrel-dap-<pid>-XXXXXX, so that one left by a killed process can be told from
 /// one in use.
 class CSessionDir {
 public:

@@ -1,4 +1,4 @@
-#include "dap/session_dir.h"
+#include "debug/session_dir.h"
 
 #include <cerrno>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "dap/virtual_board.h"
+#include "debug/virtual_board.h"
 
-#include "dap/session_dir.h"
+#include "debug/session_dir.h"
 
 #include <cerrno>
 #include <chrono>

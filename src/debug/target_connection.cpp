@@ -1,0 +1,107 @@
+#include "debug/target_connection.h"
+
+#include "debug/monitor_target.h"
+#include "debug/session_dir.h"
+#include "files/program_dir.h"
+#include "link/link_error_text.h"
+#include "link/target_link.h"
+
+#include <filesystem>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string LinkText(LinkResult code) {
+    return std::string(LinkErrorText(code));
+}
+
+} // namespace
+
+int ComPortNumber(const std::string& port) {
+    if (port.size() != 4 || port[3] < '1' || port[3] > '4') {
+        return 0;
+    }
+    for (int i = 0; i < 3; ++i) {
+        if ((port[static_cast<std::size_t>(i)] | 0x20) != "com"[i]) {
+            return 0;
+        }
+    }
+    return port[3] - '0';
+}
+
+CTargetConnection::~CTargetConnection() {
+    Close();
+}
+
+std::string CTargetConnection::Open(const TargetChoice& choice, const std::string& programDir,
+                                    std::vector<std::string>& notes, bool& noAnswer) {
+    Close();
+    noAnswer = false;
+    std::string dir = programDir;
+    int port = ComPortNumber(choice.m_port);
+    const bool virtualBoard = choice.m_kind == TargetChoice::Kind::kVirtualBoard;
+    if (virtualBoard) {
+        std::string error = m_board.Start(programDir + "zandrel-board", choice.m_controller,
+                                          choice.m_baud, choice.m_boardArgs);
+        if (!error.empty()) {
+            return error;
+        }
+        for (std::string& line : m_board.TakeOutputLines()) {
+            notes.push_back(std::move(line));
+        }
+        dir = m_board.Dir();
+        port = 1;
+        m_virtual = true;
+    } else if (port == 0) {
+        struct stat st {};
+        if (::stat(choice.m_port.c_str(), &st) != 0) {
+            return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
+        }
+        m_portDir = CSessionDir::Create();
+        if (m_portDir.empty() ||
+            ::symlink(choice.m_port.c_str(), (m_portDir + "COM1").c_str()) != 0) {
+            Close();
+            return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
+        }
+        dir = m_portDir;
+        port = 1;
+    }
+
+    // Where an installed zandrel keeps its COMn links, the session looks too.
+    const std::string configDir =
+        dir == programDir ? ProgramDirsOf(ExecutableDir()).m_config : std::string();
+    m_link = std::make_unique<CTargetLink>(dir, configDir);
+    if (m_link->OpenPort(port, choice.m_baudIndex) != 1) {
+        Close();
+        return LinkText(link_code::kCannotOpenPort) + ": " + choice.m_port;
+    }
+    // A board just started needs a moment before its monitor listens; a real one gets one try.
+    LinkResult probe = m_link->Probe();
+    for (int i = 0; virtualBoard && probe < 0 && i < 20; ++i) {
+        probe = m_link->Probe();
+    }
+    if (probe < 0) {
+        noAnswer = true;
+        Close();
+        return LinkText(probe);
+    }
+    notes.push_back("Monitor antwortet an " +
+                    (virtualBoard ? std::string("der virtuellen Platine") : choice.m_port) +
+                    " mit " + std::to_string(choice.m_baud) + " Baud");
+    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    return {};
+}
+
+void CTargetConnection::Close() {
+    m_target.reset();
+    m_link.reset();
+    m_board.Stop();
+    m_virtual = false;
+    if (!m_portDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_portDir, ec);
+        m_portDir.clear();
+    }
+}
