@@ -221,6 +221,10 @@ std::string DefaultMonitorName(ChipType chip, int baud) {
         return "mon5196.hex";
     case 19200:
         return "mon5119.hex";
+    case 57600:
+        return "mon5157.hex";
+    case 115200:
+        return "mon5211.hex";
     default:
         return "mon5124.hex";
     }
@@ -234,11 +238,13 @@ std::string CommandLineHelp() {
            "  -t, --type=TYP        Controller: 8031, 8051, 8032, 8052 oder 80535 (Vorgabe 8031);\n"
            "                        80535 ist der NMOS-Baustein: ohne Leerlauf und\n"
            "                        Stromsparbetrieb, die nur der 80C535 hat\n"
-           "  -b, --baud=RATE       Baudrate des Monitors: 1200, 2400, 4800, 9600 oder 19200\n"
-           "                        (Vorgabe 2400; beim 80535 nur 9600)\n"
+           "  -b, --baud=RATE       Baudrate des Monitors: 1200, 2400, 4800, 9600, 19200,\n"
+           "                        57600 oder 115200 (Vorgabe 2400; 115200 nur beim\n"
+           "                        8032/8052, beim 80535 nur 9600)\n"
            "  -m, --monitor=DATEI   Monitor-Image im Intel-HEX-Format (Vorgabe: mon5112.hex,\n"
-           "                        mon5124.hex, mon5148.hex, mon5196.hex, mon5119.hex oder\n"
-           "                        mon535.hex neben dem Programm)\n"
+           "                        mon5124.hex, mon5148.hex, mon5196.hex, mon5119.hex,\n"
+           "                        mon5157.hex, mon5211.hex oder mon535.hex neben dem\n"
+           "                        Programm)\n"
            "  -p, --port=NAME       Name der Verknüpfung zum Pseudo-Terminal (Vorgabe COM1)\n"
            "  -d, --dir=VERZEICHNIS Verzeichnis der Verknüpfung (Vorgabe: Programmverzeichnis,\n"
            "                        beim installierten Paket ~/.config/zandrel)\n"
@@ -368,9 +374,9 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             break;
         case Option::kBaud:
             if (value != "1200" && value != "2400" && value != "4800" && value != "9600" &&
-                value != "19200") {
+                value != "19200" && value != "57600" && value != "115200") {
                 text = "Baudrate " + Quoted(value) +
-                       " nicht möglich (erlaubt: 1200, 2400, 4800, 9600, 19200)";
+                       " nicht möglich (erlaubt: 1200, 2400, 4800, 9600, 19200, 57600, 115200)";
                 return CommandLineResult::kError;
             }
             settings.baud = std::atoi(value.c_str());
@@ -495,6 +501,11 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             return CommandLineResult::kError;
         }
         settings.baud = 9600;
+    }
+    // Only timer 2 divides 11.0592 MHz to 115200 Bd.
+    if (settings.chip == ChipType::k8051 && settings.baud == 115200) {
+        text = "115200 Baud gibt nur der Monitor des 8032/8052 (Timer 2)";
+        return CommandLineResult::kError;
     }
     if (!settings.batch() && (startGiven || settings.stopGiven || cyclesGiven)) {
         text = "--start, --stop und --cycles gehören zu --batch";

@@ -38,13 +38,21 @@ if [ -f "$cfg" ] && [ -r "$cfg" ]; then
         if [[ "$w" =~ ^[A-Za-z0-9_]*$ ]]; then extension=$w; fi
     fi
 fi
-bauds=(0 1200 2400 4800 9600 19200)
+# A faster rate than the record holds stands beside it in zandrel.ini, the record keeping 2400.
+ini="$bin/zandrel.ini"
+if [ "$baud_index" = 2 ] && [ -f "$ini" ] && [ -r "$ini" ]; then
+    case "$(grep -m1 '^baud=' "$ini" | cut -d= -f2- | tr -d '\r')" in
+    57600) baud_index=6 ;;
+    115200) baud_index=7 ;;
+    esac
+fi
+bauds=(0 1200 2400 4800 9600 19200 57600 115200)
 baud=${bauds[$baud_index]}
 chips=(0 8031 8032 80535)
 chip=${chips[$type]}
-# Every rate of the port dialog has an image for the 8031/8051 and 8032/8052; the 80535's
-# crystal divides to 9600 Bd only.
-if [ "$chip" = 80535 ] && [ "$baud" != 9600 ]; then
+# Every rate of the port dialog but 115200 has an image for the 8031/8051 and 8032/8052 (115200
+# needs the 8032/8052's timer 2); the 80535's crystal divides to 9600 Bd only.
+if { [ "$chip" = 80535 ] && [ "$baud" != 9600 ]; } || { [ "$chip" = 8031 ] && [ "$baud" = 115200 ]; }; then
     echo "Hinweis: zandrel ist auf $chip mit $baud Baud eingestellt; das bietet die virtuelle Platine nicht."
     echo "Die virtuelle Platine läuft mit 8031/8051 bei 2400 Baud; in zandrel unter"
     echo "„Einstellungen“ passend einstellen."

@@ -2,13 +2,14 @@
 // refresh (probe, registers, SFR block) for every monitor image, each set against the time
 // its bytes need on the line at that baud rate (10 bits a byte, both directions, which never
 // overlap in this stop-and-wait protocol). The goal is to come within 2 % of that limit for the
-// download and within 5 % for the refresh, whose few bytes weigh each turn of the line more.
-// The RAM test and the RAM size query are timed too: they must answer within 3 s.
+// download (5 % at 57600 Bd and above) and within 5 % for the refresh, whose few bytes weigh each
+// turn of the line more. The RAM test and the RAM size query are timed too: they must answer within
+// 3 s.
 //
 //   zandrel_link_bench [--record N] [--image NAME]...
 //     --record N   data bytes per HEX record (1..255, default 32, as sdld writes them)
 //     --image NAME only this image (mon5112, mon5124, mon5148, mon5196,
-//                  mon5119, mon535); may repeat
+//                  mon5119, mon5157, mon5211, mon535); may repeat
 #include "board_process.h"
 
 #include "link/target_link.h"
@@ -33,8 +34,9 @@ struct Image {
 };
 
 constexpr Image kImages[] = {
-    {"mon5112", "8031", 1200, 1}, {"mon5124", "8031", 2400, 2},  {"mon5148", "8052", 4800, 3},
-    {"mon5196", "8051", 9600, 4}, {"mon5119", "8052", 19200, 5}, {"mon535", "80535", 9600, 4},
+    {"mon5112", "8031", 1200, 1},  {"mon5124", "8031", 2400, 2},   {"mon5148", "8052", 4800, 3},
+    {"mon5196", "8051", 9600, 4},  {"mon5119", "8052", 19200, 5},  {"mon535", "80535", 9600, 4},
+    {"mon5157", "8051", 57600, 6}, {"mon5211", "8052", 115200, 7},
 };
 
 constexpr int kProgramBytes = 32768;
@@ -111,7 +113,9 @@ bool RunImage(const Image& image, int record) {
         std::fprintf(stderr, "%s: download failed (%d)\n", image.name, downloaded);
         return false;
     }
-    Report("download", image, downloadWire, downloadTime, 1.02);
+    // At 57600 Bd and above a record's own time on the line shrinks to a few milliseconds, so
+    // the turns of the line weigh more: 5 % there.
+    Report("download", image, downloadWire, downloadTime, image.baud > 19200 ? 1.05 : 1.02);
 
     // Probe 2 bytes, registers 1 + 14, SFR block with its own probe 2 + 1 + 128 + 1.
     const long refreshWire = 2 + 15 + 132;

@@ -15,6 +15,8 @@
 ;   mon5148  8031/8051, 8032/8052  11.0592 MHz  4800 Bd  timer 1
 ;   mon5196  8031/8051, 8032/8052  11.0592 MHz  9600 Bd  timer 1
 ;   mon5119  8031/8051, 8032/8052  11.0592 MHz  19200 Bd timer 1, SMOD
+;   mon5157  8031/8051, 8032/8052  11.0592 MHz  57600 Bd timer 1, SMOD
+;   mon5211  8032/8052             11.0592 MHz  115200 Bd timer 2
 ;   mon535   80535                 12 MHz       9600 Bd  internal baud generator
 ;
 ; The board:
@@ -37,8 +39,9 @@
 ;     stopping after it, and a program stopped inside an interrupt routine
 ;     of the top priority cannot be stepped (the step answers the same PC)
 ;   - the UART (SCON, SBUF, pins P3.0 and P3.1) and its baud clock: timer 1
-;     (TMOD bits 4 to 7, TH1, TL1, TR1, ET1) on the 8051 images, ADCON.7 and
-;     PCON.7 on the 80535
+;     (TMOD bits 4 to 7, TH1, TL1, TR1, ET1) on the timer-1 images, T2CON,
+;     RCAP2H, RCAP2L, TH2, TL2 and ET2 on mon5211, ADCON.7 and PCON.7 on the
+;     80535
 ;   - EA and ES set: the program runs with both on, and only then can the PC
 ;     stop it; the monitor raises INT0 and the UART to the top priority
 ;     (IP, or IP0 and IP1 on the 80535)
@@ -57,7 +60,7 @@
 
         .module monitor
 
-        .include "config.inc"           ; XTAL, BAUD, CHIP_80535
+        .include "config.inc"           ; XTAL, BAUD, CHIP_80535, TIMER2
 
 ;------------------------------------------------------------------------------
 ; Configuration
@@ -68,6 +71,14 @@
         .if     (XTAL - 12000000) | (BAUD - 9600)
         .error  1                       ; the generator gives 9600 Bd at 12 MHz only
         .endif
+        .else
+        .if     TIMER2
+; Timer 2 as the baud clock (RCLK, TCLK): baud = XTAL / (32 * (65536 - RCAP2)).
+        .equ    T2_RELOAD, 65536 - XTAL / (32 * BAUD)
+        .if     XTAL - (32 * BAUD * (65536 - T2_RELOAD))
+        .error  1                       ; the crystal does not divide to the baud rate
+        .endif
+        .equ    T2CON_BAUD, 0x34        ; RCLK, TCLK, TR2
         .else
 ; Timer 1 in mode 2: baud = XTAL / (12 * 32 * (256 - TH1)), or twice that
 ; with SMOD where the slower divider does not give the rate exactly (19200 Bd
@@ -81,6 +92,7 @@
         .else
         .equ    T1_SMOD, 0
         .equ    T1_RELOAD, 256 - XTAL / (384 * BAUD)
+        .endif
         .endif
         .endif
 
@@ -219,7 +231,7 @@
 
 ; SFRS_TO_RESET: puts the interrupt, timer 0, timer 2 and port SFRs (on the
 ; 80535 also its capture/compare unit) to their reset values; the UART and
-; its baud clock are left to the caller.
+; its baud clock (timer 2 on a TIMER2 image) are left to the caller.
         .macro  SFRS_TO_RESET
         .if     CHIP_80535
         mov     IEN1,#0
@@ -239,11 +251,13 @@
         mov     ip,#0
         mov     T2MOD,#0
         .endif
+        .if     TIMER2 - 1
         mov     T2CON,#0
         mov     RCAP2L,#0
         mov     RCAP2H,#0
         mov     TL2,#0
         mov     TH2,#0
+        .endif
         mov     tl0,#0
         mov     th0,#0
         mov     p0,#0xFF
@@ -386,6 +400,14 @@ uart_init:
         orl     pcon,#0x80              ; SMOD: 9600 Bd instead of 4800
         setb    BD
         .else
+        .if     TIMER2
+        mov     RCAP2H,#>T2_RELOAD
+        mov     RCAP2L,#<T2_RELOAD
+        mov     TH2,#>T2_RELOAD
+        mov     TL2,#<T2_RELOAD
+        mov     T2CON,#T2CON_BAUD
+        mov     scon,#SCON_MODE1
+        .else
         anl     tmod,#0x0F
         orl     tmod,#0x20              ; timer 1 mode 2, auto-reload
         mov     th1,#T1_RELOAD
@@ -395,6 +417,7 @@ uart_init:
         orl     pcon,#0x80              ; doubled rate
         .endif
         mov     scon,#SCON_MODE1
+        .endif
         .endif
         setb    ti                      ; putc waits for TI before it writes SBUF
         ret
@@ -645,6 +668,13 @@ cmd_start_plain:
         .if     CHIP_80535
         mov     ADCON,#0
         .endif
+        .if     TIMER2
+        mov     T2CON,#0
+        mov     RCAP2L,#0
+        mov     RCAP2H,#0
+        mov     TL2,#0
+        mov     TH2,#0
+        .endif
         mov     scon,#0
         mov     pcon,#0
         mov     tcon,#0
@@ -672,8 +702,15 @@ cmd_restart:
         mov     tl1,#0
         mov     th1,#0
         .else
+        .if     TIMER2
+        mov     tcon,#0                 ; timer 1 is the program's: timer 2 clocks the UART
+        mov     tmod,#0
+        mov     tl1,#0
+        mov     th1,#0
+        .else
         mov     tcon,#0x40              ; TR1 stays on
         mov     tmod,#0x20
+        .endif
         .endif
         lcall   prio_init
         mov     a,#ACK

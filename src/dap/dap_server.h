@@ -3,6 +3,7 @@
 #include "dap/launch_arguments.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
+#include "debug/patch_safety.h"
 #include "debug/source_session.h"
 #include "debug/stack_frame.h"
 #include "debug/stop_event.h"
@@ -101,7 +102,8 @@ private:
     struct FunctionBreakpoint {
         std::string name;
         int id;
-        int address; // -1: no such function
+        int address; // -1: no such function, or refusal says why not
+        std::string refusal;
     };
     static constexpr int kFirstNodeReference = 1000;
     static constexpr int kLocalsReference = 3;
@@ -116,6 +118,8 @@ private:
     std::string OnSetBreakpoints(const json& arguments, json& body);
     std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
     void AnswerPlanted(std::uint16_t address, json& answer) const;
+    /// Where the program's breakpoints may stand; needs the engine.
+    CPatchSafety PatchSafety() const;
     std::string OnStackTrace(const json& arguments, json& body);
     /// The call chain of this stop, built once per stop. Returns an empty text or the error.
     std::string Frames();

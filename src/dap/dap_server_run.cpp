@@ -221,6 +221,12 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         if (const auto e = m_plantErrors.find(a); e != m_plantErrors.end()) {
             bp["message"] = e->second;
             bp["reason"] = "failed";
+        } else if (m_engine) {
+            // An address the user chose is planted as asked, with the warning where it is
+            // unsafe.
+            if (std::string warning = PatchSafety().Check(a); !warning.empty()) {
+                bp["message"] = "Warnung: " + warning;
+            }
         }
         breakpoints.push_back(std::move(bp));
     }

@@ -7,12 +7,14 @@
 #include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
 #include "debug/line_breakpoint.h"
+#include "debug/patch_safety.h"
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
 #include "files/number_text.h"
 #include "link/target_link.h"
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 constexpr int kGlobalsReference = 4;
@@ -95,6 +97,10 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
         }
     }
     std::vector<LineBreakpoint> wanted;
+    std::optional<CPatchSafety> safety;
+    if (m_engine) {
+        safety.emplace(PatchSafety());
+    }
     for (const int line : lines) {
         LineBreakpoint bp{line, 0, -1, {}};
         for (const LineBreakpoint& old : m_lineBreakpoints[file]) {
@@ -106,7 +112,10 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
             bp.id = m_nextBreakpointId++;
         }
         std::uint16_t address = 0;
-        if (CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal)) {
+        const bool resolved =
+            safety ? safety->LineAddress(file, line, address, bp.refusal)
+                   : CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal);
+        if (resolved) {
             bp.address = address;
         }
         wanted.push_back(bp);
@@ -135,7 +144,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
-            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1};
+            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1, {}};
             for (const FunctionBreakpoint& old : m_functionBreakpoints) {
                 if (old.name == bp.name) {
                     bp.id = old.id;
@@ -145,7 +154,10 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
                 bp.id = m_nextBreakpointId++;
             }
             if (const CdbFunction* f = Info().FindFunction(bp.name); f && f->hasStart) {
-                bp.address = f->start;
+                bp.refusal = m_engine ? PatchSafety().Check(f->start) : std::string();
+                if (bp.refusal.empty()) {
+                    bp.address = f->start;
+                }
             }
             wanted.push_back(bp);
         }
@@ -158,7 +170,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
         if (bp.address < 0) {
             answer["verified"] = false;
             answer["reason"] = "failed";
-            answer["message"] = "Unbekannte Funktion " + bp.name;
+            answer["message"] = bp.refusal.empty() ? "Unbekannte Funktion " + bp.name : bp.refusal;
         } else {
             const auto address = static_cast<std::uint16_t>(bp.address);
             if (const CdbLine* line = Info().LineAt(address)) {
@@ -171,6 +183,10 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     }
     body = {{"breakpoints", std::move(breakpoints)}};
     return error;
+}
+
+CPatchSafety CDapServer::PatchSafety() const {
+    return CPatchSafety(m_engine->Image(), m_engine->Symbols(), Info());
 }
 
 void CDapServer::AnswerPlanted(std::uint16_t address, json& answer) const {

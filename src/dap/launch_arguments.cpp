@@ -2,6 +2,7 @@
 
 #include "debug/target_connection.h"
 
+#include "link/baud_table.h"
 #include "link/link_error_text.h"
 #include "link/link_result.h"
 
@@ -12,8 +13,6 @@
 #include <unistd.h>
 
 namespace {
-constexpr std::array<int, 5> kBauds{1200, 2400, 4800, 9600, 19200};
-
 std::string Quoted(const std::string& text) {
     return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";
 }
@@ -112,25 +111,17 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     const auto baud = arguments.find("baud");
     if (baud != arguments.end() && !baud->is_null()) {
         long long number = 0;
-        int index = 0;
-        if (ReadInteger(*baud, number)) {
-            for (std::size_t i = 0; i < kBauds.size(); ++i) {
-                if (kBauds[i] == number) {
-                    index = static_cast<int>(i) + 1;
-                }
-            }
-        }
+        const int index =
+            ReadInteger(*baud, number) && number > 0 && number <= BaudOfIndex(kBaudIndexCount)
+                ? BaudIndexOf(static_cast<long>(number))
+                : 0;
         if (index == 0) {
             return "Baudrate " + Quoted(baud->dump()) +
-                   " wird nicht unterstützt (1200, 2400, 4800, 9600 oder 19200)";
+                   " wird nicht unterstützt (1200, 2400, 4800, 9600, 19200, 57600 oder 115200)";
         }
-        args.m_baud = kBauds[static_cast<std::size_t>(index - 1)];
+        args.m_baud = static_cast<int>(BaudOfIndex(index));
     }
-    for (std::size_t i = 0; i < kBauds.size(); ++i) {
-        if (kBauds[i] == args.m_baud) {
-            args.m_baudIndex = static_cast<int>(i) + 1;
-        }
-    }
+    args.m_baudIndex = BaudIndexOf(args.m_baud);
 
     const auto board = arguments.find("board");
     if (board != arguments.end() && !board->is_null()) {

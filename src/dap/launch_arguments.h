@@ -9,8 +9,8 @@
 struct LaunchArguments {
     std::string m_program;       // the HEX file, as given
     std::string m_port = "COM1"; // COM1..COM4 or a device path
-    int m_baud = 0;              // 1200..19200; 0 until checked
-    int m_baudIndex = 0;         // the link's index of m_baud, 1..5
+    int m_baud = 0;              // 1200..115200; 0 until checked
+    int m_baudIndex = 0;         // the link's index of m_baud, 1..7
     int m_controller = 1;        // 1 = 8031/8051, 2 = 8032/8052, 3 = 80535
     bool m_virtualBoard = false; // start zandrel-board for the session
     bool m_stopOnEntry = false;

@@ -3,6 +3,7 @@
 #include "debug/debug_engine.h"
 #include "debug/monitor_target.h"
 
+#include "files/baud_setting.h"
 #include "files/config_record.h"
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
@@ -247,7 +248,7 @@ void CMainFrame::LoadConfig() {
     LoadConfigFile(m_configPath, record);
     m_settings.Load(SettingsPathBeside(m_configPath));
     m_port = record.m_port;
-    m_baudIndex = record.m_baudIndex;
+    m_baudIndex = StoredBaudIndex(record, m_settings);
     m_controllerType = record.m_controllerType;
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
@@ -257,7 +258,7 @@ void CMainFrame::LoadConfig() {
 void CMainFrame::SaveConfig() {
     ConfigRecord record;
     record.m_port = m_port;
-    record.m_baudIndex = m_baudIndex;
+    StoreBaudIndex(m_baudIndex, record, m_settings);
     record.m_statusWndOpen = m_statusWndOpen;
     record.m_sfrWndOpen = m_sfrWndOpen;
     record.m_controllerType = m_controllerType;

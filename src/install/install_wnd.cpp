@@ -225,6 +225,11 @@ void TInstallWnd::FormCreate() {
         {QStringLiteral("hinweise.wri"), 1953152},
         {QStringLiteral("k80535.sfr"), 615},
         {kProgramName, 119664},
+        // Every further monitor image the build makes, after the nine of every installation.
+        {QStringLiteral("mon5112.hex"), 6602},
+        {QStringLiteral("mon5119.hex"), 6608},
+        {QStringLiteral("mon5157.hex"), 6608},
+        {QStringLiteral("mon5211.hex"), 6586},
         {},
     }};
     Edit_ZielDir->setText(TargetDir);

@@ -47,7 +47,7 @@ public:
 
     QString TargetDir;
     std::int32_t TotalSize = 0;
-    std::array<FileEntry, 10> FileTable;
+    std::array<FileEntry, 14> FileTable;
 
     QLabel* Label2 = nullptr;
     QLineEdit* Edit_ZielDir = nullptr;

@@ -13,7 +13,8 @@ namespace {
 const char kHelp[] =
     "Aufruf: zandrel-install [OPTION]\n"
     "Installation von Zandrel: kopiert zandrel, die SFR-Dateien k8031.sfr, k8032.sfr und\n"
-    "k80535.sfr, die Monitor-Images mon5124.hex, mon5148.hex, mon5196.hex und mon535.hex und\n"
+    "k80535.sfr, die Monitor-Images mon5124.hex, mon5148.hex, mon5196.hex, mon535.hex,\n"
+    "mon5112.hex, mon5119.hex, mon5157.hex und mon5211.hex und\n"
     "die Hinweise hinweise.wri aus dem Arbeitsverzeichnis (dem Installationsmedium) in ein\n"
     "Zielverzeichnis (Vorgabe ~/zandrel) und legt im Menü die Programmgruppe „Zandrel“ an.\n"
     "Liegt keine dieser Dateien im Arbeitsverzeichnis, kopiert das installierte Paket seine\n"

@@ -1,8 +1,9 @@
-# Gathers the installation medium: the nine files the installer copies, and the installer.
+# Gathers the installation medium: the thirteen files the installer copies (the nine of every
+# installation and the further monitor images), and the installer.
 # Run by the target "medium" with RUNTIME_DIR, MEDIUM_DIR and INSTALLER set. A file the build
 # has not produced is reported and left out, never replaced by a stand-in; the target then fails.
 set(names mon535.hex k8031.sfr k8032.sfr mon5124.hex mon5148.hex mon5196.hex hinweise.wri
-          k80535.sfr zandrel)
+          k80535.sfr zandrel mon5112.hex mon5119.hex mon5157.hex mon5211.hex)
 
 file(MAKE_DIRECTORY ${MEDIUM_DIR})
 set(missing)

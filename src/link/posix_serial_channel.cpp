@@ -1,9 +1,13 @@
 #include "link/posix_serial_channel.h"
 
+#include "link/baud_table.h"
+
 #include <cerrno>
 #include <climits>
 #include <fcntl.h>
+#include <linux/serial.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,19 +15,33 @@
 
 namespace {
 speed_t SpeedOf(int baudIndex) {
-    switch (baudIndex) {
-    case 1:
+    switch (BaudOfIndex(baudIndex)) {
+    case 1200:
         return B1200;
-    case 2:
+    case 2400:
         return B2400;
-    case 3:
+    case 4800:
         return B4800;
-    case 4:
+    case 9600:
         return B9600;
-    case 5:
+    case 19200:
         return B19200;
+    case 57600:
+        return B57600;
+    case 115200:
+        return B115200;
     default:
         return B0;
+    }
+}
+// Every record waits for its acknowledgement, so a driver that holds received bytes back
+// (a USB adapter's latency timer) costs each record that time. Drivers without the setting,
+// and ptys, refuse it; the port works the same, only slower to answer.
+void RequestLowLatency(int fd) {
+    serial_struct serial{};
+    if (::ioctl(fd, TIOCGSERIAL, &serial) == 0 && (serial.flags & ASYNC_LOW_LATENCY) == 0) {
+        serial.flags |= ASYNC_LOW_LATENCY;
+        ::ioctl(fd, TIOCSSERIAL, &serial);
     }
 }
 } // namespace
@@ -81,6 +99,7 @@ int PosixSerialChannel::OpenPath(const std::string& path, int port) {
         ::close(fd);
         return -1;
     }
+    RequestLowLatency(fd);
     m_fd = fd;
     m_deviceId = port - 1;
     m_error = false;

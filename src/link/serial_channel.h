@@ -12,8 +12,8 @@ public:
     /// Opens the device of port 1..4. Returns a non-negative device id, or -1.
     virtual int Open(int port) = 0;
 
-    /// Sets raw 8N1 at the baud of index 1..5 (1200, 2400, 4800, 9600, 19200), no flow control.
-    /// Returns 0, or -1 (also for an index outside 1..5 or a closed device).
+    /// Sets raw 8N1 at the baud of index 1..7 (baud_table.h), no flow control.
+    /// Returns 0, or -1 (also for an index outside 1..7 or a closed device).
     virtual int Configure(int baudIndex) = 0;
 
     /// Opens the device of the last successful Open again, by the same path (a device that

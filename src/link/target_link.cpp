@@ -1,5 +1,6 @@
 #include "link/target_link.h"
 
+#include "link/baud_table.h"
 #include "link/hex_record_reader.h"
 #include "link/link_busy_observer.h"
 #include "link/link_busy_scope.h"
@@ -47,7 +48,7 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
         DisableRxNotify();
         m_channel->Close();
     }
-    if (port < 1 || port > 4 || baudIndex < 1 || baudIndex > 5) {
+    if (port < 1 || port > 4 || baudIndex < 1 || baudIndex > kBaudIndexCount) {
         m_open = 0;
         return 0;
     }
@@ -495,9 +496,8 @@ LinkResult CTargetLink::CheckHexFile(const std::string& path, std::uint32_t& tot
 }
 
 std::uint32_t CTargetLink::RecordAckTimeoutMs(std::size_t bytesOnLine) const {
-    static constexpr std::uint32_t kBauds[] = {1200, 2400, 4800, 9600, 19200};
-    const std::uint32_t baud =
-        m_baudIndex >= 1 && m_baudIndex <= 5 ? kBauds[m_baudIndex - 1] : kBauds[0];
+    const std::uint32_t inEffect = BaudOfIndex(m_baudIndex);
+    const std::uint32_t baud = inEffect != 0 ? inEffect : BaudOfIndex(1);
     // Ten bit times per 8N1 frame, rounded up to whole milliseconds.
     const auto bits = static_cast<std::uint32_t>(bytesOnLine) * 10U * 1000U;
     return kRecordTimeoutMs + (bits + baud - 1) / baud;

@@ -46,7 +46,8 @@ public:
 
     // Serial primitives.
 
-    /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..5, else 0
+    /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..7 (baud_table.h),
+    /// else 0
     /// (the link is then closed; port and baud keep their earlier values).
     LinkResult OpenPort(int port, int baudIndex);
     /// Sends the low 8 bits. Returns 1 if sent, -1 if the link is not open, -2 if not taken.
@@ -165,7 +166,7 @@ public:
     bool IsProgramRunning() const { return m_programRuns; }
     /// Returns the port in effect, 1..4.
     int GetPort() const { return m_port; }
-    /// Returns the baud index in effect, 1..5.
+    /// Returns the baud index in effect, 1..7.
     int GetBaudIndex() const { return m_baudIndex; }
     /// Returns the planted breakpoints.
     const CBreakpointTable& GetBreakpointTable() const { return m_breakpoints; }

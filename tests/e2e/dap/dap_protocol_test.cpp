@@ -212,6 +212,47 @@ TEST_F(DapProtocol, LinesAndColumnsCountedFromZero) {
     EXPECT_EQ(trace["body"]["stackFrames"][0].value("column", -1), 0);
 }
 
+// The addresses of an instruction in the relocated listing beside the example ("reti").
+std::vector<int> ListingAddresses(const std::string& mnemonic) {
+    std::ifstream in(std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.rst");
+    std::vector<int> found;
+    for (std::string line; std::getline(in, line);) {
+        const std::size_t tab = line.rfind('\t');
+        if (tab != std::string::npos && line.substr(tab + 1) == mnemonic) {
+            found.push_back(std::stoi(line.substr(0, 12), nullptr, 16));
+        }
+    }
+    return found;
+}
+
+TEST_F(DapProtocol, ABreakpointNeverCoversTheNextFunction) {
+    LaunchStopped();
+    // The interrupt routine's closing brace: its RETI is followed at once by sum_to.
+    const int brace = LineOf("ticks++;") + 1;
+    const json set = m_dap.Request(
+        "setBreakpoints", {{"source", {{"path", kSource}}}, {"breakpoints", {{{"line", brace}}}}});
+    ASSERT_TRUE(set.value("success", false)) << set.dump();
+    const json answer = set["body"]["breakpoints"][0];
+    const std::vector<int> retis = ListingAddresses("reti");
+    ASSERT_GE(retis.size(), 2u) << "the vector table's and the routine's";
+    const int reti = retis[1];
+    if (answer.value("verified", false)) {
+        const int at = std::stoi(answer.value("instructionReference", "0"), nullptr, 16);
+        EXPECT_LE(at + 2, reti) << answer.dump();
+    } else {
+        EXPECT_NE(answer.value("message", "").find("sum_to"), std::string::npos) << answer.dump();
+    }
+    // Typed by address it is planted as asked, with the warning.
+    char reference[8];
+    std::snprintf(reference, sizeof reference, "0x%04X", reti);
+    const json typed = m_dap.Request("setInstructionBreakpoints",
+                                     {{"breakpoints", {{{"instructionReference", reference}}}}});
+    ASSERT_TRUE(typed["body"]["breakpoints"][0].value("verified", false)) << typed.dump();
+    EXPECT_NE(typed["body"]["breakpoints"][0].value("message", "").find("Warnung"),
+              std::string::npos)
+        << typed.dump();
+}
+
 TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
     TempDir tmp;
     // A pid that has ended for sure: a child already reaped.

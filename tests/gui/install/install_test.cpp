@@ -65,11 +65,12 @@ struct MediumFile {
 
 // The table's files with the sizes the table gives.
 const QList<MediumFile> kTableFiles = {
-    {"mon535.hex", 7552},      {"k8031.sfr", 315},    {"k8032.sfr", 390},
-    {"mon5124.hex", 7564},     {"mon5148.hex", 7564}, {"mon5196.hex", 7572},
-    {"hinweise.wri", 1953152}, {"k80535.sfr", 615},   {"zandrel", 119664},
+    {"mon535.hex", 7552},  {"k8031.sfr", 315},    {"k8032.sfr", 390},        {"mon5124.hex", 7564},
+    {"mon5148.hex", 7564}, {"mon5196.hex", 7572}, {"hinweise.wri", 1953152}, {"k80535.sfr", 615},
+    {"zandrel", 119664},   {"mon5112.hex", 6602}, {"mon5119.hex", 6608},     {"mon5157.hex", 6608},
+    {"mon5211.hex", 6586},
 };
-constexpr qint64 kTotalSize = 2104388;
+constexpr qint64 kTotalSize = 2104388 + 6602 + 6608 + 6608 + 6586;
 
 QByteArray ReadAll(const QString& path) {
     QFile f(path);
@@ -299,7 +300,10 @@ void InstallTest::formControls() {
     QCOMPARE(form.Gauge->palette().color(QPalette::Highlight), QColor(0, 0, 255));
     QCOMPARE(form.TargetDir, DefaultTarget());
     QCOMPARE(form.FileTable[8].Name, QString("zandrel"));
-    QVERIFY(form.FileTable[9].Name.isEmpty());
+    // The further images follow the nine files.
+    QCOMPARE(form.FileTable[9].Name, QString("mon5112.hex"));
+    QCOMPARE(form.FileTable[12].Name, QString("mon5211.hex"));
+    QVERIFY(form.FileTable[13].Name.isEmpty());
 
     // Tab order 0..3: edit, check box, install, cancel, and round again.
     QCOMPARE(form.focusWidget(), static_cast<QWidget*>(form.Edit_ZielDir));
@@ -330,7 +334,7 @@ void InstallTest::defaultInstallCopiesEverythingWithTimes() {
     QVERIFY(QFileInfo(DefaultTarget() + "/zandrel").isExecutable());
     QCOMPARE(form.TotalSize, kTotalSize);
     QCOMPARE(form.Gauge->value(), 100);
-    QCOMPARE(form.Label_Meldung->text(), QString("Datei kopieren: zandrel"));
+    QCOMPARE(form.Label_Meldung->text(), QString("Datei kopieren: mon5211.hex"));
     QVERIFY(form.Label_Meldung->width() >= form.Label_Meldung->sizeHint().width());
     QVERIFY(!form.Btn_Cancel->isEnabled());
     QCOMPARE(messages.shown.size(), 1);
@@ -555,6 +559,8 @@ void InstallTest::blockBoundaries() {
         {"mon535.hex", 32768},    {"k8031.sfr", 32769}, {"k8032.sfr", 0},
         {"mon5124.hex", 65536},   {"mon5148.hex", 1},   {"mon5196.hex", 32767},
         {"hinweise.wri", 100000}, {"k80535.sfr", 615},  {"zandrel", 119664},
+        {"mon5112.hex", 256},     {"mon5119.hex", 6608}, {"mon5157.hex", 32769},
+        {"mon5211.hex", 1},
     };
     MakeMedium(files);
     RecordingMessages messages;

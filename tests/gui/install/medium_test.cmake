@@ -4,7 +4,7 @@ set(work ${WORK_DIR}/medium_test)
 file(REMOVE_RECURSE ${work})
 file(MAKE_DIRECTORY ${work}/bin)
 set(names mon535.hex k8031.sfr k8032.sfr mon5124.hex mon5148.hex mon5196.hex hinweise.wri
-          k80535.sfr zandrel)
+          k80535.sfr zandrel mon5112.hex mon5119.hex mon5157.hex mon5211.hex)
 foreach(name IN LISTS names)
     if(NOT name STREQUAL "mon5148.hex")
         file(WRITE ${work}/bin/${name} "${name}")

@@ -185,6 +185,7 @@ class MainWindowTest : public QObject {
 private slots:
     void startWithoutConfigTakesDefaults();
     void startWithValidConfig();
+    void fasterRatesLiveBesideTheRecord();
     void startWithBrokenConfig_data();
     void startWithBrokenConfig();
     void writeProtectedConfigIsStillRead();
@@ -244,6 +245,41 @@ void MainWindowTest::startWithValidConfig() {
     QCOMPARE(f.m_line.Trace(), std::string("open3 cfg4 T R"));
     QVERIFY(frame.Action(ID_TYPE_8032)->isChecked());
     QVERIFY(!frame.Action(ID_TYPE_8031)->isChecked());
+}
+
+void MainWindowTest::fasterRatesLiveBesideTheRecord() {
+    struct Case {
+        int recordBaud;
+        QByteArray ini;
+        int baudIndex;
+        QByteArray savedIni;
+    };
+    // The record's own rate wins unless it holds its default, which stands in for a faster one.
+    const Case cases[] = {
+        {2, "other=x\nbaud=115200\n", 7, "other=x\nbaud=115200\n"},
+        {2, "baud=57600\n", 6, "baud=57600\n"},
+        {4, "baud=57600\nother=x\n", 4, "other=x\n"},
+        {2, "baud=38400\n", 2, ""},
+        {2, "", 2, ""},
+    };
+    for (const Case& c : cases) {
+        FrameFixture f;
+        f.WriteWorkingConfig(ConfigBytes(3, c.recordBaud, 2, QByteArray("obj\0", 4)));
+        if (!c.ini.isEmpty()) {
+            QFile ini(f.WorkingDir() + QStringLiteral("/zandrel.ini"));
+            QVERIFY(ini.open(QIODevice::WriteOnly));
+            ini.write(c.ini);
+        }
+        CMainFrame& frame = f.Start();
+        QCOMPARE(frame.BaudIndex(), c.baudIndex);
+        QCOMPARE(f.m_line.Trace(), "open3 cfg" + std::to_string(c.baudIndex) + " T R");
+        // A reader of the record alone finds its default for a faster rate, never 6 or 7.
+        QCOMPARE(f.Stop(),
+                 ConfigBytes(3, c.baudIndex > 5 ? 2 : c.recordBaud, 2, QByteArray("obj\0", 4)));
+        QFile saved(QString::fromStdString(f.ProgramDir()) + QStringLiteral("zandrel.ini"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), c.savedIni);
+    }
 }
 
 void MainWindowTest::startWithBrokenConfig_data() {

@@ -68,6 +68,9 @@ TEST(CommandLine, TypesAndTheirMonitorImages) {
         {"8052", "2400", ChipType::k8052, "mon5124.hex"},
         {"80535", nullptr, ChipType::k80535, "mon535.hex"},
         {"80535", "9600", ChipType::k80535, "mon535.hex"},
+        {"8051", "57600", ChipType::k8051, "mon5157.hex"},
+        {"8052", "57600", ChipType::k8052, "mon5157.hex"},
+        {"8032", "115200", ChipType::k8052, "mon5211.hex"},
     };
     for (const Row& r : rows) {
         BoardSettings s;
@@ -132,6 +135,9 @@ TEST(CommandLine, BadInputGetsAGermanMessage) {
         {{"--baud=38400"}, "Baudrate „38400“ nicht möglich"},
         {{"-t", "80535", "-b", "2400"}, "nur mit 9600 Baud"},
         {{"-t", "80535", "-b", "1200"}, "nur mit 9600 Baud"},
+        {{"-t", "80535", "-b", "115200"}, "nur mit 9600 Baud"},
+        {{"-t", "8051", "-b", "115200"}, "nur der Monitor des 8032/8052"},
+        {{"-b", "115200"}, "nur der Monitor des 8032/8052"},
         {{"--port=a/b"}, "Name der Verknüpfung „a/b“ ungültig"},
         {{"--port="}, "Name der Verknüpfung „“ ungültig"},
         {{"--ram=40K"}, "RAM-Größe „40K“ ungültig"},

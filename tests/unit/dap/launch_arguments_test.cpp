@@ -25,6 +25,8 @@ TEST(DapLaunchArguments, DefaultsAndChoices) {
         {json::object(), 2400, 2, 1, false, "COM1"},
         {{{"controller", "80535"}}, 9600, 4, 3, false, "COM1"},
         {{{"controller", 8052}, {"baud", "19200"}}, 19200, 5, 2, false, "COM1"},
+        {{{"controller", 8052}, {"baud", 115200}}, 115200, 7, 2, false, "COM1"},
+        {{{"baud", "57600"}, {"board", "virtual"}}, 57600, 6, 1, true, "COM1"},
         {{{"baud", 1200}, {"board", "virtual"}, {"port", "com3"}}, 1200, 1, 1, true, "com3"},
         {{{"port", "/dev/ttyUSB0"}, {"controller", "8051"}}, 2400, 2, 1, false, "/dev/ttyUSB0"},
     };

@@ -31,8 +31,15 @@ TEST(ShippedNotes, Cp1252TextWithCrLf) {
     const std::string text = Cp1252ToUtf8(bytes);
     for (const char* fact :
          {"mon5124.hex", "mon5148.hex", "mon5196.hex", "mon535.hex", "11,0592 MHz", "12 MHz",
-          "7F00h-7FFFh", "P3.2", "Größe", "k80535.sfr", "COM1"}) {
+          "7F00h-7FFFh", "P3.2", "Größe", "k80535.sfr", "COM1", "zandrel.ini"}) {
         EXPECT_NE(text.find(fact), std::string::npos) << fact;
+    }
+    // Each image the build makes with its controller and rate, on one line of the table.
+    for (const char* row : {"mon5112.hex   8031/8051, 8032/8052    11,0592 MHz   1200 Bd",
+                            "mon5119.hex   8031/8051, 8032/8052    11,0592 MHz   19200 Bd",
+                            "mon5157.hex   8031/8051, 8032/8052    11,0592 MHz   57600 Bd",
+                            "mon5211.hex   8032/8052               11,0592 MHz   115200 Bd"}) {
+        EXPECT_NE(text.find(row), std::string::npos) << row;
     }
     EXPECT_EQ(Slurp(std::string(ZANDREL_RUNTIME_DIR) + "/hinweise.wri"), bytes);
 }

@@ -185,7 +185,7 @@ TEST(RecordAckTimeout, GrowsWithTheLineTimeOfTheRecord) {
         std::uint32_t timeout;
     };
     // A 255-byte record (260 bytes) needs 1084 ms at 2400 Bd: more than the bare 1000 ms.
-    const Case cases[] = {{1, 260, 3167}, {2, 260, 2084}, {4, 260, 1271}, {5, 5, 1003}};
+    const Case cases[] = {{1, 260, 3167}, {2, 260, 2084}, {4, 260, 1271}, {5, 5, 1003}, {7, 260, 1023}};
     for (const auto& c : cases) {
         ASSERT_EQ(link.OpenPort(1, c.baudIndex), 1);
         EXPECT_EQ(link.RecordAckTimeoutMs(c.bytes), c.timeout) << c.baudIndex;

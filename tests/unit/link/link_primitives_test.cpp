@@ -20,7 +20,9 @@ TEST(OpenPort, OpensConfiguresAndFlushesOrRefuses) {
         {5, 2, 0, 0, 0, ""},
         {0, 2, 0, 0, 0, ""},
         {1, 0, 0, 0, 0, ""},
-        {1, 6, 0, 0, 0, ""},
+        {1, 6, 0, 0, 1, "open1 cfg6 T R"},
+        {1, 7, 0, 0, 1, "open1 cfg7 T R"},
+        {1, 8, 0, 0, 0, ""},
         {3, 2, -1, 0, 0, "open3"},
         {3, 2, 0, -1, 0, "open3 cfg2 close"},
     };

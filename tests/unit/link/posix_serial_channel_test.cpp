@@ -93,9 +93,9 @@ TEST_F(PtyTest, DevicePathLooksInTheConfigurationFolderAfterTheProgramDirectory)
 }
 
 TEST_F(PtyTest, EveryBaudIndexSetsTheLineSpeedAnd8N1) {
-    const speed_t speeds[] = {B1200, B2400, B4800, B9600, B19200};
+    const speed_t speeds[] = {B1200, B2400, B4800, B9600, B19200, B57600, B115200};
     CTargetLink link(m_dir);
-    for (int index = 1; index <= 5; ++index) {
+    for (int index = 1; index <= 7; ++index) {
         ASSERT_EQ(link.OpenPort(1, index), 1) << index;
         const termios tio = SlaveSettings();
         EXPECT_EQ(::cfgetospeed(&tio), speeds[index - 1]) << index;
@@ -114,7 +114,7 @@ TEST_F(PtyTest, PortAndBaudOutsideTheirRangesAreRefusedAndCloseTheOpenPort) {
     EXPECT_EQ(channel.Open(0), -1);
     EXPECT_EQ(channel.Open(1), 0);
     EXPECT_EQ(channel.Configure(0), -1);
-    EXPECT_EQ(channel.Configure(6), -1);
+    EXPECT_EQ(channel.Configure(8), -1);
 
     CTargetLink link(m_dir);
     ASSERT_EQ(link.OpenPort(1, 2), 1);
