@@ -149,6 +149,15 @@ leaks="$(grep -rlF -e "$build" -e "$source_dir" "$unpacked" "$tmp/out1/zandrel-$
     2>/dev/null | sed "s|^$tmp/||")"
 check "no shipped file holds the path of the build or the sources (${leaks:-none})" test -z "$leaks"
 
+# The copyright file names every module of SDCC's runtime that an installed example holds.
+modules="$(awk '/^Libraries Linked/ { on = 1 } on && /\[ .*\.rel \]/ { gsub(/[][ ]|\.rel/, ""); print }' \
+    "$unpacked"/usr/share/zandrel/examples/*.map | sort -u)"
+copyright="$(cat "$unpacked/usr/share/doc/zandrel/copyright")"
+unnamed=()
+for m in $modules; do grep -qE "(^|[ ,(])$m([ ,.)]|$)" <<<"$copyright" || unnamed+=("$m"); done
+check "the copyright file names all $(wc -w <<<"$modules") runtime modules the examples hold (missing: ${unnamed[*]:-none})" \
+    test -n "$modules" -a ${#unnamed[@]} -eq 0
+
 # ---- installed by dpkg into a throw-away root (its libraries are the host's, so their
 # packages are not in that root's database)
 root="$tmp/root"
