@@ -188,9 +188,6 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         return debug_code::kRunning;
     }
     LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
-    if (r > 0) {
-        r = m_repair.Settle(ProgramOnBoard());
-    }
     if (r < 0) {
         return r;
     }
@@ -320,7 +317,9 @@ LinkResult CDebugEngine::LiftTemporaries() {
         }
     }
     m_temporaries = std::move(kept);
-    return first;
+    // Code that a failed planting left patched is put right at the stop too.
+    const LinkResult settled = m_repair.Settle(ProgramOnBoard());
+    return first > 0 ? settled : first;
 }
 
 int CDebugEngine::SlotOf(std::uint16_t address) const {

@@ -199,6 +199,7 @@ private:
     void OnWatchSource();
     void OnWatchVariables();
     void OnWatchCallStack();
+    void OnWatchExpressions();
     void OnProgramLineStep();
     void OnProgramLineOver();
     void OnProgramLineOut();

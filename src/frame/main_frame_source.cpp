@@ -12,7 +12,8 @@
 
 CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
-        m_sourceViews = new CSourceViews(*m_link, *m_engine, m_pc, m_running, m_mdiArea, this);
+        m_sourceViews = new CSourceViews(*m_link, *m_engine, m_engine->Previous(), m_pc, m_running,
+                                         m_mdiArea, this);
         connect(m_sourceViews, &CSourceViews::ValuesChanged, this, [this] { RefreshViews(); });
         connect(m_sourceViews, &CSourceViews::BreakpointsChanged, this,
                 [this] { RefreshDisassembly(); });
@@ -28,6 +29,10 @@ void CMainFrame::ShowSourceBreakpoints() {
 
 void CMainFrame::OnWatchSource() {
     SourceViews().OpenSource(m_running != 0);
+}
+
+void CMainFrame::OnWatchExpressions() {
+    SourceViews().OpenWatch(m_running != 0);
 }
 
 void CMainFrame::OnWatchVariables() {

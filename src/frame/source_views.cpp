@@ -10,13 +10,15 @@
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
+#include "views/watch_wnd.h"
 
 #include <QMdiArea>
 
-CSourceViews::CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
-                           const std::int16_t& running, QMdiArea* area, QWidget* owner)
+CSourceViews::CSourceViews(CTargetLink& link, TargetMemory& memory, const StopState& previous,
+                           const std::uint16_t& pc, const std::int16_t& running, QMdiArea* area,
+                           QWidget* owner)
     : QObject(owner), m_link(link), m_pc(pc), m_programRuns(running), m_area(area), m_owner(owner),
-      m_session(std::make_unique<CSourceSession>()), m_memory(memory),
+      m_session(std::make_unique<CSourceSession>()), m_memory(memory), m_previous(previous),
       m_access(std::make_unique<CValueAccess>(m_session->Info(), m_memory)),
       m_reader(std::make_unique<CVariableReader>(*m_access)) {}
 
@@ -30,6 +32,9 @@ CVariablesWnd* CSourceViews::VariablesWnd() const {
 }
 CCallStackWnd* CSourceViews::CallStackWnd() const {
     return m_callStackWnd;
+}
+CWatchWnd* CSourceViews::WatchWnd() const {
+    return m_watchWnd;
 }
 
 std::string CSourceViews::ProgramOpened(const std::string& objectPath) {
@@ -92,6 +97,42 @@ void CSourceViews::OpenCallStack(bool running) {
     m_running = false;
 }
 
+void CSourceViews::OpenWatch(bool running) {
+    m_running = running;
+    if (m_watchWnd == nullptr) {
+        m_watchWnd = new CWatchWnd;
+        connect(m_watchWnd, &CWatchWnd::ExpressionAdded, this, [this](const std::string& e) {
+            m_watches.Add(e);
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ExpressionChanged, this,
+                [this](int index, const std::string& e) {
+                    m_watches.Replace(static_cast<std::size_t>(index), e);
+                    RefreshWatch();
+                });
+        connect(m_watchWnd, &CWatchWnd::ExpressionRemoved, this, [this](int index) {
+            m_watches.Remove(static_cast<std::size_t>(index));
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ValueEdited, this, &CSourceViews::OnEdited);
+        Place(m_watchWnd);
+    }
+    RefreshWatch();
+    m_running = false;
+}
+
+void CSourceViews::AddWatch(const std::string& expression, bool running) {
+    m_watches.Add(expression);
+    OpenWatch(running);
+}
+
+void CSourceViews::RefreshWatch() {
+    if (m_watchWnd == nullptr || m_running) {
+        return;
+    }
+    m_watchWnd->SetLines(m_watches.Lines(m_session->Info(), m_memory, m_previous));
+}
+
 void CSourceViews::ShowSourceFile(const std::string& file) {
     if (m_sourceWnd == nullptr || file == m_shownFile) {
         return;
@@ -150,7 +191,11 @@ void CSourceViews::Refresh() {
         if (!m_session->HasLines() && m_session->Info().symbols.empty()) {
             m_variablesWnd->SetMessage(NoteText());
         } else {
-            m_variablesWnd->SetVariables(m_reader->Locals(m_pc, false), m_reader->Globals(false));
+            std::vector<VariableNode> locals = m_reader->Locals(m_pc, false);
+            std::vector<VariableNode> globals = m_reader->Globals(false);
+            CWatchList::MarkChanged(m_session->Info(), m_previous, locals);
+            CWatchList::MarkChanged(m_session->Info(), m_previous, globals);
+            m_variablesWnd->SetVariables(locals, globals);
         }
     }
     if (m_callStackWnd != nullptr) {
@@ -162,6 +207,7 @@ void CSourceViews::Refresh() {
         }
         m_callStackWnd->SetFrames(lines, r == 1 ? note : "Stapel nicht lesbar");
     }
+    RefreshWatch();
 }
 
 void CSourceViews::OnBreakpointToggle(int line) {
@@ -207,7 +253,9 @@ void CSourceViews::OnChildren(const std::string& expression) {
         return;
     }
     node = m_reader->Node(expression, expression, value, false);
-    m_variablesWnd->SetChildren(expression, m_reader->Children(node, false));
+    std::vector<VariableNode> children = m_reader->Children(node, false);
+    CWatchList::MarkChanged(m_session->Info(), m_previous, children);
+    m_variablesWnd->SetChildren(expression, children);
 }
 
 void CSourceViews::OnEdited(const std::string& expression, const std::string& text) {

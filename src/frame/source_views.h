@@ -2,6 +2,8 @@
 
 #include "debug/line_stepper.h"
 #include "debug/stack_frame.h"
+#include "debug/stop_state.h"
+#include "debug/watch_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +21,7 @@ class TargetMemory;
 class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
+class CWatchWnd;
 class QMdiArea;
 class QWidget;
 
@@ -32,9 +35,11 @@ class CSourceViews : public QObject {
 public:
     /// Reads and writes the stopped program through memory (the debug engine); plants line
     /// breakpoints through link. pc and running are the main window's PC and running flag;
-    /// owner is the parent of the message boxes.
-    CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
-                 const std::int16_t& running, QMdiArea* area, QWidget* owner);
+    /// owner is the parent of the message boxes; previous is the stop before the current one,
+    /// for the marks of changed values.
+    CSourceViews(CTargetLink& link, TargetMemory& memory, const StopState& previous,
+                 const std::uint16_t& pc, const std::int16_t& running, QMdiArea* area,
+                 QWidget* owner);
     ~CSourceViews() override;
 
     /// A program was opened: its debug file is read. Returns the note for the status line
@@ -48,6 +53,10 @@ public:
     void OpenSource(bool running);
     void OpenVariables(bool running);
     void OpenCallStack(bool running);
+    void OpenWatch(bool running);
+    /// Adds an expression to the watch list (and opens its window).
+    void AddWatch(const std::string& expression, bool running);
+    CWatchList& Watches() { return m_watches; }
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
     void ShowBreakpoints();
 
@@ -64,6 +73,7 @@ public:
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
     CCallStackWnd* CallStackWnd() const;
+    CWatchWnd* WatchWnd() const;
     const CSourceSession& Session() const { return *m_session; }
 
 signals:
@@ -79,6 +89,7 @@ private:
     void OnChildren(const std::string& expression);
     void OnEdited(const std::string& expression, const std::string& text);
     void OnFrame(int index);
+    void RefreshWatch();
     void Error(const std::string& text);
     /// What the debug file's reading said, for windows that have nothing else to show.
     std::string NoteText() const;
@@ -91,6 +102,9 @@ private:
     QWidget* m_owner;
     std::unique_ptr<CSourceSession> m_session;
     TargetMemory& m_memory;
+    const StopState& m_previous;
+    CWatchList m_watches;
+    QPointer<CWatchWnd> m_watchWnd;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
     std::unique_ptr<CLineStepper> m_stepper;

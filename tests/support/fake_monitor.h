@@ -34,6 +34,10 @@ public:
     void FailNth(std::uint8_t command, int nth);
     /// The nth (0-based) byte the monitor sends from now on is lost on the line.
     void LoseReplyByte(int nth);
+    /// From the nth (0-based) byte the monitor sends on, every one is lost (the line is cut).
+    void CutReplies(int nth);
+    /// Ends the losses of LoseReplyByte and CutReplies.
+    void HealLine();
     /// Returns the number of bytes the monitor has sent (lost ones included).
     int ReplyBytes() const { return m_replyBytes; }
     /// Returns how often the command byte came.
@@ -66,4 +70,5 @@ private:
     std::vector<std::string> m_complaints;
     int m_replyBytes = 0;
     int m_loseAt = -1;
+    int m_cutAt = -1;
 };
