@@ -10,7 +10,7 @@ PACKAGES=(
     sdcc sdcc-ucsim
     xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev
     clang libclang-rt-14-dev clang-format
-    dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils python3
+    build-essential dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils python3
     nlohmann-json3-dev
 )
 
