@@ -1,6 +1,5 @@
 #pragma once
 
-#include "debug/line_stepper.h"
 #include "debug/stack_frame.h"
 #include "debug/stop_state.h"
 #include "debug/watch_list.h"
@@ -14,10 +13,9 @@
 #include <vector>
 
 class CCallStackWnd;
+class CDebugEngine;
 class CSourceSession;
 class CSourceWnd;
-class CTargetLink;
-class TargetMemory;
 class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
@@ -33,18 +31,15 @@ class CSourceViews : public QObject {
     Q_OBJECT
 
 public:
-    /// Reads and writes the stopped program through memory (the debug engine); plants line
-    /// breakpoints through link. pc and running are the main window's PC and running flag;
-    /// owner is the parent of the message boxes; previous is the stop before the current one,
-    /// for the marks of changed values.
-    CSourceViews(CTargetLink& link, TargetMemory& memory, const StopState& previous,
-                 const std::uint16_t& pc, const std::int16_t& running, QMdiArea* area,
-                 QWidget* owner);
+    /// Reads and writes the stopped program, plants line breakpoints and learns the run state
+    /// through engine, whose source session it shows, and marks what changed since the
+    /// engine's previous stop. pc is the main window's PC; owner is the parent of the message
+    /// boxes.
+    CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area, QWidget* owner);
     ~CSourceViews() override;
 
-    /// A program was opened: its debug file is read. Returns the note for the status line
-    /// (empty when all is well).
-    std::string ProgramOpened(const std::string& objectPath);
+    /// A program was opened (the engine has read its debug file): the windows start anew.
+    void ProgramOpened();
     /// A stop (or a change of values): the open windows show it.
     void Refresh();
 
@@ -60,21 +55,11 @@ public:
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
     void ShowBreakpoints();
 
-    /// Starts a line step at the PC through control. Stopped: pc holds the new PC; Running:
-    /// hand the run's stop to ResumeLineStep; Failed: LineStepError says why.
-    CLineStepper::Outcome BeginLineStep(CLineStepper::Kind kind, StepControl& control,
-                                        std::uint16_t& pc);
-    CLineStepper::Outcome ResumeLineStep(std::uint16_t& pc);
-    bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
-    void CancelLineStep();
-    std::string LineStepError() const;
-    const CLineStepper* LineStep() const { return m_stepper.get(); }
-
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
     CCallStackWnd* CallStackWnd() const;
     CWatchWnd* WatchWnd() const;
-    const CSourceSession& Session() const { return *m_session; }
+    const CSourceSession& Session() const;
 
 signals:
     /// Something was written to the board: the other windows should read again.
@@ -95,19 +80,14 @@ private:
     std::string NoteText() const;
     void Place(QWidget* window);
 
-    CTargetLink& m_link;
+    CDebugEngine& m_engine;
     const std::uint16_t& m_pc;
-    const std::int16_t& m_programRuns;
     QMdiArea* m_area;
     QWidget* m_owner;
-    std::unique_ptr<CSourceSession> m_session;
-    TargetMemory& m_memory;
-    const StopState& m_previous;
     CWatchList m_watches;
     QPointer<CWatchWnd> m_watchWnd;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
-    std::unique_ptr<CLineStepper> m_stepper;
     QPointer<CSourceWnd> m_sourceWnd;
     QPointer<CVariablesWnd> m_variablesWnd;
     QPointer<CCallStackWnd> m_callStackWnd;

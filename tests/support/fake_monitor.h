@@ -45,6 +45,12 @@ public:
     /// Returns the number of patches in code memory.
     int Patches() const { return static_cast<int>(m_patches.size()); }
     bool Running() const { return m_running; }
+    /// The reset button: the monitor starts anew, hears every command and knows no patch (the
+    /// code under them stays as it was).
+    void PressReset() {
+        m_running = false;
+        m_patches.clear();
+    }
     std::uint16_t Pc() const { return m_path.empty() ? 0 : m_path[m_at].m_pc; }
     /// Returns what went against the monitor's rules (a step on a patch, a continue elsewhere
     /// than the program stands), empty when all was well.

@@ -223,17 +223,20 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     struct Step {
         int id;
         const char* line;
+        const char* state; // names the step that ran
     };
     const Step steps[] = {
-        {ID_PROGRAM_LINE_STEP, "kept[0] = n;"},
-        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);"},
-        {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {"},
+        {ID_PROGRAM_LINE_STEP, "kept[0] = n;", "Zeilenschritt beendet"},
+        // The return lands inside the line of the call: the assignment is still to come.
+        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);",
+         "Aufrufende Zeile nicht beendet"},
+        {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {", "Zeilenschritt beendet"},
     };
     for (const Step& s : steps) {
         QVERIFY(m_frame->Action(s.id)->isEnabled());
         QVERIFY(m_frame->RunCommand(s.id));
-        QTRY_COMPARE_WITH_TIMEOUT(m_frame->m_running, std::int16_t{0}, kReportTimeoutMs);
-        QCOMPARE(m_frame->m_statusWnd->StateText(), QStringLiteral("Zeilenschritt beendet"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->Running(), std::int16_t{0}, kReportTimeoutMs);
+        QCOMPARE(m_frame->m_statusWnd->StateText(), QString::fromUtf8(s.state));
         QCOMPARE(source->PcLine(), example::LineOf(s.line));
         QCOMPARE(m_frame->m_pc, m_frame->Engine().Pc());
         if (s.id == ID_PROGRAM_LINE_STEP) {
@@ -249,13 +252,13 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
 
     // While the program runs the board takes no breakpoint: the margin says so.
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
     emit source->BreakpointToggleRequested(call);
     QCOMPARE(m_boxes->Texts(),
              QStringList{QString::fromUtf8(
                  "Breakpoints lassen sich nur bei angehaltenem Programm setzen.")});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
-    QCOMPARE(m_frame->m_running, std::int16_t{0});
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
 
     // A breakpoint planted in the breakpoint dialog shows in the margin at once.
