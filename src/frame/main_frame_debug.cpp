@@ -92,8 +92,8 @@ void CMainFrame::TakeStop(const StopEvent& stop) {
     } else if (stop.m_error < 0) {
         ShowLinkError(stop.m_error);
     } else if (!stop.m_note.empty()) {
-        ShowMessageBox(this, QString::fromStdString(stop.m_note),
-                       QStringLiteral("Zeilenschritt"), BoxIcon::Information);
+        ShowMessageBox(this, QString::fromStdString(stop.m_note), QStringLiteral("Zeilenschritt"),
+                       BoxIcon::Information);
     }
 }
 

@@ -57,12 +57,19 @@ const DisasmLine* LineAt(const CDisasmWnd& w, std::uint16_t address) {
     return nullptr;
 }
 
-QPoint PointOf(const CDisasmWnd& w, std::uint16_t address) {
-    for (std::size_t i = 0; i < w.Lines().size(); ++i) {
-        if (w.Lines()[i].m_address == address) {
-            const int h = w.Client()->height() / std::max(1, w.VisibleLines());
-            return QPoint(40, static_cast<int>(i) * h + h / 2);
+// The middle of the line at address among the window's whole lines. How many lines fit
+// depends on the font's metrics: a line below the last whole one is scrolled to the top first.
+QPoint PointOf(CDisasmWnd& w, std::uint16_t address) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const int visible = std::max(1, w.VisibleLines());
+        const std::size_t shown = std::min(w.Lines().size(), static_cast<std::size_t>(visible));
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (w.Lines()[i].m_address == address) {
+                const int h = w.Client()->height() / visible;
+                return QPoint(40, static_cast<int>(i) * h + h / 2);
+            }
         }
+        emit w.TopRequested(address);
     }
     return QPoint(-1, -1);
 }
