@@ -138,8 +138,7 @@ public:
     /// A line step of kind from pc. Returns 1 with stop filled when it has ended, 1 with stop
     /// empty while the program runs through a call (OnBreakReport brings the end), or a
     /// failure: the link's code, or debug_code::kLineStepFailed (LineStepNote says why).
-    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc,
-                        std::optional<StopEvent>& stop);
+    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc, std::optional<StopEvent>& stop);
     bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
     /// Why the last line step failed, empty if it did not.
     const std::string& LineStepNote() const { return m_lineStepNote; }
@@ -239,6 +238,7 @@ private:
     bool IsTemporary(std::uint16_t address) const;
     LinkResult ReadStopSp(std::uint8_t& sp);
     bool KnowsCode(std::uint16_t address) const;
+    bool MayRun(LinkResult result) const;
     /// The program the board holds, for putting its code right; null before a download.
     const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
