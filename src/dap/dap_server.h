@@ -135,6 +135,10 @@ private:
     std::string SetSourceVariable(int reference, const std::string& name, const std::string& text,
                                   json& body);
     /// frame is a checked index of m_frames, 0 for the stop's own.
+    std::string OnSetExpression(const json& arguments, json& body);
+    /// Where the memory view opens on a value: an array's or structure's first byte, a
+    /// pointer's target; empty for other values and places without an address.
+    std::string MemoryReferenceOf(const DebugValue& value) const;
     std::string EvaluateSource(const std::string& expression, bool hex, int frame, json& body);
     static bool WantsHex(const json& arguments);
     // dap_server_data.cpp

@@ -303,9 +303,41 @@ nlohmann::json CDapServer::VariablesOf(const std::vector<VariableNode>& nodes) {
         if (!node.editable) {
             variable["presentationHint"] = {{"attributes", {"readOnly"}}};
         }
+        if (std::string memory = MemoryReferenceOf(node.object); !memory.empty()) {
+            variable["memoryReference"] = std::move(memory);
+        }
         list.push_back(std::move(variable));
     }
     return list;
+}
+
+std::string CDapServer::MemoryReferenceOf(const DebugValue& value) const {
+    DebugValue object = value;
+    if (value.type.IsPointer()) {
+        const CValueAccess access(Info(), *m_engine);
+        std::string why;
+        if (!access.Deref(value, object, why)) {
+            return {};
+        }
+    } else if (!value.type.IsArray() && !value.type.IsStruct()) {
+        return {};
+    }
+    const ValuePlace& place = object.place;
+    if (place.kind != ValuePlace::Kind::Bytes || place.bytes.empty()) {
+        return {};
+    }
+    const ValuePlace::Byte first = place.bytes.front();
+    switch (first.space) {
+    case ValuePlace::Space::Data:
+        return MemoryReferenceText(MemorySpace::InternalData, first.address);
+    case ValuePlace::Space::Xdata:
+        return MemoryReferenceText(MemorySpace::ExternalData, first.address);
+    case ValuePlace::Space::Code:
+        return MemoryReferenceText(MemorySpace::Program, first.address);
+    case ValuePlace::Space::Sfr:
+        break;
+    }
+    return {};
 }
 
 bool CDapServer::SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes) {
@@ -374,6 +406,56 @@ std::string CDapServer::EvaluateSource(const std::string& expression, bool hex, 
     const VariableNode node = reader.Node(expression, expression, value, hex);
     json list = VariablesOf({node});
     body = {{"result", node.value},
+            {"type", node.type},
+            {"variablesReference", list[0]["variablesReference"]}};
+    if (list[0].contains("memoryReference")) {
+        body["memoryReference"] = list[0]["memoryReference"];
+    }
+    return {};
+}
+
+std::string CDapServer::OnSetExpression(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    int frame = 0;
+    if (std::string error = CheckFrame(arguments, frame); !error.empty()) {
+        return error;
+    }
+    const std::string expression = arguments.value("expression", std::string());
+    std::string text = arguments.value("value", std::string());
+    const CValueAccess access =
+        frame > 0 ? CValueAccess(Info(), *m_engine, m_frames[static_cast<std::size_t>(frame)].pc)
+                  : CValueAccess(Info(), *m_engine);
+    const CExpressionEvaluator evaluator(access);
+    DebugValue target;
+    std::string error;
+    if (!evaluator.Evaluate(expression, target, error)) {
+        return error;
+    }
+    const CVariableReader reader(access);
+    if (!reader.Node(expression, expression, target, false).editable) {
+        return "\xE2\x80\x9E" + expression + "\xE2\x80\x9C kann nicht geändert werden";
+    }
+    // The new value may be an expression of its own (passes + 1); its result is written.
+    DebugValue value;
+    std::string valueError;
+    if (evaluator.Evaluate(text, value, valueError) &&
+        value.place.kind == ValuePlace::Kind::Constant) {
+        text = reader.ValueText(value, false);
+        text = text.substr(0, text.find(' ')); // a char's letter after the number
+    }
+    const LinkResult result = reader.SetValue(target, text, error);
+    if (result < 0) {
+        return DebugErrorText(result);
+    }
+    if (result == 0) {
+        return error;
+    }
+    m_nodes.clear();
+    const VariableNode node = reader.Node(expression, expression, target, WantsHex(arguments));
+    json list = VariablesOf({node});
+    body = {{"value", node.value},
             {"type", node.type},
             {"variablesReference", list[0]["variablesReference"]}};
     return {};

@@ -98,7 +98,9 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
                 ++result.m_skipped;
                 continue;
             }
-            spaces[name->m_scope + "$" + name->m_name] = body[close + 2];
+            // A function lives in code whatever space its F: record names: SDCC writes Z there
+            // for one whose module was compiled on its own, after an S: record that says C.
+            spaces[name->m_scope + "$" + name->m_name] = line[0] == 'F' ? 'C' : body[close + 2];
         } else if (line[0] == 'L') {
             const std::size_t colon = body.rfind(':');
             const auto name = SplitName(body.substr(0, colon));

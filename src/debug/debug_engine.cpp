@@ -3,6 +3,7 @@
 #include "debug/debug_result.h"
 #include "debug/return_address.h"
 #include "debug/symbol_loader.h"
+#include "link/monitor_bytes.h"
 
 #include <algorithm>
 
@@ -15,10 +16,7 @@ bool IsAcall(std::uint8_t opcode) {
     return (opcode & 0x1F) == 0x11;
 }
 
-// Two breakpoints' 3-byte patches share a byte unless they start 3 or more bytes apart.
-bool Overlaps(std::uint16_t a, std::uint16_t b) {
-    return static_cast<std::uint16_t>(a - b) < 3 || static_cast<std::uint16_t>(b - a) < 3;
-}
+using monitor_bytes::PatchesOverlap;
 
 } // namespace
 
@@ -30,8 +28,10 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_current = StopState{};
     m_previous = StopState{};
     m_temporaries.clear();
+    m_stepper.reset();
     const bool read = m_image.LoadHex(hexPath);
     m_symbolNote = LoadSymbolsBeside(hexPath, m_symbols);
+    m_source.Load(hexPath, m_sourceNote);
     return read;
 }
 
@@ -39,8 +39,10 @@ void CDebugEngine::NoteDownloaded() {
     // The download empties the link's table; the board's code RAM holds the image now.
     m_imageOnBoard = m_image.Count() > 0;
     m_temporaries.clear();
+    m_stepper.reset();
     m_repair.Forget();
     m_running = false;
+    m_freeRunning = false;
     m_current = StopState{};
     m_previous = StopState{};
 }
@@ -50,6 +52,9 @@ void CDebugEngine::ForgetProgram() {
     m_imageOnBoard = false;
     m_symbols.ClearProgram();
     m_symbolNote.clear();
+    m_source.Clear();
+    m_sourceNote.clear();
+    m_stepper.reset();
 }
 
 void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
@@ -89,9 +94,53 @@ LinkResult CDebugEngine::StartPlain() {
     const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
+        m_freeRunning = true;
         m_maxSp.reset();
     }
     return r;
+}
+
+void CDebugEngine::NoteMonitorAnswered() {
+    if (!m_freeRunning) {
+        return;
+    }
+    // Only the reset button brings the monitor back after such a start; what it had of the
+    // program (the planted patches, the image's integrity) counts for nothing now.
+    m_freeRunning = false;
+    m_running = false;
+    m_target.ForgetBreakpoints();
+    m_repair.Forget();
+    m_temporaries.clear();
+    m_stepper.reset();
+    m_imageOnBoard = false;
+    m_current = StopState{};
+    m_previous = StopState{};
+    m_boardReset = true;
+}
+
+bool CDebugEngine::TakeBoardReset() {
+    const bool reset = m_boardReset;
+    m_boardReset = false;
+    return reset;
+}
+
+bool CDebugEngine::TakeLostBoard() {
+    const bool lost = m_lostBoard;
+    m_lostBoard = false;
+    return lost;
+}
+
+void CDebugEngine::NoteLostBoard() {
+    if (!m_running || !m_target.LineFailed()) {
+        return;
+    }
+    // What planted the temporaries is gone with the board; a new one has none.
+    m_running = false;
+    m_freeRunning = false;
+    m_temporaries.clear();
+    m_stepper.reset();
+    m_maxSp.reset();
+    m_lostBoard = true;
 }
 
 LinkResult CDebugEngine::Pause(StopEvent& stop) {
@@ -101,6 +150,10 @@ LinkResult CDebugEngine::Pause(StopEvent& stop) {
         return r;
     }
     m_running = false;
+    m_freeRunning = false;
+    if (m_stepper) {
+        m_stepper->Cancel();
+    }
     BeginStop(pc);
     stop = {StopReason::kPause, pc, LiftTemporaries()};
     return 1;
@@ -120,7 +173,8 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
         return r;
     }
     BeginStop(pc);
-    stop = {StopReason::kStep, pc, 1};
+    stop = StopEvent{};
+    stop.m_pc = pc;
     return 1;
 }
 
@@ -173,8 +227,12 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
     if (!return_address::IsInProgram(ret, ProgramOnBoard())) {
         return debug_code::kNoReturnAddress;
     }
-    return RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
-                    StopReason::kStep);
+    r = RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
+                 StopReason::kStep);
+    if (r > 0) {
+        m_runStep = StepKind::kOut;
+    }
+    return r;
 }
 
 LinkResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
@@ -188,9 +246,6 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         return debug_code::kRunning;
     }
     LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
-    if (r > 0) {
-        r = m_repair.Settle(ProgramOnBoard());
-    }
     if (r < 0) {
         return r;
     }
@@ -204,13 +259,11 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
             wanted.push_back({t, false});
             continue;
         }
-        for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
-            if (Overlaps(m_target.BreakpointTable().Address(i), t)) {
-                return debug_code::kSlotOverlap;
-            }
+        if (CheckClearance(t) < 0) {
+            return debug_code::kSlotOverlap;
         }
         for (const Temporary& w : wanted) {
-            if (Overlaps(w.m_address, t)) {
+            if (PatchesOverlap(w.m_address, t)) {
                 return debug_code::kSlotOverlap;
             }
         }
@@ -241,13 +294,29 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
     }
     m_maxSp = maxSp;
     m_targetReason = reason;
+    m_runStep = StepKind::kOver;
     m_running = true;
     return 1;
 }
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
+    std::optional<StopEvent> stop = TakeBreakReport();
+    if (stop && m_stepper && m_stepper->Active()) {
+        if (stop->m_reason == StopReason::kStep && stop->m_error >= 0) {
+            return ResumeLineStep(*stop);
+        }
+        m_stepper->Cancel(); // a user breakpoint or Stop came first
+    }
+    if (stop && stop->m_reason == StopReason::kStep) {
+        stop->m_step = m_runStep;
+    }
+    return stop;
+}
+
+std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
     std::uint16_t pc = 0;
     if (m_target.ReadBreakReport(pc) != 1) {
+        NoteLostBoard();
         return std::nullopt;
     }
     m_running = false;
@@ -290,10 +359,15 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
 
 void CDebugEngine::NoteStop(StopReason, std::uint16_t pc) {
     m_running = false;
+    m_freeRunning = false;
+    if (m_stepper) {
+        m_stepper->Cancel();
+    }
     BeginStop(pc);
 }
 
 void CDebugEngine::BeginStop(std::uint16_t pc) {
+    m_freeRunning = false;
     m_previous = std::move(m_current);
     m_current = StopState{};
     m_current.m_pc = pc;
@@ -320,7 +394,9 @@ LinkResult CDebugEngine::LiftTemporaries() {
         }
     }
     m_temporaries = std::move(kept);
-    return first;
+    // Code that a failed planting left patched is put right at the stop too.
+    const LinkResult settled = m_repair.Settle(ProgramOnBoard());
+    return first > 0 ? settled : first;
 }
 
 int CDebugEngine::SlotOf(std::uint16_t address) const {
@@ -366,13 +442,20 @@ LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     if (HasBreakpoint(address)) {
         return static_cast<LinkResult>(SlotOf(address));
     }
-    // Two patches sharing a byte would corrupt the code when they are lifted.
-    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
-        if (Overlaps(m_target.BreakpointTable().Address(i), address)) {
+    if (const LinkResult r = CheckClearance(address); r < 0) {
+        return r;
+    }
+    return m_repair.Plant(address, ProgramOnBoard());
+}
+
+LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
+    const CBreakpointTable& table = m_target.BreakpointTable();
+    for (int i = 0; i < table.Count(); ++i) {
+        if (PatchesOverlap(table.Address(i), address)) {
             return debug_code::kTooClose;
         }
     }
-    return m_repair.Plant(address, ProgramOnBoard());
+    return 1;
 }
 
 LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
@@ -403,6 +486,24 @@ LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses
     }
     for (const std::uint16_t a : addresses) {
         const LinkResult r = AddBreakpoint(a);
+        if (r < 0) {
+            return r;
+        }
+    }
+    return 1;
+}
+
+LinkResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    LinkResult r = m_target.RemoveAllBreakpoints();
+    if (r < 0) {
+        return r;
+    }
+    m_temporaries.clear();
+    for (const std::uint16_t a : addresses) {
+        r = AddBreakpoint(a);
         if (r < 0) {
             return r;
         }

@@ -2,7 +2,9 @@
 
 #include "debug/breakpoint_repair.h"
 #include "debug/debug_target.h"
+#include "debug/line_stepper.h"
 #include "debug/program_image.h"
+#include "debug/source_session.h"
 #include "debug/step_control.h"
 #include "debug/stop_event.h"
 #include "debug/stop_state.h"
@@ -14,6 +16,7 @@
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -61,6 +64,11 @@ public:
     /// The one-time note of the last LoadProgram about its symbols, empty when they were read
     /// ("Keine Symbole: ..." when the session has no names).
     const std::string& SymbolNote() const { return m_symbolNote; }
+    /// The source lines of the program (from the debug file beside it), and the note of the
+    /// last LoadProgram about them (empty when all is well).
+    CSourceSession& Source() { return m_source; }
+    const CSourceSession& Source() const { return m_source; }
+    const std::string& SourceNote() const { return m_sourceNote; }
     /// Replaces the controller's SFR and bit names (kinds kSfr and kSfrBit), as the chosen
     /// controller type's definition file has them.
     void SetControllerNames(const std::vector<Symbol>& names);
@@ -68,6 +76,28 @@ public:
     // Execution. pc is the address the program goes on at (the front end's PC).
 
     bool IsRunning() const { return m_running; }
+    /// True after a start without debugging until the monitor answers again: the board does
+    /// not hear the line then.
+    bool IsFreeRunning() const { return m_freeRunning; }
+    /// True once after a command found the monitor answering after a start without
+    /// debugging: the board was reset, so the session is that of a freshly connected board
+    /// (nothing downloaded, nothing planted, stopped).
+    bool TakeBoardReset();
+
+    // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
+
+    LinkResult OpenPort(int port, int baudIndex);
+    bool IsOpen() const { return m_target.IsOpen(); }
+    LinkResult SendByte(int value);
+    LinkResult ReceiveByte();
+    LinkResult Probe();
+    LinkResult TestRam(std::uint16_t& faultAddress);
+    LinkResult QueryRamSize(std::uint16_t& size);
+    LinkResult TestLevelConverter();
+    /// True once after OnBreakReport found that the board went away under a running program
+    /// (the line failed and the target stopped listening): the session stands as after a
+    /// failed command then, stopped, the temporaries forgotten.
+    bool TakeLostBoard();
     /// The link's Continue. Returns its result; the program runs on success.
     LinkResult Continue(std::uint16_t pc);
     /// The link's Restart / StartPlain, with the same results.
@@ -100,6 +130,23 @@ public:
     std::optional<StopEvent> OnBreakReport();
     /// Records a stop the front end learnt of on its own (its refresh command).
     void NoteStop(StopReason reason, std::uint16_t pc);
+    /// The PC the next command goes on at, as the user set it (the status window).
+    void SetPc(std::uint16_t pc) { m_current.m_pc = pc; }
+
+    // Source level (debug_engine_source.cpp).
+
+    /// A line step of kind from pc. Returns 1 with stop filled when it has ended, 1 with stop
+    /// empty while the program runs through a call (OnBreakReport brings the end), or a
+    /// failure: the link's code, or debug_code::kLineStepFailed (LineStepNote says why).
+    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc,
+                        std::optional<StopEvent>& stop);
+    bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
+    /// Why the last line step failed, empty if it did not.
+    const std::string& LineStepNote() const { return m_lineStepNote; }
+    /// Plants or lifts the breakpoint of a source line (its first address), under the rules
+    /// of AddBreakpoint. Returns as ToggleBreakpoint, or debug_code::kNoLineCode with the
+    /// reason in error.
+    LinkResult ToggleLineBreakpoint(const std::string& file, int line, std::string& error);
 
     // Breakpoints: the link's table without the temporaries.
 
@@ -115,6 +162,9 @@ public:
     /// Makes the planted set equal to addresses with as little traffic as possible: lifts
     /// what is not wanted, plants what is missing. Returns 1 or the first failure.
     LinkResult SetBreakpoints(std::span<const std::uint16_t> addresses);
+    /// The breakpoint dialog's OK: lifts every breakpoint in table order, then plants
+    /// addresses in their order. Returns 1, or the first failure (the rest is not planted).
+    LinkResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
 
@@ -173,6 +223,16 @@ private:
     };
 
     void BeginStop(std::uint16_t pc);
+    void NoteLostBoard();
+    /// A command found the monitor answering: see TakeBoardReset.
+    void NoteMonitorAnswered();
+    /// The stop the target reported, before a line step under way sees it.
+    std::optional<StopEvent> TakeBreakReport();
+    /// A line step's run through a call ended at stop: the step goes on or ends.
+    std::optional<StopEvent> ResumeLineStep(const StopEvent& stop);
+    StopEvent LineStepStop(CLineStepper::Outcome outcome, std::uint16_t pc);
+    /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address.
+    LinkResult CheckClearance(std::uint16_t address) const;
     void ForgetStop();
     LinkResult LiftTemporaries();
     int SlotOf(std::uint16_t address) const;
@@ -190,7 +250,17 @@ private:
     CSymbolTable m_symbols;
     std::string m_symbolNote;
 
+    CSourceSession m_source;
+    std::string m_sourceNote;
+    std::unique_ptr<CLineStepper> m_stepper;
+    CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
+    std::string m_lineStepNote;
+
     bool m_running = false;
+    bool m_freeRunning = false;
+    bool m_lostBoard = false;
+    bool m_boardReset = false;
+    StepKind m_runStep = StepKind::kOver;
     std::vector<Temporary> m_temporaries;
     std::optional<std::uint8_t> m_maxSp;
     StopReason m_targetReason = StopReason::kTarget;

@@ -16,6 +16,10 @@ std::string DebugErrorText(LinkResult code) {
         return "Kein Breakpoint an dieser Adresse";
     case debug_code::kTooClose:
         return "Breakpoints müssen sich um 3 Bytes unterscheiden";
+    case debug_code::kLineStepFailed:
+        return "Zeilenschritt nicht möglich";
+    case debug_code::kNoLineCode:
+        return "Diese Zeile hat keinen Code";
     case debug_code::kNotSupported:
         return "Das kann dieses Ziel nicht";
     case debug_code::kNoReturnAddress:

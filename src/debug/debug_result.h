@@ -13,6 +13,8 @@ inline constexpr LinkResult kUnknownSymbol = -23;   // no symbol and no hex addr
 inline constexpr LinkResult kNoBreakpoint = -24;    // none planted at that address
 inline constexpr LinkResult kTooClose = -25;        // within 2 bytes of a planted breakpoint
 inline constexpr LinkResult kNotSupported = -26;    // the target has no such operation
+inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the stepper says why)
+inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
 } // namespace debug_code
 

@@ -41,6 +41,9 @@ public:
     virtual int ReportFd() const = 0;
     /// Stops telling the observer of the last run, start or continue about reports.
     virtual void DisableRxNotify() = 0;
+    /// True once the line failed while a report was awaited (the board went away under the
+    /// program), until the next start, continue or open.
+    virtual bool LineFailed() const = 0;
     /// Who hears of waits of a second or more (may be null).
     virtual void SetBusyObserver(LinkBusyObserver* observer) = 0;
 

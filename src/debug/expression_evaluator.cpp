@@ -1,8 +1,11 @@
 #include "debug/expression_evaluator.h"
 
+#include "debug/value_arithmetic.h"
 #include "debug/value_format.h"
 
 #include <cctype>
+#include <cstring>
+#include <optional>
 
 namespace {
 
@@ -39,7 +42,7 @@ public:
         : m_access(access), m_text(text), m_error(error) {}
 
     bool Whole(DebugValue& out) {
-        if (!Unary(out, 0)) {
+        if (!Binary(out, 0, 1)) {
             return false;
         }
         Skip();
@@ -87,7 +90,235 @@ private:
             }
             return true;
         }
+        if (Eat("&")) {
+            DebugValue inner;
+            if (!Unary(inner, depth + 1)) {
+                return false;
+            }
+            std::string why;
+            if (!CValueArithmetic::AddressOf(inner, out, why)) {
+                return Fail("&: " + why);
+            }
+            return true;
+        }
+        if (CdbType type; m_pos < m_text.size() && m_text[m_pos] == '(' && CastType(type)) {
+            DebugValue inner;
+            if (!Unary(inner, depth + 1)) {
+                return false;
+            }
+            double real = 0;
+            std::int64_t integer = 0;
+            bool isFloat = false;
+            std::string why;
+            if (!Operand(inner, real, integer, isFloat)) {
+                return false;
+            }
+            if (!CValueArithmetic::Cast(type, isFloat, real, integer, out, why)) {
+                return Fail(why);
+            }
+            return true;
+        }
+        for (const char* op : {"-", "!", "~"}) {
+            if (Eat(op)) {
+                DebugValue inner;
+                if (!Unary(inner, depth + 1)) {
+                    return false;
+                }
+                return Apply(op, Zero(), inner, out);
+            }
+        }
         return Postfix(out, depth);
+    }
+
+    // A type name in parentheses at the position (after Skip), taken with them; false with
+    // the position unchanged where the parentheses hold anything else.
+    bool CastType(CdbType& type) {
+        std::size_t at = m_pos + 1;
+        if (!CValueArithmetic::ParseTypeName(m_text, at, type)) {
+            return false;
+        }
+        const std::size_t keep = m_pos;
+        m_pos = at;
+        if (!Eat(")")) {
+            m_pos = keep;
+            return false;
+        }
+        type = m_access.Sized(type);
+        return true;
+    }
+
+    // The binary operators of C by precedence, loosest first; a longer token before its
+    // prefix ("<<" before "<", "&&" before "&").
+    struct Operator {
+        const char* token;
+        int precedence;
+    };
+    static constexpr Operator kOperators[] = {{"||", 1}, {"&&", 2}, {"==", 6}, {"!=", 6}, {"<<", 8},
+                                              {">>", 8}, {"<=", 7}, {">=", 7}, {"<", 7},  {">", 7},
+                                              {"|", 3},  {"^", 4},  {"&", 5},  {"+", 9},  {"-", 9},
+                                              {"*", 10}, {"/", 10}, {"%", 10}};
+
+    const Operator* PeekOperator() {
+        Skip();
+        for (const Operator& op : kOperators) {
+            const std::string_view token(op.token);
+            if (m_text.substr(m_pos, token.size()) == token) {
+                // "->" is a member access, not a minus.
+                if (token == "-" && m_text.substr(m_pos, 2) == "->") {
+                    return nullptr;
+                }
+                return &op;
+            }
+        }
+        return nullptr;
+    }
+
+    // Precedence climbing over the unary expressions.
+    bool Binary(DebugValue& out, int depth, int minPrecedence) {
+        if (depth > kMaxDepth) {
+            return Fail("Ausdruck zu tief geschachtelt");
+        }
+        if (!Unary(out, depth + 1)) {
+            return false;
+        }
+        for (const Operator* op;
+             (op = PeekOperator()) != nullptr && op->precedence >= minPrecedence;) {
+            m_pos += std::string_view(op->token).size();
+            DebugValue right;
+            if (!Binary(right, depth + 1, op->precedence + 1)) {
+                return false;
+            }
+            DebugValue left = out;
+            if (!Apply(op->token, left, right, out)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    static DebugValue Zero() {
+        DebugValue zero;
+        zero.type = Unsigned(1);
+        zero.place.kind = ValuePlace::Kind::Constant;
+        return zero;
+    }
+
+    bool Operand(const DebugValue& v, double& real, std::int64_t& integer, bool& isFloat) {
+        if (!v.type.IsScalar()) {
+            return Fail("Rechnen geht nur mit Zahlen");
+        }
+        std::vector<std::uint8_t> bytes;
+        std::string why;
+        if (m_access.Read(v, bytes, why) != 1) {
+            return Fail(why);
+        }
+        isFloat = v.type.IsFloat();
+        if (isFloat) {
+            if (bytes.size() != sizeof(float)) {
+                return Fail("Gleitkommazahl ohne 4 Bytes");
+            }
+            float f = 0;
+            std::memcpy(&f, bytes.data(), sizeof f);
+            real = f;
+            return true;
+        }
+        integer = CValueFormat::Integer(v.type, bytes);
+        real = static_cast<double>(integer);
+        return true;
+    }
+
+    // A binary operator (a unary one as 0 op x) on two scalars; the result is a constant:
+    // 0 or 1 of a comparison, a float where either side is one, else a 32-bit integer.
+    bool Apply(std::string_view op, const DebugValue& left, const DebugValue& right,
+               DebugValue& out) {
+        double a = 0;
+        double b = 0;
+        std::int64_t x = 0;
+        std::int64_t y = 0;
+        bool leftFloat = false;
+        bool rightFloat = false;
+        if (!Operand(left, a, x, leftFloat) || !Operand(right, b, y, rightFloat)) {
+            return false;
+        }
+        const bool real = leftFloat || rightFloat;
+        std::optional<bool> truth;
+        if (op == "==") {
+            truth = real ? a == b : x == y;
+        } else if (op == "!=") {
+            truth = real ? a != b : x != y;
+        } else if (op == "<") {
+            truth = real ? a < b : x < y;
+        } else if (op == "<=") {
+            truth = real ? a <= b : x <= y;
+        } else if (op == ">") {
+            truth = real ? a > b : x > y;
+        } else if (op == ">=") {
+            truth = real ? a >= b : x >= y;
+        } else if (op == "&&") {
+            truth = (real ? a != 0 : x != 0) && (real ? b != 0 : y != 0);
+        } else if (op == "||") {
+            truth = (real ? a != 0 : x != 0) || (real ? b != 0 : y != 0);
+        } else if (op == "!") {
+            truth = real ? b == 0 : y == 0;
+        }
+        out = Zero();
+        if (truth) {
+            out.type = Unsigned(1);
+            out.place.constant = *truth ? 1 : 0;
+            return true;
+        }
+        if (real) {
+            double r = 0;
+            if (op == "+") {
+                r = a + b;
+            } else if (op == "-") {
+                r = a - b;
+            } else if (op == "*") {
+                r = a * b;
+            } else if (op == "/") {
+                if (b == 0) {
+                    return Fail("Division durch null");
+                }
+                r = a / b;
+            } else {
+                return Fail(std::string(op) + " geht nicht mit Gleitkommazahlen");
+            }
+            out.type.base = CdbType::Base::Float;
+            out.type.size = 4;
+            const float f = static_cast<float>(r);
+            std::memcpy(&out.place.constant, &f, sizeof f);
+            return true;
+        }
+        std::int64_t r = 0;
+        if (op == "+") {
+            r = x + y;
+        } else if (op == "-") {
+            r = x - y;
+        } else if (op == "*") {
+            r = x * y;
+        } else if (op == "/" || op == "%") {
+            if (y == 0) {
+                return Fail("Division durch null");
+            }
+            r = op == "/" ? x / y : x % y;
+        } else if (op == "&") {
+            r = x & y;
+        } else if (op == "|") {
+            r = x | y;
+        } else if (op == "^") {
+            r = x ^ y;
+        } else if (op == "~") {
+            r = ~y;
+        } else if (op == "<<" || op == ">>") {
+            if (y < 0 || y > 31) {
+                return Fail("Verschiebung um " + std::to_string(y) + " Bits geht nicht");
+            }
+            r = op == "<<" ? x << y : x >> y;
+        }
+        out.type = Unsigned(4);
+        out.type.isUnsigned = r >= 0;
+        out.place.constant = static_cast<std::uint32_t>(r);
+        return true;
     }
 
     bool Postfix(DebugValue& out, int depth) {
@@ -98,7 +329,7 @@ private:
             std::string why;
             if (Eat("[")) {
                 DebugValue index;
-                if (!Unary(index, depth + 1) || !Eat("]")) {
+                if (!Binary(index, depth + 1, 1) || !Eat("]")) {
                     return Fail("] fehlt");
                 }
                 std::int64_t i = 0;
@@ -166,7 +397,7 @@ private:
     bool Primary(DebugValue& out, int depth) {
         Skip();
         if (Eat("(")) {
-            if (!Unary(out, depth + 1) || !Eat(")")) {
+            if (!Binary(out, depth + 1, 1) || !Eat(")")) {
                 return Fail(") fehlt");
             }
             return true;

@@ -32,6 +32,10 @@ void CMonitorTarget::DisableRxNotify() {
     m_link.DisableRxNotify();
 }
 
+bool CMonitorTarget::LineFailed() const {
+    return m_link.ReportLineFailed();
+}
+
 void CMonitorTarget::SetBusyObserver(LinkBusyObserver* observer) {
     m_link.SetBusyObserver(observer);
 }

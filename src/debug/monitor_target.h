@@ -21,6 +21,7 @@ public:
     LinkResult ReceiveByte() override;
     int ReportFd() const override;
     void DisableRxNotify() override;
+    bool LineFailed() const override;
     void SetBusyObserver(LinkBusyObserver* observer) override;
 
     LinkResult Probe() override;

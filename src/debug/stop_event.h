@@ -3,6 +3,7 @@
 #include "link/link_result.h"
 
 #include <cstdint>
+#include <string>
 
 /// Why the user program stopped, as a front end reports it.
 enum class StopReason : std::uint8_t {
@@ -13,11 +14,31 @@ enum class StopReason : std::uint8_t {
     kTarget,     ///< a run to an address reached it
 };
 
+/// Which step ended with a stop of reason kStep, so that the front ends can name it.
+enum class StepKind : std::uint8_t {
+    kInstruction, ///< one instruction
+    kOver,        ///< an instruction, a call run through
+    kOut,         ///< to the return address of the routine
+    kLine,        ///< a source line, into called functions
+    kLineOver,    ///< a source line, calls run through
+    kLineOut,     ///< to the calling line
+};
+
 /// One stop of the user program.
 struct StopEvent {
+    StopEvent() = default;
+    StopEvent(StopReason reason, std::uint16_t pc, LinkResult error)
+        : m_reason(reason), m_pc(pc), m_error(error) {}
+
     StopReason m_reason = StopReason::kStep;
     std::uint16_t m_pc = 0;
     /// 1, or the first negative result met after the stop itself (lifting a temporary
     /// breakpoint, reading SP): the program has stopped all the same.
     LinkResult m_error = 1;
+    StepKind m_step = StepKind::kInstruction;
+    /// False when a step out of a function stopped inside the caller's line, whose rest has
+    /// not run yet.
+    bool m_atLineStart = true;
+    /// A line step's note: why it failed or where it gave up (German, empty when none).
+    std::string m_note;
 };

@@ -13,5 +13,6 @@ struct VariableNode {
     std::string value;
     bool expandable = false;
     bool editable = false;
+    bool changed = false; // another value at the previous stop
     DebugValue object;
 };

@@ -1,6 +1,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 
 #include "files/baud_setting.h"
@@ -163,6 +164,9 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_WATCH_MEMORY_WINDOW, "Spei&cherfenster",
                 "Fenster mit Speicherinhalten in Hex und ASCII öffnen (auch mehrere)", kNoKey,
                 &CMainFrame::OnWatchMemoryWindow),
+        Command(ID_WATCH_EXPRESSIONS, "&Beobachten",
+                "Fenster mit beobachteten C-Ausdrücken und ihren Werten öffnen", kNoKey,
+                &CMainFrame::OnWatchExpressions),
         Menu("&Einstellungen"),
         Command(ID_SETTINGS_PORT, "&Schnittstelle",
                 "Parameter der seriellen Schnittstelle einstellen", kNoKey,
@@ -193,7 +197,14 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Separator(),
         Command(ID_TEST_LEVEL_CONVERTER, "&Pegelwandler", "Pegelwandler prüfen", kNoKey,
                 &CMainFrame::OnTestLevelConverter),
+        Menu("&Fenster"),
+        Command(ID_WINDOW_CASCADE, "Über&lappend", "Fenster überlappend anordnen", kNoKey,
+                &CMainFrame::OnWindowCascade),
+        Command(ID_WINDOW_TILE, "&Nebeneinander", "Fenster nebeneinander anordnen", kNoKey,
+                &CMainFrame::OnWindowTile),
         Menu("&Hilfe"),
+        Command(ID_HELP_INDEX, "&Hilfe...           F1", "Die Hilfe zu Zandrel anzeigen",
+                Key(Qt::Key_F1), &CMainFrame::OnHelpIndex),
         Command(ID_APP_ABOUT, "Inf&o...", "Über Zandrel", kNoKey, &CMainFrame::OnAppAbout),
     };
     return kTable;
@@ -252,7 +263,7 @@ void CMainFrame::LoadConfig() {
     m_controllerType = record.m_controllerType;
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
-    m_link->OpenPort(m_port, m_baudIndex);
+    m_engine->OpenPort(m_port, m_baudIndex);
 }
 
 void CMainFrame::SaveConfig() {
@@ -278,6 +289,7 @@ void CMainFrame::OnCreate() {
     setCentralWidget(m_mdiArea);
     CreateActions();
     CreateMenus();
+    AttachWindowList();
     CreateToolBars();
     CreateStatusBar();
     CreateAccelerators();
@@ -470,15 +482,11 @@ long CMainFrame::SendMessage(unsigned message) {
 }
 
 int CMainFrame::ShowLinkError(LinkResult code) {
-    const std::string_view text = LinkErrorText(code);
-    if (text.empty()) {
-        return ShowMessageBox(this,
-                              QString::fromUtf8(kInternalErrorText.data(),
-                                                static_cast<qsizetype>(kInternalErrorText.size())),
-                              QStringLiteral("Fehler"), BoxIcon::None);
-    }
-    return ShowMessageBox(this, QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())),
-                          QStringLiteral("Fehler"), BoxIcon::Stop);
+    // The link's and the engine's codes have their text; anything else is an internal error.
+    const std::string text = DebugErrorText(code);
+    const bool known = text != kInternalErrorText;
+    return ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Fehler"),
+                          known ? BoxIcon::Stop : BoxIcon::None);
 }
 
 void CMainFrame::OnBusyBegin() {

@@ -24,6 +24,8 @@ class CDisasmWnd;
 struct StopEvent;
 class CMemoryDlg;
 class CMemoryViews;
+class CHelpWnd;
+class CWindowMenu;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
@@ -90,9 +92,13 @@ public:
     /// Returns 0.
     long SendMessage(unsigned message);
 
-    /// Shows the message of a link result: codes -10..-1 with the stop icon, any other value
-    /// as the internal error. Caption "Fehler". Returns the box's answer.
+    /// Shows the message of a link or engine result with the stop icon (DebugErrorText), any
+    /// other value as the internal error. Caption "Fehler". Returns the box's answer.
     int ShowLinkError(LinkResult code);
+
+    /// After a command that reached the monitor: a board reset after a start without
+    /// debugging gives the state of a freshly connected board, and the status line says so.
+    void TakeBoardReset();
 
     /// Recomputes the enabled and checked state of every command; run after each command,
     /// each state change and before a menu opens.
@@ -122,6 +128,10 @@ public:
     /// The settings beside zandrel.cfg, read and written with it.
     CSettingsStore& Settings() { return m_settings; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
+    /// The engine's run state: 1 while the program runs (also after a start without
+    /// debugging), 1 for FreeRunning only after such a start until the monitor answers again.
+    std::int16_t Running() const;
+    std::int16_t FreeRunning() const;
 
     // LinkBusyObserver: the wait cursor while the link waits a second or more, repainting
     // meanwhile, and Escape to end a download.
@@ -175,8 +185,6 @@ private:
     bool IsDebugCommandEnabled(int id) const;
     /// A stop the engine reported: status line, PC, views, state.
     void TakeStop(const StopEvent& stop);
-    /// A link or engine failure with its German text, caption "Fehler".
-    void ShowDebugError(LinkResult code);
     /// Re-reads the disassembly window around top (or around the PC when it is not shown).
     void RefreshDisassembly();
     void ShowDisassemblyAt(std::uint16_t top);
@@ -199,13 +207,12 @@ private:
     void OnWatchSource();
     void OnWatchVariables();
     void OnWatchCallStack();
+    void OnWatchExpressions();
     void OnProgramLineStep();
     void OnProgramLineOver();
     void OnProgramLineOut();
     /// Starts a line step of kind (a CLineStepper::Kind) at the PC.
     void LineStep(int kind);
-    /// What a line step's begin or resumption came to: a stop to show, a run, a failure.
-    void TakeLineStep(int outcome, std::uint16_t pc);
     /// The source window's breakpoint marks after a change elsewhere.
     void ShowSourceBreakpoints();
     /// Whether a command of source-level debugging can run now.
@@ -226,6 +233,12 @@ private:
     void OnTestReceiveByte();
     void OnTestLevelConverter();
 
+    // Menu "&Fenster" and the help (main_frame_windows.cpp).
+    /// The list of open windows at the end of "&Fenster".
+    void AttachWindowList();
+    void OnWindowCascade();
+    void OnWindowTile();
+    void OnHelpIndex();
     // Menu "&Hilfe" (main_frame.cpp).
     void OnAppAbout();
 
@@ -281,6 +294,8 @@ public:
     CStatusWnd* m_statusWnd = nullptr;
     CMemoryDlg* m_memoryDlg = nullptr;
     CMemoryViews* m_memoryViews = nullptr; // made with the first memory window
+    CWindowMenu* m_windowMenu = nullptr;
+    QPointer<CHelpWnd> m_helpWnd;
     WndRect m_statusWndRect;
     WndRect m_sfrWndRect;
     std::uint16_t m_pc = 0x8000;
@@ -288,8 +303,6 @@ public:
     std::int16_t m_controllerType = 1;
     std::int16_t m_fileOpened = 0;
     std::int16_t m_downloaded = 0;
-    std::int16_t m_running = 0;
-    std::int16_t m_freeRunning = 0;
     SfrTable m_sfrTable{};
     // Where the configuration lives when the program directory is not for it (an installed
     // or unwritable one); empty otherwise.

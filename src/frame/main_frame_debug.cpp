@@ -25,10 +25,27 @@ QString Text(const char* utf8) {
     return QString::fromUtf8(utf8);
 }
 
-const char* StopText(StopReason reason) {
-    switch (reason) {
-    case StopReason::kStep:
+const char* StepText(const StopEvent& stop) {
+    switch (stop.m_step) {
+    case StepKind::kOut:
+        return "Rücksprung beendet";
+    case StepKind::kLine:
+    case StepKind::kLineOver:
+        return "Zeilenschritt beendet";
+    case StepKind::kLineOut:
+        // Back at the return address, the rest of the calling line has not run yet.
+        return stop.m_atLineStart ? "Funktion verlassen" : "Aufrufende Zeile nicht beendet";
+    case StepKind::kInstruction:
+        return "Single-Step";
+    default:
         return "Prozedurschritt beendet";
+    }
+}
+
+const char* StopText(const StopEvent& stop) {
+    switch (stop.m_reason) {
+    case StopReason::kStep:
+        return StepText(stop);
     case StopReason::kTarget:
         return "Programm am Cursor angehalten"; // fits the status window's width
     case StopReason::kPause:
@@ -50,7 +67,7 @@ CDisasmWnd* CMainFrame::DisasmWnd() const {
 }
 
 bool CMainFrame::IsDebugCommandEnabled(int id) const {
-    const bool stopped = m_downloaded != 0 && m_running == 0;
+    const bool stopped = m_downloaded != 0 && !m_engine->IsRunning();
     switch (id) {
     case ID_PROGRAM_STEP_OVER:
     case ID_PROGRAM_STEP_OUT:
@@ -62,26 +79,21 @@ bool CMainFrame::IsDebugCommandEnabled(int id) const {
     }
 }
 
-void CMainFrame::ShowDebugError(LinkResult code) {
-    if (!LinkErrorText(code).empty()) {
-        ShowLinkError(code);
-        return;
-    }
-    ShowMessageBox(this, QString::fromStdString(DebugErrorText(code)), Text("Fehler"),
-                   BoxIcon::Stop);
-}
-
 void CMainFrame::TakeStop(const StopEvent& stop) {
-    SetStatusLine(StopText(stop.m_reason));
+    SetStatusLine(StopText(stop));
     m_pc = stop.m_pc;
     if (m_statusWndOpen != 0) {
         m_statusWnd->SetPC(m_pc);
     }
     RefreshViews();
-    m_running = 0;
-    m_freeRunning = 0;
-    if (stop.m_error < 0) {
-        ShowDebugError(stop.m_error);
+    if (stop.m_error == debug_code::kLineStepFailed && !stop.m_note.empty()) {
+        ShowMessageBox(this, QString::fromStdString(stop.m_note), QStringLiteral("Fehler"),
+                       BoxIcon::Exclamation);
+    } else if (stop.m_error < 0) {
+        ShowLinkError(stop.m_error);
+    } else if (!stop.m_note.empty()) {
+        ShowMessageBox(this, QString::fromStdString(stop.m_note),
+                       QStringLiteral("Zeilenschritt"), BoxIcon::Information);
     }
 }
 
@@ -92,7 +104,7 @@ void CMainFrame::OnProgramStepOver() {
     std::optional<StopEvent> stop;
     const LinkResult r = m_engine->StepOver(m_pc, stop);
     if (r < 0) {
-        ShowDebugError(r);
+        ShowLinkError(r);
         return;
     }
     if (stop) {
@@ -106,7 +118,6 @@ void CMainFrame::OnProgramStepOver() {
         return;
     }
     SetStatusLine("Programm läuft");
-    m_running = 1;
 }
 
 void CMainFrame::OnProgramStepOut() {
@@ -115,11 +126,10 @@ void CMainFrame::OnProgramStepOut() {
     }
     const LinkResult r = m_engine->StepOut(m_pc);
     if (r < 0) {
-        ShowDebugError(r);
+        ShowLinkError(r);
         return;
     }
     SetStatusLine("Programm läuft");
-    m_running = 1;
 }
 
 void CMainFrame::OnProgramRunToCursor() {
@@ -131,11 +141,10 @@ void CMainFrame::OnProgramRunToCursor() {
     }
     const LinkResult r = m_engine->RunToAddress(m_pc, *m_disasmWnd->SelectedAddress());
     if (r < 0) {
-        ShowDebugError(r);
+        ShowLinkError(r);
         return;
     }
     SetStatusLine("Programm läuft");
-    m_running = 1;
 }
 
 void CMainFrame::OnWatchDisassembly() {
@@ -213,7 +222,7 @@ void CMainFrame::ScrollDisassembly(int lines) {
 }
 
 void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
-    if (m_downloaded == 0 || m_running != 0) {
+    if (m_downloaded == 0 || m_engine->IsRunning()) {
         // Breakpoints go into the downloaded program, and only while it stands still.
         m_statusBar->showMessage(Text("Breakpoints erst nach dem Download und bei angehaltenem "
                                       "Programm"));
@@ -221,7 +230,7 @@ void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
     }
     const LinkResult r = m_engine->ToggleBreakpoint(address);
     if (r < 0) {
-        ShowDebugError(r);
+        ShowLinkError(r);
     }
     if (m_disasmWnd) {
         ShowDisassemblyAt(m_disasmWnd->Top());

@@ -38,19 +38,38 @@ QString Text(const char* utf8) {
 bool CMainFrame::IsProgramCommandEnabled(int id) const {
     switch (id) {
     case ID_FILE_DOWNLOAD:
-        return m_fileOpened != 0 && m_running == 0;
+        return m_fileOpened != 0 && !m_engine->IsRunning();
     case ID_PROGRAM_RUN:
     case ID_PROGRAM_RESTART:
     case ID_PROGRAM_CONTINUE:
     case ID_PROGRAM_STEP:
     case ID_PROGRAM_BREAKPOINTS:
-        return m_downloaded != 0 && m_running == 0;
+        return m_downloaded != 0 && !m_engine->IsRunning();
     case ID_PROGRAM_STOP:
         // After a start without debugging the board is deaf; refresh is the way back.
-        return m_running != 0 && m_freeRunning == 0;
+        return m_engine->IsRunning() && !m_engine->IsFreeRunning();
     default:
         return IsDebugCommandEnabled(id);
     }
+}
+
+std::int16_t CMainFrame::Running() const {
+    return m_engine->IsRunning() ? 1 : 0;
+}
+
+std::int16_t CMainFrame::FreeRunning() const {
+    return m_engine->IsFreeRunning() ? 1 : 0;
+}
+
+void CMainFrame::TakeBoardReset() {
+    if (!m_engine->TakeBoardReset()) {
+        return;
+    }
+    m_downloaded = 0;
+    m_pc = kStartPc;
+    SetStatusLine("Zielsystem neu gestartet");
+    ShowPc();
+    UpdateCommands();
 }
 
 RxNotifyObserver* CMainFrame::CommObserver() {
@@ -126,7 +145,7 @@ void CMainFrame::OnFileOpen() {
         m_statusWnd->SetFileSize(static_cast<std::int32_t>(total));
         m_statusWnd->SetStatusText(Text("Objektdatei geöffnet"));
         m_statusWnd->SetPC(m_pc);
-        SourceViews().ProgramOpened(m_objectPath);
+        SourceViews().ProgramOpened();
         RefreshViews();
         m_fileOpened = 1;
         m_downloaded = 0;
@@ -182,8 +201,6 @@ void CMainFrame::OnProgramRun() {
         return;
     }
     SetStatusLine("Programm gestartet");
-    m_running = 1;
-    m_freeRunning = 1;
 }
 
 void CMainFrame::OnProgramRestart() {
@@ -193,7 +210,6 @@ void CMainFrame::OnProgramRestart() {
         return;
     }
     SetStatusLine("Programm läuft");
-    m_running = 1;
 }
 
 void CMainFrame::OnProgramStop() {
@@ -203,14 +219,13 @@ void CMainFrame::OnProgramStop() {
         ShowLinkError(r);
         return;
     }
-    m_running = 0;
     m_pc = stop.m_pc;
     SetStatusLine(m_link->StopMetBreakpoint() ? "Programm an Breakpoint angehalten"
                                               : "Programm angehalten");
     ShowPc();
     RefreshViews();
     if (stop.m_error < 0) {
-        ShowDebugError(stop.m_error); // a temporary breakpoint could not be lifted
+        ShowLinkError(stop.m_error); // a temporary breakpoint could not be lifted
     }
 }
 
@@ -222,7 +237,6 @@ void CMainFrame::OnProgramContinue() {
         return;
     }
     SetStatusLine("Programm läuft");
-    m_running = 1;
 }
 
 void CMainFrame::OnProgramStep() {
@@ -243,9 +257,9 @@ void CMainFrame::OnProgramBreakpoints() {
     CBreakpointDlg dialog(nullptr);
     BreakpointAddressList current;
     current.fill(kBreakpointListEnd);
-    const int count = m_link->GetBreakpointCount();
-    for (int i = 0; i < count && i < kMaxBreakpointAddresses; ++i) {
-        current[static_cast<std::size_t>(i)] = m_link->GetBreakpointAddress(i);
+    const std::vector<UserBreakpoint> planted = m_engine->Breakpoints();
+    for (std::size_t i = 0; i < planted.size() && i < kMaxBreakpointAddresses; ++i) {
+        current[i] = planted[i].m_address;
     }
     BreakpointAddressList edited;
     edited.fill(kBreakpointListEnd);
@@ -264,17 +278,12 @@ void CMainFrame::OnProgramBreakpoints() {
     if (dialog.DoModal() != IDOK) {
         return;
     }
-    LinkResult r = m_link->RemoveAllBreakpoints();
-    if (r < 0) {
-        ShowLinkError(r);
-        return;
-    }
+    std::vector<std::uint16_t> addresses;
     for (std::size_t i = 0; i < edited.size() && edited[i] != kBreakpointListEnd; ++i) {
-        r = m_link->SetBreakpoint(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
-        if (r < 0) {
-            ShowLinkError(r);
-            break;
-        }
+        addresses.push_back(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
+    }
+    if (const LinkResult r = m_engine->ReplaceBreakpoints(addresses); r < 0) {
+        ShowLinkError(r);
     }
     RefreshDisassembly();
     ShowSourceBreakpoints();
@@ -285,29 +294,15 @@ void CMainFrame::OnViewRefresh() {
     m_engine->NoteStop(StopReason::kPause, m_pc);
     RefreshViews();
     // The notification stays as it was: a program started under debugging may still report.
-    m_running = 0;
-    m_freeRunning = 0;
 }
 
 void CMainFrame::OnCommNotify() {
+    // A line step that runs through a call goes on inside the engine until it ends.
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
-    if (stop && m_sourceViews != nullptr && m_sourceViews->LineStepActive()) {
-        // A run through a call of a line step ended in its frame: the step goes on.
-        if (stop->m_reason == StopReason::kStep && stop->m_error >= 0) {
-            std::uint16_t pc = stop->m_pc;
-            TakeLineStep(static_cast<int>(m_sourceViews->ResumeLineStep(pc)), pc);
-            UpdateCommands();
-            return;
-        }
-        m_sourceViews->CancelLineStep(); // a user breakpoint or Stop came first
-    }
     if (!stop) {
-        // The line failed and the link stopped listening: the board that ran the program is
-        // gone. Back to the stopped state, as the refresh command gives it, so the next board
-        // takes a download at once.
-        if (m_running != 0 && m_commNotifier != nullptr && !m_commNotifier->IsWatching()) {
-            m_running = 0;
-            m_freeRunning = 0;
+        // The board that ran the program is gone: the engine stands as after a failed
+        // command, and the next board takes a download at once.
+        if (m_engine->TakeLostBoard()) {
             SetStatusLine("");
             UpdateCommands();
             ShowLinkError(link_code::kNoAnswer);

@@ -1,6 +1,8 @@
 // The "&Einstellungen" menu: serial port, object-file extension, controller type.
 #include "frame/main_frame.h"
 
+#include "debug/debug_engine.h"
+
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
 #include "link/target_link.h"
@@ -18,7 +20,7 @@ void CMainFrame::OnSettingsPort() {
     // A group left without a checked button gives index -1, which no port or rate accepts.
     const int port = dialog.m_portIndex + 1;
     const int baudIndex = dialog.m_baudIndex + 1;
-    if (m_link->OpenPort(port, baudIndex) == 1) {
+    if (m_engine->OpenPort(port, baudIndex) == 1) {
         m_port = static_cast<std::int16_t>(port);
         m_baudIndex = static_cast<std::int16_t>(baudIndex);
         return;

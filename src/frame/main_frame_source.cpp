@@ -3,6 +3,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/line_stepper.h"
 #include "debug/source_session.h"
 #include "frame/source_views.h"
@@ -12,7 +13,7 @@
 
 CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
-        m_sourceViews = new CSourceViews(*m_link, *m_engine, m_pc, m_running, m_mdiArea, this);
+        m_sourceViews = new CSourceViews(*m_engine, m_pc, m_mdiArea, this);
         connect(m_sourceViews, &CSourceViews::ValuesChanged, this, [this] { RefreshViews(); });
         connect(m_sourceViews, &CSourceViews::BreakpointsChanged, this,
                 [this] { RefreshDisassembly(); });
@@ -27,15 +28,19 @@ void CMainFrame::ShowSourceBreakpoints() {
 }
 
 void CMainFrame::OnWatchSource() {
-    SourceViews().OpenSource(m_running != 0);
+    SourceViews().OpenSource(m_engine->IsRunning());
+}
+
+void CMainFrame::OnWatchExpressions() {
+    SourceViews().OpenWatch(m_engine->IsRunning());
 }
 
 void CMainFrame::OnWatchVariables() {
-    SourceViews().OpenVariables(m_running != 0);
+    SourceViews().OpenVariables(m_engine->IsRunning());
 }
 
 void CMainFrame::OnWatchCallStack() {
-    SourceViews().OpenCallStack(m_running != 0);
+    SourceViews().OpenCallStack(m_engine->IsRunning());
 }
 
 bool CMainFrame::IsSourceCommandEnabled(int id) const {
@@ -43,7 +48,7 @@ bool CMainFrame::IsSourceCommandEnabled(int id) const {
     case ID_PROGRAM_LINE_STEP:
     case ID_PROGRAM_LINE_OVER:
     case ID_PROGRAM_LINE_OUT:
-        return m_downloaded != 0 && m_running == 0 && m_sourceViews != nullptr &&
+        return m_downloaded != 0 && !m_engine->IsRunning() && m_sourceViews != nullptr &&
                m_sourceViews->Session().HasLines();
     default:
         return true;
@@ -66,38 +71,25 @@ void CMainFrame::LineStep(int kind) {
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    std::uint16_t pc = m_pc;
-    const CLineStepper::Outcome o =
-        SourceViews().BeginLineStep(static_cast<CLineStepper::Kind>(kind), *m_engine, pc);
-    TakeLineStep(static_cast<int>(o), pc);
-}
-
-void CMainFrame::TakeLineStep(int outcome, std::uint16_t pc) {
-    switch (static_cast<CLineStepper::Outcome>(outcome)) {
-    case CLineStepper::Outcome::Running:
-        SetStatusLine("Programm läuft");
-        m_running = 1;
-        return;
-    case CLineStepper::Outcome::Stopped:
-        TakeStop(StopEvent{StopReason::kStep, pc, 1});
-        SetStatusLine("Zeilenschritt beendet");
-        if (!m_sourceViews->LineStepError().empty()) {
-            ShowMessageBox(this, QString::fromStdString(m_sourceViews->LineStepError()),
-                           QStringLiteral("Zeilenschritt"), BoxIcon::Information);
-        }
-        return;
-    case CLineStepper::Outcome::Failed: {
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->LineStep(static_cast<CLineStepper::Kind>(kind), m_pc, stop);
+    if (r < 0) {
         // Instructions already stepped count: the views show where the program stands.
-        TakeStop(StopEvent{StopReason::kStep, m_engine->Pc(), 1});
-        const LinkResult code =
-            m_sourceViews->LineStep() != nullptr ? m_sourceViews->LineStep()->LinkError() : 0;
-        if (code < 0) {
-            ShowDebugError(code);
-        } else {
-            ShowMessageBox(this, QString::fromStdString(m_sourceViews->LineStepError()),
+        StopEvent where;
+        where.m_pc = m_engine->Pc();
+        where.m_step = StepKind::kLine;
+        TakeStop(where);
+        if (r == debug_code::kLineStepFailed) {
+            ShowMessageBox(this, QString::fromStdString(m_engine->LineStepNote()),
                            QStringLiteral("Fehler"), BoxIcon::Exclamation);
+        } else {
+            ShowLinkError(r);
         }
         return;
     }
+    if (stop) {
+        TakeStop(*stop);
+        return;
     }
+    SetStatusLine("Programm läuft");
 }

@@ -3,7 +3,7 @@
 
 #include "dialogs/value_dlg.h"
 #include "files/number_text.h"
-#include "link/target_link.h"
+#include "debug/debug_engine.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
 #include "ui/message_boxes.h"
@@ -18,7 +18,8 @@ QString Hex(unsigned value, int digits) {
 
 // Both RAM commands overwrite the board's RAM: the board must answer and the user agree first.
 bool ReadyToOverwriteRam(CMainFrame& frame) {
-    const LinkResult r = frame.Link().Probe();
+    const LinkResult r = frame.Engine().Probe();
+    frame.TakeBoardReset();
     if (r < 0) {
         frame.ShowLinkError(r);
         return false;
@@ -30,7 +31,8 @@ bool ReadyToOverwriteRam(CMainFrame& frame) {
 } // namespace
 
 void CMainFrame::OnTestConnection() {
-    const LinkResult r = m_link->Probe();
+    const LinkResult r = m_engine->Probe();
+    TakeBoardReset();
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -44,7 +46,7 @@ void CMainFrame::OnTestRam() {
         return;
     }
     std::uint16_t faultAddress = 0;
-    const LinkResult r = m_link->TestRam(faultAddress);
+    const LinkResult r = m_engine->TestRam(faultAddress);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -62,7 +64,7 @@ void CMainFrame::OnTestRamSize() {
         return;
     }
     std::uint16_t size = 0;
-    const LinkResult r = m_link->QueryRamSize(size);
+    const LinkResult r = m_engine->QueryRamSize(size);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -82,19 +84,19 @@ void CMainFrame::OnTestSendByte() {
     const std::uint8_t value = dialog.GetValue();
     // Kept before sending, so the next run offers it even when sending fails.
     m_lastSentByte = value;
-    const LinkResult r = m_link->SendByte(value);
-    if (r == -2) {
+    const LinkResult r = m_engine->SendByte(value);
+    if (r == link_code::kNoByte) {
         ShowMessageBox(this, QStringLiteral("Zeichen kann nicht gesendet werden"), kErrorCaption,
                        BoxIcon::Stop);
-    } else if (r == -1) {
+    } else if (r == link_code::kLineClosed) {
         ShowMessageBox(this, QStringLiteral("Schnittstelle nicht initialisiert"), kErrorCaption,
                        BoxIcon::Stop);
     }
 }
 
 void CMainFrame::OnTestReceiveByte() {
-    const LinkResult r = m_link->ReceiveByte();
-    if (r == -2) {
+    const LinkResult r = m_engine->ReceiveByte();
+    if (r == link_code::kNoByte) {
         ShowMessageBox(this, QStringLiteral("Keine Bytes im Empfangspuffer"), QString());
         return;
     }
@@ -122,7 +124,7 @@ void CMainFrame::OnTestLevelConverter() {
                    QStringLiteral("Verbinden Sie die Leitungen RXD und TXD und stellen Sie die "
                                   "Stromversorgung her"),
                    QStringLiteral("Pegelwandler testen"));
-    if (m_link->TestLevelConverter() != 0) {
+    if (m_engine->TestLevelConverter() != 0) {
         ShowMessageBox(this, QStringLiteral("Pegelwandler in Ordnung"), QString(),
                        BoxIcon::Information);
         return;

@@ -119,7 +119,7 @@ void CMainFrame::OnWatchMemoryWindow() {
         m_memoryViews = new CMemoryViews(*m_engine, m_mdiArea, this);
         connect(m_memoryViews, &CMemoryViews::ValuesChanged, this, [this] { RefreshViews(); });
         connect(m_memoryViews, &CMemoryViews::WriteFailed, this,
-                [this](LinkResult code) { ShowDebugError(code); });
+                [this](LinkResult code) { ShowLinkError(code); });
     }
     m_memoryViews->Open();
 }

@@ -61,6 +61,7 @@ void CMemoryViews::OnGoTo(CMemoryWnd* window, const QString& text) {
     }
     window->Page().MoveTo(*target);
     Read(window);
+    window->SelectAddress(*target);
 }
 
 void CMemoryViews::OnByteTyped(CMemoryWnd* window, std::uint32_t address, const QString& text) {

@@ -1,24 +1,28 @@
 #include "frame/source_views.h"
 
 #include "debug/call_stack.h"
+#include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
-#include "debug/line_breakpoint.h"
 #include "debug/source_session.h"
 #include "debug/variable_reader.h"
-#include "link/target_link.h"
 #include "ui/message_boxes.h"
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
+#include "views/watch_wnd.h"
 
 #include <QMdiArea>
 
-CSourceViews::CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
-                           const std::int16_t& running, QMdiArea* area, QWidget* owner)
-    : QObject(owner), m_link(link), m_pc(pc), m_programRuns(running), m_area(area), m_owner(owner),
-      m_session(std::make_unique<CSourceSession>()), m_memory(memory),
-      m_access(std::make_unique<CValueAccess>(m_session->Info(), m_memory)),
+CSourceViews::CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area,
+                           QWidget* owner)
+    : QObject(owner), m_engine(engine), m_pc(pc), m_area(area), m_owner(owner),
+      m_access(std::make_unique<CValueAccess>(engine.Source().Info(), engine)),
       m_reader(std::make_unique<CVariableReader>(*m_access)) {}
+
+const CSourceSession& CSourceViews::Session() const {
+    return m_engine.Source();
+}
 
 CSourceViews::~CSourceViews() = default;
 
@@ -31,15 +35,15 @@ CVariablesWnd* CSourceViews::VariablesWnd() const {
 CCallStackWnd* CSourceViews::CallStackWnd() const {
     return m_callStackWnd;
 }
+CWatchWnd* CSourceViews::WatchWnd() const {
+    return m_watchWnd;
+}
 
-std::string CSourceViews::ProgramOpened(const std::string& objectPath) {
-    std::string note;
-    m_session->Load(objectPath, note);
-    m_note = note;
+void CSourceViews::ProgramOpened() {
+    m_note = m_engine.SourceNote();
     m_shownFile.clear();
     m_frames.clear();
     Refresh();
-    return note;
 }
 
 std::string CSourceViews::NoteText() const {
@@ -92,13 +96,49 @@ void CSourceViews::OpenCallStack(bool running) {
     m_running = false;
 }
 
+void CSourceViews::OpenWatch(bool running) {
+    m_running = running;
+    if (m_watchWnd == nullptr) {
+        m_watchWnd = new CWatchWnd;
+        connect(m_watchWnd, &CWatchWnd::ExpressionAdded, this, [this](const std::string& e) {
+            m_watches.Add(e);
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ExpressionChanged, this,
+                [this](int index, const std::string& e) {
+                    m_watches.Replace(static_cast<std::size_t>(index), e);
+                    RefreshWatch();
+                });
+        connect(m_watchWnd, &CWatchWnd::ExpressionRemoved, this, [this](int index) {
+            m_watches.Remove(static_cast<std::size_t>(index));
+            RefreshWatch();
+        });
+        connect(m_watchWnd, &CWatchWnd::ValueEdited, this, &CSourceViews::OnEdited);
+        Place(m_watchWnd);
+    }
+    RefreshWatch();
+    m_running = false;
+}
+
+void CSourceViews::AddWatch(const std::string& expression, bool running) {
+    m_watches.Add(expression);
+    OpenWatch(running);
+}
+
+void CSourceViews::RefreshWatch() {
+    if (m_watchWnd == nullptr || m_running) {
+        return;
+    }
+    m_watchWnd->SetLines(m_watches.Lines(m_engine.Source().Info(), m_engine, m_engine.Previous()));
+}
+
 void CSourceViews::ShowSourceFile(const std::string& file) {
     if (m_sourceWnd == nullptr || file == m_shownFile) {
         return;
     }
     std::string path;
     std::string error;
-    const std::vector<std::string>* lines = m_session->Source(file, path, error);
+    const std::vector<std::string>* lines = m_engine.Source().Source(file, path, error);
     if (lines == nullptr) {
         m_sourceWnd->SetMessage(error);
     } else {
@@ -113,9 +153,9 @@ void CSourceViews::ShowLine(std::uint16_t pc) {
     }
     std::string file;
     int line = 0;
-    if (!m_session->Where(pc, file, line)) {
+    if (!m_engine.Source().Where(pc, file, line)) {
         if (m_shownFile.empty()) {
-            const auto files = m_session->Info().SourceFiles();
+            const auto files = m_engine.Source().Info().SourceFiles();
             if (!files.empty()) {
                 ShowSourceFile(files.front());
             } else {
@@ -135,10 +175,10 @@ void CSourceViews::ShowBreakpoints() {
         return;
     }
     std::vector<std::uint16_t> addresses;
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        addresses.push_back(m_link.GetBreakpointAddress(i));
+    for (const UserBreakpoint& b : m_engine.Breakpoints()) {
+        addresses.push_back(b.m_address);
     }
-    m_sourceWnd->SetBreakpointLines(m_session->LinesAt(m_shownFile, addresses));
+    m_sourceWnd->SetBreakpointLines(m_engine.Source().LinesAt(m_shownFile, addresses));
 }
 
 void CSourceViews::Refresh() {
@@ -147,49 +187,41 @@ void CSourceViews::Refresh() {
         return;
     }
     if (m_variablesWnd != nullptr) {
-        if (!m_session->HasLines() && m_session->Info().symbols.empty()) {
+        if (!m_engine.Source().HasLines() && m_engine.Source().Info().symbols.empty()) {
             m_variablesWnd->SetMessage(NoteText());
         } else {
-            m_variablesWnd->SetVariables(m_reader->Locals(m_pc, false), m_reader->Globals(false));
+            std::vector<VariableNode> locals = m_reader->Locals(m_pc, false);
+            std::vector<VariableNode> globals = m_reader->Globals(false);
+            CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), locals);
+            CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), globals);
+            m_variablesWnd->SetVariables(locals, globals);
         }
     }
     if (m_callStackWnd != nullptr) {
         std::string note;
-        const LinkResult r = CCallStack::Build(m_session->Info(), m_memory, m_frames, note);
+        const LinkResult r = CCallStack::Build(m_engine.Source().Info(), m_engine, m_frames, note);
         std::vector<std::string> lines;
         for (const StackFrame& f : m_frames) {
             lines.push_back(CCallStack::FrameText(f));
         }
         m_callStackWnd->SetFrames(lines, r == 1 ? note : "Stapel nicht lesbar");
     }
+    RefreshWatch();
 }
 
 void CSourceViews::OnBreakpointToggle(int line) {
-    std::uint16_t address = 0;
-    std::string error;
-    if (m_programRuns != 0) {
+    if (m_engine.IsRunning()) {
         Error("Breakpoints lassen sich nur bei angehaltenem Programm setzen.");
         return;
     }
-    if (!CLineBreakpoint::Resolve(m_session->Info(), m_shownFile, line, address, error)) {
+    // Under the engine's rules for every breakpoint: a line whose code starts within 3 bytes
+    // of another breakpoint is refused, as in the dialog and the disassembly.
+    std::string error;
+    const LinkResult r = m_engine.ToggleLineBreakpoint(m_shownFile, line, error);
+    if (r == debug_code::kNoLineCode) {
         Error(error);
-        return;
-    }
-    for (int i = 0; i < m_link.GetBreakpointCount(); ++i) {
-        if (m_link.GetBreakpointAddress(i) == address) {
-            if (m_link.RemoveBreakpoint(i) != 1) {
-                Error("Der Breakpoint ließ sich nicht entfernen.");
-            }
-            ShowBreakpoints();
-            emit BreakpointsChanged();
-            return;
-        }
-    }
-    const LinkResult r = m_link.SetBreakpoint(address);
-    if (r == link_code::kTooManyBreakpoints) {
-        Error("Alle 20 Breakpoints sind belegt.");
     } else if (r < 0) {
-        Error("Der Breakpoint ließ sich nicht setzen.");
+        Error(DebugErrorText(r));
     }
     ShowBreakpoints();
     emit BreakpointsChanged();
@@ -207,7 +239,9 @@ void CSourceViews::OnChildren(const std::string& expression) {
         return;
     }
     node = m_reader->Node(expression, expression, value, false);
-    m_variablesWnd->SetChildren(expression, m_reader->Children(node, false));
+    std::vector<VariableNode> children = m_reader->Children(node, false);
+    CWatchList::MarkChanged(m_engine.Source().Info(), m_engine.Previous(), children);
+    m_variablesWnd->SetChildren(expression, children);
 }
 
 void CSourceViews::OnEdited(const std::string& expression, const std::string& text) {
@@ -219,29 +253,6 @@ void CSourceViews::OnEdited(const std::string& expression, const std::string& te
         Error(error.empty() ? "Der Wert ließ sich nicht schreiben." : error);
     }
     emit ValuesChanged(); // the main window reads every view again, this one included
-}
-
-CLineStepper::Outcome CSourceViews::BeginLineStep(CLineStepper::Kind kind, StepControl& control,
-                                                  std::uint16_t& pc) {
-    m_stepper = std::make_unique<CLineStepper>(m_session->Info(), m_memory, control);
-    return m_stepper->Begin(kind, pc);
-}
-
-CLineStepper::Outcome CSourceViews::ResumeLineStep(std::uint16_t& pc) {
-    if (m_stepper == nullptr) {
-        return CLineStepper::Outcome::Stopped;
-    }
-    return m_stepper->Resume(pc);
-}
-
-void CSourceViews::CancelLineStep() {
-    if (m_stepper != nullptr) {
-        m_stepper->Cancel();
-    }
-}
-
-std::string CSourceViews::LineStepError() const {
-    return m_stepper != nullptr ? m_stepper->Error() : std::string();
 }
 
 void CSourceViews::OnFrame(int index) {

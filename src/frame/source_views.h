@@ -1,7 +1,8 @@
 #pragma once
 
-#include "debug/line_stepper.h"
 #include "debug/stack_frame.h"
+#include "debug/stop_state.h"
+#include "debug/watch_list.h"
 
 #include <QObject>
 #include <QPointer>
@@ -12,13 +13,13 @@
 #include <vector>
 
 class CCallStackWnd;
+class CDebugEngine;
 class CSourceSession;
 class CSourceWnd;
-class CTargetLink;
-class TargetMemory;
 class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
+class CWatchWnd;
 class QMdiArea;
 class QWidget;
 
@@ -30,16 +31,15 @@ class CSourceViews : public QObject {
     Q_OBJECT
 
 public:
-    /// Reads and writes the stopped program through memory (the debug engine); plants line
-    /// breakpoints through link. pc and running are the main window's PC and running flag;
-    /// owner is the parent of the message boxes.
-    CSourceViews(CTargetLink& link, TargetMemory& memory, const std::uint16_t& pc,
-                 const std::int16_t& running, QMdiArea* area, QWidget* owner);
+    /// Reads and writes the stopped program, plants line breakpoints and learns the run state
+    /// through engine, whose source session it shows, and marks what changed since the
+    /// engine's previous stop. pc is the main window's PC; owner is the parent of the message
+    /// boxes.
+    CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area, QWidget* owner);
     ~CSourceViews() override;
 
-    /// A program was opened: its debug file is read. Returns the note for the status line
-    /// (empty when all is well).
-    std::string ProgramOpened(const std::string& objectPath);
+    /// A program was opened (the engine has read its debug file): the windows start anew.
+    void ProgramOpened();
     /// A stop (or a change of values): the open windows show it.
     void Refresh();
 
@@ -48,23 +48,18 @@ public:
     void OpenSource(bool running);
     void OpenVariables(bool running);
     void OpenCallStack(bool running);
+    void OpenWatch(bool running);
+    /// Adds an expression to the watch list (and opens its window).
+    void AddWatch(const std::string& expression, bool running);
+    CWatchList& Watches() { return m_watches; }
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
     void ShowBreakpoints();
-
-    /// Starts a line step at the PC through control. Stopped: pc holds the new PC; Running:
-    /// hand the run's stop to ResumeLineStep; Failed: LineStepError says why.
-    CLineStepper::Outcome BeginLineStep(CLineStepper::Kind kind, StepControl& control,
-                                        std::uint16_t& pc);
-    CLineStepper::Outcome ResumeLineStep(std::uint16_t& pc);
-    bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
-    void CancelLineStep();
-    std::string LineStepError() const;
-    const CLineStepper* LineStep() const { return m_stepper.get(); }
 
     CSourceWnd* SourceWnd() const;
     CVariablesWnd* VariablesWnd() const;
     CCallStackWnd* CallStackWnd() const;
-    const CSourceSession& Session() const { return *m_session; }
+    CWatchWnd* WatchWnd() const;
+    const CSourceSession& Session() const;
 
 signals:
     /// Something was written to the board: the other windows should read again.
@@ -79,21 +74,20 @@ private:
     void OnChildren(const std::string& expression);
     void OnEdited(const std::string& expression, const std::string& text);
     void OnFrame(int index);
+    void RefreshWatch();
     void Error(const std::string& text);
     /// What the debug file's reading said, for windows that have nothing else to show.
     std::string NoteText() const;
     void Place(QWidget* window);
 
-    CTargetLink& m_link;
+    CDebugEngine& m_engine;
     const std::uint16_t& m_pc;
-    const std::int16_t& m_programRuns;
     QMdiArea* m_area;
     QWidget* m_owner;
-    std::unique_ptr<CSourceSession> m_session;
-    TargetMemory& m_memory;
+    CWatchList m_watches;
+    QPointer<CWatchWnd> m_watchWnd;
     std::unique_ptr<CValueAccess> m_access;
     std::unique_ptr<CVariableReader> m_reader;
-    std::unique_ptr<CLineStepper> m_stepper;
     QPointer<CSourceWnd> m_sourceWnd;
     QPointer<CVariablesWnd> m_variablesWnd;
     QPointer<CCallStackWnd> m_callStackWnd;

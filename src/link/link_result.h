@@ -17,6 +17,9 @@ inline constexpr LinkResult kDownloadFirst = -7;  // reserved
 inline constexpr LinkResult kTooManyBreakpoints = -8;
 inline constexpr LinkResult kChecksumError = -9;
 inline constexpr LinkResult kStepOutTimeout = -10;
+// The serial primitives' own results (SendByte, ReceiveByte, ReceiveByteWait).
+inline constexpr LinkResult kLineClosed = -1; // the port is not open
+inline constexpr LinkResult kNoByte = -2;     // the byte was not taken, or none came
 // Beside the table's codes: the user ended a download between two records (no text there;
 // the download command says it itself).
 inline constexpr LinkResult kDownloadCancelled = -11;

@@ -40,4 +40,10 @@ inline constexpr int Low(std::uint16_t value) {
 inline constexpr bool InWindow(std::uint16_t address, std::uint16_t pc) {
     return static_cast<std::uint16_t>(pc - address) <= 2;
 }
+
+// Two breakpoints whose patches share a byte: lifting one puts back bytes the other replaced,
+// so the program is corrupted. Every way of planting refuses such a pair.
+inline constexpr bool PatchesOverlap(std::uint16_t a, std::uint16_t b) {
+    return InWindow(a, b) || InWindow(b, a);
+}
 } // namespace monitor_bytes

@@ -44,6 +44,8 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
     m_lineLost = false;
     m_awaitingReply = false;
     m_commandMayHang = false;
+    m_reportLineFailed = false;
+    m_retryPort = 0;
     m_programRuns = false;
     if (m_open != 0) {
         // The descriptor goes away with the port; nobody may watch it any longer.
@@ -54,7 +56,14 @@ LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
         m_open = 0;
         return 0;
     }
-    return TakeDevice(m_channel->Open(port), port, baudIndex);
+    const LinkResult opened = TakeDevice(m_channel->Open(port), port, baudIndex);
+    if (opened != 1) {
+        // The device may be away only for now (a board being restarted): the next command
+        // tries these settings again instead of leaving the line dead until the next open.
+        m_retryPort = static_cast<std::int16_t>(port);
+        m_retryBaudIndex = static_cast<std::int16_t>(baudIndex);
+    }
+    return opened;
 }
 
 LinkResult CTargetLink::TakeDevice(int id, int port, int baudIndex) {
@@ -80,20 +89,21 @@ LinkResult CTargetLink::SendByte(int value) {
     // Clears what an earlier read left behind, so the reads of this command start clean.
     m_channel->ClearError();
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
     m_awaitingReply = true;
-    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1 : -2;
+    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1
+                                                                             : link_code::kNoByte;
 }
 
 LinkResult CTargetLink::ReceiveByte() {
     ReviveLine();
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
     std::uint8_t byte = 0;
     if (m_channel->ReadByte(byte) != 1) {
-        return -2;
+        return link_code::kNoByte;
     }
     m_awaitingReply = false;
     return byte;
@@ -101,7 +111,7 @@ LinkResult CTargetLink::ReceiveByte() {
 
 LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
     if (m_open == 0) {
-        return -1;
+        return link_code::kLineClosed;
     }
     BusyScope busy(*this, timeoutMs >= kRecordTimeoutMs);
     const std::uint32_t t0 = m_clock->NowMs();
@@ -140,10 +150,11 @@ LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
         m_commandMayHang = true;
         m_replyMissedAtMs = m_clock->NowMs();
     }
-    return -2;
+    return link_code::kNoByte;
 }
 
 void CTargetLink::EnableRxNotify(RxNotifyObserver* observer) {
+    m_reportLineFailed = false;
     ReviveLine();
     m_channel->FlushReceive();
     m_channel->FlushTransmit();
@@ -170,6 +181,12 @@ void CTargetLink::ReviveLine() {
     // A device that went away (an adapter unplugged, the virtual board restarted) comes back
     // under the same COMn name. One quiet re-open per command; when it fails the command
     // meets a closed link and says so as it always does.
+    if (m_open == 0 && m_retryPort != 0) {
+        if (TakeDevice(m_channel->Open(m_retryPort), m_retryPort, m_retryBaudIndex) == 1) {
+            m_retryPort = 0;
+        }
+        return;
+    }
     if (m_open != 0 ? !m_channel->HungUp() : !m_lineLost) {
         return;
     }
@@ -225,17 +242,17 @@ void CTargetLink::WaitOutDroppedCommand() {
 }
 
 LinkResult CTargetLink::ExpectAck(std::uint8_t ack) {
-    return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : -1;
+    return ReceiveByteWait(kReplyTimeoutMs) == ack ? 1 : link_code::kNoAnswer;
 }
 
 LinkResult CTargetLink::ReceiveAddress(std::uint16_t& address) {
     const LinkResult high = ReceiveByteWait(kReplyTimeoutMs);
     if (high < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult low = ReceiveByteWait(kReplyTimeoutMs);
     if (low < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     address = static_cast<std::uint16_t>(high * 256 + low);
     return 1;
@@ -271,13 +288,13 @@ LinkResult CTargetLink::TestRam(std::uint16_t& faultAddress) {
     const LinkResult first = ReceiveByteWait(kRamTestTimeoutMs);
     const LinkResult second = ReceiveByteWait(kReplyTimeoutMs);
     if (first < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     if (first == kAckU) {
         return 1;
     }
     if (second < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     faultAddress = static_cast<std::uint16_t>(first * 256 + second);
     return 0;
@@ -288,7 +305,7 @@ LinkResult CTargetLink::QueryRamSize(std::uint16_t& size) {
     SendByte(kCmdRamSize);
     const LinkResult r = ReceiveByteWait(kRamTestTimeoutMs);
     if (r < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     size = static_cast<std::uint16_t>(((r - 0x80) & 0xFF) * 256);
     return 1;
@@ -304,7 +321,7 @@ LinkResult CTargetLink::TestLevelConverter() {
 
 LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
     if (m_breakpoints.Count() >= CBreakpointTable::kMaxBreakpoints) {
-        return -8;
+        return link_code::kTooManyBreakpoints;
     }
     FlushReceive();
     SendByte(kCmdSetBreakpoint);
@@ -314,7 +331,7 @@ LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
     for (auto& byte : saved) {
         const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
         if (r < 0) {
-            return -1;
+            return link_code::kNoAnswer;
         }
         byte = static_cast<std::uint8_t>(r);
     }
@@ -323,7 +340,7 @@ LinkResult CTargetLink::SetBreakpoint(std::uint16_t address) {
 
 LinkResult CTargetLink::RemoveBreakpoint(int index) {
     if (index < 0 || index >= m_breakpoints.Count()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const BreakpointSlot slot = m_breakpoints.Slot(index);
     const std::uint16_t address = m_breakpoints.Address(index);
@@ -335,7 +352,7 @@ LinkResult CTargetLink::RemoveBreakpoint(int index) {
         SendByte(byte);
     }
     if (ExpectAck(kAckU) < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     m_breakpoints.RemoveAt(index);
     return 1;
@@ -375,32 +392,32 @@ LinkResult CTargetLink::ReadRegisters(TargetRegisters& registers) {
         return r >= 0;
     };
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_a = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_b = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_sp = static_cast<std::uint8_t>(r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult dph = r;
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_dptr = static_cast<std::uint16_t>(dph * 256 + r);
     if (!next()) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     registers.m_psw = static_cast<std::uint8_t>(r);
     for (auto& reg : registers.m_r) {
         if (!next()) {
-            return -1;
+            return link_code::kNoAnswer;
         }
         reg = static_cast<std::uint8_t>(r);
     }
@@ -466,11 +483,11 @@ LinkResult CTargetLink::ReadMemory(MemorySpace space, std::uint16_t address, std
         SendByte(Low(address));
         break;
     default:
-        return -1;
+        return link_code::kNoAnswer;
     }
     const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
     if (r < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     value = static_cast<std::uint8_t>(r);
     // Under a planted breakpoint the board holds the monitor's patch; the user's program is
@@ -502,7 +519,7 @@ LinkResult CTargetLink::WriteMemory(MemorySpace space, std::uint16_t address, st
         SendByte(value);
         break;
     default:
-        return -1;
+        return link_code::kNoAnswer;
     }
     return ExpectAck(kAckU);
 }

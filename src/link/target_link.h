@@ -50,9 +50,9 @@ public:
 
     // Serial primitives.
 
-    /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..7 (baud_table.h),
-    /// else 0
-    /// (the link is then closed; port and baud keep their earlier values).
+    /// Closes an open port first. Returns 1 if port 1..4 opened at baud index 1..7
+    /// (baud_table.h), else 0 (the link is then closed; port and baud keep their earlier
+    /// values, and each later command first tries to open the port asked for again).
     LinkResult OpenPort(int port, int baudIndex);
     /// Sends the low 8 bits. Returns 1 if sent, -1 if the link is not open, -2 if not taken.
     LinkResult SendByte(int value);
@@ -66,6 +66,9 @@ public:
     void EnableRxNotify(RxNotifyObserver* observer);
     /// Tells the observer of EnableRxNotify to stop watching; the queues are kept.
     void DisableRxNotify();
+    /// True once a receive error ended the watch for a report (the far end went away), until
+    /// the next EnableRxNotify or OpenPort.
+    bool ReportLineFailed() const { return m_reportLineFailed; }
 
     // Probe and tests.
 
@@ -216,6 +219,10 @@ private:
     bool m_awaitingReply = false;  // bytes sent and no byte received since
     bool m_commandMayHang = false; // a reply to them did not come in time
     std::uint32_t m_replyMissedAtMs = 0;
+    bool m_reportLineFailed = false;
+    // The settings of an open that failed, tried again by each command (port 0: none).
+    std::int16_t m_retryPort = 0;
+    std::int16_t m_retryBaudIndex = 0;
 
     std::unique_ptr<SerialChannel> m_ownChannel;
     std::unique_ptr<TickClock> m_ownClock;

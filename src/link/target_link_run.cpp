@@ -125,6 +125,7 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
         // A line that reports errors (its far end is gone) would keep the watcher firing
         // for ever; nothing more can arrive on it.
         DisableRxNotify();
+        m_reportLineFailed = true;
         return 0;
     }
     // Only a running program reports; while it is stopped, or before anything was started,
@@ -167,14 +168,14 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
     bool timedOut = false;
     if (mode == StepOverMode::OneStep) {
         if (StepOnce(current) < 0) {
-            return -1;
+            return link_code::kNoAnswer;
         }
     } else {
         BusyScope busy(*this, true);
         const std::uint32_t t0 = m_clock->NowMs();
         do {
             if (StepOnce(current) < 0) {
-                return -1;
+                return link_code::kNoAnswer;
             }
             if (static_cast<std::uint32_t>(m_clock->NowMs() - t0) > m_stepOutTimeout) {
                 timedOut = true;

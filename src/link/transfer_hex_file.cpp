@@ -22,7 +22,7 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
     }
     const std::unique_ptr<std::FILE, FileCloser> file(HexRecordReader::OpenObjectFile(path));
     if (!file) {
-        return -2;
+        return link_code::kCannotOpenFile;
     }
     HexRecordReader reader(file.get());
 
@@ -30,7 +30,7 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
     // before its first byte reaches the board.
     std::uint32_t total = 0;
     if (reader.CountDataBytes(total) != 1) {
-        return -3;
+        return link_code::kNotIntelHex;
     }
     if (window != nullptr) {
         window->SetTotal(total);
@@ -44,7 +44,7 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
     for (;;) {
         // Only a file changed between the passes can fail here.
         if (reader.Next(record) != HexRecordReader::kRecord) {
-            return -3;
+            return link_code::kNotIntelHex;
         }
         if (record.m_type == HexRecord::kEndType) {
             return 1;
@@ -63,7 +63,7 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
         link.SendByte(record.m_checksum);
         const std::size_t onLine = 5U + static_cast<std::size_t>(record.m_count);
         if (link.ReceiveByteWait(link.RecordAckTimeoutMs(onLine)) != kRecordAck) {
-            return -9;
+            return link_code::kChecksumError;
         }
         sent += record.m_count;
         if (window != nullptr) {

@@ -1,17 +1,10 @@
 #include "logic/breakpoint_list_edit.h"
 
 #include "files/number_text.h"
+#include "link/monitor_bytes.h"
 
 #include <cstddef>
 
-namespace {
-bool Conflicts(std::int32_t entry, std::int32_t address) {
-    const std::int32_t e = entry & 0xFFFF;
-    const std::int32_t low = e >= 2 ? e - 2 : 0;
-    const std::int32_t high = e < 0xFFFE ? e + 2 : 0xFFFF;
-    return low <= address && address <= high;
-}
-} // namespace
 
 int CountBreakpointAddresses(const BreakpointAddressList& list) {
     for (int i = 0; i < kMaxBreakpointAddresses; ++i) {
@@ -45,7 +38,9 @@ BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::strin
     }
     const int count = CountBreakpointAddresses(list);
     for (int i = 0; i < count; ++i) {
-        if (Conflicts(list[static_cast<std::size_t>(i)], value)) {
+        if (monitor_bytes::PatchesOverlap(
+                static_cast<std::uint16_t>(list[static_cast<std::size_t>(i)] & 0xFFFF),
+                static_cast<std::uint16_t>(value))) {
             return BreakpointAddResult::kTooClose;
         }
     }

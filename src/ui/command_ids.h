@@ -44,6 +44,10 @@ inline constexpr int ID_WATCH_DISASSEMBLY = 32903;
 
 // Windows and help of today's debuggers, beside the menus above.
 inline constexpr int ID_WATCH_MEMORY_WINDOW = 33301;
+inline constexpr int ID_WATCH_EXPRESSIONS = 33302;
+inline constexpr int ID_WINDOW_CASCADE = 33303;
+inline constexpr int ID_WINDOW_TILE = 33304;
+inline constexpr int ID_HELP_INDEX = 33305;
 
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;

@@ -1,8 +1,8 @@
 #include "views/memory_wnd.h"
 
 #include "files/number_text.h"
+#include "ui/edit_after_close.h"
 
-#include <QAbstractItemDelegate>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -78,17 +78,16 @@ CMemoryWnd::CMemoryWnd(int number) {
         }
     });
     connect(m_table, &QTableWidget::cellChanged, this, &CMemoryWnd::OnCellChanged);
-    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { m_editing = true; });
-    // A typed byte is handed on once its editor has closed, since the answer re-reads the page.
-    connect(m_table->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        m_editing = false;
-        if (m_pendingEdit) {
-            const auto [address, text] = *m_pendingEdit;
-            m_pendingEdit.reset();
-            emit ByteTyped(address, text);
-        }
-    });
+    m_edits = new CEditAfterClose(m_table);
+    connect(m_table, &QTableWidget::cellDoubleClicked, this, [this] { m_edits->Begin(); });
     ShowPage();
+    // Opens wide enough for every column of the page in this font.
+    m_table->resizeColumnsToContents();
+    const int width = m_table->verticalHeader()->sizeHint().width() +
+                      m_table->horizontalHeader()->length() + m_scroll->sizeHint().width() + 40;
+    const int height = m_table->horizontalHeader()->sizeHint().height() +
+                       m_table->verticalHeader()->length() + m_goTo->sizeHint().height() + 50;
+    resize(width, height);
 }
 
 CMemoryWnd::~CMemoryWnd() = default;
@@ -156,6 +155,17 @@ void CMemoryWnd::ShowPage() {
     m_filling = false;
 }
 
+void CMemoryWnd::SelectAddress(std::uint32_t address) {
+    if (address < m_page.Base()) {
+        return;
+    }
+    const std::uint32_t offset = address - m_page.Base();
+    const auto row = static_cast<int>(offset / CMemoryPage::kBytesPerRow);
+    if (row < m_page.RowCount()) {
+        m_table->setCurrentCell(row, static_cast<int>(offset % CMemoryPage::kBytesPerRow));
+    }
+}
+
 std::optional<std::uint32_t> CMemoryWnd::AddressAt(int row, int column) const {
     if (row < 0 || row >= m_page.RowCount() || column < 0 || column >= kAsciiColumn) {
         return std::nullopt;
@@ -172,11 +182,7 @@ void CMemoryWnd::OnCellChanged(int row, int column) {
         return;
     }
     const QString text = m_table->item(row, column)->text();
-    if (m_editing) {
-        m_pendingEdit.emplace(*address, text);
-        return;
-    }
-    emit ByteTyped(*address, text);
+    m_edits->Take([this, a = *address, text] { emit ByteTyped(a, text); });
 }
 
 bool CMemoryWnd::eventFilter(QObject* watched, QEvent* event) {
@@ -213,12 +219,12 @@ bool CMemoryWnd::eventFilter(QObject* watched, QEvent* event) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
         case Qt::Key_F2:
-            m_editing = true; // the key opens the cell's editor
+            m_edits->Begin(); // the key opens the cell's editor
             break;
         default:
             // Typing into a cell opens its editor as well.
             if (!key->text().isEmpty() && key->text().at(0).isPrint()) {
-                m_editing = true;
+                m_edits->Begin();
             }
             break;
         }

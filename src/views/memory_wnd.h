@@ -6,8 +6,8 @@
 
 #include <cstdint>
 #include <optional>
-#include <utility>
 
+class CEditAfterClose;
 class QComboBox;
 class QLineEdit;
 class QScrollBar;
@@ -31,6 +31,8 @@ public:
     CMemoryPage& Page() { return m_page; }
     /// Shows the page as read (nothing readable: "??" in every cell).
     void ShowPage();
+    /// Makes the cell of address the current one, where the page shows it.
+    void SelectAddress(std::uint32_t address);
     /// Chooses a space as the choice box does.
     void ChooseSpace(MemoryPageSpace space);
 
@@ -62,6 +64,5 @@ private:
     QTableWidget* m_table = nullptr;
     QScrollBar* m_scroll = nullptr;
     bool m_filling = false;
-    bool m_editing = false;
-    std::optional<std::pair<std::uint32_t, QString>> m_pendingEdit;
+    CEditAfterClose* m_edits = nullptr;
 };

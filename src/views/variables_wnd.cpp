@@ -1,6 +1,7 @@
 #include "views/variables_wnd.h"
 
-#include <QAbstractItemDelegate>
+#include "ui/edit_after_close.h"
+
 #include <QHeaderView>
 #include <QLabel>
 #include <QTreeWidget>
@@ -16,6 +17,8 @@ constexpr int kValue = 1;
 constexpr int kType = 2;
 constexpr int kExpression = Qt::UserRole;
 constexpr int kLoaded = Qt::UserRole + 1;
+// A value that differs from the previous stop lies on a pale blue, as in the other windows.
+const QColor kChangedBackground(190, 220, 255);
 
 QString Utf8(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
@@ -57,19 +60,10 @@ CVariablesWnd::CVariablesWnd() {
     setWidget(body);
     connect(m_tree, &QTreeWidget::itemExpanded, this, &CVariablesWnd::OnExpanded);
     connect(m_tree, &QTreeWidget::itemChanged, this, &CVariablesWnd::OnChanged);
-    // An edit is handed on once its editor has closed: the answer rebuilds the tree, which
-    // must not take the line away under an open editor.
-    connect(m_tree->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
-        m_editing = false;
-        if (m_pendingEdit) {
-            const auto [expression, text] = *m_pendingEdit;
-            m_pendingEdit.reset();
-            emit ValueEdited(expression, text);
-        }
-    });
+    m_edits = new CEditAfterClose(m_tree);
     connect(m_tree, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem* item, int) {
         if ((item->flags() & Qt::ItemIsEditable) != 0) {
-            m_editing = true;
+            m_edits->Begin();
             m_tree->editItem(item, kValue);
         }
     });
@@ -88,6 +82,9 @@ void CVariablesWnd::Fill(QTreeWidgetItem* parent, const std::vector<VariableNode
         item->setFlags(n.editable ? flags | Qt::ItemIsEditable : flags & ~Qt::ItemIsEditable);
         if (n.expandable) {
             item->setChildIndicatorPolicy(QTreeWidgetItem::ShowIndicator);
+        }
+        if (n.changed) {
+            item->setBackground(kValue, kChangedBackground);
         }
     }
     parent->setData(kName, kLoaded, true);
@@ -175,9 +172,7 @@ void CVariablesWnd::OnChanged(QTreeWidgetItem* item, int column) {
     if (m_filling || column != kValue || item == m_locals || item == m_globals) {
         return;
     }
-    if (m_editing) {
-        m_pendingEdit.emplace(ExpressionOf(item), item->text(kValue).toStdString());
-        return;
-    }
-    emit ValueEdited(ExpressionOf(item), item->text(kValue).toStdString());
+    m_edits->Take([this, expression = ExpressionOf(item), text = item->text(kValue).toStdString()] {
+        emit ValueEdited(expression, text);
+    });
 }

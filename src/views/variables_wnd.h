@@ -4,11 +4,10 @@
 
 #include <QMdiSubWindow>
 
-#include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
+class CEditAfterClose;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -55,7 +54,5 @@ private:
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;
-    bool m_editing = false; // an editor of the value column is open
-    /// An edit taken while its editor is still open.
-    std::optional<std::pair<std::string, std::string>> m_pendingEdit;
+    CEditAfterClose* m_edits = nullptr;
 };

@@ -25,10 +25,20 @@ void FakeMonitor::LoseReplyByte(int nth) {
     m_loseAt = m_replyBytes + nth;
 }
 
+void FakeMonitor::CutReplies(int nth) {
+    m_cutAt = m_replyBytes + nth;
+}
+
+void FakeMonitor::HealLine() {
+    m_loseAt = -1;
+    m_cutAt = -1;
+}
+
 void FakeMonitor::Reply(std::vector<int> bytes) {
     std::vector<int> sent;
     for (const int b : bytes) {
-        if (m_replyBytes++ != m_loseAt) {
+        const int n = m_replyBytes++;
+        if (n != m_loseAt && (m_cutAt < 0 || n < m_cutAt)) {
             sent.push_back(b);
         }
     }

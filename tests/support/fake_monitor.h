@@ -34,6 +34,10 @@ public:
     void FailNth(std::uint8_t command, int nth);
     /// The nth (0-based) byte the monitor sends from now on is lost on the line.
     void LoseReplyByte(int nth);
+    /// From the nth (0-based) byte the monitor sends on, every one is lost (the line is cut).
+    void CutReplies(int nth);
+    /// Ends the losses of LoseReplyByte and CutReplies.
+    void HealLine();
     /// Returns the number of bytes the monitor has sent (lost ones included).
     int ReplyBytes() const { return m_replyBytes; }
     /// Returns how often the command byte came.
@@ -41,6 +45,12 @@ public:
     /// Returns the number of patches in code memory.
     int Patches() const { return static_cast<int>(m_patches.size()); }
     bool Running() const { return m_running; }
+    /// The reset button: the monitor starts anew, hears every command and knows no patch (the
+    /// code under them stays as it was).
+    void PressReset() {
+        m_running = false;
+        m_patches.clear();
+    }
     std::uint16_t Pc() const { return m_path.empty() ? 0 : m_path[m_at].m_pc; }
     /// Returns what went against the monitor's rules (a step on a patch, a continue elsewhere
     /// than the program stands), empty when all was well.
@@ -66,4 +76,5 @@ private:
     std::vector<std::string> m_complaints;
     int m_replyBytes = 0;
     int m_loseAt = -1;
+    int m_cutAt = -1;
 };

@@ -260,7 +260,7 @@ void E2eGuiTest::ContinueToBreakpoint(std::uint16_t address) {
     QTRY_COMPARE_WITH_TIMEOUT(Status()->StateText(), kAtBreakpoint, kReportTimeoutMs);
     QCOMPARE(m_frame->m_pc, address);
     QCOMPARE(Status()->PcText(), QStringLiteral("%1").arg(address, 4, 16).toUpper());
-    QCOMPARE(m_frame->m_running, 0);
+    QCOMPARE(m_frame->Running(), 0);
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
     QVERIFY(m_frame->Action(ID_PROGRAM_STEP)->isEnabled());
     QCOMPARE(m_boxes->Texts(), QStringList{});
@@ -615,9 +615,9 @@ void E2eGuiTest::boardDiesWhileTheProgramRuns() {
     OpenAndDownload();
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(Run(ID_PROGRAM_CONTINUE));
-    QCOMPARE(m_frame->m_running, 1);
+    QCOMPARE(m_frame->Running(), 1);
     m_board.Stop();
-    QTRY_COMPARE_WITH_TIMEOUT(m_frame->m_running, 0, kReportTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(m_frame->Running(), 0, kReportTimeoutMs);
     QCOMPARE(m_boxes->Texts(), QStringList{kNoAnswer});
     m_boxes->Clear();
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
@@ -629,7 +629,7 @@ void E2eGuiTest::boardDiesWhileTheProgramRuns() {
     QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
     QVERIFY(Run(ID_PROGRAM_RESTART));
     QCOMPARE(m_boxes->Texts(), QStringList{});
-    QCOMPARE(m_frame->m_running, 1);
+    QCOMPARE(m_frame->Running(), 1);
     QVERIFY(Run(ID_PROGRAM_STOP));
     QCOMPARE(m_boxes->Texts(), QStringList{});
     QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
@@ -691,8 +691,8 @@ void E2eGuiTest::runWithoutDebuggingAndBackWithRefresh() {
     QVERIFY(Run(ID_VIEW_REFRESH));
     QCOMPARE(m_boxes->Texts(), QStringList{});
     QCOMPARE(Status()->StateText(), QString());
-    QCOMPARE(m_frame->m_running, 0);
-    QCOMPARE(m_frame->m_freeRunning, 0);
+    QCOMPARE(m_frame->Running(), 0);
+    QCOMPARE(m_frame->FreeRunning(), 0);
     for (const int id : {ID_FILE_DOWNLOAD, ID_PROGRAM_RUN, ID_PROGRAM_RESTART, ID_PROGRAM_CONTINUE,
                          ID_PROGRAM_STEP, ID_PROGRAM_BREAKPOINTS}) {
         QVERIFY(m_frame->Action(id)->isEnabled());

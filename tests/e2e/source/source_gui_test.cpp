@@ -9,6 +9,7 @@
 #include "debug/source_session.h"
 #include "dialogs/breakpoint_dlg.h"
 #include "frame/main_frame.h"
+#include "frame/memory_views.h"
 #include "frame/source_views.h"
 #include "guisupport/modal_script.h"
 #include "guisupport/recording_message_boxes.h"
@@ -18,16 +19,20 @@
 #include "ui/command_ids.h"
 #include "unit/debug/example_program.h"
 #include "views/call_stack_wnd.h"
+#include "views/memory_wnd.h"
 #include "views/source_wnd.h"
 #include "views/status_wnd.h"
 #include "views/variables_wnd.h"
+#include "views/watch_wnd.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPlainTextEdit>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeWidget>
@@ -52,6 +57,7 @@ private slots:
     void init();
     void cleanup();
     void aSessionInTheSourceWindows();
+    void memoryAndWatchWindowsAtTwoStops();
 
 private:
     bool Boot();
@@ -217,17 +223,20 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     struct Step {
         int id;
         const char* line;
+        const char* state; // names the step that ran
     };
     const Step steps[] = {
-        {ID_PROGRAM_LINE_STEP, "kept[0] = n;"},
-        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);"},
-        {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {"},
+        {ID_PROGRAM_LINE_STEP, "kept[0] = n;", "Zeilenschritt beendet"},
+        // The return lands inside the line of the call: the assignment is still to come.
+        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);",
+         "Aufrufende Zeile nicht beendet"},
+        {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {", "Zeilenschritt beendet"},
     };
     for (const Step& s : steps) {
         QVERIFY(m_frame->Action(s.id)->isEnabled());
         QVERIFY(m_frame->RunCommand(s.id));
-        QTRY_COMPARE_WITH_TIMEOUT(m_frame->m_running, std::int16_t{0}, kReportTimeoutMs);
-        QCOMPARE(m_frame->m_statusWnd->StateText(), QStringLiteral("Zeilenschritt beendet"));
+        QTRY_COMPARE_WITH_TIMEOUT(m_frame->Running(), std::int16_t{0}, kReportTimeoutMs);
+        QCOMPARE(m_frame->m_statusWnd->StateText(), QString::fromUtf8(s.state));
         QCOMPARE(source->PcLine(), example::LineOf(s.line));
         QCOMPARE(m_frame->m_pc, m_frame->Engine().Pc());
         if (s.id == ID_PROGRAM_LINE_STEP) {
@@ -243,13 +252,13 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
 
     // While the program runs the board takes no breakpoint: the margin says so.
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
     emit source->BreakpointToggleRequested(call);
     QCOMPARE(m_boxes->Texts(),
              QStringList{QString::fromUtf8(
                  "Breakpoints lassen sich nur bei angehaltenem Programm setzen.")});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
-    QCOMPARE(m_frame->m_running, std::int16_t{0});
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
 
     // A breakpoint planted in the breakpoint dialog shows in the margin at once.
@@ -288,6 +297,113 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     QCOMPARE(views.VariablesWnd()->Note(),
              QStringLiteral("Keine Quelltextinformation: piped.cdb ist keine lesbare Datei."));
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+}
+
+namespace {
+const QColor kMarked(190, 220, 255);
+
+QTableWidgetItem* Cell(CMemoryWnd* wnd, std::uint32_t address) {
+    const std::uint32_t offset = address - wnd->Page().Base();
+    return wnd->Table()->item(static_cast<int>(offset / 16), static_cast<int>(offset % 16));
+}
+
+bool AnyMarked(CMemoryWnd* wnd) {
+    for (int r = 0; r < wnd->Table()->rowCount(); ++r) {
+        for (int c = 0; c < 16; ++c) {
+            if (wnd->Table()->item(r, c)->background().color() == kMarked) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+QTreeWidgetItem* WatchLine(CWatchWnd* wnd, const QString& expression) {
+    const auto found = wnd->Tree()->findItems(expression, Qt::MatchExactly, 0);
+    return found.isEmpty() ? nullptr : found.front();
+}
+} // namespace
+
+void E2eSourceGuiTest::memoryAndWatchWindowsAtTwoStops() {
+    QVERIFY(Boot());
+    for (const char* name : {"sensor_log.cdb", "sensor_log.c"}) {
+        QVERIFY(QFile::copy(QString::fromStdString(example::Path(name)), m_dir->filePath(name)));
+    }
+    const QString object = m_dir->filePath(QStringLiteral("sensor_log.obj"));
+    QVERIFY(QFile::copy(QString::fromStdString(example::Path("sensor_log.hex")), object));
+    m_file->Choose(object);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    const CDebugInfo& info = m_frame->SourceViews().Session().Info();
+    const std::uint16_t line = example::AddressOf(info, "alarm = last.value > limit;");
+    QCOMPARE(m_frame->Engine().AddBreakpoint(line), 0);
+    ContinueTo(line);
+
+    // Two memory windows: internal RAM at a variable's name, external RAM at the log.
+    QVERIFY(m_frame->RunCommand(ID_WATCH_MEMORY_WINDOW));
+    QVERIFY(m_frame->RunCommand(ID_WATCH_MEMORY_WINDOW));
+    const std::vector<CMemoryWnd*> windows = m_frame->m_memoryViews->Windows();
+    QCOMPARE(windows.size(), std::size_t{2});
+    CMemoryWnd* intern = windows[0];
+    CMemoryWnd* extern_ = windows[1];
+    QCOMPARE(extern_->windowTitle(), QStringLiteral("Speicher 2"));
+    const std::uint16_t passes = info.FindVariable("passes", 0)->address;
+    const std::uint16_t limit = info.FindVariable("limit", 0)->address;
+    QTest::keyClicks(intern->GoToField(), QStringLiteral("passes"));
+    QTest::keyClick(intern->GoToField(), Qt::Key_Return);
+    // Internal RAM is one page; the cell of the name is the chosen one.
+    QCOMPARE(intern->Page().Base(), 0u);
+    QCOMPARE(intern->Table()->currentItem(), Cell(intern, passes));
+    QCOMPARE(Cell(intern, passes)->text(), QStringLiteral("00"));
+    extern_->ChooseSpace(MemoryPageSpace::kExternal);
+    QTest::keyClicks(extern_->GoToField(), QStringLiteral("log"));
+    QTest::keyClick(extern_->GoToField(), Qt::Key_Return);
+    QCOMPARE(extern_->Page().Base(), info.FindVariable("log", 0)->address & 0xFFF0u);
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QVERIFY(!AnyMarked(intern));
+
+    // limit edited in place reaches the board.
+    Cell(intern, limit)->setText(QStringLiteral("64"));
+    std::uint8_t raw = 0;
+    QCOMPARE(m_frame->Link().ReadMemory(MemorySpace::InternalData, limit, raw), 1);
+    QCOMPARE(raw, std::uint8_t{0x64});
+    Cell(intern, limit)->setText(QStringLiteral("x1"));
+    QCOMPARE(m_boxes->Texts(), QStringList{QString::fromUtf8("Ungültiger Wert")});
+    m_boxes->Clear();
+
+    // The watch window with two expressions and one that does not evaluate.
+    QVERIFY(m_frame->RunCommand(ID_WATCH_EXPRESSIONS));
+    CWatchWnd* watch = m_frame->SourceViews().WatchWnd();
+    QVERIFY(watch != nullptr);
+    for (const char* e : {"passes", "limit", "last.stamp", "nothing_here"}) {
+        QTest::keyClicks(watch->NewField(), QString::fromLatin1(e));
+        QTest::keyClick(watch->NewField(), Qt::Key_Return);
+    }
+    QCOMPARE(watch->Tree()->topLevelItemCount(), 4);
+    QCOMPARE(WatchLine(watch, "passes")->text(1), QStringLiteral("0"));
+    QCOMPARE(WatchLine(watch, "limit")->text(1), QStringLiteral("100 'd'"));
+    QVERIFY(WatchLine(watch, "nothing_here")->text(1).startsWith(QLatin1Char('<')));
+
+    // The next stop: what changed is marked, what stayed is not.
+    ContinueTo(line);
+    QCOMPARE(Cell(intern, passes)->text(), QStringLiteral("01"));
+    QCOMPARE(Cell(intern, passes)->background().color(), kMarked);
+    QVERIFY(AnyMarked(extern_));
+    QCOMPARE(WatchLine(watch, "passes")->text(1), QStringLiteral("1"));
+    QCOMPARE(WatchLine(watch, "passes")->background(1).color(), kMarked);
+    QCOMPARE(WatchLine(watch, "last.stamp")->background(1).color(), kMarked);
+    QCOMPARE(WatchLine(watch, "limit")->background(1).style(), Qt::NoBrush);
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+
+    const QByteArray shots = qgetenv("ZANDREL_SHOT_DIR");
+    if (!shots.isEmpty()) {
+        m_frame->resize(1200, 760);
+        intern->setGeometry(0, 0, 640, 420);
+        extern_->hide();
+        watch->setGeometry(645, 0, 400, 220);
+        QTest::qWait(200);
+        QVERIFY(m_frame->grab().save(QString::fromLocal8Bit(shots) + "/memory-watch.png"));
+    }
 }
 
 QTEST_MAIN(E2eSourceGuiTest)

@@ -137,6 +137,8 @@ private slots:
     void StopWithWindowClosedThenContinue();
     void ContinueTakesThePcFromTheWindow();
     void BreakpointReportAfterPlainStart();
+    void ResetBoardAfterPlainStart();
+    void LostBoardUnderARunningProgram();
     void StopRacedByABreakpointReport();
     void StrayByteIsIgnored();
     void ReportDuringTheReportsOwnBox();
@@ -295,7 +297,7 @@ void DebugTest::EnablingThroughTheCycle() {
 
     m_line->Incoming({0xBB, 0x80, 0x13});
     m_line->Answer(1, RegisterReply(0x05));
-    QVERIFY(PumpUntil([&] { return m_frame->m_running == 0; }));
+    QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
     QCOMPARE(Enabled(), QStringLiteral("111101111"));
 
     m_line->Answer(3, {0x80, 0x12});
@@ -385,7 +387,7 @@ void DebugTest::FailedOpenAfterDownloadDestroysTheWindow() {
     // Without the window the commands still work; their texts go nowhere.
     m_line->Answer(1, {'U'});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RESTART));
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
 }
 
 void DebugTest::OpenWhileRunningUnderDebugging() {
@@ -448,20 +450,20 @@ void DebugTest::CommandBytesAndTexts() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN));
     QCOMPARE(Sent(), (Bytes{0x89}));
     QCOMPARE(StatusText(), Str("Programm gestartet"));
-    QCOMPARE(m_frame->m_freeRunning, std::int16_t{1});
+    QCOMPARE(m_frame->FreeRunning(), std::int16_t{1});
 
     m_line->Answer(1, RegisterReply(0x33));
     QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
     QCOMPARE(Sent(), (Bytes{0x9D}));
     QCOMPARE(StatusText(), QString());
-    QCOMPARE(m_frame->m_running, std::int16_t{0});
-    QCOMPARE(m_frame->m_freeRunning, std::int16_t{0});
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
+    QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
 
     m_line->Answer(1, {'U'});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RESTART));
     QCOMPARE(Sent(), (Bytes{0x8B}));
     QCOMPARE(StatusText(), Str("Programm läuft"));
-    QCOMPARE(m_frame->m_freeRunning, std::int16_t{0});
+    QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
 
     m_line->Answer(1, {0x81, 0x23});
     m_line->Answer(1, RegisterReply(0x44));
@@ -485,7 +487,7 @@ void DebugTest::CommandBytesAndTexts() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     QCOMPARE(Sent(), (Bytes{0x8F, 0x25, 0x81}));
     QCOMPARE(StatusText(), Str("Programm läuft"));
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
     QVERIFY(m_boxes->Boxes().empty());
 }
 
@@ -534,7 +536,7 @@ void DebugTest::ContinueTakesThePcFromTheWindow() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     QCOMPARE(Sent(), (Bytes{0x8F, 0xBC, 0x9A}));
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x9ABC});
-    QCOMPARE(m_frame->m_running, std::int16_t{0});
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(StatusText(), Str("Datei downgeladen"));
     QCOMPARE(m_boxes->Texts(), QStringList({QStringLiteral("Controller antwortet nicht!")}));
 }
@@ -547,8 +549,8 @@ void DebugTest::BreakpointReportAfterPlainStart() {
     Sent();
     m_line->Incoming({0xBB, 0x80, 0x13});
     m_line->Answer(1, RegisterReply(0x77));
-    QVERIFY(PumpUntil([&] { return m_frame->m_running == 0; }));
-    QCOMPARE(m_frame->m_freeRunning, std::int16_t{0});
+    QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
+    QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
     QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8010"));
@@ -561,6 +563,54 @@ void DebugTest::BreakpointReportAfterPlainStart() {
     QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
     QCOMPARE(Sent(), Bytes{});
+}
+
+// After a start without debugging only the board's reset button brings the monitor back: the
+// first command that finds it answering gives the state of a freshly connected board.
+void DebugTest::ResetBoardAfterPlainStart() {
+    OpenFile(m_goodHex);
+    Download();
+    m_line->Answer(1, {'U'});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN));
+    //                     open dl run rst stop cont step bp refresh
+    QCOMPARE(Enabled(), QStringLiteral("100000001"));
+    Sent();
+    m_line->Answer(1, {'K'});
+    QVERIFY(m_frame->RunCommand(ID_TEST_CONNECTION));
+    QCOMPARE(Sent(), (Bytes{0x81}));
+    QCOMPARE(m_boxes->Texts(), QStringList({Str("Kommunikation mit Mikrocontroller in Ordnung")}));
+    QCOMPARE(StatusText(), Str("Zielsystem neu gestartet"));
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
+    QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
+    QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
+    QCOMPARE(Enabled(), QStringLiteral("110000001"));
+    // A second answer is only an answer.
+    m_line->Answer(1, {'K'});
+    QVERIFY(m_frame->RunCommand(ID_TEST_CONNECTION));
+    QCOMPARE(StatusText(), Str("Zielsystem neu gestartet"));
+    Download();
+    QCOMPARE(StatusText(), Str("Datei downgeladen"));
+    QCOMPARE(Enabled(), QStringLiteral("111101111"));
+}
+
+// The board goes away under a running program: the state is that after a failed command, and
+// the next step meets the line with the link's message, not a refusal for a running program.
+void DebugTest::LostBoardUnderARunningProgram() {
+    OpenFile(m_goodHex);
+    Download();
+    m_line->Answer(3, {'U'});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
+    m_line->Incoming({FakeSerialChannel::kError});
+    QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
+    QCOMPARE(m_boxes->Texts(), QStringList({Str("Controller antwortet nicht!")}));
+    QCOMPARE(Enabled(), QStringLiteral("111101111"));
+    for (const int id : {ID_PROGRAM_STEP, ID_PROGRAM_STEP_OVER}) {
+        QVERIFY(m_frame->RunCommand(id));
+        QCOMPARE(m_boxes->Texts().back(), Str("Controller antwortet nicht!"));
+        QCOMPARE(m_boxes->Boxes().back().m_icon, BoxIcon::Stop);
+    }
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
 }
 
 void DebugTest::StopRacedByABreakpointReport() {
@@ -590,7 +640,7 @@ void DebugTest::StrayByteIsIgnored() {
     m_line->Incoming({0x55});
     QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
     QCoreApplication::processEvents();
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
     QCOMPARE(StatusText(), Str("Programm läuft"));
     QVERIFY(Sent().empty());
 }
@@ -671,7 +721,7 @@ void DebugTest::ReportWhileMessageBoxIsOpen() {
     QCOMPARE(Sent(), (Bytes{0x8F, 0x00, 0x80, 0x9D}));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
     QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8020"));
-    QCOMPARE(m_frame->m_running, std::int16_t{0});
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
 }
 
 void DebugTest::BreakpointsCommandPlantsInListOrder() {
@@ -1122,6 +1172,12 @@ void DebugTest::BreakpointDialogSpacing_data() {
     for (const char* a : {"fffd", "FFFE", "ffff"}) {
         QTest::newRow(qPrintable(QStringLiteral("near FFFF: %1").arg(a))) << "FFFF" << a << close;
     }
+    // A patch at FFFFh goes on at 0000h and 0001h, as the CPU's code addresses do.
+    for (const char* a : {"0", "1"}) {
+        QTest::newRow(qPrintable(QStringLiteral("FFFF wraps: %1").arg(a))) << "FFFF" << a << close;
+    }
+    QTest::newRow("FFFF wraps: 2") << "FFFF"
+                                   << "2" << added;
     QTest::newRow("FFFC") << "FFFF"
                           << "FFFC" << added;
     QTest::newRow("zero") << ""

@@ -221,15 +221,15 @@ void DisasmTest::RunToCursorAndStepOut() {
     m_board->Iram()[0x51] = 0x45;
     m_board->Iram()[0x52] = 0x80;
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN_TO_CURSOR));
-    QVERIFY(PumpUntil([this] { return m_frame->m_running == 0; }));
+    QVERIFY(PumpUntil([this] { return m_frame->Running() == 0; }));
     QCOMPARE(StatusText(), QString::fromUtf8("Programm am Cursor angehalten"));
     QCOMPARE(m_frame->m_pc, std::uint16_t(0x8054));
     QCOMPARE(w->Pc(), std::optional<std::uint16_t>(0x8054));
     QCOMPARE(m_board->Patches(), 0);
 
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP_OUT));
-    QVERIFY(PumpUntil([this] { return m_frame->m_running == 0; }));
-    QCOMPARE(StatusText(), QString::fromUtf8("Prozedurschritt beendet"));
+    QVERIFY(PumpUntil([this] { return m_frame->Running() == 0; }));
+    QCOMPARE(StatusText(), QString::fromUtf8("Rücksprung beendet"));
     QCOMPARE(m_frame->m_pc, std::uint16_t(0x8045));
     QCOMPARE(m_frame->m_statusWnd->GetPC(), std::uint16_t(0x8045));
     QCOMPARE(m_board->Patches(), 0);

@@ -265,12 +265,12 @@ void DownloadGuardTest::aBoardDyingWhileTheProgramRunsEndsTheRunningState() {
     m_line->SetSendHook({});
     m_line->Answer(3, {'U'});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
-    QCOMPARE(m_frame->m_running, std::int16_t{1});
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
     QVERIFY(m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
     m_boxes->Clear();
 
     m_line->Incoming({FakeSerialChannel::kError}); // the far end is gone
-    QTRY_COMPARE(m_frame->m_running, std::int16_t{0});
+    QTRY_COMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(m_boxes->Texts(), QStringList{Str("Controller antwortet nicht!")});
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
     QVERIFY(m_frame->Action(ID_FILE_DOWNLOAD)->isEnabled());

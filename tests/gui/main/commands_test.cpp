@@ -96,7 +96,7 @@ void CommandsTest::connectionTest() {
     QVERIFY(frame.RunCommand(ID_TEST_CONNECTION));
     QCOMPARE(f.Sent(), std::string("81 81"));
     QCOMPARE(Boxes(f), (QStringList{kNoAnswer + "|Fehler|stop|ok", kNoAnswer + "|Fehler|stop|ok"}));
-    QCOMPARE(frame.m_running + frame.m_downloaded + frame.m_fileOpened, 0);
+    QCOMPARE(frame.Running() + frame.m_downloaded + frame.m_fileOpened, 0);
 }
 
 void CommandsTest::ramTest_data() {
@@ -281,8 +281,9 @@ void CommandsTest::receiveByte() {
     }
     QVERIFY(frame.RunCommand(ID_TEST_RECEIVE_BYTE));
     QCOMPARE(Boxes(f), QStringList{box});
-    // Taken without a flush and without sending anything.
-    QCOMPARE(f.m_line.Trace(), std::string());
+    // Taken without a flush and without sending anything; a port that did not open is tried
+    // again first.
+    QCOMPARE(f.m_line.Trace(), byte == -1000 ? std::string("open1") : std::string());
 }
 
 void CommandsTest::levelConverter() {

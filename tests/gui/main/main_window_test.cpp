@@ -10,12 +10,15 @@
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
+#include <QTextBrowser>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -132,6 +135,12 @@ const std::vector<MenuItem>& ExpectedMenus() {
          "Fenster mit Speicherinhalten in Hex und ASCII öffnen (auch mehrere)",
          {},
          true},
+        {"&Watch",
+         "&Beobachten",
+         ID_WATCH_EXPRESSIONS,
+         "Fenster mit beobachteten C-Ausdrücken und ihren Werten öffnen",
+         {},
+         true},
         {"&Einstellungen",
          "&Schnittstelle",
          ID_SETTINGS_PORT,
@@ -162,6 +171,10 @@ const std::vector<MenuItem>& ExpectedMenus() {
          true},
         {"&Test", nullptr, 0, "", {}, false},
         {"&Test", "&Pegelwandler", ID_TEST_LEVEL_CONVERTER, "Pegelwandler prüfen", {}, true},
+        {"&Fenster", "Über&lappend", ID_WINDOW_CASCADE, "Fenster überlappend anordnen", {}, true},
+        {"&Fenster", "&Nebeneinander", ID_WINDOW_TILE, "Fenster nebeneinander anordnen", {}, true},
+        {"&Hilfe", "&Hilfe...           F1", ID_HELP_INDEX, "Die Hilfe zu Zandrel anzeigen",
+         QKeySequence(Qt::Key_F1), true},
         {"&Hilfe", "Inf&o...", ID_APP_ABOUT, "Über Zandrel", {}, true},
     };
     return items;
@@ -208,6 +221,8 @@ private slots:
     void showLinkError_data();
     void showLinkError();
     void aboutBox();
+    void windowMenuListsAndArrangesTheWindows();
+    void helpShowsTheManual();
 };
 
 void MainWindowTest::startWithoutConfigTakesDefaults() {
@@ -225,7 +240,7 @@ void MainWindowTest::startWithoutConfigTakesDefaults() {
     QCOMPARE(frame.m_sfrWndOpen, 0);
     QCOMPARE(frame.m_sfrWndRect.m_left, 249);
     QCOMPARE(frame.m_sfrWndRect.m_bottom, 200);
-    QCOMPARE(frame.m_fileOpened + frame.m_downloaded + frame.m_running + frame.m_freeRunning, 0);
+    QCOMPARE(frame.m_fileOpened + frame.m_downloaded + frame.Running() + frame.FreeRunning(), 0);
     QCOMPARE(f.m_line.Trace(), std::string("open1 cfg2 T R"));
     QVERIFY(f.m_boxes.Boxes().empty());
 }
@@ -497,7 +512,7 @@ void MainWindowTest::menuBarMatchesTheTable() {
     }
     QCOMPARE(seen.size(), ExpectedMenus().size());
     QCOMPARE(titles, (QStringList{"&Datei", "&Programm", "&Ansicht", "&Watch", "&Einstellungen",
-                                  "&Test", "&Hilfe"}));
+                                  "&Test", "&Fenster", "&Hilfe"}));
     QVERIFY(frame.Action(ID_VIEW_TOOLBAR)->isChecked());
     QVERIFY(frame.Action(ID_VIEW_STATUS_BAR)->isChecked());
     QVERIFY(frame.Action(ID_TYPE_8031)->isChecked());
@@ -518,8 +533,9 @@ void MainWindowTest::everyTableCommandHasOneAction() {
             expected[item.m_id] = item.m_key;
         }
     }
-    // The first version's 13, the debugger's 4 and the line steps' 3, no key used twice.
-    QCOMPARE(keys.size(), std::size_t(20));
+    // The first version's 13, the debugger's 4, the line steps' 3 and the help's F1, no key
+    // used twice.
+    QCOMPARE(keys.size(), std::size_t(21));
     QVERIFY(keys == expected);
     std::set<QKeySequence> distinct;
     for (const auto& [id, key] : keys) {
@@ -779,6 +795,67 @@ void MainWindowTest::aboutBox() {
     QVERIFY(frame.RunCommand(ID_APP_ABOUT));
     QVERIFY(seen);
     QCOMPARE(f.m_script.Pending(), std::size_t(0));
+}
+
+void MainWindowTest::windowMenuListsAndArrangesTheWindows() {
+    FrameFixture f;
+    CMainFrame& frame = f.Start();
+    frame.resize(900, 700);
+    frame.show();
+    QMenu* windows = nullptr;
+    for (QAction* title : frame.menuBar()->actions()) {
+        if (title->text() == QStringLiteral("&Fenster")) {
+            windows = title->menu();
+        }
+    }
+    QVERIFY(windows != nullptr);
+    QVERIFY(frame.RunCommand(ID_WATCH_MEMORY_WINDOW));
+    QVERIFY(frame.RunCommand(ID_WATCH_MEMORY_WINDOW));
+    QVERIFY(frame.RunCommand(ID_HELP_INDEX));
+    const auto entries = [windows] {
+        emit windows->aboutToShow();
+        QStringList texts;
+        for (QAction* a : windows->actions()) {
+            if (!a->isSeparator() && a->data().toInt() == 0) {
+                texts << a->text() + (a->isChecked() ? QStringLiteral(" *") : QString());
+            }
+        }
+        return texts;
+    };
+    QCOMPARE(entries(), (QStringList{"&1 Speicher 1", "&2 Speicher 2", "&3 Hilfe *"}));
+    // Shown again, the list is made anew, not appended to.
+    QCOMPARE(entries().size(), 3);
+    for (QAction* a : windows->actions()) {
+        if (a->text() == QStringLiteral("&1 Speicher 1")) {
+            a->trigger();
+        }
+    }
+    QCOMPARE(frame.MdiArea()->activeSubWindow()->windowTitle(), QStringLiteral("Speicher 1"));
+    // Tiled, no two windows overlap.
+    QVERIFY(frame.RunCommand(ID_WINDOW_TILE));
+    const QList<QMdiSubWindow*> open = frame.MdiArea()->subWindowList();
+    for (int i = 0; i < open.size(); ++i) {
+        for (int j = i + 1; j < open.size(); ++j) {
+            QVERIFY(!open[i]->geometry().intersects(open[j]->geometry()));
+        }
+    }
+    QVERIFY(frame.RunCommand(ID_WINDOW_CASCADE));
+    QVERIFY(open[0]->geometry().intersects(open[1]->geometry()));
+}
+
+void MainWindowTest::helpShowsTheManual() {
+    FrameFixture f;
+    CMainFrame& frame = f.Start();
+    QTest::keyClick(&frame, Qt::Key_F1);
+    QVERIFY(frame.RunCommand(ID_HELP_INDEX)); // again: the same window comes forward
+    const QList<QMdiSubWindow*> open = frame.MdiArea()->subWindowList();
+    QCOMPARE(open.size(), 1);
+    auto* browser = open.front()->findChild<QTextBrowser*>();
+    QVERIFY(browser != nullptr);
+    const QString text = browser->toPlainText();
+    QVERIFY(text.contains(
+        QString::fromUtf8("Timer laufen weiter, während das Programm angehalten ist")));
+    QVERIFY(text.contains(QStringLiteral("Speicherfenster")));
 }
 
 QTEST_MAIN(MainWindowTest)

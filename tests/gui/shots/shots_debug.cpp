@@ -122,7 +122,7 @@ void DebugCycle(ShotContext& c) {
     // The program reaches the breakpoint at 8040h.
     line.Incoming({0xBB, 0x80, 0x43});
     line.Answer(1, Registers(0x81));
-    for (int i = 0; i < 50 && frame.m_running != 0; ++i) {
+    for (int i = 0; i < 50 && frame.Running() != 0; ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     c.Save(&frame, QStringLiteral("debug_breakpoint_reached"));

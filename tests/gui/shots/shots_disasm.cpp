@@ -63,7 +63,7 @@ void Disassembly(ShotContext& c) {
     w->OnLButtonDblClk(LineCentre(*w, 0x8050));
     w->OnLButtonDown(LineCentre(*w, 0x8054));
     frame.RunCommand(ID_PROGRAM_RUN_TO_CURSOR);
-    for (int i = 0; i < 50 && frame.m_running != 0; ++i) {
+    for (int i = 0; i < 50 && frame.Running() != 0; ++i) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     c.SaveBare(w, QStringLiteral("disasm_window"));

@@ -7,6 +7,7 @@
 #include "support/fake_monitor.h"
 #include "support/fake_rx_observer.h"
 #include "support/fake_serial_channel.h"
+#include "support/hex_text.h"
 #include "support/temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +28,7 @@ protected:
 
     // Writes bytes as a HEX file at address, loads it into engine and board, as a download does.
     void Download(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
-        std::string hex;
-        for (std::size_t at = 0; at < bytes.size(); at += 16) {
-            const std::size_t n = std::min<std::size_t>(16, bytes.size() - at);
-            const auto a = static_cast<std::uint16_t>(address + at);
-            unsigned sum = static_cast<unsigned>(n + (a >> 8) + (a & 0xFF));
-            char head[16];
-            std::snprintf(head, sizeof head, ":%02X%04X00", unsigned(n), unsigned(a));
-            hex += head;
-            for (std::size_t i = 0; i < n; ++i) {
-                char byte[3];
-                std::snprintf(byte, sizeof byte, "%02X", bytes[at + i]);
-                hex += byte;
-                sum += bytes[at + i];
-            }
-            char tail[8];
-            std::snprintf(tail, sizeof tail, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
-            hex += tail;
-        }
-        hex += ":00000001FF\n";
+        const std::string hex = IntelHexText(address, bytes);
         ASSERT_TRUE(m_engine.LoadProgram(m_dir.Write("prog.hex", hex)));
         m_board.LoadCode(address, bytes);
         m_engine.NoteDownloaded();

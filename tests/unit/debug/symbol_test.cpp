@@ -107,6 +107,21 @@ TEST(SymbolFiles, AGoodRecordAmongDamagedOnesIsKept) {
     EXPECT_EQ(table.DirectAt(0x21)->m_name, "count");
 }
 
+TEST(SymbolFiles, AFunctionOfAModuleCompiledOnItsOwnIsNamed) {
+    // The records SDCC writes for a function in a module of its own: its F: record names the
+    // space Z, after the S: record that says C.
+    TempDir dir;
+    const std::string path = dir.Write("p.cdb", "S:G$zandrel_exit$0_0$0({2}DF,SV:S),C,0,0\n"
+                                                "F:G$zandrel_exit$0_0$0({2}DF,SV:S),Z,0,0,0,0,0\n"
+                                                "L:G$zandrel_exit$0$0:80E8\n");
+    CSymbolTable table;
+    const SymbolReadResult r = ReadCdbSymbols(path, table);
+    EXPECT_EQ(r.m_symbols, 1);
+    ASSERT_NE(table.Find("zandrel_exit"), nullptr);
+    EXPECT_EQ(table.Find("zandrel_exit")->m_kind, SymbolKind::kCode);
+    EXPECT_EQ(table.CodeLabelAt(0x80E8)->m_name, "zandrel_exit");
+}
+
 TEST(SymbolFiles, MapAndListingLinesThatAreCutOrOddAreSkipped) {
     TempDir dir;
     const std::string map = dir.Write(

@@ -221,6 +221,63 @@ TEST_F(StoppedExample, ExpressionsReachWhatTheSourceNames) {
     EXPECT_EQ(Eval(std::string(100, '*') + "passes"), "error: Ausdruck zu tief geschachtelt");
 }
 
+TEST_F(StoppedExample, ArithmeticAndComparisonsAsInC) {
+    // window holds {1, 3, 7, 10, 4, 9} at this stop, passes 4.
+    const std::pair<const char*, const char*> cases[] = {
+        {"window[3] + 1", "11"},
+        {"window[3] * 2 - window[0]", "19"},
+        {"1 + 2 * 3", "7"},
+        {"(1 + 2) * 3", "9"},
+        {"window[1 + 1]", "7"},
+        {"10 / 3", "3"},
+        {"10 % 3", "1"},
+        {"-window[0]", "-1"},
+        {"0 - 5 < 0", "1"},
+        {"window[3] == 10", "1"},
+        {"window[3] != 10", "0"},
+        {"window[3] >= 10 && window[0] < 2", "1"},
+        {"passes > 4 || !passes", "0"},
+        {"1 << 4 | 3", "19"},
+        {"0xF0 & 0x3C ^ 0x01", "49"},
+        {"~0 == -1", "1"},
+        {"0xE34F8703 == 0xE34F8703", "1"},
+        {"0 - 5", "-5"},
+        {"5 - 7 + 1", "-1"},
+        {"1 / 0", "error: Division durch null"},
+        {"1 << 40", "error: Verschiebung um 40 Bits geht nicht"},
+        {"last + 1", "error: Rechnen geht nur mit Zahlen"},
+        {"1 +", "error: Ausdruck fehlt"},
+        {"win_ptr->x", "error: keine Struktur"},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(Eval(text), value) << text;
+    }
+}
+
+// Casts wrap as C converts, and an address points where the object lies.
+TEST_F(StoppedExample, CastsAndAddresses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"(unsigned char)(window[3] * 30)", "44 ','"},
+        {"(long)window[3] * 10000", "100000"},
+        {"(int)40000", "-25536"},
+        {"(unsigned int)-1", "65535"},
+        {"(float)window[3] / 4", "2.5"},
+        {"(char)(unsigned char)200 < 0", "1"},
+        {"*&window[2]", "7"},
+        {"(&window[1])[2]", "10"},
+        {"*(unsigned char __xdata *)0x0007", "1"},
+        {"(passes)", "1"},
+        {"&P1", "error: &: Dieser Wert hat keine Adresse."},
+        {"&5", "error: &: Dieser Wert hat keine Adresse."},
+        {"(struct sample *)0x30", "__xdata 0x0030"},
+        {"(unsigned char", "error: Unbekannter Name: unsigned"},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(Eval(text), value) << text;
+    }
+    EXPECT_NE(Eval("&last").find("0x"), std::string::npos) << Eval("&last");
+}
+
 TEST_F(StoppedExample, AnEditedLimitChangesWhatTheProgramDecides) {
     DebugValue limit;
     std::string error;

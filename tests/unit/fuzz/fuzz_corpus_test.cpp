@@ -1,6 +1,8 @@
 #include "corpus_files.h"
 
 #include "support/data_file_fuzz_harness.h"
+#include "support/debug_file_fuzz_harness.h"
+#include "support/engine_line_fuzz_harness.h"
 #include "support/link_fuzz_harness.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +19,9 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"hex_file", FuzzHexFile},
-    {"link_replies", FuzzLinkReplies},
-    {"data_files", FuzzDataFiles},
+    {"hex_file", FuzzHexFile},       {"link_replies", FuzzLinkReplies},
+    {"data_files", FuzzDataFiles},   {"engine_line", FuzzEngineLine},
+    {"debug_files", FuzzDebugFiles},
 };
 
 TEST(FuzzCorpora, EveryInputKeepsThePromises) {

@@ -68,3 +68,27 @@ TEST_F(LinkTest, AnExplicitOpenEndsTheRetries) {
 }
 
 } // namespace
+
+TEST_F(LinkTest, AnOpenThatFailedWhileTheDeviceWasAwayIsTriedAgainByTheNextCommands) {
+    // The port dialog confirmed while the board is away: the line comes back with the board.
+    ASSERT_EQ(m_link.OpenPort(1, 2), 1);
+    m_line.HangUp();
+    m_line.SetOpenResult(-1);
+    ASSERT_EQ(m_link.OpenPort(3, 4), 0);
+    m_line.ClearTrace();
+    EXPECT_EQ(m_link.Probe(), -1);
+    EXPECT_EQ(m_line.Trace(), "R open3");
+    EXPECT_EQ(m_link.GetPort(), 1);
+    m_line.SetOpenResult(0);
+    m_line.ClearTrace();
+    m_line.Answer(1, {'K'});
+    EXPECT_EQ(m_link.Probe(), 1);
+    EXPECT_EQ(m_line.Trace(), "R open3 cfg4 T R 81");
+    EXPECT_EQ(m_link.GetPort(), 3);
+    EXPECT_EQ(m_link.GetBaudIndex(), 4);
+    // Open again: no second try of the old settings.
+    m_line.ClearTrace();
+    m_line.Answer(1, {'K'});
+    EXPECT_EQ(m_link.Probe(), 1);
+    EXPECT_EQ(m_line.Trace(), "R 81");
+}

@@ -1,0 +1,14 @@
+// libFuzzer target: the debug file, the listing, the symbol readers and the expression evaluator.
+#include "support/debug_file_fuzz_harness.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string fault = FuzzDebugFiles(std::span(data, size));
+    if (!fault.empty()) {
+        std::fprintf(stderr, "%s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}

@@ -1,0 +1,145 @@
+// zandrel-run against the virtual board: the exit-code contract, the reports, a board reached
+// as a plain device path, and a firmware project whose cases become ctest tests.
+#include "board_process.h"
+#include "child_process.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include <sys/wait.h>
+
+namespace {
+
+const std::string kExamples = ZANDREL_EXAMPLES_DIR;
+
+struct Outcome {
+    int code = -1;
+    std::string output;
+};
+
+Outcome RunTool(const TempDir& dir, std::vector<std::string> args, int timeoutMs = 120000) {
+    args.insert(args.begin(), ZANDREL_RUN_PATH);
+    CChildProcess process;
+    const std::string log = dir.Path("run.log");
+    if (!process.Start(args, log)) {
+        return {};
+    }
+    int status = 0;
+    if (!process.Wait(timeoutMs, status)) {
+        process.Stop(SIGKILL);
+        return {-2, dir.Read("run.log")};
+    }
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("run.log")};
+}
+
+TEST(Runner, TheExitCodesOnTheVirtualBoard) {
+    const std::string crc = kExamples + "/crc16.hex";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{crc, "--expect", "result", "--print", "result", "--print", "rounds"},
+         0,
+         "result = 10673\nrounds = 3\nOK  crc16: zandrel_exit(0)"},
+        {{crc, "--until", "crc16_ccitt", "--expect", "rounds"},
+         1,
+         "FEHLER  crc16: Erwartung nicht erfüllt: rounds"},
+        {{crc, "--until", "crc16.c:30", "--print", "rounds"}, 0, "OK  crc16: an crc16.c:30"},
+        {{kExamples + "/fehlt.hex"}, 2, "Datei kann nicht geöffnet werden: "},
+        {{kExamples + "/crc16.c"}, 2, "Kein Intel-Hex-Dateiformat: "},
+        {{crc, "--until", "gibtsnicht"}, 2, "Unbekannte Stelle \"gibtsnicht\""},
+        {{crc, "--until", "crc16.c:3"}, 2, "Stelle crc16.c:3: "},
+        {{crc, "--expect", "gibtsnicht"}, 2, "--expect gibtsnicht: "},
+        {{crc, "--bogus"}, 2, "Unbekannte Option \"--bogus\""},
+        // table_sum loops for ever, with its timer interrupt: only the limit ends it.
+        {{kExamples + "/table_sum.hex", "--timeout", "1"}, 3, "ZEIT  table_sum: "},
+        {{kExamples + "/table_sum.hex", "--max-cycles", "100000"}, 3, "ZEIT  table_sum: "},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = c.args;
+        args.insert(args.begin() + 1, {"--board", "virtual"});
+        const Outcome outcome = RunTool(dir, args);
+        EXPECT_EQ(outcome.code, c.code) << args[0] << " " << args.back() << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
+    }
+}
+
+TEST(Runner, ABoardReachedAsAPlainPort) {
+    TempDir dir;
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, dir.Dir() + "/"))
+        << board.Output();
+    Outcome outcome =
+        RunTool(dir, {kExamples + "/crc16.hex", "--board", dir.Path("COM1"), "--controller", "8052",
+                      "--baud", "9600", "--expect", "result"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    board.Stop();
+
+    // A board that is not there (the level converter joined back to itself) does not answer.
+    CBoardProcess deaf;
+    TempDir other;
+    ASSERT_TRUE(deaf.Start({"--loopback"}, other.Dir() + "/")) << deaf.Output();
+    outcome = RunTool(dir, {kExamples + "/crc16.hex", "--board", other.Path("COM1")});
+    EXPECT_EQ(outcome.code, 4) << outcome.output;
+    EXPECT_NE(outcome.output.find("KEINE ANTWORT"), std::string::npos) << outcome.output;
+}
+
+TEST(Runner, ASuiteRunsInParallelAndReportsAsJUnitAndTap) {
+    TempDir dir;
+    dir.Write("suite.txt", "board = virtual\n"
+                           "[gut]\n"
+                           "program = " +
+                               kExamples +
+                               "/crc16.hex\n"
+                               "expect = result\n"
+                               "[schlecht]\n"
+                               "program = " +
+                               kExamples +
+                               "/crc16.hex\n"
+                               "until = crc16_ccitt\n"
+                               "expect = rounds\n");
+    const Outcome outcome = RunTool(dir, {"--suite", dir.Path("suite.txt"), "--junit",
+                                          dir.Path("r.xml"), "--tap", dir.Path("r.tap")});
+    EXPECT_EQ(outcome.code, 1) << outcome.output;
+    EXPECT_NE(outcome.output.find("OK  gut: zandrel_exit(0)"), std::string::npos);
+    EXPECT_NE(outcome.output.find("FEHLER  schlecht: Erwartung nicht erfüllt: rounds"),
+              std::string::npos);
+    const std::string xml = dir.Read("r.xml");
+    EXPECT_NE(xml.find("tests=\"2\" failures=\"1\" errors=\"0\""), std::string::npos) << xml;
+    EXPECT_NE(dir.Read("r.tap").find("1..2\nok 1 - gut\nnot ok 2 - schlecht\n"), std::string::npos);
+
+    dir.Write("bad.txt", "[a]\nprogram = x.ihx\nbord = virtual\n");
+    const Outcome bad = RunTool(dir, {"--suite", dir.Path("bad.txt")});
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_NE(bad.output.find("Zeile 3: Unbekannte Angabe \"bord\""), std::string::npos)
+        << bad.output;
+}
+
+TEST(Runner, AFirmwareProjectTestsItselfThroughCtest) {
+    TempDir dir;
+    const std::string build = dir.Path("build");
+    const std::string configure = std::string(ZANDREL_CMAKE_COMMAND) + " -S " + ZANDREL_SOURCE_DIR +
+                                  "/examples/firmware -B " + build +
+                                  " -DZANDREL_BOARD=virtual -DZANDREL_RUN=" + ZANDREL_RUN_PATH +
+                                  " -DZANDREL_CMAKE_DIR=" + ZANDREL_SOURCE_DIR + "/cmake >" +
+                                  dir.Path("log") + " 2>&1";
+    ASSERT_EQ(std::system(configure.c_str()), 0) << dir.Read("log");
+    ASSERT_EQ(std::system((std::string(ZANDREL_CMAKE_COMMAND) + " --build " + build + " >" +
+                           dir.Path("log") + " 2>&1")
+                              .c_str()),
+              0)
+        << dir.Read("log");
+    const int status = std::system((std::string(ZANDREL_CTEST_COMMAND) + " --test-dir " + build +
+                                    " --output-on-failure >" + dir.Path("log") + " 2>&1")
+                                       .c_str());
+    EXPECT_EQ(status, 0) << dir.Read("log");
+    EXPECT_NE(dir.Read("log").find("100% tests passed, 0 tests failed out of 2"), std::string::npos)
+        << dir.Read("log");
+}
+
+} // namespace

@@ -1,0 +1,140 @@
+// Rules of the session that every front end gets from the engine: the 3-byte clearance of
+// every way of planting, the state a lost board leaves, and a board reset after a start
+// without debugging.
+
+#include "debug/debug_result.h"
+#include "engine_fixture.h"
+#include "logic/breakpoint_list_edit.h"
+
+#include <functional>
+
+namespace {
+
+class SessionRulesTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        // Lines 10, 11 and 12 of m.c start at 8010h, 8012h and 8015h.
+        m_dir.Write("prog.cdb", "L:C$m.c$10$1_0$1:8010\n"
+                                "L:C$m.c$11$1_0$1:8012\n"
+                                "L:C$m.c$12$1_0$1:8015\n");
+        std::vector<std::uint8_t> code(0x40, 0x00);
+        code[0] = 0x12; // LCALL 8030h
+        code[1] = 0x80;
+        code[2] = 0x30;
+        Download(0x8000, code);
+        m_board.SetPath({{0x8000, 0x07}});
+        ASSERT_TRUE(m_engine.Source().HasLines());
+    }
+};
+
+TEST_F(SessionRulesTest, EveryWayOfPlantingRefusesWithinThreeBytesOfABreakpoint) {
+    struct Way {
+        const char* name;
+        std::function<LinkResult(CDebugEngine&, std::uint16_t)> plant;
+        LinkResult refusal;
+    };
+    const Way ways[] = {
+        {"address (disassembly, adapter)",
+         [](CDebugEngine& e, std::uint16_t a) { return e.AddBreakpoint(a); },
+         debug_code::kTooClose},
+        {"toggle", [](CDebugEngine& e, std::uint16_t a) { return e.ToggleBreakpoint(a); },
+         debug_code::kTooClose},
+        {"the set of a request",
+         [](CDebugEngine& e, std::uint16_t a) {
+             const std::uint16_t set[] = {0x8010, a};
+             return e.SetBreakpoints(set);
+         },
+         debug_code::kTooClose},
+        {"the dialog's list",
+         [](CDebugEngine& e, std::uint16_t a) {
+             const std::uint16_t list[] = {0x8010, a};
+             return e.ReplaceBreakpoints(list);
+         },
+         debug_code::kTooClose},
+        {"source margin",
+         [](CDebugEngine& e, std::uint16_t a) {
+             std::string error;
+             const int line = a == 0x8012 ? 11 : 12;
+             return e.ToggleLineBreakpoint("m.c", line, error);
+         },
+         debug_code::kTooClose},
+        {"temporary (run to cursor, step over)",
+         [](CDebugEngine& e, std::uint16_t a) {
+             const LinkResult r = e.RunToAddress(0x8000, a);
+             if (r > 0) {
+                 StopEvent stop;
+                 e.Pause(stop);
+             }
+             return r;
+         },
+         debug_code::kSlotOverlap},
+    };
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(m_engine.SetBreakpoints({}), 1);
+        PlantUser(0x8010);
+        // Line 11 starts 2 bytes after the breakpoint: the patches would share a byte.
+        EXPECT_EQ(w.plant(m_engine, 0x8012), w.refusal);
+        EXPECT_EQ(m_board.Patches(), 1);
+        EXPECT_EQ(m_engine.TemporaryCount(), 0);
+        // Line 12, 5 bytes on, is clear.
+        EXPECT_GE(w.plant(m_engine, 0x8015), 0);
+    }
+    // The dialog refuses the same pair as it is typed.
+    BreakpointAddressList list;
+    list.fill(kBreakpointListEnd);
+    std::uint16_t address = 0;
+    ASSERT_EQ(AddBreakpointAddress(list, "8010", address), BreakpointAddResult::kAdded);
+    EXPECT_EQ(AddBreakpointAddress(list, "8012", address), BreakpointAddResult::kTooClose);
+    EXPECT_EQ(AddBreakpointAddress(list, "8013", address), BreakpointAddResult::kAdded);
+}
+
+TEST_F(SessionRulesTest, ALostBoardLeavesTheSessionAsAfterAFailedCommand) {
+    // A step over a call is running with its temporary planted when the line fails.
+    m_board.SetPath({{0x8000, 0x07}, {0x8030, 0x09}});
+    std::optional<StopEvent> stop;
+    ASSERT_EQ(m_engine.StepOver(0x8000, stop), 1);
+    ASSERT_TRUE(m_engine.IsRunning());
+    ASSERT_EQ(m_engine.TemporaryCount(), 1);
+    m_line.Incoming({FakeSerialChannel::kError});
+    EXPECT_FALSE(m_engine.OnBreakReport().has_value());
+    EXPECT_TRUE(m_engine.TakeLostBoard());
+    EXPECT_FALSE(m_engine.TakeLostBoard()); // said once
+    EXPECT_FALSE(m_engine.IsRunning());
+    EXPECT_EQ(m_engine.TemporaryCount(), 0);
+    // Commands are no longer refused as if the program ran: they meet the line as it is.
+    StopEvent step;
+    EXPECT_NE(m_engine.StepInstruction(0x8000, step), debug_code::kRunning);
+}
+
+TEST_F(SessionRulesTest, AQuietLineWhileTheProgramRunsIsNoLostBoard) {
+    ASSERT_EQ(m_engine.Continue(0x8000), 1);
+    EXPECT_FALSE(m_engine.OnBreakReport().has_value());
+    EXPECT_FALSE(m_engine.TakeLostBoard());
+    EXPECT_TRUE(m_engine.IsRunning());
+}
+
+TEST_F(SessionRulesTest, TheMonitorAnsweringAfterAStartWithoutDebuggingMeansAFreshBoard) {
+    PlantUser(0x8010);
+    // Before any start without debugging, an answer is only an answer.
+    ASSERT_EQ(m_engine.Probe(), 1);
+    EXPECT_FALSE(m_engine.TakeBoardReset());
+    ASSERT_EQ(m_engine.StartPlain(), 1);
+    EXPECT_TRUE(m_engine.IsRunning());
+    EXPECT_TRUE(m_engine.IsFreeRunning());
+    // The board is deaf until its reset button is pressed.
+    EXPECT_EQ(m_engine.Probe(), link_code::kNoAnswer);
+    EXPECT_FALSE(m_engine.TakeBoardReset());
+    EXPECT_TRUE(m_engine.IsFreeRunning());
+    m_board.PressReset();
+    ASSERT_EQ(m_engine.Probe(), 1);
+    EXPECT_TRUE(m_engine.TakeBoardReset());
+    EXPECT_FALSE(m_engine.TakeBoardReset());
+    EXPECT_FALSE(m_engine.IsRunning());
+    EXPECT_FALSE(m_engine.IsFreeRunning());
+    EXPECT_FALSE(m_engine.ImageOnBoard());
+    EXPECT_TRUE(m_engine.Breakpoints().empty());
+}
+
+} // namespace
