@@ -93,7 +93,7 @@ LinkResult CTargetLink::SendByte(int value) {
     }
     m_awaitingReply = true;
     return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1
-                                                                             : link_code::kNoByte;
+                                                                              : link_code::kNoByte;
 }
 
 LinkResult CTargetLink::ReceiveByte() {
