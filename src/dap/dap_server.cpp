@@ -184,8 +184,9 @@ std::string CDapServer::OnInitialize(const json& arguments, json& body) {
         {"supportTerminateDebuggee", true},
         {"supportSuspendDebuggee", true},
         {"supportsEvaluateForHovers", true},
-        {"supportsConditionalBreakpoints", false},
-        {"supportsHitConditionalBreakpoints", false},
+        {"supportsConditionalBreakpoints", true},
+        {"supportsHitConditionalBreakpoints", true},
+        {"supportsLogPoints", true},
         {"supportsRestartRequest", false},
         {"supportsStepBack", false},
     };

@@ -70,7 +70,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     }
     const std::string path = source->value("path", source->value("name", std::string()));
     const std::string file = FileName(path);
-    std::vector<int> lines;
+    std::vector<std::pair<int, json>> requested; // line, the request's breakpoint
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
@@ -82,7 +82,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
                 !error.empty()) {
                 return error;
             }
-            lines.push_back(LineFromClient(line));
+            requested.emplace_back(LineFromClient(line), item);
         }
     } else if (const auto old = arguments.find("lines");
                old != arguments.end() && old->is_array()) {
@@ -93,7 +93,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
                 !error.empty()) {
                 return error;
             }
-            lines.push_back(LineFromClient(number));
+            requested.emplace_back(LineFromClient(number), json::object());
         }
     }
     std::vector<LineBreakpoint> wanted;
@@ -101,11 +101,12 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     if (m_engine) {
         safety.emplace(PatchSafety());
     }
-    for (const int line : lines) {
-        LineBreakpoint bp{line, 0, -1, {}};
+    for (const auto& [line, item] : requested) {
+        LineBreakpoint bp{line, 0, -1, {}, {}};
         for (const LineBreakpoint& old : m_lineBreakpoints[file]) {
             if (old.line == line) {
                 bp.id = old.id;
+                bp.condition = old.condition; // its hits so far
             }
         }
         if (bp.id == 0) {
@@ -116,7 +117,8 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
             safety ? safety->LineAddress(file, line, address, bp.refusal)
                    : CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal);
         if (resolved) {
-            bp.address = address;
+            bp.refusal = TakeCondition(item, address, bp.condition);
+            bp.address = bp.refusal.empty() ? address : -1;
         }
         wanted.push_back(bp);
     }
@@ -144,10 +146,11 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
-            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1, {}};
+            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1, {}, {}};
             for (const FunctionBreakpoint& old : m_functionBreakpoints) {
                 if (old.name == bp.name) {
                     bp.id = old.id;
+                    bp.condition = old.condition;
                 }
             }
             if (bp.id == 0) {
@@ -155,6 +158,9 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             }
             if (const CdbFunction* f = Info().FindFunction(bp.name); f && f->hasStart) {
                 bp.refusal = m_engine ? PatchSafety().Check(f->start) : std::string();
+                if (bp.refusal.empty()) {
+                    bp.refusal = TakeCondition(item, f->start, bp.condition);
+                }
                 if (bp.refusal.empty()) {
                     bp.address = f->start;
                 }
@@ -183,6 +189,16 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     }
     body = {{"breakpoints", std::move(breakpoints)}};
     return error;
+}
+
+std::string CDapServer::TakeCondition(const json& item, std::uint16_t address,
+                                      CBreakpointCondition& condition) const {
+    if (!item.is_object()) {
+        return {};
+    }
+    return condition.Set(Info(), address, item.value("condition", std::string()),
+                         item.value("hitCondition", std::string()),
+                         item.value("logMessage", std::string()));
 }
 
 CPatchSafety CDapServer::PatchSafety() const {

@@ -30,6 +30,15 @@ struct UserBreakpoint {
     std::string m_name; ///< the code label there, empty if none
 };
 
+/// A breakpoint set on a source line: kept by file and line, so that a download of the program
+/// built anew plants it at the line's new address, or keeps it unplanted with the reason.
+struct SourceBreakpoint {
+    std::string m_file;
+    int m_line = 0;
+    bool m_planted = true;
+    std::string m_reason; ///< why it is not planted (German), empty while planted
+};
+
 /// The debugging session between a front end and the link: the program image, the symbols,
 /// the user's breakpoints (the link's table) and the engine's temporary ones, and the last and
 /// previous stop. Commands that let the program run start it and return at once; the stop is
@@ -138,8 +147,7 @@ public:
     /// A line step of kind from pc. Returns 1 with stop filled when it has ended, 1 with stop
     /// empty while the program runs through a call (OnBreakReport brings the end), or a
     /// failure: the link's code, or debug_code::kLineStepFailed (LineStepNote says why).
-    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc,
-                        std::optional<StopEvent>& stop);
+    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc, std::optional<StopEvent>& stop);
     bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
     /// Why the last line step failed, empty if it did not.
     const std::string& LineStepNote() const { return m_lineStepNote; }
@@ -147,6 +155,9 @@ public:
     /// of AddBreakpoint. Returns as ToggleBreakpoint, or debug_code::kNoLineCode with the
     /// reason in error.
     LinkResult ToggleLineBreakpoint(const std::string& file, int line, std::string& error);
+    /// The breakpoints set on source lines, planted or not (after a download that found no
+    /// code on the line, or no room next to another breakpoint).
+    const std::vector<SourceBreakpoint>& SourceBreakpoints() const { return m_sourceBreakpoints; }
 
     // Breakpoints: the link's table without the temporaries.
 
@@ -167,6 +178,24 @@ public:
     LinkResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
+
+    // The menus' own commands (debug_engine_commands.cpp): each sends the target's command
+    // as it is, whatever the engine holds already, and the stop keeps what came.
+
+    /// Downloads the file; on success the board holds the program (NoteDownloaded).
+    LinkResult Download(const std::string& path, DownloadProgressFactory* progress);
+    /// Forgets the planted breakpoints without telling the board (a file opened anew).
+    void ForgetBreakpoints();
+    /// True if the last Pause found the program at a breakpoint already.
+    bool StopMetBreakpoint() const { return m_target.StopMetBreakpoint(); }
+    LinkResult FetchRegisters(TargetRegisters& registers);
+    LinkResult StoreRegisters(const TargetRegisters& registers);
+    LinkResult FetchSfrBlock(SfrBlock& block);
+    LinkResult StoreSfr(std::uint8_t address, std::uint8_t value);
+    LinkResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
+    LinkResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
+    /// Who hears of the target's long waits (may be null).
+    void SetBusyObserver(LinkBusyObserver* observer) { m_target.SetBusyObserver(observer); }
 
     // Memory and registers of the stopped program. Values read are kept for the stop.
 
@@ -231,6 +260,10 @@ private:
     /// A line step's run through a call ended at stop: the step goes on or ends.
     std::optional<StopEvent> ResumeLineStep(const StopEvent& stop);
     StopEvent LineStepStop(CLineStepper::Outcome outcome, std::uint16_t pc);
+    /// After a download: each source breakpoint at its line's address in the program now.
+    void ReplantSourceBreakpoints();
+    /// Forgets the planted source breakpoints whose address is no longer planted.
+    void PruneSourceBreakpoints();
     /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address.
     LinkResult CheckClearance(std::uint16_t address) const;
     void ForgetStop();
@@ -255,6 +288,7 @@ private:
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::string m_lineStepNote;
+    std::vector<SourceBreakpoint> m_sourceBreakpoints;
 
     bool m_running = false;
     bool m_freeRunning = false;

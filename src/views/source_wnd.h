@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QPlainTextEdit;
 class QPaintEvent;
 
@@ -30,10 +31,13 @@ public:
     /// Marks line (1-based) as the PC's and scrolls it into view; 0 takes the mark away.
     void SetPcLine(int line);
     void SetBreakpointLines(const std::set<int>& lines);
+    /// Breakpoints kept for lines where they are not planted now: drawn grey.
+    void SetUnplantedBreakpointLines(const std::set<int>& lines);
 
     const std::string& Path() const { return m_path; }
     int PcLine() const { return m_pcLine; }
     const std::set<int>& BreakpointLines() const { return m_breakpoints; }
+    const std::set<int>& UnplantedBreakpointLines() const { return m_unplanted; }
     int LineCount() const;
     /// The line at y of the margin (widget coordinates), 0 below the last.
     int LineAtY(int y) const;
@@ -41,10 +45,20 @@ public:
     bool IsLineVisible(int line) const;
     QPlainTextEdit* TextEdit() const;
     QWidget* MarginWidget() const { return m_margin; }
+    /// Scrolls line into view and puts the cursor on it (the PC's mark stays where it is).
+    void ShowLine(int line);
+    /// The context menu at point of the text's viewport: breakpoint, run to the line, go to
+    /// the PC, show in the disassembly, watch the selection or the word there, copy. The
+    /// caller owns it.
+    QMenu* MakeContextMenu(const QPoint& point);
 
 signals:
     /// The user clicked the margin beside line.
     void BreakpointToggleRequested(int line);
+    /// From the context menu.
+    void RunToLineRequested(int line);
+    void DisassemblyRequested(int line);
+    void WatchRequested(const std::string& expression);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -61,4 +75,5 @@ private:
     std::string m_path;
     int m_pcLine = 0;
     std::set<int> m_breakpoints;
+    std::set<int> m_unplanted;
 };
