@@ -166,9 +166,7 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
 
     CDebugEngine engine(connection.Target(), nullptr);
     engine.LoadProgram(c.m_program);
-    CSourceSession source;
-    std::string sourceNote;
-    source.Load(c.m_program, sourceNote);
+    const CSourceSession& source = engine.Source();
     const LinkResult download = connection.Target().DownloadFile(c.m_program, nullptr);
     if (download < 0) {
         const bool silent = download == link_code::kNoAnswer || download == link_code::kChecksumError;
