@@ -76,6 +76,8 @@ public:
     bool idle() const { return m_power == PowerState::kIdle; }
     /// True while the CPU is powered down (PCON) until a reset.
     bool poweredDown() const { return m_power == PowerState::kPowerDown; }
+    /// True while the 80535 is held in its watchdog's reset (until the count wraps).
+    bool inWatchdogReset() const { return m_power == PowerState::kInReset; }
 
     /// When the CPU sits in an instruction that jumps to itself (SJMP $, AJMP $, LJMP $, or
     /// JB/JNB bit,$ on a flag only an event changes) and no interrupt is pending, advances the
@@ -136,6 +138,19 @@ public:
     /// Writes a code byte, the EPROM included.
     void setCode(std::uint16_t address, std::uint8_t value) { m_mem.pokeCode(address, value); }
     const CBoardMemory& memory() const { return m_mem; }
+
+    /// Internal RAM (256 bytes; the 8051 keeps none above 7Fh) and the SFR bytes as stored
+    /// (see storedSfr), for a trace that compares them before and after an instruction.
+    const std::array<std::uint8_t, 256>& iramBytes() const { return m_iram; }
+    const std::array<std::uint8_t, 128>& sfrBytes() const { return m_sfr; }
+
+    /// An external data write (MOVX) with the byte it replaced.
+    struct XdataWrite {
+        std::uint16_t address;
+        std::uint8_t old;
+    };
+    /// While `log` is not null, every MOVX write is appended to it (for the trace).
+    void setXdataWriteLog(std::vector<XdataWrite>* log) { m_xdataLog = log; }
 
     /// Text of the instruction at a code address (see DisassembleInstruction); returns its length.
     int disassemble(std::uint16_t address, std::string& text) const;
@@ -251,6 +266,12 @@ private:
     bool readBit(std::uint8_t bit) { return (readDirect(bitByte(bit)) >> (bit & 7)) & 1; }
     bool readBitLatch(std::uint8_t bit) { return (readDirectLatch(bitByte(bit)) >> (bit & 7)) & 1; }
     void writeBit(std::uint8_t bit, bool value);
+    void writeXdata(std::uint16_t address, std::uint8_t value) {
+        if (m_xdataLog != nullptr) [[unlikely]] {
+            m_xdataLog->push_back({address, m_mem.readX(address)});
+        }
+        m_mem.writeX(address, value);
+    }
     void push(std::uint8_t value) {
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
         ++s;
@@ -348,4 +369,5 @@ private:
     CInterruptController m_irq;
     CAdConverter m_adc;
     CWatchdog m_watchdog;
+    std::vector<XdataWrite>* m_xdataLog = nullptr;
 };

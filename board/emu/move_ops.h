@@ -94,12 +94,12 @@ inline void CpuOps::movxAInd(Cpu& c, u8 op, u8, u8) {
 }
 // F0h        MOVX @DPTR,A         1 byte, 2 cycles   1111 0000
 inline void CpuOps::movxDptrA(Cpu& c, u8, u8, u8) {
-    c.m_mem.writeX(c.dptr(), c.acc());
+    c.writeXdata(c.dptr(), c.acc());
 }
 // F2h-F3h    MOVX @Ri,A           1 byte, 2 cycles   1111 001i
 inline void CpuOps::movxIndA(Cpu& c, u8 op, u8, u8) {
     const auto a = static_cast<std::uint16_t>((c.rawSfr(sfr::kP2) << 8) | riAddr(c, op));
-    c.m_mem.writeX(a, c.acc());
+    c.writeXdata(a, c.acc());
 }
 
 // C0h        PUSH direct          2 bytes, 2 cycles  1100 0000   (SP moves first: PUSH SP

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dap/launch_arguments.h"
+#include "debug/breakpoint_condition.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
@@ -84,7 +85,8 @@ private:
     std::string OnStepOut(const json& arguments, json& body);
     std::string OnSetInstructionBreakpoints(const json& arguments, json& body);
     std::string Step(CLineStepper::Kind kind, const json& arguments);
-    void HandleStop(const StopEvent& stop);
+    /// decide: a breakpoint's conditions may let the program run on.
+    void HandleStop(const StopEvent& stop, bool decide = true);
     bool Running() const { return m_engine && m_engine->IsRunning(); }
     /// An empty text when the request names the one thread or none, else the error.
     static std::string CheckThread(const json& arguments);
@@ -98,13 +100,22 @@ private:
         int id;
         int address; // -1: the line holds no code
         std::string refusal;
+        CBreakpointCondition condition;
     };
     struct FunctionBreakpoint {
         std::string name;
         int id;
         int address; // -1: no such function, or refusal says why not
         std::string refusal;
+        CBreakpointCondition condition;
     };
+    /// Takes a requested breakpoint's condition, hit condition and log message into condition.
+    /// Returns an empty text or the German error of one that does not parse.
+    std::string TakeCondition(const json& item, std::uint16_t address,
+                              CBreakpointCondition& condition) const;
+    /// Decides a breakpoint's arrival by the conditions of the breakpoints at the PC: writes
+    /// the logpoints' messages and returns false where the program is to run on.
+    bool ArrivalStops();
     static constexpr int kFirstNodeReference = 1000;
     static constexpr int kLocalsReference = 3;
     static constexpr int kCallerLocalsReference = 100; // + the frame's index, below 1000
@@ -135,6 +146,10 @@ private:
     std::string SetSourceVariable(int reference, const std::string& name, const std::string& text,
                                   json& body);
     /// frame is a checked index of m_frames, 0 for the stop's own.
+    std::string OnSetExpression(const json& arguments, json& body);
+    /// Where the memory view opens on a value: an array's or structure's first byte, a
+    /// pointer's target; empty for other values and places without an address.
+    std::string MemoryReferenceOf(const DebugValue& value) const;
     std::string EvaluateSource(const std::string& expression, bool hex, int frame, json& body);
     static bool WantsHex(const json& arguments);
     // dap_server_data.cpp
@@ -166,6 +181,7 @@ private:
     std::uint16_t m_pc = 0x8000;
 
     std::map<std::uint16_t, int> m_instructionBreakpoints; // address -> breakpoint id
+    std::map<std::uint16_t, CBreakpointCondition> m_instructionConditions;
     std::map<std::string, std::vector<LineBreakpoint>> m_lineBreakpoints; // by file name
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted

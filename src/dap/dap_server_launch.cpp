@@ -63,11 +63,9 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         Output(m_engine->SymbolNote());
     }
     if (args.m_download) {
-        if (const LinkResult result = m_connection.Target().DownloadFile(args.m_program, nullptr);
-            result < 0) {
+        if (const LinkResult result = m_engine->Download(args.m_program, nullptr); result < 0) {
             return LinkText(result);
         }
-        m_engine->NoteDownloaded();
         Output("Download beendet: " + std::to_string(total) + " Bytes");
     }
     return {};

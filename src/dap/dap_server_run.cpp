@@ -79,7 +79,8 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
     if (m_connection.Target().StopMetBreakpoint()) {
         stop.m_reason = StopReason::kBreakpoint;
     }
-    HandleStop(stop);
+    // Asked to stop, it stops, whatever the breakpoint's condition says.
+    HandleStop(stop, false);
     return {};
 }
 
@@ -142,7 +143,7 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     return result < 0 ? ErrorText(result) : std::string();
 }
 
-void CDapServer::HandleStop(const StopEvent& stop) {
+void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
     m_pc = stop.m_pc;
     if (stop.m_error < 0) {
         Output(ErrorText(stop.m_error), "stderr");
@@ -164,7 +165,15 @@ void CDapServer::HandleStop(const StopEvent& stop) {
         SendStopped("step");
         return;
     }
+    const bool stepping = m_stepper != nullptr;
     m_stepper.reset();
+    if (stop.m_reason == StopReason::kBreakpoint && decide && !stepping && !ArrivalStops()) {
+        if (std::string error = RunFrom(m_pc); !error.empty()) {
+            Output(error, "stderr");
+            SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
+        }
+        return;
+    }
     if (stop.m_reason == StopReason::kBreakpoint) {
         Output("Programm an Breakpoint angehalten");
         SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
@@ -180,7 +189,10 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         return "\"breakpoints\" fehlt";
     }
     std::map<std::uint16_t, int> wanted;
-    std::vector<std::pair<std::string, int>> answers; // reference, address or -1
+    std::map<std::uint16_t, CBreakpointCondition> conditions;
+    std::vector<std::pair<std::string, std::string>> refusals; // reference, why
+    // reference, address; -1 no address, -2 - i the refusal i of a condition
+    std::vector<std::pair<std::string, int>> answers;
     for (const auto& item : *list) {
         const auto ref = item.find("instructionReference");
         long long address = -1;
@@ -202,12 +214,32 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         const auto a = static_cast<std::uint16_t>(address);
         const auto old = m_instructionBreakpoints.find(a);
         wanted[a] = old != m_instructionBreakpoints.end() ? old->second : m_nextBreakpointId++;
+        CBreakpointCondition& condition = conditions[a];
+        if (const auto kept = m_instructionConditions.find(a);
+            kept != m_instructionConditions.end()) {
+            condition = kept->second;
+        }
+        if (std::string refusal = TakeCondition(item, a, condition); !refusal.empty()) {
+            wanted.erase(a);
+            conditions.erase(a);
+            refusals.emplace_back(text, refusal);
+            answers.emplace_back(text, -2 - static_cast<int>(refusals.size() - 1));
+            continue;
+        }
         answers.emplace_back(text, static_cast<int>(address));
     }
     m_instructionBreakpoints = wanted;
+    m_instructionConditions = std::move(conditions);
     std::string error = SyncBreakpoints();
     json breakpoints = json::array();
     for (const auto& [text, address] : answers) {
+        if (address <= -2) {
+            breakpoints.push_back(
+                {{"verified", false},
+                 {"message", refusals[static_cast<std::size_t>(-2 - address)].second},
+                 {"reason", "failed"}});
+            continue;
+        }
         if (address < 0) {
             breakpoints.push_back({{"verified", false},
                                    {"message", "Keine Codeadresse: " + text},
@@ -304,6 +336,42 @@ void CDapServer::Poll() {
     if (const std::optional<StopEvent> stop = m_engine->OnBreakReport()) {
         HandleStop(*stop);
     }
+}
+
+bool CDapServer::ArrivalStops() {
+    std::vector<CBreakpointCondition*> here;
+    if (const auto it = m_instructionConditions.find(m_pc); it != m_instructionConditions.end()) {
+        here.push_back(&it->second);
+    }
+    for (auto& [file, list] : m_lineBreakpoints) {
+        for (LineBreakpoint& bp : list) {
+            if (bp.address == m_pc) {
+                here.push_back(&bp.condition);
+            }
+        }
+    }
+    for (FunctionBreakpoint& bp : m_functionBreakpoints) {
+        if (bp.address == m_pc) {
+            here.push_back(&bp.condition);
+        }
+    }
+    // A breakpoint of no one's (a stop the link reports elsewhere) stops.
+    bool stop = here.empty();
+    for (CBreakpointCondition* condition : here) {
+        if (condition->Empty()) {
+            stop = true;
+            continue;
+        }
+        const CBreakpointCondition::Outcome outcome = condition->Arrive(Info(), *m_engine);
+        if (!outcome.log.empty()) {
+            Output(outcome.log);
+        }
+        if (!outcome.error.empty()) {
+            Output(outcome.error, "stderr");
+        }
+        stop = stop || outcome.stop;
+    }
+    return stop;
 }
 
 std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {

@@ -70,7 +70,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     }
     const std::string path = source->value("path", source->value("name", std::string()));
     const std::string file = FileName(path);
-    std::vector<int> lines;
+    std::vector<std::pair<int, json>> requested; // line, the request's breakpoint
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
@@ -82,7 +82,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
                 !error.empty()) {
                 return error;
             }
-            lines.push_back(LineFromClient(line));
+            requested.emplace_back(LineFromClient(line), item);
         }
     } else if (const auto old = arguments.find("lines");
                old != arguments.end() && old->is_array()) {
@@ -93,7 +93,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
                 !error.empty()) {
                 return error;
             }
-            lines.push_back(LineFromClient(number));
+            requested.emplace_back(LineFromClient(number), json::object());
         }
     }
     std::vector<LineBreakpoint> wanted;
@@ -101,11 +101,12 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
     if (m_engine) {
         safety.emplace(PatchSafety());
     }
-    for (const int line : lines) {
-        LineBreakpoint bp{line, 0, -1, {}};
+    for (const auto& [line, item] : requested) {
+        LineBreakpoint bp{line, 0, -1, {}, {}};
         for (const LineBreakpoint& old : m_lineBreakpoints[file]) {
             if (old.line == line) {
                 bp.id = old.id;
+                bp.condition = old.condition; // its hits so far
             }
         }
         if (bp.id == 0) {
@@ -116,7 +117,8 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
             safety ? safety->LineAddress(file, line, address, bp.refusal)
                    : CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal);
         if (resolved) {
-            bp.address = address;
+            bp.refusal = TakeCondition(item, address, bp.condition);
+            bp.address = bp.refusal.empty() ? address : -1;
         }
         wanted.push_back(bp);
     }
@@ -144,10 +146,11 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     if (const auto list = arguments.find("breakpoints");
         list != arguments.end() && list->is_array()) {
         for (const auto& item : *list) {
-            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1, {}};
+            FunctionBreakpoint bp{item.value("name", std::string()), 0, -1, {}, {}};
             for (const FunctionBreakpoint& old : m_functionBreakpoints) {
                 if (old.name == bp.name) {
                     bp.id = old.id;
+                    bp.condition = old.condition;
                 }
             }
             if (bp.id == 0) {
@@ -155,6 +158,9 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             }
             if (const CdbFunction* f = Info().FindFunction(bp.name); f && f->hasStart) {
                 bp.refusal = m_engine ? PatchSafety().Check(f->start) : std::string();
+                if (bp.refusal.empty()) {
+                    bp.refusal = TakeCondition(item, f->start, bp.condition);
+                }
                 if (bp.refusal.empty()) {
                     bp.address = f->start;
                 }
@@ -183,6 +189,16 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     }
     body = {{"breakpoints", std::move(breakpoints)}};
     return error;
+}
+
+std::string CDapServer::TakeCondition(const json& item, std::uint16_t address,
+                                      CBreakpointCondition& condition) const {
+    if (!item.is_object()) {
+        return {};
+    }
+    return condition.Set(Info(), address, item.value("condition", std::string()),
+                         item.value("hitCondition", std::string()),
+                         item.value("logMessage", std::string()));
 }
 
 CPatchSafety CDapServer::PatchSafety() const {
@@ -303,9 +319,41 @@ nlohmann::json CDapServer::VariablesOf(const std::vector<VariableNode>& nodes) {
         if (!node.editable) {
             variable["presentationHint"] = {{"attributes", {"readOnly"}}};
         }
+        if (std::string memory = MemoryReferenceOf(node.object); !memory.empty()) {
+            variable["memoryReference"] = std::move(memory);
+        }
         list.push_back(std::move(variable));
     }
     return list;
+}
+
+std::string CDapServer::MemoryReferenceOf(const DebugValue& value) const {
+    DebugValue object = value;
+    if (value.type.IsPointer()) {
+        const CValueAccess access(Info(), *m_engine);
+        std::string why;
+        if (!access.Deref(value, object, why)) {
+            return {};
+        }
+    } else if (!value.type.IsArray() && !value.type.IsStruct()) {
+        return {};
+    }
+    const ValuePlace& place = object.place;
+    if (place.kind != ValuePlace::Kind::Bytes || place.bytes.empty()) {
+        return {};
+    }
+    const ValuePlace::Byte first = place.bytes.front();
+    switch (first.space) {
+    case ValuePlace::Space::Data:
+        return MemoryReferenceText(MemorySpace::InternalData, first.address);
+    case ValuePlace::Space::Xdata:
+        return MemoryReferenceText(MemorySpace::ExternalData, first.address);
+    case ValuePlace::Space::Code:
+        return MemoryReferenceText(MemorySpace::Program, first.address);
+    case ValuePlace::Space::Sfr:
+        break;
+    }
+    return {};
 }
 
 bool CDapServer::SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes) {
@@ -374,6 +422,56 @@ std::string CDapServer::EvaluateSource(const std::string& expression, bool hex, 
     const VariableNode node = reader.Node(expression, expression, value, hex);
     json list = VariablesOf({node});
     body = {{"result", node.value},
+            {"type", node.type},
+            {"variablesReference", list[0]["variablesReference"]}};
+    if (list[0].contains("memoryReference")) {
+        body["memoryReference"] = list[0]["memoryReference"];
+    }
+    return {};
+}
+
+std::string CDapServer::OnSetExpression(const json& arguments, json& body) {
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    int frame = 0;
+    if (std::string error = CheckFrame(arguments, frame); !error.empty()) {
+        return error;
+    }
+    const std::string expression = arguments.value("expression", std::string());
+    std::string text = arguments.value("value", std::string());
+    const CValueAccess access =
+        frame > 0 ? CValueAccess(Info(), *m_engine, m_frames[static_cast<std::size_t>(frame)].pc)
+                  : CValueAccess(Info(), *m_engine);
+    const CExpressionEvaluator evaluator(access);
+    DebugValue target;
+    std::string error;
+    if (!evaluator.Evaluate(expression, target, error)) {
+        return error;
+    }
+    const CVariableReader reader(access);
+    if (!reader.Node(expression, expression, target, false).editable) {
+        return "\xE2\x80\x9E" + expression + "\xE2\x80\x9C kann nicht geändert werden";
+    }
+    // The new value may be an expression of its own (passes + 1); its result is written.
+    DebugValue value;
+    std::string valueError;
+    if (evaluator.Evaluate(text, value, valueError) &&
+        value.place.kind == ValuePlace::Kind::Constant) {
+        text = reader.ValueText(value, false);
+        text = text.substr(0, text.find(' ')); // a char's letter after the number
+    }
+    const LinkResult result = reader.SetValue(target, text, error);
+    if (result < 0) {
+        return DebugErrorText(result);
+    }
+    if (result == 0) {
+        return error;
+    }
+    m_nodes.clear();
+    const VariableNode node = reader.Node(expression, expression, target, WantsHex(arguments));
+    json list = VariablesOf({node});
+    body = {{"value", node.value},
             {"type", node.type},
             {"variablesReference", list[0]["variablesReference"]}};
     return {};

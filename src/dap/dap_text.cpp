@@ -121,6 +121,11 @@ bool ParseMemoryReference(std::string_view text, MemorySpace& space, long long& 
         found = MemorySpace::ExternalData;
     } else if (name == "idata") {
         found = MemorySpace::InternalData;
+    } else if (long long at = 0; colon == std::string_view::npos && ParseNumber(text, at)) {
+        // A bare address, as the adapter's instruction references carry it, is code.
+        space = MemorySpace::Program;
+        address = at;
+        return true;
     } else {
         return false;
     }

@@ -22,7 +22,8 @@ bool Base64Decode(std::string_view text, std::string& out);
 #include "link/memory_space.h"
 
 /// Reads a memory reference: a space ("code", "xdata", "idata") with an optional address
-/// after a colon ("xdata:0x1000"). Returns false for anything else.
+/// after a colon ("xdata:0x1000"), or a bare code address ("0x8010"). Returns false for
+/// anything else.
 bool ParseMemoryReference(std::string_view text, MemorySpace& space, long long& address);
 
 /// The reference of an address in a space: "xdata:0x1000", "idata:0x30".

@@ -3,8 +3,6 @@
 #include "debug/debug_target.h"
 #include "debug/program_image.h"
 
-#include <algorithm>
-
 namespace {
 
 constexpr std::uint8_t kLcall = 0x12;
@@ -48,7 +46,7 @@ LinkResult CBreakpointRepair::Plant(std::uint16_t address, const CProgramImage* 
         return r;
     }
     if (r == kNoAnswer && known && Restore(address, *image) < 0) {
-        Owe(address);
+        Owe(address, Debt::kPatch);
     }
     return r;
 }
@@ -58,14 +56,14 @@ LinkResult CBreakpointRepair::Lift(int slot) {
     if (r != kNoAnswer || slot < 0 || slot >= m_target.BreakpointTable().Count()) {
         return r;
     }
-    const BreakpointSlot& entry = m_target.BreakpointTable().Slot(slot);
-    Bytes board{};
-    if (ReadBack(static_cast<std::uint16_t>(entry.m_address), board) < 0 ||
-        board != entry.m_saved) {
-        return r; // still planted, or not known: lifting again later is right either way
+    const auto address =
+        static_cast<std::uint16_t>(m_target.BreakpointTable().Slot(slot).m_address);
+    const LinkResult checked = Verify(address, Debt::kLifted, nullptr);
+    if (checked < 0) {
+        Owe(address, Debt::kLifted);
+        return r;
     }
-    m_target.DropBreakpoint(slot);
-    return 1;
+    return SlotAt(address) < 0 ? 1 : r;
 }
 
 LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
@@ -75,40 +73,67 @@ LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
     }
     const CBreakpointTable& table = m_target.BreakpointTable();
     for (int slot = table.Count() - 1; slot >= 0; --slot) {
-        const BreakpointSlot entry = table.Slot(slot);
-        const auto address = static_cast<std::uint16_t>(entry.m_address);
-        if (static_cast<std::uint16_t>(pc - address) > 2) {
-            continue;
+        const auto address = static_cast<std::uint16_t>(table.Slot(slot).m_address);
+        if (static_cast<std::uint16_t>(pc - address) <= 2) {
+            const LinkResult r = Verify(address, Debt::kPlanted, image);
+            if (r < 0) {
+                Owe(address, Debt::kPlanted);
+            }
+            return r;
         }
-        Bytes board{};
-        LinkResult r = ReadBack(address, board);
-        if (r > 0 && board == entry.m_saved) {
-            // Not planted: a table that says so would let the program run past it.
-            m_target.DropBreakpoint(slot);
-            r = Plant(address, image);
-        }
-        return r < 0 ? r : 1;
     }
     return 1;
 }
 
 LinkResult CBreakpointRepair::Settle(const CProgramImage* image) {
-    std::vector<std::uint16_t> owed;
+    std::vector<Owing> owed;
     owed.swap(m_owed);
     LinkResult first = 1;
-    for (const std::uint16_t address : owed) {
-        if (!ImageHolds(image, address)) {
-            continue; // the program there is no longer known
+    for (const Owing& o : owed) {
+        LinkResult r = 1;
+        if (o.m_debt != Debt::kPatch) {
+            r = Verify(o.m_address, o.m_debt, image);
+        } else if (ImageHolds(image, o.m_address)) { // else the program there is not known
+            r = Restore(o.m_address, *image);
         }
-        const LinkResult r = Restore(address, *image);
         if (r < 0) {
-            Owe(address);
+            Owe(o.m_address, o.m_debt);
             if (first > 0) {
                 first = r;
             }
         }
     }
     return first;
+}
+
+LinkResult CBreakpointRepair::Verify(std::uint16_t address, Debt debt, const CProgramImage* image) {
+    const int slot = SlotAt(address);
+    if (slot < 0) {
+        return 1; // gone from the table meanwhile
+    }
+    const Bytes saved = m_target.BreakpointTable().Slot(slot).m_saved;
+    Bytes board{};
+    const LinkResult r = ReadBack(address, board);
+    if (r < 0 || board != saved) {
+        return r < 0 ? r : 1; // still planted as the table says
+    }
+    // The board holds the program's bytes: the lifting took effect, though its answer was
+    // lost. A table that kept it would let the program run past it unseen.
+    m_target.DropBreakpoint(slot);
+    if (debt == Debt::kPlanted) {
+        return Plant(address, image) < 0 ? kNoAnswer : 1;
+    }
+    return 1;
+}
+
+int CBreakpointRepair::SlotAt(std::uint16_t address) const {
+    const CBreakpointTable& table = m_target.BreakpointTable();
+    for (int slot = table.Count() - 1; slot >= 0; --slot) {
+        if (table.Address(slot) == address) {
+            return slot;
+        }
+    }
+    return -1;
 }
 
 LinkResult CBreakpointRepair::Restore(std::uint16_t address, const CProgramImage& image) {
@@ -141,8 +166,11 @@ LinkResult CBreakpointRepair::ReadBack(std::uint16_t address, Bytes& bytes) {
     return 1;
 }
 
-void CBreakpointRepair::Owe(std::uint16_t address) {
-    if (std::find(m_owed.begin(), m_owed.end(), address) == m_owed.end()) {
-        m_owed.push_back(address);
+void CBreakpointRepair::Owe(std::uint16_t address, Debt debt) {
+    for (const Owing& o : m_owed) {
+        if (o.m_address == address && o.m_debt == debt) {
+            return;
+        }
     }
+    m_owed.push_back({address, debt});
 }

@@ -12,7 +12,8 @@ class DebugTarget;
 /// Plants and lifts breakpoints through the target so that a lost reply byte never changes the
 /// program: the monitor patches the code before it answers a planting and restores it before it
 /// answers a lifting, so after a failure the board's code is read back and put right from the
-/// program image. Code that could not be read back then is owed and checked before the next run.
+/// program image. What could not be read back then is owed and checked at the next stop and
+/// before the next run.
 class CBreakpointRepair {
 public:
     using Bytes = std::array<std::uint8_t, 3>;
@@ -35,19 +36,33 @@ public:
     LinkResult Settle(const CProgramImage* image);
     /// Forgets what is owed (a download replaced the program).
     void Forget() { m_owed.clear(); }
-    /// Returns the number of addresses whose code is not known to be the program's.
+    /// Returns the number of checks owed.
     std::size_t Owed() const { return m_owed.size(); }
 
     /// True when the 3 bytes are the monitor's patch: an LCALL into its EPROM below 8000h.
     static bool IsPatch(const Bytes& bytes);
 
 private:
-    /// Reads the 3 bytes at address and writes the image's where the board differs.
+    enum class Debt {
+        kPatch,   // a failed planting may have left the monitor's patch there
+        kLifted,  // a failed lifting may have taken effect
+        kPlanted, // the link's step out of it may have left it lifted
+    };
+    struct Owing {
+        std::uint16_t m_address;
+        Debt m_debt;
+    };
+
+    /// Reads the 3 bytes at address and writes the image's where the board has a patch.
     LinkResult Restore(std::uint16_t address, const CProgramImage& image);
-    void Owe(std::uint16_t address);
+    /// Reads back the breakpoint at address: where the board has its saved bytes, it is
+    /// dropped from the table and, for kPlanted, planted anew. Returns 1 or the failure.
+    LinkResult Verify(std::uint16_t address, Debt debt, const CProgramImage* image);
+    int SlotAt(std::uint16_t address) const;
+    void Owe(std::uint16_t address, Debt debt);
     /// Returns 1 with the 3 bytes at address as the board holds them, or the link's failure.
     LinkResult ReadBack(std::uint16_t address, Bytes& bytes);
 
     DebugTarget& m_target;
-    std::vector<std::uint16_t> m_owed;
+    std::vector<Owing> m_owed;
 };

@@ -138,8 +138,7 @@ public:
     /// A line step of kind from pc. Returns 1 with stop filled when it has ended, 1 with stop
     /// empty while the program runs through a call (OnBreakReport brings the end), or a
     /// failure: the link's code, or debug_code::kLineStepFailed (LineStepNote says why).
-    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc,
-                        std::optional<StopEvent>& stop);
+    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc, std::optional<StopEvent>& stop);
     bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
     /// Why the last line step failed, empty if it did not.
     const std::string& LineStepNote() const { return m_lineStepNote; }
@@ -167,6 +166,24 @@ public:
     LinkResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
+
+    // The menus' own commands (debug_engine_commands.cpp): each sends the target's command
+    // as it is, whatever the engine holds already, and the stop keeps what came.
+
+    /// Downloads the file; on success the board holds the program (NoteDownloaded).
+    LinkResult Download(const std::string& path, DownloadProgressFactory* progress);
+    /// Forgets the planted breakpoints without telling the board (a file opened anew).
+    void ForgetBreakpoints();
+    /// True if the last Pause found the program at a breakpoint already.
+    bool StopMetBreakpoint() const { return m_target.StopMetBreakpoint(); }
+    LinkResult FetchRegisters(TargetRegisters& registers);
+    LinkResult StoreRegisters(const TargetRegisters& registers);
+    LinkResult FetchSfrBlock(SfrBlock& block);
+    LinkResult StoreSfr(std::uint8_t address, std::uint8_t value);
+    LinkResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
+    LinkResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
+    /// Who hears of the target's long waits (may be null).
+    void SetBusyObserver(LinkBusyObserver* observer) { m_target.SetBusyObserver(observer); }
 
     // Memory and registers of the stopped program. Values read are kept for the stop.
 

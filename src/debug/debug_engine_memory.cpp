@@ -221,13 +221,5 @@ LinkResult CDebugEngine::WriteSfr(std::uint8_t address, std::uint8_t value) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_target.WriteSfr(address, value);
-    if (r > 0) {
-        if (address >= 0x80 && m_current.m_sfrs) {
-            (*m_current.m_sfrs)[address - 0x80u] = value;
-        }
-        // PSW, SP, ACC, B and DPTR are registers too: read them again when asked.
-        m_current.m_registers.reset();
-    }
-    return r;
+    return StoreSfr(address, value);
 }

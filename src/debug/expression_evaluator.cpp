@@ -1,5 +1,6 @@
 #include "debug/expression_evaluator.h"
 
+#include "debug/value_arithmetic.h"
 #include "debug/value_format.h"
 
 #include <cctype>
@@ -89,6 +90,34 @@ private:
             }
             return true;
         }
+        if (Eat("&")) {
+            DebugValue inner;
+            if (!Unary(inner, depth + 1)) {
+                return false;
+            }
+            std::string why;
+            if (!CValueArithmetic::AddressOf(inner, out, why)) {
+                return Fail("&: " + why);
+            }
+            return true;
+        }
+        if (CdbType type; m_pos < m_text.size() && m_text[m_pos] == '(' && CastType(type)) {
+            DebugValue inner;
+            if (!Unary(inner, depth + 1)) {
+                return false;
+            }
+            double real = 0;
+            std::int64_t integer = 0;
+            bool isFloat = false;
+            std::string why;
+            if (!Operand(inner, real, integer, isFloat)) {
+                return false;
+            }
+            if (!CValueArithmetic::Cast(type, isFloat, real, integer, out, why)) {
+                return Fail(why);
+            }
+            return true;
+        }
         for (const char* op : {"-", "!", "~"}) {
             if (Eat(op)) {
                 DebugValue inner;
@@ -99,6 +128,23 @@ private:
             }
         }
         return Postfix(out, depth);
+    }
+
+    // A type name in parentheses at the position (after Skip), taken with them; false with
+    // the position unchanged where the parentheses hold anything else.
+    bool CastType(CdbType& type) {
+        std::size_t at = m_pos + 1;
+        if (!CValueArithmetic::ParseTypeName(m_text, at, type)) {
+            return false;
+        }
+        const std::size_t keep = m_pos;
+        m_pos = at;
+        if (!Eat(")")) {
+            m_pos = keep;
+            return false;
+        }
+        type = m_access.Sized(type);
+        return true;
     }
 
     // The binary operators of C by precedence, loosest first; a longer token before its

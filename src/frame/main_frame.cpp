@@ -228,7 +228,7 @@ void CMainFrame::Construct() {
     m_target = std::make_unique<CMonitorTarget>(*m_link);
     m_engine = std::make_unique<CDebugEngine>(*m_target, CommObserver());
     m_busyGate = std::make_unique<BusyEventGate>();
-    m_link->SetBusyObserver(this);
+    m_engine->SetBusyObserver(this);
     m_pc = 0x8000;
     m_memoryAddress = 0;
     LoadConfig();
@@ -246,7 +246,7 @@ CMainFrame::~CMainFrame() {
         }
     }
     SaveConfig();
-    m_link->SetBusyObserver(nullptr);
+    m_engine->SetBusyObserver(nullptr);
     if (MessageBoxes::MainWindow() == this) {
         MessageBoxes::SetMainWindow(nullptr);
     }

@@ -181,6 +181,8 @@ private:
     void OnProgramStepOver();
     void OnProgramStepOut();
     void OnProgramRunToCursor();
+    /// Runs the stopped program to target (run to cursor, the source window's menu).
+    void RunToAddress(std::uint16_t target);
     void OnWatchDisassembly();
     bool IsDebugCommandEnabled(int id) const;
     /// A stop the engine reported: status line, PC, views, state.
@@ -190,6 +192,8 @@ private:
     void ShowDisassemblyAt(std::uint16_t top);
     void ScrollDisassembly(int lines);
     void OnDisasmBreakpointToggle(std::uint16_t address);
+    /// "Gehe zu Adresse..." of the disassembly's context menu.
+    void OnDisasmGoTo();
     /// The open file's names for the engine, and the controller's from its SFR file.
     void LoadSessionNames();
 

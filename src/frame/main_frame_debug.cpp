@@ -6,7 +6,10 @@
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
 #include "debug/disassembly.h"
+#include "debug/memory_page.h"
+#include "dialogs/goto_dlg.h"
 #include "files/sfr_file.h"
+#include "frame/source_views.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
@@ -92,8 +95,8 @@ void CMainFrame::TakeStop(const StopEvent& stop) {
     } else if (stop.m_error < 0) {
         ShowLinkError(stop.m_error);
     } else if (!stop.m_note.empty()) {
-        ShowMessageBox(this, QString::fromStdString(stop.m_note),
-                       QStringLiteral("Zeilenschritt"), BoxIcon::Information);
+        ShowMessageBox(this, QString::fromStdString(stop.m_note), QStringLiteral("Zeilenschritt"),
+                       BoxIcon::Information);
     }
 }
 
@@ -136,10 +139,17 @@ void CMainFrame::OnProgramRunToCursor() {
     if (!m_disasmWnd || !m_disasmWnd->SelectedAddress()) {
         return;
     }
+    RunToAddress(*m_disasmWnd->SelectedAddress());
+}
+
+void CMainFrame::RunToAddress(std::uint16_t target) {
+    if (m_downloaded == 0 || m_engine->IsRunning()) {
+        return; // only a downloaded, stopped program runs to a place
+    }
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    const LinkResult r = m_engine->RunToAddress(m_pc, *m_disasmWnd->SelectedAddress());
+    const LinkResult r = m_engine->RunToAddress(m_pc, target);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -162,9 +172,29 @@ void CMainFrame::OnWatchDisassembly() {
     connect(window, &CDisasmWnd::LineSelected, this, &CMainFrame::UpdateCommands);
     connect(window, &CDisasmWnd::LinesWanted, this,
             [this] { ShowDisassemblyAt(m_disasmWnd ? m_disasmWnd->Top() : m_pc); });
+    connect(window, &CDisasmWnd::RunToCursorRequested, this,
+            [this] { RunCommand(ID_PROGRAM_RUN_TO_CURSOR); });
+    connect(window, &CDisasmWnd::PcRequested, this, [this] { ShowDisassemblyAt(m_pc); });
+    connect(window, &CDisasmWnd::GoToRequested, this, &CMainFrame::OnDisasmGoTo);
+    connect(window, &CDisasmWnd::SourceRequested, this,
+            [this](std::uint16_t address) { SourceViews().ShowAddress(address); });
     m_mdiArea->addSubWindow(window);
     window->show();
     ShowDisassemblyAt(m_pc);
+}
+
+void CMainFrame::OnDisasmGoTo() {
+    CGoToDlg dialog(nullptr);
+    if (dialog.DoModal() != IDOK || !m_disasmWnd) {
+        return;
+    }
+    const auto target =
+        CMemoryPage::ParseTarget(dialog.m_target.toStdString(), m_engine->Symbols());
+    if (!target) {
+        ShowMessageBox(this, Text("Ungültige Adresse"), Text("Fehler"), BoxIcon::Stop);
+        return;
+    }
+    ShowDisassemblyAt(static_cast<std::uint16_t>(*target));
 }
 
 void CMainFrame::RefreshDisassembly() {

@@ -150,7 +150,7 @@ void CMainFrame::OnFileOpen() {
         m_fileOpened = 1;
         m_downloaded = 0;
     }
-    m_link->ForgetBreakpoints();
+    m_engine->ForgetBreakpoints();
 }
 
 bool CMainFrame::ConfirmLoadAddresses() {
@@ -173,7 +173,7 @@ void CMainFrame::OnFileDownload() {
         return;
     }
     DownloadWndFactory windows(m_mdiArea);
-    const LinkResult r = m_link->DownloadFile(m_objectPath, &windows);
+    const LinkResult r = m_engine->Download(m_objectPath, &windows);
     if (r == link_code::kDownloadCancelled) {
         // A failed download as any other: the flags stay, the board holds part of the file.
         ShowMessageBox(this,
@@ -188,7 +188,6 @@ void CMainFrame::OnFileDownload() {
     }
     m_downloaded = 1;
     m_pc = kStartPc;
-    m_engine->NoteDownloaded();
     SetStatusLine("Datei downgeladen");
     ShowPc();
     RefreshViews();
@@ -220,8 +219,8 @@ void CMainFrame::OnProgramStop() {
         return;
     }
     m_pc = stop.m_pc;
-    SetStatusLine(m_link->StopMetBreakpoint() ? "Programm an Breakpoint angehalten"
-                                              : "Programm angehalten");
+    SetStatusLine(m_engine->StopMetBreakpoint() ? "Programm an Breakpoint angehalten"
+                                                : "Programm angehalten");
     ShowPc();
     RefreshViews();
     if (stop.m_error < 0) {
@@ -316,11 +315,10 @@ void CMainFrame::OnCommNotify() {
 
 void CMainFrame::RefreshViews() {
     if (m_statusWndOpen != 0) {
-        const LinkResult r = m_link->ReadRegisters(m_registers);
+        const LinkResult r = m_engine->FetchRegisters(m_registers);
         if (r < 0) {
             ShowLinkError(r);
         } else {
-            m_engine->NoteRegisters(m_registers);
             m_statusWnd->SetChangedFields(
                 ChangedRegisterFields(m_engine->Previous().m_registers, m_registers));
             m_statusWnd->SetRegisters(m_registers);
@@ -341,7 +339,7 @@ void CMainFrame::OnRegistersChanged() {
         return;
     }
     m_statusWnd->GetRegisters(m_registers);
-    const LinkResult r = m_link->WriteRegisters(m_registers);
+    const LinkResult r = m_engine->StoreRegisters(m_registers);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -355,10 +353,10 @@ void CMainFrame::OnPswChanged() {
     }
     TargetRegisters edited;
     m_statusWnd->GetRegisters(edited);
-    LinkResult r = m_link->WriteSfr(kPswAddress, edited.m_psw);
+    LinkResult r = m_engine->StoreSfr(kPswAddress, edited.m_psw);
     if (r >= 0) {
         // PSW selects the bank that R0 to R7 show.
-        r = m_link->ReadRegisters(m_registers);
+        r = m_engine->FetchRegisters(m_registers);
     }
     if (r < 0) {
         ShowLinkError(r);

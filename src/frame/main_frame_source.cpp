@@ -17,6 +17,13 @@ CSourceViews& CMainFrame::SourceViews() {
         connect(m_sourceViews, &CSourceViews::ValuesChanged, this, [this] { RefreshViews(); });
         connect(m_sourceViews, &CSourceViews::BreakpointsChanged, this,
                 [this] { RefreshDisassembly(); });
+        connect(m_sourceViews, &CSourceViews::RunToAddressRequested, this,
+                &CMainFrame::RunToAddress);
+        connect(m_sourceViews, &CSourceViews::DisassemblyRequested, this,
+                [this](std::uint16_t address) {
+                    OnWatchDisassembly();
+                    ShowDisassemblyAt(address);
+                });
     }
     return *m_sourceViews;
 }

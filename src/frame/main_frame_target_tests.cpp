@@ -1,9 +1,9 @@
 // The "&Test" menu: connection, RAM, level converter and single bytes on the line.
 #include "frame/main_frame.h"
 
+#include "debug/debug_engine.h"
 #include "dialogs/value_dlg.h"
 #include "files/number_text.h"
-#include "debug/debug_engine.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
 #include "ui/message_boxes.h"

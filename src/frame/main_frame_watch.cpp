@@ -53,13 +53,12 @@ void CMainFrame::RefreshSfrView() {
         return;
     }
     SfrBlock block{};
-    const LinkResult r = m_link->ReadSfrBlock(block);
+    const LinkResult r = m_engine->FetchSfrBlock(block);
     if (r < 0) {
         ShowLinkError(r);
         return;
     }
     TakeSfrBlock(m_sfrTable, block);
-    m_engine->NoteSfrs(block);
     std::bitset<256> changed;
     if (const auto& before = m_engine->Previous().m_sfrs) {
         for (std::size_t i = 0; i < block.size(); ++i) {
@@ -91,7 +90,7 @@ void CMainFrame::OnSfrChanged() {
         return;
     }
     SfrEntry& entry = m_sfrTable[static_cast<std::size_t>(index)];
-    const LinkResult r = m_link->WriteSfr(entry.m_address, value);
+    const LinkResult r = m_engine->StoreSfr(entry.m_address, value);
     if (r < 0) {
         ShowLinkError(r);
         return;
@@ -135,18 +134,18 @@ void CMainFrame::OnMemoryRead() {
     for (std::size_t i = 0; i < rows.m_internal.size() && !failed; ++i) {
         if (address <= 0xFF) {
             const LinkResult r =
-                m_link->ReadMemory(MemorySpace::InternalData, address, rows.m_internal[i]);
+                m_engine->FetchByte(MemorySpace::InternalData, address, rows.m_internal[i]);
             if (r < 0) {
                 ShowLinkError(r);
                 failed = true;
             }
         }
-        LinkResult r = m_link->ReadMemory(MemorySpace::ExternalData, address, rows.m_external[i]);
+        LinkResult r = m_engine->FetchByte(MemorySpace::ExternalData, address, rows.m_external[i]);
         if (r < 0) {
             ShowLinkError(r);
             failed = true;
         }
-        r = m_link->ReadMemory(MemorySpace::Program, address, rows.m_program[i]);
+        r = m_engine->FetchByte(MemorySpace::Program, address, rows.m_program[i]);
         if (r < 0) {
             ShowLinkError(r);
             failed = true;
@@ -187,10 +186,10 @@ void CMainFrame::OnMemoryWrite() {
     }
     LinkResult r = 1;
     if (space == 0) {
-        r = m_link->WriteMemory(MemorySpace::InternalData,
+        r = m_engine->StoreByte(MemorySpace::InternalData,
                                 static_cast<std::uint16_t>(address & 0xFF), value);
     } else if (space == 1) {
-        r = m_link->WriteMemory(MemorySpace::ExternalData, address, value);
+        r = m_engine->StoreByte(MemorySpace::ExternalData, address, value);
     }
     if (r < 0) {
         ShowLinkError(r);

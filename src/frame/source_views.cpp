@@ -4,6 +4,7 @@
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
+#include "debug/line_breakpoint.h"
 #include "debug/source_session.h"
 #include "debug/variable_reader.h"
 #include "ui/message_boxes.h"
@@ -66,6 +67,20 @@ void CSourceViews::OpenSource(bool running) {
         m_sourceWnd = new CSourceWnd;
         connect(m_sourceWnd, &CSourceWnd::BreakpointToggleRequested, this,
                 &CSourceViews::OnBreakpointToggle);
+        connect(m_sourceWnd, &CSourceWnd::RunToLineRequested, this, [this](int line) {
+            std::uint16_t address = 0;
+            if (AddressOfLine(line, address)) {
+                emit RunToAddressRequested(address);
+            }
+        });
+        connect(m_sourceWnd, &CSourceWnd::DisassemblyRequested, this, [this](int line) {
+            std::uint16_t address = 0;
+            if (AddressOfLine(line, address)) {
+                emit DisassemblyRequested(address);
+            }
+        });
+        connect(m_sourceWnd, &CSourceWnd::WatchRequested, this,
+                [this](const std::string& e) { AddWatch(e, m_engine.IsRunning()); });
         Place(m_sourceWnd);
         m_shownFile.clear();
     }
@@ -207,6 +222,27 @@ void CSourceViews::Refresh() {
         m_callStackWnd->SetFrames(lines, r == 1 ? note : "Stapel nicht lesbar");
     }
     RefreshWatch();
+}
+
+bool CSourceViews::AddressOfLine(int line, std::uint16_t& address) {
+    std::string error;
+    if (!CLineBreakpoint::Resolve(m_engine.Source().Info(), m_shownFile, line, address, error)) {
+        Error(error);
+        return false;
+    }
+    return true;
+}
+
+void CSourceViews::ShowAddress(std::uint16_t address) {
+    std::string file;
+    int line = 0;
+    if (!m_engine.Source().Where(address, file, line)) {
+        Error("Zu dieser Adresse gibt es keine Zeile im Quelltext.");
+        return;
+    }
+    OpenSource(m_engine.IsRunning());
+    ShowSourceFile(file);
+    m_sourceWnd->ShowLine(line);
 }
 
 void CSourceViews::OnBreakpointToggle(int line) {

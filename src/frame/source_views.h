@@ -52,6 +52,8 @@ public:
     /// Adds an expression to the watch list (and opens its window).
     void AddWatch(const std::string& expression, bool running);
     CWatchList& Watches() { return m_watches; }
+    /// Opens the source window at the line of address, if it has one.
+    void ShowAddress(std::uint16_t address);
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
     void ShowBreakpoints();
 
@@ -66,11 +68,17 @@ signals:
     void ValuesChanged();
     /// A breakpoint was planted or lifted from the source window.
     void BreakpointsChanged();
+    /// The source window's context menu: run to the first address of a line, show it in the
+    /// disassembly.
+    void RunToAddressRequested(std::uint16_t address);
+    void DisassemblyRequested(std::uint16_t address);
 
 private:
     void ShowLine(std::uint16_t pc);
     void ShowSourceFile(const std::string& file);
     void OnBreakpointToggle(int line);
+    /// The first address of line in the shown file; false (message shown) when it has none.
+    bool AddressOfLine(int line, std::uint16_t& address);
     void OnChildren(const std::string& expression);
     void OnEdited(const std::string& expression, const std::string& text);
     void OnFrame(int index);

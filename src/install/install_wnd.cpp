@@ -2,6 +2,7 @@
 
 #include "install/install_look.h"
 #include "install/program_group.h"
+#include "install/staged_files.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -106,17 +107,6 @@ int OpenRegular(const char* path, int flags) {
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     }
     return fd;
-}
-
-// Creates or truncates path. A new file gets mode, the source's permission bits, so the
-// program stays executable; an existing one keeps its own.
-int CreateDestination(const char* path, mode_t mode) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-    if (fd >= 0 || errno != EEXIST) {
-        return fd;
-    }
-    // Only a regular file is truncated; a FIFO of that name would block the open.
-    return OpenRegular(path, O_WRONLY | O_TRUNC);
 }
 
 // The text of the box that ends a failed copy: the file and the system's message.
@@ -250,7 +240,8 @@ void TInstallWnd::Btn_OKClick() {
     TargetDir = Edit_ZielDir->text();
 
     const QByteArray dir = QFile::encodeName(TargetDir);
-    if (::mkdir(dir.constData(), 0777) != 0) {
+    const bool dirCreated = ::mkdir(dir.constData(), 0777) == 0;
+    if (!dirCreated) {
         struct stat st {};
         // Only an existing directory may be installed into; a file of that name would make
         // every copy fail.
@@ -272,6 +263,10 @@ void TInstallWnd::Btn_OKClick() {
     std::int64_t bytesCopied = 0;
     bool programInstalled = false;
     m_failedDestinations.clear();
+    // Every file is written beside its final name first; only when all are written do they
+    // replace the old ones, so an error leaves the old installation as it was.
+    StagedFiles staged;
+    m_staged = &staged;
     for (const FileEntry& entry : FileTable) {
         if (entry.Name.isEmpty()) {
             break;
@@ -280,13 +275,26 @@ void TInstallWnd::Btn_OKClick() {
         const QString destination = TargetDir + QLatin1Char('/') + entry.Name;
         const int copied = CopyOneFile(entry.Name, destination, bytesCopied);
         if (copied == kIoError) {
+            m_staged = nullptr;
+            staged.Discard();
+            if (dirCreated) {
+                ::rmdir(dir.constData()); // only if empty: nothing of it was installed
+            }
             m_messages->Show(this, InstallMessages::Kind::Error, kTitle, m_ioErrorText,
                              InstallMessages::kOk);
+            // Nothing has changed: the user may close the form or try again.
+            Btn_Cancel->setEnabled(true);
             return;
         }
         if (entry.Name == kProgramName && copied == kCopied) {
             programInstalled = true;
         }
+    }
+    m_staged = nullptr;
+    const QString programPath = TargetDir + QLatin1Char('/') + kProgramName;
+    for (const QByteArray& failed : staged.Commit()) {
+        m_failedDestinations << QFile::decodeName(failed);
+        programInstalled = programInstalled && QFile::decodeName(failed) != programPath;
     }
     // A failed installation is not reported as complete, and the menu gets no entry for a
     // program that is not there.
@@ -336,7 +344,10 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
         SetGauge(bytesCopied);
         return kCopied;
     }
-    Fd out(CreateDestination(dest.constData(), st.st_mode & 0777));
+    // On its own (not inside an installation) the file is staged and renamed at once.
+    StagedFiles own;
+    StagedFiles& staged = m_staged != nullptr ? *m_staged : own;
+    Fd out(staged.Create(dest, st.st_mode & 0777));
     if (out.Get() < 0) {
         m_failedDestinations << destination;
         return kDestinationFailed;
@@ -365,9 +376,15 @@ int TInstallWnd::CopyOneFile(const QString& source, const QString& destination,
 
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     ::futimens(out.Get(), times);
-    if (const int error = out.Close(); error != 0) {
-        m_ioErrorText = CopyErrorText(destination, error);
+    // A full disk may show only when the data reaches it.
+    const int syncError = ::fsync(out.Get()) == 0 ? 0 : errno;
+    if (const int error = out.Close(); error != 0 || syncError != 0) {
+        m_ioErrorText = CopyErrorText(destination, syncError != 0 ? syncError : error);
         return kIoError;
+    }
+    if (&staged == &own && !own.Commit().isEmpty()) {
+        m_failedDestinations << destination;
+        return kDestinationFailed;
     }
     return kCopied;
 }

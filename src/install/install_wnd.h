@@ -10,6 +10,7 @@
 #include <cstdint>
 
 class QCheckBox;
+class StagedFiles;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
@@ -75,5 +76,6 @@ private:
     InstallMessages* m_messages;
     QString m_ioErrorText;
     QStringList m_failedDestinations;
+    StagedFiles* m_staged = nullptr; // the installation's new files while it runs
     bool m_centred = false;
 };

@@ -89,7 +89,8 @@ LinkResult CTargetLink::SendByte(int value) {
     if (m_open == 0) {
         return link_code::kLineClosed;
     }
-    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1 : link_code::kNoByte;
+    return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1
+                                                                              : link_code::kNoByte;
 }
 
 LinkResult CTargetLink::ReceiveByte() {

@@ -5,7 +5,6 @@
 
 #include <cstddef>
 
-
 int CountBreakpointAddresses(const BreakpointAddressList& list) {
     for (int i = 0; i < kMaxBreakpointAddresses; ++i) {
         if (list[static_cast<std::size_t>(i)] == kBreakpointListEnd) {

@@ -1,9 +1,14 @@
 #include "views/disasm_wnd.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -42,6 +47,7 @@ CDisasmWnd::CDisasmWnd() {
     palette.setColor(QPalette::Window, Qt::white);
     m_client->setPalette(palette);
     m_client->installEventFilter(this);
+    m_client->setFocusPolicy(Qt::StrongFocus);
     m_scrollBar = new QScrollBar(Qt::Vertical, body);
     m_scrollBar->setRange(0, 0xFFFF);
     m_scrollBar->setSingleStep(1);
@@ -137,6 +143,102 @@ void CDisasmWnd::OnLButtonDblClk(const QPoint& point) {
     }
 }
 
+void CDisasmWnd::Select(std::size_t index) {
+    m_selected = m_lines[index].m_address;
+    m_client->repaint();
+    emit LineSelected();
+}
+
+QString CDisasmWnd::SelectedText() const {
+    for (const DisasmLine& line : m_lines) {
+        if (m_selected && line.m_address == *m_selected) {
+            QString text = Hex4(line.m_address) + QStringLiteral("  ") +
+                           QString::fromStdString(line.m_bytes).leftJustified(10);
+            if (!line.m_label.empty()) {
+                text += QString::fromStdString(line.m_label) + QStringLiteral(": ");
+            }
+            return text + QString::fromStdString(line.m_text);
+        }
+    }
+    return {};
+}
+
+QMenu* CDisasmWnd::MakeContextMenu(const QPoint& point) {
+    const int line = LineAt(point);
+    if (line >= 0) {
+        Select(static_cast<std::size_t>(line));
+    }
+    auto* menu = new QMenu(this);
+    const bool onLine = line >= 0;
+    const std::uint16_t address = onLine ? m_lines[static_cast<std::size_t>(line)].m_address : 0;
+    menu->addAction(QStringLiteral("Breakpoint ein/aus"), this,
+                    [this, address] { emit BreakpointToggleRequested(address); })
+        ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Bis hierher ausführen"), this,
+                    [this] { emit RunToCursorRequested(); })
+        ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Zum PC"), this, [this] { emit PcRequested(); });
+    menu->addAction(QStringLiteral("Gehe zu Adresse..."), this, [this] { emit GoToRequested(); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Im Quelltext zeigen"), this,
+                    [this, address] { emit SourceRequested(address); })
+        ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Kopieren"), this,
+                    [this] { QApplication::clipboard()->setText(SelectedText()); })
+        ->setEnabled(onLine);
+    return menu;
+}
+
+void CDisasmWnd::OnKey(int key) {
+    std::size_t index = m_lines.size();
+    for (std::size_t i = 0; i < m_lines.size(); ++i) {
+        if (m_selected && m_lines[i].m_address == *m_selected) {
+            index = i;
+        }
+    }
+    const auto visible = static_cast<std::size_t>(VisibleLines());
+    switch (key) {
+    case Qt::Key_Down:
+        if (index + 1 < std::min(m_lines.size(), visible)) {
+            Select(index + 1);
+        } else if (index < m_lines.size()) {
+            // At the bottom the window moves on and the selection with it.
+            emit ScrollRequested(1);
+            if (!m_lines.empty()) {
+                Select(std::min(index, m_lines.size() - 1));
+            }
+        } else if (!m_lines.empty()) {
+            Select(0);
+        }
+        break;
+    case Qt::Key_Up:
+        if (index < m_lines.size() && index > 0) {
+            Select(index - 1);
+        } else if (index == 0) {
+            emit ScrollRequested(-1);
+            Select(0);
+        } else if (!m_lines.empty()) {
+            Select(0);
+        }
+        break;
+    case Qt::Key_PageDown:
+        emit ScrollRequested(std::max(1, VisibleLines() - 1));
+        break;
+    case Qt::Key_PageUp:
+        emit ScrollRequested(-std::max(1, VisibleLines() - 1));
+        break;
+    case Qt::Key_Home:
+        emit TopRequested(0x0000);
+        break;
+    case Qt::Key_End:
+        // Every instruction has a byte at least: the last lines fit from there.
+        emit TopRequested(static_cast<std::uint16_t>(0x10000 - VisibleLines()));
+        break;
+    default:
+        break;
+    }
+}
+
 void CDisasmWnd::ScrollLines(int lines) {
     emit ScrollRequested(lines);
 }
@@ -175,6 +277,21 @@ bool CDisasmWnd::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Resize:
         emit LinesWanted();
         return false;
+    case QEvent::ContextMenu: {
+        QMenu* menu = MakeContextMenu(static_cast<QContextMenuEvent*>(event)->pos());
+        menu->exec(static_cast<QContextMenuEvent*>(event)->globalPos());
+        delete menu;
+        return true;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Up || key == Qt::Key_Down || key == Qt::Key_PageUp ||
+            key == Qt::Key_PageDown || key == Qt::Key_Home || key == Qt::Key_End) {
+            OnKey(key);
+            return true;
+        }
+        return false;
+    }
     default:
         return false;
     }

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+class QMenu;
 class QPainter;
 class QScrollBar;
 
@@ -50,6 +51,11 @@ public:
     void OnLButtonDblClk(const QPoint& point);
     /// Scrolls by lines (negative: up).
     void ScrollLines(int lines);
+    /// The context menu of the line under point (which it selects): breakpoint, run to it,
+    /// go to the PC or an address, show the source line, copy. The caller owns it.
+    QMenu* MakeContextMenu(const QPoint& point);
+    /// The selected line as text, as the window shows it.
+    QString SelectedText() const;
     QWidget* Client() const { return m_client; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
 
@@ -64,12 +70,20 @@ signals:
     void LineSelected();
     /// The window's height changed: it has room for more or fewer lines.
     void LinesWanted();
+    /// From the context menu: run to the selected line, show the PC, ask for an address,
+    /// show the source line of address.
+    void RunToCursorRequested();
+    void PcRequested();
+    void GoToRequested();
+    void SourceRequested(std::uint16_t address);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void Paint(QPainter& painter);
+    void OnKey(int key);
+    void Select(std::size_t index);
 
     QWidget* m_client = nullptr;
     QScrollBar* m_scrollBar = nullptr;

@@ -1,6 +1,9 @@
 #include "views/source_wnd.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QFontDatabase>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -65,6 +68,12 @@ CSourceWnd::CSourceWnd() {
         }
     });
     connect(m_editor, &QPlainTextEdit::blockCountChanged, this, [this] { UpdateMarginWidth(); });
+    m_editor->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_editor, &QPlainTextEdit::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = MakeContextMenu(at);
+        menu->exec(m_editor->viewport()->mapToGlobal(at));
+        delete menu;
+    });
     UpdateMarginWidth();
     resize(560, 420);
 }
@@ -147,6 +156,51 @@ bool CSourceWnd::eventFilter(QObject* watched, QEvent* event) {
         UpdateMarginWidth();
     }
     return QMdiSubWindow::eventFilter(watched, event);
+}
+
+void CSourceWnd::ShowLine(int line) {
+    const QTextBlock b = m_editor->document()->findBlockByNumber(line - 1);
+    if (b.isValid()) {
+        m_editor->setTextCursor(QTextCursor(b));
+        m_editor->centerCursor();
+    }
+}
+
+QMenu* CSourceWnd::MakeContextMenu(const QPoint& point) {
+    QTextCursor at = m_editor->cursorForPosition(point);
+    const int line = m_path.empty() ? 0 : at.blockNumber() + 1;
+    QString watched = m_editor->textCursor().selectedText().trimmed();
+    if (watched.isEmpty()) {
+        at.select(QTextCursor::WordUnderCursor);
+        watched = at.selectedText().trimmed();
+    }
+    auto* menu = new QMenu(this);
+    const bool onLine = line > 0;
+    menu->addAction(QStringLiteral("Breakpoint ein/aus"), this,
+                    [this, line] { emit BreakpointToggleRequested(line); })
+        ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Bis hierher ausführen"), this,
+                    [this, line] { emit RunToLineRequested(line); })
+        ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Zum PC"), this, [this] { ShowLine(m_pcLine); })
+        ->setEnabled(m_pcLine > 0);
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Im Disassembler zeigen"), this,
+                    [this, line] { emit DisassemblyRequested(line); })
+        ->setEnabled(onLine);
+    const QString watchText = watched.isEmpty()
+                                  ? QStringLiteral("Beobachten")
+                                  : QStringLiteral("Beobachten: %1").arg(watched.left(40));
+    menu->addAction(watchText, this,
+                    [this, watched] { emit WatchRequested(watched.toStdString()); })
+        ->setEnabled(!watched.isEmpty());
+    menu->addAction(QStringLiteral("Kopieren"), this, [this, line] {
+        QString selected = m_editor->textCursor().selectedText();
+        QApplication::clipboard()->setText(
+            !selected.isEmpty() ? selected.replace(QChar::ParagraphSeparator, QLatin1Char('\n'))
+                                : m_editor->document()->findBlockByNumber(line - 1).text());
+    });
+    return menu;
 }
 
 int CSourceWnd::LineAtY(int y) const {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class QMenu;
 class QPlainTextEdit;
 class QPaintEvent;
 
@@ -41,10 +42,20 @@ public:
     bool IsLineVisible(int line) const;
     QPlainTextEdit* TextEdit() const;
     QWidget* MarginWidget() const { return m_margin; }
+    /// Scrolls line into view and puts the cursor on it (the PC's mark stays where it is).
+    void ShowLine(int line);
+    /// The context menu at point of the text's viewport: breakpoint, run to the line, go to
+    /// the PC, show in the disassembly, watch the selection or the word there, copy. The
+    /// caller owns it.
+    QMenu* MakeContextMenu(const QPoint& point);
 
 signals:
     /// The user clicked the margin beside line.
     void BreakpointToggleRequested(int line);
+    /// From the context menu.
+    void RunToLineRequested(int line);
+    void DisassemblyRequested(int line);
+    void WatchRequested(const std::string& expression);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -48,6 +48,9 @@ std::vector<Visit> Path() {
                                {0x8050, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8052, 0x50}};
         path.insert(path.end(), std::begin(round), std::end(round));
     }
+    // The program ends outside every breakpoint's bytes: the fake line costs no time, so a
+    // step out of a breakpoint that the program never leaves would not time out.
+    path.push_back({0x8048, 0x50});
     return path;
 }
 

@@ -253,6 +253,43 @@ TEST_F(DapProtocol, ABreakpointNeverCoversTheNextFunction) {
         << typed.dump();
 }
 
+TEST_F(DapProtocol, ConditionsHitCountsAndLogpoints) {
+    const json init = m_dap.Request("initialize", {{"adapterID", "zandrel"}});
+    for (const char* capability : {"supportsConditionalBreakpoints",
+                                   "supportsHitConditionalBreakpoints", "supportsLogPoints"}) {
+        EXPECT_TRUE(init["body"].value(capability, false)) << capability;
+    }
+    ASSERT_TRUE(m_dap.Request("launch", kLaunch).value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    const json set = m_dap.Request(
+        "setBreakpoints",
+        {{"source", {{"path", kSource}}},
+         {"breakpoints",
+          {{{"line", LineOf("passes++;")}, {"condition", "passes == 2"}},
+           {{"line", LineOf("alarm = last.value > limit;")}, {"logMessage", "A {passes}"}},
+           {{"line", LineOf("flags[1] = passes")}, {"condition", "passes =="}},
+           {{"line", LineOf("win_ptr = &window[2];")}, {"hitCondition", "mehr als 3"}}}}});
+    const json answers = set["body"]["breakpoints"];
+    ASSERT_EQ(answers.size(), 4u) << set.dump();
+    EXPECT_TRUE(answers[0].value("verified", false)) << answers[0].dump();
+    EXPECT_TRUE(answers[1].value("verified", false)) << answers[1].dump();
+    EXPECT_FALSE(answers[2].value("verified", true));
+    EXPECT_NE(answers[2].value("message", "").find("Bedingung"), std::string::npos);
+    EXPECT_NE(answers[3].value("message", "").find("Trefferbedingung"), std::string::npos);
+
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    const json stopped = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(stopped["body"].value("reason", ""), "breakpoint");
+    const json passes = m_dap.Request("evaluate", {{"expression", "passes"}});
+    EXPECT_EQ(passes["body"].value("result", ""), "2") << passes.dump();
+    // The logpoint, a line above, wrote at each pass on the way there and never stopped.
+    const std::string& output = m_dap.OutputText();
+    for (const char* line : {"A 0\n", "A 1\n", "A 2\n"}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+    }
+    EXPECT_EQ(output.find("A 3\n"), std::string::npos) << output;
+}
+
 TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
     TempDir tmp;
     // A pid that has ended for sure: a child already reaped.

@@ -10,6 +10,7 @@
 
 #include "debug/debug_engine.h"
 #include "dialogs/breakpoint_dlg.h"
+#include "dialogs/goto_dlg.h"
 #include "dialogs/memory_dlg.h"
 #include "frame/file_open_dialog.h"
 #include "frame/main_frame.h"
@@ -19,9 +20,12 @@
 #include "views/status_wnd.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
+#include <QMenu>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
@@ -57,12 +61,19 @@ const DisasmLine* LineAt(const CDisasmWnd& w, std::uint16_t address) {
     return nullptr;
 }
 
-QPoint PointOf(const CDisasmWnd& w, std::uint16_t address) {
-    for (std::size_t i = 0; i < w.Lines().size(); ++i) {
-        if (w.Lines()[i].m_address == address) {
-            const int h = w.Client()->height() / std::max(1, w.VisibleLines());
-            return QPoint(40, static_cast<int>(i) * h + h / 2);
+// The middle of the line at address among the window's whole lines. How many lines fit
+// depends on the font's metrics: a line below the last whole one is scrolled to the top first.
+QPoint PointOf(CDisasmWnd& w, std::uint16_t address) {
+    for (int pass = 0; pass < 2; ++pass) {
+        const int visible = std::max(1, w.VisibleLines());
+        const std::size_t shown = std::min(w.Lines().size(), static_cast<std::size_t>(visible));
+        for (std::size_t i = 0; i < shown; ++i) {
+            if (w.Lines()[i].m_address == address) {
+                const int h = w.Client()->height() / visible;
+                return QPoint(40, static_cast<int>(i) * h + h / 2);
+            }
         }
+        emit w.TopRequested(address);
     }
     return QPoint(-1, -1);
 }
@@ -92,6 +103,7 @@ private slots:
     void BreakpointDialogTakesAndShowsNames();
     void ChangedValuesAreMarkedAfterAStop();
     void AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands();
+    void ContextMenuAndKeys();
 
 private:
     void OpenAndDownload();
@@ -361,6 +373,80 @@ void DisasmTest::AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands() {
     QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
     QCOMPARE(QString::fromStdString(m_frame->DisasmWnd()->Lines().front().m_text),
              QStringLiteral("LCALL 0030h"));
+}
+
+namespace {
+QAction* Item(QMenu* menu, const QString& text) {
+    for (QAction* a : menu->actions()) {
+        if (a->text() == text) {
+            return a;
+        }
+    }
+    return nullptr;
+}
+} // namespace
+
+void DisasmTest::ContextMenuAndKeys() {
+    OpenAndDownload();
+    QVERIFY(m_frame->RunCommand(ID_WATCH_DISASSEMBLY));
+    CDisasmWnd* w = m_frame->DisasmWnd();
+    emit w->TopRequested(0x8030);
+    // The menu of a line chooses it; its items act on it.
+    std::unique_ptr<QMenu> menu(w->MakeContextMenu(PointOf(*w, 0x8042)));
+    QCOMPARE(w->SelectedAddress(), std::optional<std::uint16_t>(0x8042));
+    QStringList texts;
+    for (QAction* a : menu->actions()) {
+        texts << a->text();
+    }
+    QCOMPARE(texts,
+             (QStringList{"Breakpoint ein/aus", QString::fromUtf8("Bis hierher ausführen"),
+                          "Zum PC", "Gehe zu Adresse...", "", "Im Quelltext zeigen", "Kopieren"}));
+    Item(menu.get(), "Breakpoint ein/aus")->trigger();
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 1);
+    QCOMPARE(m_frame->Link().GetBreakpointAddress(0), std::uint16_t(0x8042));
+    Item(menu.get(), "Kopieren")->trigger();
+    QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("8042  12 80 54")));
+    QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("LCALL add_entry")));
+    // Below the last line the menu has only what needs no line.
+    menu.reset(w->MakeContextMenu(QPoint(40, w->Client()->height() + 50)));
+    QVERIFY(!Item(menu.get(), "Breakpoint ein/aus")->isEnabled());
+    QVERIFY(Item(menu.get(), "Zum PC")->isEnabled());
+
+    // Go to: a name or an address; anything else is refused.
+    ModalScript dialogs;
+    for (const char* typed : {"add_entry", "80a0h", "no_name"}) {
+        dialogs.Then([typed](CDialogTemplate& d) {
+            d.SetItemText(CGoToDlg::kTargetEdit, QString::fromLatin1(typed));
+            d.ClickButton(IDOK);
+        });
+    }
+    emit w->GoToRequested();
+    QCOMPARE(w->Top(), std::uint16_t(0x8054));
+    emit w->GoToRequested();
+    QCOMPARE(w->Top(), std::uint16_t(0x80A0));
+    emit w->GoToRequested();
+    QCOMPARE(w->Top(), std::uint16_t(0x80A0));
+    QCOMPARE(m_boxes->Texts(), QStringList{QString::fromUtf8("Ungültige Adresse")});
+    emit w->PcRequested();
+    QCOMPARE(w->Top(), std::uint16_t(0x8000));
+
+    // Keys: the arrows move the chosen line, at the edge the window with it; pages scroll;
+    // Pos1 and Ende reach both ends of code memory.
+    w->Client()->setFocus();
+    w->OnLButtonDown(PointOf(*w, 0x8000));
+    QTest::keyClick(w->Client(), Qt::Key_Down);
+    QCOMPARE(w->SelectedAddress(), std::optional<std::uint16_t>(w->Lines()[1].m_address));
+    QTest::keyClick(w->Client(), Qt::Key_Up);
+    QTest::keyClick(w->Client(), Qt::Key_Up); // at the top: one instruction up
+    QVERIFY(w->Top() < 0x8000);
+    QCOMPARE(w->SelectedAddress(), std::optional<std::uint16_t>(w->Top()));
+    const std::uint16_t before = w->Top();
+    QTest::keyClick(w->Client(), Qt::Key_PageDown);
+    QVERIFY(w->Top() > before);
+    QTest::keyClick(w->Client(), Qt::Key_Home);
+    QCOMPARE(w->Top(), std::uint16_t(0x0000));
+    QTest::keyClick(w->Client(), Qt::Key_End);
+    QVERIFY(w->Top() >= 0xFF00);
 }
 
 QTEST_MAIN(DisasmTest)

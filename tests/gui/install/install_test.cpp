@@ -117,6 +117,8 @@ private slots:
     void blockBoundaries();
     void hostileTargetPathGivesExactMenuEntry();
     void writeErrorStopsTheInstallation();
+    void failedFreshInstallationLeavesNothing();
+    void linkInTheTargetIsNotFollowed();
     void destinationThatCannotBeCreatedIsReported();
     void namesThatAreNoRegularFilesAreRefusedWithoutWaiting();
     void nothingInstalledIsNoCompleteInstallation();
@@ -556,9 +558,9 @@ void InstallTest::gaugeFollowsEveryBlock() {
 
 void InstallTest::blockBoundaries() {
     const QList<MediumFile> files = {
-        {"mon535.hex", 32768},    {"k8031.sfr", 32769}, {"k8032.sfr", 0},
-        {"mon5124.hex", 65536},   {"mon5148.hex", 1},   {"mon5196.hex", 32767},
-        {"hinweise.wri", 100000}, {"k80535.sfr", 615},  {"zandrel", 119664},
+        {"mon535.hex", 32768},    {"k8031.sfr", 32769},  {"k8032.sfr", 0},
+        {"mon5124.hex", 65536},   {"mon5148.hex", 1},    {"mon5196.hex", 32767},
+        {"hinweise.wri", 100000}, {"k80535.sfr", 615},   {"zandrel", 119664},
         {"mon5112.hex", 256},     {"mon5119.hex", 6608}, {"mon5157.hex", 32769},
         {"mon5211.hex", 1},
     };
@@ -607,8 +609,15 @@ void InstallTest::hostileTargetPathGivesExactMenuEntry() {
 }
 
 void InstallTest::writeErrorStopsTheInstallation() {
+    // An old installation whose every file the error must leave as it was.
     QVERIFY(QDir().mkpath(DefaultTarget()));
-    // The third block of hinweise.wri is cut short by the limit, the next write refused.
+    for (const MediumFile& f : kTableFiles) {
+        QFile old(DefaultTarget() + "/" + f.name);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("alt " + f.name.toUtf8());
+    }
+    // The third block of hinweise.wri is cut short by the limit, the next write refused, as
+    // on a full disk.
     std::signal(SIGXFSZ, SIG_IGN);
     struct rlimit saved {};
     QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -628,16 +637,62 @@ void InstallTest::writeErrorStopsTheInstallation() {
     QCOMPARE(messages.shown[1].caption, QString("Installation von Zandrel"));
     QCOMPARE(messages.shown[1].text, expectedText);
     QCOMPARE(messages.shown[1].buttons, int(InstallMessages::kOk));
+    // The form stays, and the user can close it or try again.
     QVERIFY(form.isVisible());
-    QVERIFY(!form.Btn_Cancel->isEnabled());
+    QVERIFY(form.Btn_Cancel->isEnabled());
     QVERIFY(form.Btn_OK->isEnabled());
     QCOMPARE(form.Label_Meldung->text(), QString("Datei kopieren: hinweise.wri"));
-    CheckCopied(DefaultTarget(), kTableFiles.mid(0, 6));
-    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/k80535.sfr"));
-    QVERIFY(!QFileInfo::exists(DefaultTarget() + "/zandrel"));
+    QStringList names;
+    for (const MediumFile& f : kTableFiles) {
+        QCOMPARE(ReadAll(DefaultTarget() + "/" + f.name), "alt " + f.name.toUtf8());
+        names << f.name;
+    }
+    names.sort();
+    // Nothing written beside them is left either.
+    QCOMPARE(QDir(DefaultTarget()).entryList(QDir::Files | QDir::Hidden, QDir::Name), names);
     QVERIFY(!QFileInfo::exists(DesktopPath()));
-    QCOMPARE(QFileInfo(DefaultTarget() + "/hinweise.wri").size(), 80000);
-    QCOMPARE(form.Gauge->value(), Percent(7552 + 315 + 390 + 7564 + 7564 + 7572 + 80000));
+    form.Btn_Cancel->click();
+    QVERIFY(!form.isVisible());
+}
+
+void InstallTest::failedFreshInstallationLeavesNothing() {
+    std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit saved {};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    struct rlimit limited = saved;
+    limited.rlim_cur = 100000;
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(::setrlimit(RLIMIT_FSIZE, &saved), 0);
+    QCOMPARE(messages.shown.size(), 1);
+    QCOMPARE(messages.shown[0].kind, InstallMessages::Kind::Error);
+    QVERIFY(!QFileInfo::exists(DefaultTarget()));
+    QVERIFY(form.Btn_Cancel->isEnabled());
+}
+
+void InstallTest::linkInTheTargetIsNotFollowed() {
+    QVERIFY(QDir().mkpath(DefaultTarget()));
+    const QString outside = m_root->path() + "/fremd.txt";
+    QFile other(outside);
+    QVERIFY(other.open(QIODevice::WriteOnly));
+    other.write("nicht anfassen");
+    other.close();
+    QVERIFY(QFile::link(outside, DefaultTarget() + "/hinweise.wri"));
+    RecordingMessages messages;
+    TInstallWnd form(&messages);
+    form.show();
+    form.Btn_OK->click();
+    QCOMPARE(messages.Texts().last(),
+             "Installation unvollständig. Folgende Dateien konnten nicht angelegt werden:\n" +
+                 DefaultTarget() + "/hinweise.wri");
+    QCOMPARE(ReadAll(outside), QByteArray("nicht anfassen"));
+    QVERIFY(QFileInfo(DefaultTarget() + "/hinweise.wri").isSymLink());
+    QList<MediumFile> rest = kTableFiles;
+    rest.removeAt(6);
+    CheckCopied(DefaultTarget(), rest);
 }
 
 void InstallTest::destinationThatCannotBeCreatedIsReported() {

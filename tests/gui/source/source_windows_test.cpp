@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -16,6 +17,8 @@
 #include <QTextBlock>
 #include <QTextLayout>
 #include <QTreeWidget>
+
+#include <memory>
 
 namespace {
 
@@ -67,6 +70,55 @@ private slots:
         wnd->SetSource("/x/p.c", {std::string(200, 'x')});
         QCoreApplication::processEvents();
         QVERIFY(wnd->TextEdit()->horizontalScrollBar()->maximum() > 0);
+    }
+
+    void TheContextMenuActsOnItsLine() {
+        QMdiArea area;
+        area.resize(700, 500);
+        auto* wnd = new CSourceWnd;
+        area.addSubWindow(wnd);
+        area.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&area));
+        wnd->SetSource("/x/p.c", {"int a;", "  counter = counter + 1;", "}"});
+        wnd->SetPcLine(3);
+        QSignalSpy toggles(wnd, &CSourceWnd::BreakpointToggleRequested);
+        QSignalSpy runs(wnd, &CSourceWnd::RunToLineRequested);
+        QSignalSpy shows(wnd, &CSourceWnd::DisassemblyRequested);
+        QSignalSpy watches(wnd, &CSourceWnd::WatchRequested);
+        QPlainTextEdit* text = wnd->TextEdit();
+        const QRect second = text->cursorRect(QTextCursor(text->document()->findBlockByNumber(1)));
+        // On the word "counter" of line 2.
+        const QPoint at(second.left() + text->fontMetrics().horizontalAdvance("  cou"),
+                        second.center().y());
+        std::unique_ptr<QMenu> menu(wnd->MakeContextMenu(at));
+        QStringList items;
+        for (QAction* a : menu->actions()) {
+            items << a->text();
+            if (a->text() == "Breakpoint ein/aus" ||
+                a->text() == QString::fromUtf8("Bis hierher ausführen") ||
+                a->text() == "Im Disassembler zeigen" || a->text().startsWith("Beobachten")) {
+                a->trigger();
+            }
+        }
+        QCOMPARE(items, (QStringList{"Breakpoint ein/aus",
+                                     QString::fromUtf8("Bis hierher ausführen"), "Zum PC", "",
+                                     "Im Disassembler zeigen", "Beobachten: counter", "Kopieren"}));
+        for (QSignalSpy* spy : {&toggles, &runs, &shows}) {
+            QCOMPARE(spy->count(), 1);
+            QCOMPARE(spy->at(0).at(0).toInt(), 2);
+        }
+        QCOMPARE(watches.count(), 1);
+        QCOMPARE(watches[0][0].value<std::string>(), std::string("counter"));
+        // A selection is watched as it stands.
+        QTextCursor c(text->document()->findBlockByNumber(1));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        text->setTextCursor(c);
+        menu.reset(wnd->MakeContextMenu(at));
+        bool found = false;
+        for (QAction* a : menu->actions()) {
+            found = found || a->text() == "Beobachten: counter = counter + 1;";
+        }
+        QVERIFY(found);
     }
 
     void ThePcLineIsMarkedAndScrolledIntoView() {

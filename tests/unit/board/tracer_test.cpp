@@ -120,4 +120,97 @@ TEST(Tracer, OnlyARegularFileTakesTheTrace) {
     EXPECT_FALSE(tracer.active());
 }
 
+TEST(Tracer, WritesToExternalDataAndCodeRamAreAmongTheChanges) {
+    TempDir dir;
+    CTracer tracer;
+    std::string error;
+    ASSERT_EQ(tracer.Open(dir.Path("spur.txt"), 100, error), 0) << error;
+    auto emu = Board({
+        0x90, 0x12, 0x34, // MOV DPTR,#1234h
+        0x74, 0x5A,       // MOV A,#5Ah
+        0xF0,             // MOVX @DPTR,A
+        0xF0,             // MOVX @DPTR,A: the same byte again, no change
+        0x75, 0xA0, 0x90, // MOV P2,#90h
+        0x78, 0x20,       // MOV R0,#20h
+        0xF2,             // MOVX @R0,A: code RAM 9020h
+        0x80, 0xFE,       // SJMP $
+    });
+    CTracer::Run(*emu, &tracer, 14);
+    tracer.Close();
+    const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[3], "         3  8005  F0        MOVX @DPTR,A           X[1234h]=5A");
+    EXPECT_EQ(lines[4], "         5  8006  F0        MOVX @DPTR,A");
+    EXPECT_EQ(lines[7], "        10  800C  F2        MOVX @R0,A             X[9020h]=5A");
+    EXPECT_EQ(emu->code(0x9020), 0x5A);
+}
+
+TEST(Tracer, AWaitInIdleIsOneLineWithItsLength) {
+    TempDir dir;
+    CTracer tracer;
+    std::string error;
+    ASSERT_EQ(tracer.Open(dir.Path("spur.txt"), 100, error), 0) << error;
+    // Timer 0 overflows after 256 cycles and wakes the idle CPU through its interrupt.
+    auto emu =
+        Board({0x75, 0x89, 0x02, 0xD2, 0x8C, 0x75, 0xA8, 0x82, 0x43, 0x87, 0x01, 0x0C, 0x80, 0xFE});
+    const std::uint8_t routine[] = {0x32}; // RETI
+    emu->loadCode(0x000B, routine, 1);
+    auto plain =
+        Board({0x75, 0x89, 0x02, 0xD2, 0x8C, 0x75, 0xA8, 0x82, 0x43, 0x87, 0x01, 0x0C, 0x80, 0xFE});
+    plain->loadCode(0x000B, routine, 1);
+    // In two runs, so the wait goes on across them.
+    CTracer::Run(*emu, &tracer, 100);
+    CTracer::Run(*emu, &tracer, 200);
+    plain->run(300);
+    tracer.Close();
+    EXPECT_EQ(emu->cycles(), plain->cycles());
+    EXPECT_EQ(emu->pc(), plain->pc());
+    const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[4], "         5  8008  43 87 01  ORL PCON,#01h          PCON=01");
+    // From the end of ORL to the overflow that the timer started at cycle 3 makes at 259.
+    EXPECT_EQ(lines[5], "         7  800B            Leerlauf: 252 Zyklen   TCON=30");
+    EXPECT_EQ(lines[6].substr(0, 50), "       259  800B            Interrupt: LCALL 000Bh");
+    EXPECT_NE(lines[6].find("PCON=00"), std::string::npos) << lines[6];
+    EXPECT_EQ(lines[7].substr(0, 40), "       261  000B  32        RETI        ");
+}
+
+TEST(Tracer, APowerDownStillUnderWayIsWrittenAtTheClose) {
+    TempDir dir;
+    CTracer tracer;
+    std::string error;
+    ASSERT_EQ(tracer.Open(dir.Path("spur.txt"), 100, error), 0) << error;
+    auto emu = Board({0x43, 0x87, 0x02, 0x80, 0xFE}); // ORL PCON,#02h
+    CTracer::Run(*emu, &tracer, 100000);
+    EXPECT_TRUE(emu->poweredDown());
+    tracer.Close();
+    const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[2], "         2  8003            Stromsparbetrieb: 99998 Zyklen");
+}
+
+TEST(Tracer, TheWatchdogsResetIsOneLine) {
+    TempDir dir;
+    CTracer tracer;
+    std::string error;
+    ASSERT_EQ(tracer.Open(dir.Path("spur.txt"), 100000, error), 0) << error;
+    BoardOptions options;
+    options.chip = ChipType::k80535;
+    CEmulator emu(options);
+    const std::uint8_t program[] = {0xD2, 0xBE, 0x80, 0xFE}; // SETB SWDT; SJMP $
+    emu.loadCode(0x8000, program, sizeof program);
+    emu.reset();
+    emu.setPc(0x8000);
+    CTracer::Run(emu, &tracer, 0x10000 + 10);
+    tracer.Close();
+    int resets = 0;
+    for (const std::string& line : Lines(dir.Path("spur.txt"))) {
+        if (line.find("Watchdog-Reset:") != std::string::npos) {
+            ++resets;
+            EXPECT_EQ(line, "     65533  0000            Watchdog-Reset: 4 Zyklen");
+        }
+    }
+    EXPECT_EQ(resets, 1);
+}
+
 } // namespace

@@ -54,7 +54,9 @@ TEST(DapText, MemoryReferences) {
                           {"idata:30h", true, MemorySpace::InternalData, 0x30},
                           {"data:0x30", false, {}, 0},
                           {"xdata:", false, {}, 0},
-                          {"0x8000", false, {}, 0}};
+                          // The adapter's own instruction references are code.
+                          {"0x8000", true, MemorySpace::Program, 0x8000},
+                          {"main", false, {}, 0}};
     for (const Case& c : cases) {
         MemorySpace space = MemorySpace::Program;
         long long address = -1;

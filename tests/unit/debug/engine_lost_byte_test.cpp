@@ -58,15 +58,15 @@ public:
         }
     }
 
-    // Ends what the command left running or waiting, on a healthy line.
+    // Heals the line and ends what the command left running or waiting: the stop puts
+    // right what could not be checked while the line was down.
     void Settle() {
+        m_board.HealLine();
         if (m_engine.IsRunning()) {
             WaitStop();
         }
-        if (m_engine.IsRunning() || m_board.Running()) {
-            StopEvent stop;
-            m_engine.Pause(stop);
-        }
+        StopEvent stop;
+        m_engine.Pause(stop);
     }
 };
 
@@ -130,7 +130,7 @@ const std::vector<Case>& Cases() {
     return cases;
 }
 
-TEST(EngineLostByte, EveryReplyByteLostLeavesTheProgramIntact) {
+TEST(EngineLostByte, EveryReplyByteLostOrCutLeavesTheProgramIntact) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.what);
         int replies = 0;
@@ -144,16 +144,24 @@ TEST(EngineLostByte, EveryReplyByteLostLeavesTheProgramIntact) {
             healthy.ExpectProgramIntact();
         }
         ASSERT_GT(replies, 0);
-        for (int k = 0; k < replies; ++k) {
-            SCOPED_TRACE("reply byte " + std::to_string(k) + " of " + std::to_string(replies));
-            Rig rig;
-            rig.Load();
-            c.prepare(rig);
-            rig.m_board.LoseReplyByte(k);
-            c.command(rig);
-            rig.Settle();
-            rig.ExpectProgramIntact();
-            EXPECT_EQ(rig.m_engine.TemporaryCount(), 0);
+        // One reply byte lost, or the line cut before it and healed after the command.
+        for (const bool cut : {false, true}) {
+            for (int k = 0; k < replies; ++k) {
+                SCOPED_TRACE(std::string(cut ? "cut at" : "lost") + " reply byte " +
+                             std::to_string(k) + " of " + std::to_string(replies));
+                Rig rig;
+                rig.Load();
+                c.prepare(rig);
+                if (cut) {
+                    rig.m_board.CutReplies(k);
+                } else {
+                    rig.m_board.LoseReplyByte(k);
+                }
+                c.command(rig);
+                rig.Settle();
+                rig.ExpectProgramIntact();
+                EXPECT_EQ(rig.m_engine.TemporaryCount(), 0);
+            }
         }
     }
 }

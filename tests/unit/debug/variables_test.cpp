@@ -254,6 +254,30 @@ TEST_F(StoppedExample, ArithmeticAndComparisonsAsInC) {
     }
 }
 
+// Casts wrap as C converts, and an address points where the object lies.
+TEST_F(StoppedExample, CastsAndAddresses) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"(unsigned char)(window[3] * 30)", "44 ','"},
+        {"(long)window[3] * 10000", "100000"},
+        {"(int)40000", "-25536"},
+        {"(unsigned int)-1", "65535"},
+        {"(float)window[3] / 4", "2.5"},
+        {"(char)(unsigned char)200 < 0", "1"},
+        {"*&window[2]", "7"},
+        {"(&window[1])[2]", "10"},
+        {"*(unsigned char __xdata *)0x0007", "1"},
+        {"(passes)", "1"},
+        {"&P1", "error: &: Dieser Wert hat keine Adresse."},
+        {"&5", "error: &: Dieser Wert hat keine Adresse."},
+        {"(struct sample *)0x30", "__xdata 0x0030"},
+        {"(unsigned char", "error: Unbekannter Name: unsigned"},
+    };
+    for (const auto& [text, value] : cases) {
+        EXPECT_EQ(Eval(text), value) << text;
+    }
+    EXPECT_NE(Eval("&last").find("0x"), std::string::npos) << Eval("&last");
+}
+
 TEST_F(StoppedExample, AnEditedLimitChangesWhatTheProgramDecides) {
     DebugValue limit;
     std::string error;

@@ -1,0 +1,65 @@
+// The menus' own commands: the target's bytes unchanged, their results noted for the stop.
+
+#include "debug/debug_engine.h"
+
+LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
+    const LinkResult r = m_target.DownloadFile(path, progress);
+    if (r > 0) {
+        NoteDownloaded();
+    }
+    return r;
+}
+
+void CDebugEngine::ForgetBreakpoints() {
+    m_target.ForgetBreakpoints();
+    m_repair.Forget();
+    m_temporaries.clear();
+}
+
+LinkResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
+    const LinkResult r = m_target.ReadRegisters(registers);
+    if (r > 0) {
+        NoteRegisters(registers);
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
+    const LinkResult r = m_target.WriteRegisters(registers);
+    if (r > 0) {
+        NoteRegisters(registers);
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
+    const LinkResult r = m_target.ReadSfrBlock(block);
+    if (r > 0) {
+        NoteSfrs(block);
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
+    const LinkResult r = m_target.WriteSfr(address, value);
+    if (r > 0 && !m_running) {
+        if (address >= 0x80 && m_current.m_sfrs) {
+            (*m_current.m_sfrs)[address - 0x80u] = value;
+        }
+        // PSW, SP, ACC, B and DPTR are registers too: read them again when asked.
+        m_current.m_registers.reset();
+    }
+    return r;
+}
+
+LinkResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
+    return m_target.ReadMemory(space, address, value);
+}
+
+LinkResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
+    const LinkResult r = m_target.WriteMemory(space, address, value);
+    if (r > 0) {
+        NoteMemory(space, address, value);
+    }
+    return r;
+}
