@@ -12,6 +12,7 @@ PACKAGES=(
     clang libclang-rt-14-dev clang-format
     dpkg-dev fakeroot file lintian appstream desktop-file-utils
     nlohmann-json3-dev
+    lcov
 )
 
 missing=()
