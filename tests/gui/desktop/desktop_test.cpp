@@ -340,8 +340,10 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
         const QFont font = status->widget()->font();
         const QFontMetrics metrics(font);
         // The longest status texts fit the 248-pixel window with a margin on each side.
-        for (const char* state : {"Programm an Breakpoint angehalten",
-                                  "Programm am Cursor angehalten", "Prozedurschritt beendet"}) {
+        for (const char* state :
+             {"Programm an Breakpoint angehalten", "Programm am Cursor angehalten",
+              "Prozedurschritt beendet", "Aufrufende Zeile nicht beendet",
+              "Zielsystem neu gestartet", "Zeilenschritt beendet", "Rücksprung beendet"}) {
             QVERIFY2(metrics.horizontalAdvance(Str(state)) <= status->widget()->width() - 8,
                      qPrintable(QString::number(points) + QLatin1Char(' ') + Str(state)));
         }
