@@ -1,5 +1,7 @@
 #include "debug/sim_target.h"
 
+#include "emu/stimulus_file.h"
+
 #include "debug/debug_result.h"
 #include "link/rx_notify_observer.h"
 #include "sim/simulator.h"
@@ -257,4 +259,17 @@ void CSimTarget::SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd) {
 
 SimStop CSimTarget::LastStop() const {
     return m_sim->LastStop();
+}
+
+std::string CSimTarget::LoadStimuli(const std::string& text) {
+    const StimulusParseResult parsed = ParseStimulusFile(text, m_sim->Options().m_chip);
+    if (!parsed.ok()) {
+        return parsed.error;
+    }
+    m_sim->SetStimuli(parsed.events);
+    return {};
+}
+
+std::vector<std::string> CSimTarget::TakeStimulusWarnings() {
+    return m_sim->TakeStimulusWarnings();
 }

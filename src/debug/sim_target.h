@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 /// The simulator behind the engine: every board operation answered by the machine in this
 /// process as the monitor would answer it, reports through the simulator's descriptor, and
@@ -79,6 +80,11 @@ public:
     std::string TakeConsoleOutput();
     /// Bounds the runs from now on (see CSimulator::SetRunLimits).
     void SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd);
+    /// Plays the stimulus file text into the inputs from now on, forward only (the history
+    /// stops). Returns an empty text, or the German message with the file's line.
+    std::string LoadStimuli(const std::string& text);
+    /// What the stimuli could not do as written, taken once.
+    std::vector<std::string> TakeStimulusWarnings();
     /// Why and where the last run, step or step back ended.
     SimStop LastStop() const;
     /// Bytes for the program's receive line.

@@ -152,8 +152,10 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         return done(RunExit::kError, "--uart-in braucht den Simulator: auf einer Platine gehört "
                                      "die serielle Schnittstelle dem Monitor");
     }
-    if (!c.m_stimuli.empty() && c.m_board != BoardKind::kVirtual) {
-        return done(RunExit::kError, "--stimuli spielt die virtuelle Platine ab (--board virtual)");
+    if (!c.m_stimuli.empty() && c.m_board == BoardKind::kPort) {
+        return done(RunExit::kError,
+                    "--stimuli gibt es im Simulator und auf der virtuellen Platine, nicht an einem "
+                    "Port");
     }
     std::string uartInput;
     if (!c.m_uartIn.empty() && !ReadWhole(c.m_uartIn, uartInput)) {
@@ -168,7 +170,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
                     : c.m_board == BoardKind::kVirtual ? TargetChoice::Kind::kVirtualBoard
                                                        : TargetChoice::Kind::kPort;
     choice.m_port = c.m_port;
-    if (!c.m_stimuli.empty()) {
+    if (!c.m_stimuli.empty() && !simulator) {
         choice.m_boardArgs = {"--stimuli", c.m_stimuli};
     }
     CTargetConnection connection;
@@ -184,6 +186,15 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         // The simulator counts cycles and sees the program's end itself.
         sim->SetRunLimits(c.m_maxCycles, true);
         sim->SendConsoleInput(uartInput);
+        if (!c.m_stimuli.empty()) {
+            std::string text;
+            if (!ReadWhole(c.m_stimuli, text)) {
+                return done(RunExit::kError, "Datei kann nicht gelesen werden: " + c.m_stimuli);
+            }
+            if (std::string error = sim->LoadStimuli(text); !error.empty()) {
+                return done(RunExit::kError, "Stimuli " + c.m_stimuli + ", " + error);
+            }
+        }
         if (profile != nullptr) {
             SetProfiling(*sim, true);
         }
@@ -293,6 +304,9 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     }
     if (sim != nullptr) {
         r.m_output += sim->TakeConsoleOutput();
+        for (const std::string& warning : sim->TakeStimulusWarnings()) {
+            r.m_checks.push_back("Stimuli: " + warning);
+        }
         std::uint64_t cycles = 0;
         if (connection.Target().ReadCycles(cycles) == 1) {
             r.m_cycles = cycles;

@@ -272,6 +272,10 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
                 until = std::min(until, std::max(next->m_cycle, now + 1));
             }
         }
+        if (m_playsStimuli) {
+            m_stimuli.applyDue(m_emu);
+            until = std::min(until, std::max(m_stimuli.nextEventCycle(), now + 1));
+        }
         // run() never stops at its first PC: the check above does that for every slice but
         // the run's first.
         const RunResult r = RunSlice(until - now, live && m_profiling);
@@ -394,4 +398,10 @@ RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
                        m_emu.lastStepWasInterrupt());
     }
     return {StopReason::kCycleLimit, m_emu.cycles() - start};
+}
+
+void CSimulator::SetStimuli(const std::vector<StimulusEvent>& events) {
+    m_options.m_recordHistory = false;
+    m_stimuli = CStimulusPlayer(events, m_emu.cycles());
+    m_playsStimuli = true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "emu/emulator.h"
+#include "emu/stimulus_player.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
 #include "link/target_link.h"
@@ -123,6 +124,15 @@ public:
     LinkResult SetPortInput(int port, std::uint8_t levels);
     LinkResult SetAnalogInput(int channel, std::uint8_t level);
 
+    // Stimuli.
+
+    /// Plays a stimulus file's events into the machine's inputs during the runs from now on,
+    /// its cycle 0 being now. The history stops recording: a step back would need the player's
+    /// state with every snapshot, so a run with stimuli goes forward only.
+    void SetStimuli(const std::vector<StimulusEvent>& events);
+    /// The German lines of events that could not take effect as written, taken once.
+    std::vector<std::string> TakeStimulusWarnings() { return m_stimuli.takeWarnings(); }
+
     // Cycles.
 
     std::uint64_t Cycles() const { return m_emu.cycles(); }
@@ -203,6 +213,8 @@ private:
     std::uint64_t m_runCycles = 0;
     bool m_runStopsAtEnd = false;
     bool m_profiling = false;
+    CStimulusPlayer m_stimuli;
+    bool m_playsStimuli = false;
     CSimProfile m_profile;
 
     std::thread m_worker;

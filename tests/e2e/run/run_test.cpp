@@ -112,7 +112,18 @@ TEST(Runner, TheProgramsOwnUartOnTheSimulator) {
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_NE(outcome.output.find("Zeile 1\nZeile 2\nZeile 3\n"), std::string::npos)
         << outcome.output;
-    // Without its input the program waits: only the limit ends it.
+    // The same line from a stimulus file, at its cycle; a wrong file names its line.
+    dir.Write("rxd.stim", "# Eingabe\n2000 RXD \"hi\\n\"\n");
+    outcome = RunTool(dir, {kExamples + "/echo.hex", "--stimuli", dir.Path("rxd.stim"),
+                            "--expect", "received == 3"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.substr(0, 3), "HI\n") << outcome.output;
+    dir.Write("bad.stim", "10 P9 1\n");
+    outcome = RunTool(dir, {kExamples + "/echo.hex", "--stimuli", dir.Path("bad.stim")});
+    EXPECT_EQ(outcome.code, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("Zeile 1: unbekannter Eingang „P9“"), std::string::npos)
+        << outcome.output;
+        // Without its input the program waits: only the limit ends it.
     outcome = RunTool(dir, {kExamples + "/echo.hex", "--max-cycles", "50000"});
     EXPECT_EQ(outcome.code, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("Zyklengrenze von 50000 erreicht"), std::string::npos)
