@@ -465,7 +465,9 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (!HasBreakpoint(address)) {
         return debug_code::kNoBreakpoint;
     }
-    return m_repair.Lift(SlotOf(address));
+    const LinkResult r = m_repair.Lift(SlotOf(address));
+    PruneSourceBreakpoints();
+    return r;
 }
 
 LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
@@ -505,10 +507,12 @@ LinkResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addre
     for (const std::uint16_t a : addresses) {
         r = AddBreakpoint(a);
         if (r < 0) {
-            return r;
+            break;
         }
     }
-    return 1;
+    // What was set on a line and is no longer in the list goes with it.
+    PruneSourceBreakpoints();
+    return r < 0 ? r : 1;
 }
 
 LinkResult CDebugEngine::Step(std::uint16_t pc, std::uint16_t& newPc) {

@@ -30,6 +30,15 @@ struct UserBreakpoint {
     std::string m_name; ///< the code label there, empty if none
 };
 
+/// A breakpoint set on a source line: kept by file and line, so that a download of the program
+/// built anew plants it at the line's new address, or keeps it unplanted with the reason.
+struct SourceBreakpoint {
+    std::string m_file;
+    int m_line = 0;
+    bool m_planted = true;
+    std::string m_reason; ///< why it is not planted (German), empty while planted
+};
+
 /// The debugging session between a front end and the link: the program image, the symbols,
 /// the user's breakpoints (the link's table) and the engine's temporary ones, and the last and
 /// previous stop. Commands that let the program run start it and return at once; the stop is
@@ -146,6 +155,9 @@ public:
     /// of AddBreakpoint. Returns as ToggleBreakpoint, or debug_code::kNoLineCode with the
     /// reason in error.
     LinkResult ToggleLineBreakpoint(const std::string& file, int line, std::string& error);
+    /// The breakpoints set on source lines, planted or not (after a download that found no
+    /// code on the line, or no room next to another breakpoint).
+    const std::vector<SourceBreakpoint>& SourceBreakpoints() const { return m_sourceBreakpoints; }
 
     // Breakpoints: the link's table without the temporaries.
 
@@ -248,6 +260,10 @@ private:
     /// A line step's run through a call ended at stop: the step goes on or ends.
     std::optional<StopEvent> ResumeLineStep(const StopEvent& stop);
     StopEvent LineStepStop(CLineStepper::Outcome outcome, std::uint16_t pc);
+    /// After a download: each source breakpoint at its line's address in the program now.
+    void ReplantSourceBreakpoints();
+    /// Forgets the planted source breakpoints whose address is no longer planted.
+    void PruneSourceBreakpoints();
     /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address.
     LinkResult CheckClearance(std::uint16_t address) const;
     void ForgetStop();
@@ -272,6 +288,7 @@ private:
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::string m_lineStepNote;
+    std::vector<SourceBreakpoint> m_sourceBreakpoints;
 
     bool m_running = false;
     bool m_freeRunning = false;

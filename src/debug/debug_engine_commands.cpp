@@ -6,6 +6,9 @@ LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFacto
     const LinkResult r = m_target.DownloadFile(path, progress);
     if (r > 0) {
         NoteDownloaded();
+        // The monitor's table is empty now, as it always was after a download; what was set
+        // on source lines goes back by line.
+        ReplantSourceBreakpoints();
     }
     return r;
 }

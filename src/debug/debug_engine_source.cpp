@@ -5,6 +5,8 @@
 #include "debug/debug_result.h"
 #include "debug/line_breakpoint.h"
 
+#include <algorithm>
+
 namespace {
 
 StepKind StepOf(CLineStepper::Kind kind) {
@@ -76,9 +78,46 @@ StopEvent CDebugEngine::LineStepStop(CLineStepper::Outcome, std::uint16_t pc) {
 
 LinkResult CDebugEngine::ToggleLineBreakpoint(const std::string& file, int line,
                                               std::string& error) {
+    const auto same = [&](const SourceBreakpoint& b) {
+        return b.m_file == file && b.m_line == line;
+    };
+    const auto kept = std::find_if(m_sourceBreakpoints.begin(), m_sourceBreakpoints.end(), same);
+    if (kept != m_sourceBreakpoints.end() && !kept->m_planted) {
+        m_sourceBreakpoints.erase(kept); // an unplanted one goes at a click
+        return 1;
+    }
     std::uint16_t address = 0;
     if (!CLineBreakpoint::Resolve(m_source.Info(), file, line, address, error)) {
         return debug_code::kNoLineCode;
     }
-    return ToggleBreakpoint(address);
+    const LinkResult r = ToggleBreakpoint(address);
+    if (r >= 0 && HasBreakpoint(address) &&
+        std::none_of(m_sourceBreakpoints.begin(), m_sourceBreakpoints.end(), same)) {
+        m_sourceBreakpoints.push_back({file, line, true, {}});
+    }
+    return r;
+}
+
+void CDebugEngine::ReplantSourceBreakpoints() {
+    for (SourceBreakpoint& b : m_sourceBreakpoints) {
+        std::uint16_t address = 0;
+        std::string error;
+        LinkResult r = debug_code::kNoLineCode;
+        if (CLineBreakpoint::Resolve(m_source.Info(), b.m_file, b.m_line, address, error)) {
+            r = AddBreakpoint(address);
+            error = r < 0 ? DebugErrorText(r) : std::string();
+        }
+        b.m_planted = r >= 0;
+        b.m_reason = std::move(error);
+    }
+}
+
+void CDebugEngine::PruneSourceBreakpoints() {
+    std::erase_if(m_sourceBreakpoints, [this](const SourceBreakpoint& b) {
+        std::uint16_t address = 0;
+        std::string error;
+        return b.m_planted &&
+               (!CLineBreakpoint::Resolve(m_source.Info(), b.m_file, b.m_line, address, error) ||
+                !HasBreakpoint(address));
+    });
 }

@@ -22,6 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStatusBar>
 
 #include <cstddef>
 #include <new>
@@ -191,6 +192,16 @@ void CMainFrame::OnFileDownload() {
     SetStatusLine("Datei downgeladen");
     ShowPc();
     RefreshViews();
+    ShowSourceBreakpoints();
+    for (const SourceBreakpoint& b : m_engine->SourceBreakpoints()) {
+        if (!b.m_planted) {
+            // Kept grey in the margin; the status bar says why for the first one.
+            m_statusBar->showMessage(QString::fromStdString("Breakpoint " + b.m_file + ":" +
+                                                            std::to_string(b.m_line) +
+                                                            " nicht gesetzt: " + b.m_reason));
+            break;
+        }
+    }
 }
 
 void CMainFrame::OnProgramRun() {

@@ -15,6 +15,8 @@
 
 #include <QMdiArea>
 
+#include <set>
+
 CSourceViews::CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area,
                            QWidget* owner)
     : QObject(owner), m_engine(engine), m_pc(pc), m_area(area), m_owner(owner),
@@ -194,6 +196,13 @@ void CSourceViews::ShowBreakpoints() {
         addresses.push_back(b.m_address);
     }
     m_sourceWnd->SetBreakpointLines(m_engine.Source().LinesAt(m_shownFile, addresses));
+    std::set<int> unplanted;
+    for (const SourceBreakpoint& b : m_engine.SourceBreakpoints()) {
+        if (!b.m_planted && b.m_file == m_shownFile) {
+            unplanted.insert(b.m_line);
+        }
+    }
+    m_sourceWnd->SetUnplantedBreakpointLines(unplanted);
 }
 
 void CSourceViews::Refresh() {

@@ -18,6 +18,7 @@ namespace {
 const QColor kPcBackground(255, 244, 170);
 const QColor kPcArrow(200, 140, 0);
 const QColor kBreakpoint(190, 0, 0);
+const QColor kUnplanted(160, 160, 160);
 
 } // namespace
 
@@ -127,6 +128,11 @@ void CSourceWnd::SetPcLine(int line) {
 
 void CSourceWnd::SetBreakpointLines(const std::set<int>& lines) {
     m_breakpoints = lines;
+    m_margin->update();
+}
+
+void CSourceWnd::SetUnplantedBreakpointLines(const std::set<int>& lines) {
+    m_unplanted = lines;
     m_margin->update();
 }
 
@@ -242,9 +248,9 @@ void CSourceWnd::PaintMargin(QPaintEvent* event) {
         }
         const int line = b.blockNumber() + 1;
         const int top = static_cast<int>(r.top());
-        if (m_breakpoints.count(line) != 0) {
+        if (m_breakpoints.count(line) != 0 || m_unplanted.count(line) != 0) {
             p.setPen(Qt::NoPen);
-            p.setBrush(kBreakpoint);
+            p.setBrush(m_breakpoints.count(line) != 0 ? kBreakpoint : kUnplanted);
             p.drawEllipse(2, top + 2, mark, mark);
         }
         if (line == m_pcLine) {

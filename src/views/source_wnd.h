@@ -31,10 +31,13 @@ public:
     /// Marks line (1-based) as the PC's and scrolls it into view; 0 takes the mark away.
     void SetPcLine(int line);
     void SetBreakpointLines(const std::set<int>& lines);
+    /// Breakpoints kept for lines where they are not planted now: drawn grey.
+    void SetUnplantedBreakpointLines(const std::set<int>& lines);
 
     const std::string& Path() const { return m_path; }
     int PcLine() const { return m_pcLine; }
     const std::set<int>& BreakpointLines() const { return m_breakpoints; }
+    const std::set<int>& UnplantedBreakpointLines() const { return m_unplanted; }
     int LineCount() const;
     /// The line at y of the margin (widget coordinates), 0 below the last.
     int LineAtY(int y) const;
@@ -72,4 +75,5 @@ private:
     std::string m_path;
     int m_pcLine = 0;
     std::set<int> m_breakpoints;
+    std::set<int> m_unplanted;
 };

@@ -138,3 +138,59 @@ TEST_F(SessionRulesTest, TheMonitorAnsweringAfterAStartWithoutDebuggingMeansAFre
 }
 
 } // namespace
+
+namespace {
+
+// Writes a HEX file of bytes at 8000h and the debug file beside it, for a download through the
+// engine.
+std::string ProgramFiles(TempDir& dir, const std::string& cdb, std::size_t size) {
+    dir.Write("next.cdb", cdb);
+    std::string hex;
+    for (std::size_t at = 0; at < size; at += 16) {
+        const auto a = static_cast<unsigned>(0x8000 + at);
+        unsigned sum = 16 + (a >> 8) + (a & 0xFF);
+        char head[16];
+        std::snprintf(head, sizeof head, ":10%04X00", a);
+        hex += head;
+        hex += std::string(32, '0');
+        char tail[8];
+        std::snprintf(tail, sizeof tail, "%02X\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        hex += tail;
+    }
+    hex += ":00000001FF\n";
+    return dir.Write("next.hex", hex);
+}
+
+TEST_F(SessionRulesTest, ADownloadPlantsSourceBreakpointsAgainByLine) {
+    std::string error;
+    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 10, error), 0);
+    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 12, error), 0);
+    PlantUser(0x8030); // the breakpoint table's own: a download empties it, as always
+    ASSERT_EQ(m_engine.SourceBreakpoints().size(), 2u);
+
+    // Built anew: line 10 moved to 8020h, line 12 has no code any more.
+    const std::string hex = ProgramFiles(m_dir,
+                                         "L:C$m.c$10$1_0$1:8020\n"
+                                         "L:C$m.c$11$1_0$1:8024\n",
+                                         0x40);
+    ASSERT_TRUE(m_engine.LoadProgram(hex));
+    m_engine.ForgetBreakpoints(); // as opening a file does
+    m_board.SetPath({{0x8000, 0x07}});
+    ASSERT_GT(m_engine.Download(hex, nullptr), 0) << "the fake monitor takes the records";
+    std::vector<std::uint16_t> planted;
+    for (const UserBreakpoint& b : m_engine.Breakpoints()) {
+        planted.push_back(b.m_address);
+    }
+    EXPECT_EQ(planted, (std::vector<std::uint16_t>{0x8020}));
+    const auto& kept = m_engine.SourceBreakpoints();
+    ASSERT_EQ(kept.size(), 2u);
+    EXPECT_TRUE(kept[0].m_planted);
+    EXPECT_FALSE(kept[1].m_planted);
+    EXPECT_FALSE(kept[1].m_reason.empty());
+    // A click on the grey one takes it away; lifting a planted one forgets it.
+    EXPECT_EQ(m_engine.ToggleLineBreakpoint("m.c", 12, error), 1);
+    EXPECT_EQ(m_engine.RemoveBreakpoint(0x8020), 1);
+    EXPECT_TRUE(m_engine.SourceBreakpoints().empty());
+}
+
+} // namespace
