@@ -6,8 +6,13 @@
 #    tag before it, or without tags the newest release in debian/changelog,
 #  - else (a source tree without .git) the newest entry of debian/changelog,
 #  - else the project's own version.
-# ZANDREL_VERSION_DATE is the date of that version (YYYY-MM-DD): the commit's, the changelog
-# entry's, or empty.
+# ZANDREL_VERSION_DATE is the time of that version in UTC: the commit's (YYYY-MM-DD hh:mm:ss),
+# the changelog entry's (YYYY-MM-DD), or empty.
+# As a script (cmake -DPROJECT_SOURCE_DIR=<tree> -P ZandrelVersion.cmake) it prints both.
+if(CMAKE_SCRIPT_MODE_FILE AND NOT DEFINED PROJECT_VERSION)
+    file(STRINGS ${PROJECT_SOURCE_DIR}/CMakeLists.txt project REGEX "^project\\(")
+    string(REGEX REPLACE ".* VERSION ([0-9.]+).*" "\\1" PROJECT_VERSION "${project}")
+endif()
 # ZANDREL_RELEASES lists the changelog's entries, newest first, as <version>|<YYYY-MM-DD>.
 set(changelog ${PROJECT_SOURCE_DIR}/debian/changelog)
 set(ZANDREL_RELEASES "")
@@ -72,6 +77,7 @@ function(zandrel_version_from_git out_version out_date)
     set(ENV{TZ} UTC)
     git(stamp log -1 --no-show-signature --date=format-local:%Y%m%d%H%M%S --format=%cd HEAD)
     git(day log -1 --no-show-signature --date=format-local:%Y-%m-%d --format=%cd HEAD)
+    git(time log -1 --no-show-signature --date=format-local:%H:%M:%S --format=%cd HEAD)
     set(ENV{TZ} "${zone}")
     git(exact describe --tags --exact-match --match "v[0-9]*" HEAD)
     if(rc EQUAL 0)
@@ -88,8 +94,11 @@ function(zandrel_version_from_git out_version out_date)
         set(v ${release}+git${stamp}.${commit})
     endif()
     set(${out_version} ${v} PARENT_SCOPE)
-    set(${out_date} ${day} PARENT_SCOPE)
+    set(${out_date} "${day} ${time}" PARENT_SCOPE)
     # A new commit or checkout configures again, so the version follows it.
+    if(CMAKE_SCRIPT_MODE_FILE)
+        return()
+    endif()
     git(git_dir rev-parse --absolute-git-dir)
     foreach(f HEAD logs/HEAD packed-refs)
         if(EXISTS ${git_dir}/${f})
@@ -123,6 +132,11 @@ endif()
 if(NOT ZANDREL_VERSION MATCHES "^[0-9][A-Za-z0-9.+~]*$")
     message(FATAL_ERROR "ZANDREL_VERSION \"${ZANDREL_VERSION}\" is no version: digits first, "
                         "then letters, digits and . + ~")
+endif()
+if(CMAKE_SCRIPT_MODE_FILE)
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "ZANDREL_VERSION=${ZANDREL_VERSION}")
+    execute_process(COMMAND ${CMAKE_COMMAND} -E echo "ZANDREL_VERSION_DATE=${ZANDREL_VERSION_DATE}")
+    return()
 endif()
 message(STATUS "Zandrel version ${ZANDREL_VERSION}")
 # Noted for debian/rules, which packages a built tree only as the version it was built as.

@@ -10,7 +10,7 @@ PACKAGES=(
     sdcc sdcc-ucsim
     xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev
     clang libclang-rt-14-dev clang-format
-    dpkg-dev fakeroot file lintian appstream desktop-file-utils
+    build-essential dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils python3
     nlohmann-json3-dev
 )
 
@@ -26,7 +26,23 @@ if ! command -v node >/dev/null || ! command -v npm >/dev/null; then
     missing+=(nodejs npm)
 fi
 
+# The editor extension's packer, from the npm registry; without it the build leaves the .vsix
+# out (and says so), everything else builds.
+VSCE=@vscode/vsce@2.32.0
+install_vsce() {
+    command -v vsce >/dev/null || ! command -v npm >/dev/null && return 0
+    if [ "$(id -u)" -eq 0 ]; then
+        npm install -g --no-audit --no-fund --no-update-notifier "$VSCE" >/dev/null 2>&1 ||
+            echo "Hinweis: $VSCE ließ sich nicht aus der npm-Registry installieren;" \
+                "die Erweiterung zandrel-debug.vsix wird nicht gebaut."
+    else
+        echo "Für die Erweiterung zandrel-debug.vsix einmal ausführen:"
+        echo "  sudo npm install -g $VSCE"
+    fi
+}
+
 if [ ${#missing[@]} -eq 0 ]; then
+    install_vsce
     exit 0
 fi
 
@@ -35,6 +51,7 @@ if [ "$(id -u)" -eq 0 ]; then
     export DEBIAN_FRONTEND=noninteractive
     apt-get update -qq
     apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+    install_vsce
 else
     echo "Es fehlen Pakete. Bitte einmal ausführen:"
     echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
