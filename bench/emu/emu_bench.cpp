@@ -116,7 +116,7 @@ int BenchProgram(const std::string& path) {
                 ourRate / 1e6, ourRate / realTime);
     std::printf("s51:          %8.3f s  %8.2f Mio. Zyklen/s  (%.0f-fache Echtzeit)\n", s51,
                 s51Rate / 1e6, s51Rate / realTime);
-    std::printf("Verhältnis:   %.1f (Ziel: mindestens 40)\n", ourRate / s51Rate);
+    std::printf("Verhältnis:   %.1f (Ziel: mindestens 60)\n", ourRate / s51Rate);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "emu/emulator.h"
 
-#include "emu/handler_table.h"
+#include "emu/opcode_step.h"
 #include "mcs51/disassembler.h"
 
 #include <algorithm>
@@ -63,7 +63,7 @@ void CEmulator::fillMemories(std::uint8_t value) {
 
 // --- execution ----------------------------------------------------------------------------
 
-inline void CEmulator::callInterrupt() {
+void CEmulator::callInterrupt() {
     // The hardware LCALL into the vector: two machine cycles.
     const std::uint16_t vector = m_irq.accept(*this);
     // Clearing a timer's flag on vectoring lets its next overflow fall due again.
@@ -91,25 +91,15 @@ inline int CEmulator::stepInline() {
     return executeInline();
 }
 
-// Inlined into run() as well, where it is the whole of the loop's usual path.
 [[gnu::always_inline]] inline int CEmulator::executeInline() {
     m_irq.releaseHold();
-    const std::uint16_t pc = m_pc;
-    const std::uint8_t b1 = m_mem.code(static_cast<std::uint16_t>(pc + 1));
-    const std::uint8_t b2 = m_mem.code(static_cast<std::uint16_t>(pc + 2));
     int cycles = 0;
-    // One case per opcode, each calling its slot of the handler table directly with the
-    // length and cycles folded in, so the step waits on no table load.
-    switch (m_mem.code(pc)) {
+    // One case per opcode with its own copy of the step, so the step waits on no table load.
+    switch (m_mem.code(m_pc)) {
 #define ZANDREL_EXEC(n)                                                                            \
-    case (n): {                                                                                    \
-        constexpr ExecSlot slot = kExecSlots[(n)];                                                 \
-        m_pc = static_cast<std::uint16_t>(pc + slot.length);                                       \
-        m_stepCycles = slot.cycles;                                                                \
-        slot.handler(*this, (n), b1, b2);                                                          \
-        cycles = slot.cycles;                                                                      \
-        break;                                                                                     \
-    }
+    case (n):                                                                                      \
+        cycles = executeOpcode<(n)>();                                                             \
+        break;
 #define ZANDREL_EXEC4(n)                                                                           \
     ZANDREL_EXEC(n) ZANDREL_EXEC((n) + 1) ZANDREL_EXEC((n) + 2) ZANDREL_EXEC((n) + 3)
 #define ZANDREL_EXEC16(n)                                                                          \
@@ -124,53 +114,16 @@ inline int CEmulator::stepInline() {
 #undef ZANDREL_EXEC4
 #undef ZANDREL_EXEC
     }
-    m_stepCycles = 0;
-    if (m_stopped) [[unlikely]] {
-        m_stopped = false;
+    if (cycles < 0) [[unlikely]] {
         m_lastWasInterrupt = false;
         return kStepReserved;
     }
-    m_cycles += static_cast<std::uint64_t>(cycles);
-    if (m_cycles >= m_nextEvent) {
-        serviceEvents();
-    }
-    // The call follows the instruction during which the request was polled.
-    if (m_irq.ready(m_cycles)) [[unlikely]] {
-        wakeFromIdle(); // a request due as idle begins ends it at once
-        callInterrupt();
-        m_lastWasInterrupt = true;
-        return cycles + 2;
-    }
-    m_lastWasInterrupt = false;
-    return cycles;
+    m_lastWasInterrupt = endInstruction(cycles);
+    return m_lastWasInterrupt ? cycles + 2 : cycles;
 }
 
 int CEmulator::step() {
     return stepInline();
-}
-
-RunResult CEmulator::run(std::uint64_t maxCycles) {
-    const std::uint64_t start = m_cycles;
-    const std::uint64_t end = start + maxCycles;
-    if (m_cycles >= end) {
-        return {StopReason::kCycleLimit, 0};
-    }
-    // The first instruction runs even on a breakpoint, so a stopped program can go on.
-    if (stepInline() < 0) {
-        return {StopReason::kReservedOpcode, m_cycles - start};
-    }
-    while (m_cycles < end) {
-        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) {
-            return {StopReason::kBreakpoint, m_cycles - start};
-        }
-        // Mostly nothing falls due at a boundary, and the checks before the instruction would
-        // find nothing to do.
-        const bool quiet = m_cycles < m_nextEvent && !m_irq.pending();
-        if ((quiet ? executeInline() : stepInline()) < 0) {
-            return {StopReason::kReservedOpcode, m_cycles - start};
-        }
-    }
-    return {StopReason::kCycleLimit, m_cycles - start};
 }
 
 void CEmulator::setBreakpoint(std::uint16_t address, bool on) {

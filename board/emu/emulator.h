@@ -331,6 +331,12 @@ private:
     /// flag the hardware sets there, one more instruction runs before the call.
     std::uint64_t writeCycle() const { return m_cycles + m_stepCycles; }
     int stepInline();
+    /// The instruction with opcode N at the PC (emu/opcode_step.h): its cycles, or
+    /// kStepReserved for A5h.
+    template <int N> int executeOpcode();
+    /// Counts an instruction's cycles and services what fell due by its end; true when it
+    /// ended with the call into an interrupt vector.
+    bool endInstruction(int cycles);
     /// The instruction at the PC and what falls due by its end (stepInline without the checks
     /// before the instruction).
     int executeInline();

@@ -66,13 +66,23 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 
 // Execution.
 
+bool CDebugEngine::StoppedInInterruptRoutine() const {
+    const CdbFunction* f = m_source.Info().FunctionAt(m_current.m_pc);
+    return f != nullptr && f->isInterrupt;
+}
+
 LinkResult CDebugEngine::Continue(std::uint16_t pc) {
+    // Going on outside the interrupt routine it stood in never reaches its RETI.
+    const bool leaves =
+        !m_running && StoppedInInterruptRoutine() &&
+        m_source.Info().FunctionAt(pc) != m_source.Info().FunctionAt(m_current.m_pc);
     LinkResult r = m_repair.Settle(ProgramOnBoard());
     if (r < 0) {
         return r;
     }
     r = m_target.Continue(m_observer, pc);
     if (r > 0) {
+        m_interruptPending = m_interruptPending || leaves;
         m_running = true;
         m_maxSp.reset();
     } else {
@@ -84,6 +94,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
 LinkResult CDebugEngine::Restart() {
     const LinkResult r = m_target.Restart(m_observer);
     if (r > 0) {
+        m_interruptPending = false; // the monitor leaves every level before it starts
         m_running = true;
         m_maxSp.reset();
     }

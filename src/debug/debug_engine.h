@@ -139,6 +139,10 @@ public:
     std::optional<StopEvent> OnBreakReport();
     /// Records a stop the front end learnt of on its own (its refresh command).
     void NoteStop(StopReason reason, std::uint16_t pc);
+    /// True after a download, or a continue at another address, while the program stood in an
+    /// interrupt routine: its level is still in progress on the controller, so that interrupt
+    /// and those of lower priority stay blocked until a restart leaves every level.
+    bool InterruptLevelPending() const { return m_interruptPending; }
     /// The PC the next command goes on at, as the user set it (the status window).
     void SetPc(std::uint16_t pc) { m_current.m_pc = pc; }
 
@@ -253,6 +257,8 @@ private:
 
     void BeginStop(std::uint16_t pc);
     void NoteLostBoard();
+    /// True when the stop's PC lies in an interrupt routine of the debug file.
+    bool StoppedInInterruptRoutine() const;
     /// A command found the monitor answering: see TakeBoardReset.
     void NoteMonitorAnswered();
     /// The stop the target reported, before a line step under way sees it.
@@ -294,6 +300,7 @@ private:
     bool m_freeRunning = false;
     bool m_lostBoard = false;
     bool m_boardReset = false;
+    bool m_interruptPending = false;
     StepKind m_runStep = StepKind::kOver;
     std::vector<Temporary> m_temporaries;
     std::optional<std::uint8_t> m_maxSp;

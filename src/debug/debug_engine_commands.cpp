@@ -3,8 +3,10 @@
 #include "debug/debug_engine.h"
 
 LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
+    const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
     const LinkResult r = m_target.DownloadFile(path, progress);
     if (r > 0) {
+        m_interruptPending = m_interruptPending || inInterrupt;
         NoteDownloaded();
         // The monitor's table is empty now, as it always was after a download; what was set
         // on source lines goes back by line.

@@ -99,6 +99,8 @@ public:
     /// After a command that reached the monitor: a board reset after a start without
     /// debugging gives the state of a freshly connected board, and the status line says so.
     void TakeBoardReset();
+    /// The status bar's warning while an interrupt routine's level is left in progress.
+    void ShowInterruptLevelWarning();
 
     /// Recomputes the enabled and checked state of every command; run after each command,
     /// each state change and before a menu opens.

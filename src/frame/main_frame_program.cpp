@@ -62,6 +62,13 @@ std::int16_t CMainFrame::FreeRunning() const {
     return m_engine->IsFreeRunning() ? 1 : 0;
 }
 
+void CMainFrame::ShowInterruptLevelWarning() {
+    if (m_engine->InterruptLevelPending()) {
+        m_statusBar->showMessage(Text("Das Programm stand in einer Interrupt-Routine: deren "
+                                      "Interrupts bleiben gesperrt bis zum Neustart (F5)"));
+    }
+}
+
 void CMainFrame::TakeBoardReset() {
     if (!m_engine->TakeBoardReset()) {
         return;
@@ -193,6 +200,7 @@ void CMainFrame::OnFileDownload() {
     ShowPc();
     RefreshViews();
     ShowSourceBreakpoints();
+    ShowInterruptLevelWarning();
     for (const SourceBreakpoint& b : m_engine->SourceBreakpoints()) {
         if (!b.m_planted) {
             // Kept grey in the margin; the status bar says why for the first one.
@@ -247,6 +255,7 @@ void CMainFrame::OnProgramContinue() {
         return;
     }
     SetStatusLine("Programm läuft");
+    ShowInterruptLevelWarning();
 }
 
 void CMainFrame::OnProgramStep() {

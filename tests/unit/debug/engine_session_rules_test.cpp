@@ -194,3 +194,54 @@ TEST_F(SessionRulesTest, ADownloadPlantsSourceBreakpointsAgainByLine) {
 }
 
 } // namespace
+
+namespace {
+
+class InterruptLevelTest : public EngineTest {
+protected:
+    void SetUp() override {
+        EngineTest::SetUp();
+        m_dir.Write("prog.cdb", "F:G$isr$0_0$0({2}DF,SV:S),C,0,0,1,1,0\n"
+                                "L:G$isr$0$0:8010\n"
+                                "L:XG$isr$0$0:8018\n");
+        Download(0x8000, std::vector<std::uint8_t>(0x40, 0x00));
+        m_path = m_dir.Write("prog.hex", ":01800000007F\n:00000001FF\n");
+    }
+    std::string m_path;
+};
+
+TEST_F(InterruptLevelTest, ADownloadOrAContinueElsewhereFromAnInterruptRoutineIsTold) {
+    struct Case {
+        const char* name;
+        std::uint16_t stop;
+        std::function<LinkResult(CDebugEngine&)> command;
+        bool pending;
+        std::uint16_t goesOnAt = 0x8000;
+    };
+    const Case cases[] = {
+        {"download in the routine", 0x8012,
+         [this](CDebugEngine& e) { return e.Download(m_path, nullptr); }, true},
+        {"download elsewhere", 0x8004,
+         [this](CDebugEngine& e) { return e.Download(m_path, nullptr); }, false},
+        {"continue outside it", 0x8012, [](CDebugEngine& e) { return e.Continue(0x8000); }, true},
+        {"continue inside it", 0x8012, [](CDebugEngine& e) { return e.Continue(0x8014); }, false,
+         0x8014},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_engine.Restart(), 1); // leaves every level
+        EXPECT_FALSE(m_engine.InterruptLevelPending());
+        StopEvent paused;
+        m_board.SetPath({{c.stop, 0x07}});
+        ASSERT_EQ(m_engine.Pause(paused), 1);
+        ASSERT_EQ(paused.m_pc, c.stop);
+        m_board.SetPath({{c.goesOnAt, 0x07}});
+        ASSERT_GT(c.command(m_engine), 0);
+        EXPECT_EQ(m_engine.InterruptLevelPending(), c.pending);
+        if (m_engine.IsRunning()) {
+            ASSERT_EQ(m_engine.Pause(paused), 1);
+        }
+    }
+}
+
+} // namespace

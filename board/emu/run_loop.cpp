@@ -1,0 +1,97 @@
+// CEmulator::run: the instructions threaded one into the next. Each opcode has its own copy of
+// the step (its handler inlined with the length and cycles of the shared description, and only
+// the operand bytes it uses fetched) and ends with its own jump to the next opcode's copy, so
+// the host predicts each jump from the opcode before it instead of through one shared switch.
+// The checks between two instructions are the cycle limit, a breakpoint and whether an event or
+// a request can be due; when one can, the step goes the general way (stepInline through step()).
+
+#include "emu/emulator.h"
+#include "emu/opcode_step.h"
+
+// Labels as values are a GCC and clang extension; this file is their one user.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpedantic"
+
+RunResult CEmulator::run(std::uint64_t maxCycles) {
+    const std::uint64_t start = m_cycles;
+    const std::uint64_t end = start + maxCycles;
+    if (m_cycles >= end) {
+        return {StopReason::kCycleLimit, 0};
+    }
+    // The first instruction runs even on a breakpoint, so a stopped program can go on.
+    if (step() < 0) {
+        return {StopReason::kReservedOpcode, m_cycles - start};
+    }
+    static const void* const kNext[256] = {
+#define ZANDREL_ROW(h)                                                                             \
+    &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6,     \
+        &&op_##h##7, &&op_##h##8, &&op_##h##9, &&op_##h##A, &&op_##h##B, &&op_##h##C, &&op_##h##D, \
+        &&op_##h##E, &&op_##h##F
+        ZANDREL_ROW(0), ZANDREL_ROW(1), ZANDREL_ROW(2), ZANDREL_ROW(3),
+        ZANDREL_ROW(4), ZANDREL_ROW(5), ZANDREL_ROW(6), ZANDREL_ROW(7),
+        ZANDREL_ROW(8), ZANDREL_ROW(9), ZANDREL_ROW(A), ZANDREL_ROW(B),
+        ZANDREL_ROW(C), ZANDREL_ROW(D), ZANDREL_ROW(E), ZANDREL_ROW(F),
+#undef ZANDREL_ROW
+    };
+
+// Between two instructions: the limit, a breakpoint, and the general step when an event or a
+// request can be due.
+#define ZANDREL_NEXT()                                                                             \
+    do {                                                                                           \
+        if (m_cycles >= end) [[unlikely]] {                                                        \
+            goto limit;                                                                            \
+        }                                                                                          \
+        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) [[unlikely]] {                     \
+            goto breakpoint;                                                                       \
+        }                                                                                          \
+        if (m_cycles >= m_nextEvent || m_irq.pending()) [[unlikely]] {                             \
+            goto general;                                                                          \
+        }                                                                                          \
+        m_irq.releaseHold();                                                                       \
+        goto* kNext[m_mem.code(m_pc)];                                                             \
+    } while (false)
+
+    ZANDREL_NEXT();
+
+general:
+    if (step() < 0) {
+        return {StopReason::kReservedOpcode, m_cycles - start};
+    }
+    ZANDREL_NEXT();
+
+// One opcode: its step and what falls due by its end, then on to the next.
+#define ZANDREL_OP(h, l)                                                                           \
+    op_##h##l : {                                                                                  \
+        const int cycles = executeOpcode<0x##h##l>();                                              \
+        if (cycles < 0) {                                                                          \
+            m_lastWasInterrupt = false;                                                            \
+            return {StopReason::kReservedOpcode, m_cycles - start};                                \
+        }                                                                                          \
+        endInstruction(cycles);                                                                    \
+        ZANDREL_NEXT();                                                                            \
+    }
+#define ZANDREL_OPROW(h)                                                                           \
+    ZANDREL_OP(h, 0)                                                                               \
+    ZANDREL_OP(h, 1)                                                                               \
+    ZANDREL_OP(h, 2)                                                                               \
+    ZANDREL_OP(h, 3) ZANDREL_OP(h, 4) ZANDREL_OP(h, 5) ZANDREL_OP(h, 6) ZANDREL_OP(h, 7)           \
+        ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C)       \
+            ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
+    // clang-format off
+    ZANDREL_OPROW(0) ZANDREL_OPROW(1) ZANDREL_OPROW(2) ZANDREL_OPROW(3)
+    ZANDREL_OPROW(4) ZANDREL_OPROW(5) ZANDREL_OPROW(6) ZANDREL_OPROW(7)
+    ZANDREL_OPROW(8) ZANDREL_OPROW(9) ZANDREL_OPROW(A) ZANDREL_OPROW(B)
+    ZANDREL_OPROW(C) ZANDREL_OPROW(D) ZANDREL_OPROW(E) ZANDREL_OPROW(F)
+    // clang-format on
+#undef ZANDREL_OPROW
+#undef ZANDREL_OP
+#undef ZANDREL_NEXT
+
+                limit : m_lastWasInterrupt = false;
+    return {StopReason::kCycleLimit, m_cycles - start};
+breakpoint:
+    m_lastWasInterrupt = false;
+    return {StopReason::kBreakpoint, m_cycles - start};
+}
+
+#pragma GCC diagnostic pop
