@@ -31,6 +31,7 @@ fi
 
 work="${1:-$(mktemp -d /var/tmp/zandrel-debian-root-XXXXXX)}"
 root="$work/root"
+[ ! -e "$root" ] || { echo "$root exists already: give a new WORK_DIR" >&2; exit 1; }
 mkdir -p "$work"
 mounted=()
 finish() {
@@ -44,8 +45,9 @@ in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root 
     DEBIAN_FRONTEND=noninteractive "$@"; }
 step() { echo "== $*"; }
 
-eval "$(cmake -DPROJECT_SOURCE_DIR="$src" -P "$src/cmake/ZandrelVersion.cmake")"
-version="$ZANDREL_VERSION"
+versions="$(cmake -DPROJECT_SOURCE_DIR="$src" -P "$src/cmake/ZandrelVersion.cmake")"
+version="$(sed -n 's/^ZANDREL_VERSION=//p' <<<"$versions")"
+version_time="$(sed -n 's/^ZANDREL_VERSION_DATE=//p' <<<"$versions")"
 arch="$(dpkg --print-architecture)"
 step "zandrel $version on a fresh $suite root from $mirror, in $work"
 
@@ -61,7 +63,7 @@ in_root apt-get update -qq
 
 step "build dependencies from debian/control"
 bash "$src/packaging/prepare_source.sh" "$src" "$root/build/a/zandrel-$version" "$version" \
-    "$ZANDREL_VERSION_DATE"
+    "$version_time"
 in_root apt-get install -y -qq --no-install-recommends build-essential fakeroot >/dev/null
 in_root apt-get build-dep -y -qq "/build/a/zandrel-$version" >"$work/build-dep.log" 2>&1 ||
     { tail -n 30 "$work/build-dep.log"; exit 1; }

@@ -11,6 +11,7 @@ PACKAGES=(
     xvfb xauth xdotool x11-apps x11-utils openbox imagemagick libx11-dev libxfixes-dev
     clang libclang-rt-14-dev clang-format
     build-essential dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils python3
+    libxml2-utils
     nlohmann-json3-dev
 )
 

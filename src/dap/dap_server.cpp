@@ -24,6 +24,8 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"stepIn", &CDapServer::OnStepIn},
         {"next", &CDapServer::OnNext},
         {"stepOut", &CDapServer::OnStepOut},
+        {"stepBack", &CDapServer::OnStepBack},
+        {"reverseContinue", &CDapServer::OnReverseContinue},
         {"stackTrace", &CDapServer::OnStackTrace},
         {"scopes", &CDapServer::OnScopes},
         {"variables", &CDapServer::OnVariables},

@@ -77,6 +77,13 @@ private:
     std::string OnConfigurationDone(const json& arguments, json& body);
     std::string OpenBoard(const LaunchArguments& args);
     void EndSession(bool leaveRunning);
+    // dap_server_history.cpp
+    std::string OnStepBack(const json& arguments, json& body);
+    std::string OnReverseContinue(const json& arguments, json& body);
+    /// The stop after a way back: the engine and the client learn of it.
+    std::string BackStopped(LinkResult result, std::uint16_t pc, const char* reason);
+    /// Hands what the simulated program sent through its UART to the client (stdout).
+    void PollConsole();
     // dap_server_run.cpp
     std::string OnContinue(const json& arguments, json& body);
     std::string OnPause(const json& arguments, json& body);

@@ -124,11 +124,12 @@ std::string CDapServer::OnScopes(const json& arguments, json& body) {
                           {"variablesReference", kGlobalsReference},
                           {"expensive", false}});
     }
-    scopes.push_back({{"name", "Register"},
-                      {"presentationHint", "registers"},
-                      {"variablesReference", kRegistersReference},
-                      {"namedVariables", std::size(kRegisterRows)},
-                      {"expensive", false}});
+    scopes.push_back(
+        {{"name", "Register"},
+         {"presentationHint", "registers"},
+         {"variablesReference", kRegistersReference},
+         {"namedVariables", std::size(kRegisterRows) + (m_engine->Capabilities().m_cycles ? 1 : 0)},
+         {"expensive", false}});
     if (m_sfrsLoaded) {
         scopes.push_back(
             {{"name", "SFR"}, {"variablesReference", kSfrReference}, {"expensive", true}});
@@ -166,6 +167,12 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
                  {"value", Hex(RegisterValue(registers, m_pc, row.name), row.digits)},
                  {"evaluateName", row.name},
                  {"variablesReference", 0}});
+        }
+        // A target that counts machine cycles shows them since the reset, in decimal.
+        if (std::uint64_t cycles = 0;
+            m_engine->Capabilities().m_cycles && m_connection.Target().ReadCycles(cycles) == 1) {
+            variables.push_back(
+                {{"name", "Zyklen"}, {"value", std::to_string(cycles)}, {"variablesReference", 0}});
         }
     } else if (reference == kSfrReference && m_sfrsLoaded) {
         SfrBlock block{};

@@ -2,9 +2,13 @@
 #include "dap/dap_server.h"
 
 #include "debug/debug_engine.h"
+#include "debug/sim_target.h"
 #include "files/sfr_file.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
+
+#include <fstream>
+#include <iterator>
 
 namespace {
 std::string LinkText(LinkResult code) {
@@ -36,8 +40,9 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
 
 std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     TargetChoice choice;
-    choice.m_kind =
-        args.m_virtualBoard ? TargetChoice::Kind::kVirtualBoard : TargetChoice::Kind::kPort;
+    choice.m_kind = args.m_simulator      ? TargetChoice::Kind::kSimulator
+                    : args.m_virtualBoard ? TargetChoice::Kind::kVirtualBoard
+                                          : TargetChoice::Kind::kPort;
     choice.m_port = args.m_port;
     choice.m_controller = ControllerName(args.m_controller);
     choice.m_baud = args.m_baud;
@@ -67,6 +72,15 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
             return LinkText(result);
         }
         Output("Download beendet: " + std::to_string(total) + " Bytes");
+    }
+    if (CSimTarget* sim = m_connection.Simulator()) {
+        SendEvent("capabilities", {{"capabilities", {{"supportsStepBack", true}}}});
+        if (!args.m_uartIn.empty()) {
+            std::ifstream in(args.m_uartIn, std::ios::binary);
+            const std::string bytes{std::istreambuf_iterator<char>(in),
+                                    std::istreambuf_iterator<char>()};
+            sim->SendConsoleInput(bytes);
+        }
     }
     return {};
 }

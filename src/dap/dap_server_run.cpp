@@ -324,6 +324,7 @@ void CDapServer::Poll() {
     for (const std::string& line : m_connection.TakeBoardLines()) {
         Output(line);
     }
+    PollConsole();
     if (m_launched && m_connection.BoardEnded()) {
         Output("Die virtuelle Platine hat sich beendet", "stderr");
         EndSession(false);

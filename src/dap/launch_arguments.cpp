@@ -13,6 +13,8 @@
 #include <unistd.h>
 
 namespace {
+constexpr off_t kMaxUartIn = 1 << 20;
+
 std::string Quoted(const std::string& text) {
     return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";
 }
@@ -60,8 +62,9 @@ bool ReadInteger(const nlohmann::json& value, long long& number) {
 } // namespace
 
 const std::vector<std::string>& LaunchArgumentKeys() {
-    static const std::vector<std::string> keys{"program", "port",        "baud",     "controller",
-                                               "board",   "stopOnEntry", "download", "boardArgs"};
+    static const std::vector<std::string> keys{"program",    "port",      "baud",
+                                               "controller", "board",     "stopOnEntry",
+                                               "download",   "boardArgs", "uartIn"};
     return keys;
 }
 
@@ -125,12 +128,13 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
 
     const auto board = arguments.find("board");
     if (board != arguments.end() && !board->is_null()) {
-        if (!board->is_string() ||
-            (board->get<std::string>() != "virtual" && board->get<std::string>() != "real")) {
-            return "Startargument " + Quoted("board") + " muss " + Quoted("virtual") + " oder " +
-                   Quoted("real") + " sein";
+        const std::string name = board->is_string() ? board->get<std::string>() : std::string();
+        if (name != "virtual" && name != "real" && name != "simulator") {
+            return "Startargument " + Quoted("board") + " muss " + Quoted("virtual") + ", " +
+                   Quoted("real") + " oder " + Quoted("simulator") + " sein";
         }
-        args.m_virtualBoard = board->get<std::string>() == "virtual";
+        args.m_virtualBoard = name == "virtual";
+        args.m_simulator = name == "simulator";
     }
 
     const auto port = arguments.find("port");
@@ -162,6 +166,22 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
                 return WrongType("boardArgs", "eine Liste von Texten");
             }
             args.m_boardArgs.push_back(item.get<std::string>());
+        }
+    }
+
+    const auto uartIn = arguments.find("uartIn");
+    if (uartIn != arguments.end() && !uartIn->is_null()) {
+        if (!uartIn->is_string() || uartIn->get<std::string>().empty()) {
+            return WrongType("uartIn", "der Pfad einer Datei");
+        }
+        args.m_uartIn = uartIn->get<std::string>();
+        struct stat in {};
+        if (::stat(args.m_uartIn.c_str(), &in) != 0 || !S_ISREG(in.st_mode) ||
+            ::access(args.m_uartIn.c_str(), R_OK) != 0) {
+            return std::string(LinkErrorText(link_code::kCannotOpenFile)) + ": " + args.m_uartIn;
+        }
+        if (in.st_size > kMaxUartIn) {
+            return "Die Eingabedatei " + Quoted(args.m_uartIn) + " ist größer als 1 MB";
         }
     }
 

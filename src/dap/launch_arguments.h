@@ -13,6 +13,8 @@ struct LaunchArguments {
     int m_baudIndex = 0;         // the link's index of m_baud, 1..7
     int m_controller = 1;        // 1 = 8031/8051, 2 = 8032/8052, 3 = 80535
     bool m_virtualBoard = false; // start zandrel-board for the session
+    bool m_simulator = false;    // the simulator in the adapter, no board
+    std::string m_uartIn;        // simulator: a file whose bytes go to the program's RXD
     bool m_stopOnEntry = false;
     bool m_download = true;
     bool m_noDebug = false;               // the client's "run without debugging"

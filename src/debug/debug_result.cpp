@@ -1,5 +1,7 @@
 #include "debug/debug_result.h"
 
+#include "sim/sim_result.h"
+
 #include "link/link_error_text.h"
 
 std::string DebugErrorText(LinkResult code) {
@@ -28,6 +30,6 @@ std::string DebugErrorText(LinkResult code) {
     default:
         break;
     }
-    const std::string_view text = LinkErrorText(code);
-    return text.empty() ? std::string(kInternalErrorText) : std::string(text);
+    // The simulator's own codes, and the link's.
+    return SimErrorText(code);
 }

@@ -2,6 +2,7 @@
 
 #include "debug/monitor_target.h"
 #include "debug/session_dir.h"
+#include "debug/sim_target.h"
 #include "files/program_dir.h"
 #include "link/link_error_text.h"
 #include "link/target_link.h"
@@ -39,6 +40,20 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
                                     std::vector<std::string>& notes, bool& noAnswer) {
     Close();
     noAnswer = false;
+    if (choice.m_kind == TargetChoice::Kind::kSimulator) {
+        SimOptions options;
+        options.m_chip = choice.m_controller == "80535"  ? ChipType::k80535
+                         : choice.m_controller == "8032" ? ChipType::k8052
+                                                         : ChipType::k8051;
+        // The crystals of the virtual board's monitors.
+        options.m_crystalHz = options.m_chip == ChipType::k80535 ? 12000000 : 11059200;
+        auto sim = std::make_unique<CSimTarget>(options);
+        m_simulator = sim.get();
+        m_target = std::move(sim);
+        notes.push_back("Simulator: " + choice.m_controller + " mit " +
+                        (options.m_chip == ChipType::k80535 ? "12" : "11,0592") + " MHz");
+        return {};
+    }
     std::string dir = programDir;
     int port = ComPortNumber(choice.m_port);
     const bool virtualBoard = choice.m_kind == TargetChoice::Kind::kVirtualBoard;
@@ -95,6 +110,7 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
 }
 
 void CTargetConnection::Close() {
+    m_simulator = nullptr;
     m_target.reset();
     m_link.reset();
     m_board.Stop();

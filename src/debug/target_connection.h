@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class CSimTarget;
 class CTargetLink;
 
 /// Returns 1..4 for "COM1".."COM4" (any case), else 0.
@@ -14,7 +15,7 @@ int ComPortNumber(const std::string& port);
 
 /// Which board a session works on.
 struct TargetChoice {
-    enum class Kind { kPort, kVirtualBoard };
+    enum class Kind { kPort, kVirtualBoard, kSimulator };
     Kind m_kind = Kind::kPort;
     std::string m_port = "COM1";       ///< kPort: COM1..COM4 or a device path
     std::string m_controller = "8031"; ///< "8031", "8032" or "80535"
@@ -25,7 +26,8 @@ struct TargetChoice {
 
 /// The one place where a session's board is chosen and opened: a port through the link's COMn
 /// rule (a device path through a private COM1 link to it), or a virtual board started for the
-/// session in a directory of its own. Owns what it opened and closes it again.
+/// session in a directory of its own, or the simulator in this process. Owns what it opened and
+/// closes it again.
 class CTargetConnection {
 public:
     CTargetConnection() = default;
@@ -43,6 +45,8 @@ public:
 
     bool IsOpen() const { return m_target != nullptr; }
     DebugTarget& Target() { return *m_target; }
+    /// The simulator when the session runs on it, else null.
+    CSimTarget* Simulator() { return m_simulator; }
     /// The virtual board's output descriptor, -1 without one.
     int BoardOutputFd() const { return m_board.OutputFd(); }
     /// The lines the virtual board printed since the last call.
@@ -56,4 +60,5 @@ private:
     std::unique_ptr<CTargetLink> m_link;
     std::unique_ptr<DebugTarget> m_target;
     bool m_virtual = false;
+    CSimTarget* m_simulator = nullptr; ///< m_target, when it is the simulator
 };

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
 #include <memory>
@@ -126,7 +127,7 @@ LinkResult CSimulator::Restart() {
     return 1;
 }
 
-LinkResult CSimulator::Continue(std::uint16_t pc) {
+LinkResult CSimulator::Continue(std::uint16_t pc, bool breakpoints) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
@@ -137,8 +138,8 @@ LinkResult CSimulator::Continue(std::uint16_t pc) {
     m_stopRequest = false;
     m_workerStop.reset();
     m_running = true;
-    m_worker = std::thread([this] {
-        const SimStop stop = Execute(std::numeric_limits<std::uint64_t>::max(), true);
+    m_worker = std::thread([this, breakpoints] {
+        const SimStop stop = Execute(std::numeric_limits<std::uint64_t>::max(), breakpoints, false);
         m_workerStop = stop;
         m_running = false;
         Notify();
@@ -230,7 +231,14 @@ bool CSimulator::SelfLoop() const {
     return false;
 }
 
-SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
+SimStop CSimulator::Park() {
+    while (!m_stopRequest.load()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return Ended(SimStopReason::kPause);
+}
+
+SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd) {
     m_runStartCycle = m_emu.cycles();
     const std::uint64_t start = m_emu.cycles();
     const std::uint64_t end = maxCycles > std::numeric_limits<std::uint64_t>::max() - start
@@ -264,7 +272,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
         }
         // run() never stops at its first PC: the check above does that for every slice but
         // the run's first.
-        const RunResult r = m_emu.run(until - now);
+        const RunResult r = RunSlice(until - now, live && m_profiling);
         first = false;
         DrainUart(live);
         if (live) {
@@ -274,7 +282,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
             }
         }
         if (r.reason == StopReason::kReservedOpcode) {
-            return Ended(SimStopReason::kReservedOpcode);
+            return stopAtEnd ? Ended(SimStopReason::kReservedOpcode) : Park();
         }
         if (r.reason == StopReason::kBreakpoint) {
             if (stopOnBreakpoint) {
@@ -286,10 +294,10 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint) {
             return Ended(SimStopReason::kStep);
         }
         if (m_emu.poweredDown()) {
-            return Ended(SimStopReason::kPowerDown);
+            return stopAtEnd ? Ended(SimStopReason::kPowerDown) : Park();
         }
         if (SelfLoop() && m_emu.nextTransmittedEnd() == CUart::kNever) {
-            return Ended(SimStopReason::kSelfLoop);
+            return stopAtEnd ? Ended(SimStopReason::kSelfLoop) : Park();
         }
     }
 }
@@ -345,4 +353,43 @@ void CSimulator::SendInput(std::string_view bytes) {
     if (!IsRunning()) {
         FeedUart();
     }
+}
+
+void CSimulator::SetProfiling(bool on) {
+    if (!IsRunning()) {
+        m_profiling = on;
+    }
+}
+
+RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
+    if (!count) {
+        return m_emu.run(cycles);
+    }
+    const std::uint64_t start = m_emu.cycles();
+    const std::uint64_t end = start + cycles;
+    bool first = true;
+    while (m_emu.cycles() < end) {
+        const std::uint16_t pc = m_emu.pc();
+        if (!first && m_emu.isBreakpoint(pc)) {
+            return {StopReason::kBreakpoint, m_emu.cycles() - start};
+        }
+        first = false;
+        const std::uint8_t op = m_emu.code(pc);
+        const std::uint8_t b1 = m_emu.code(static_cast<std::uint16_t>(pc + 1));
+        const std::uint8_t b2 = m_emu.code(static_cast<std::uint16_t>(pc + 2));
+        const auto target = static_cast<std::uint16_t>(
+            op == 0x12 ? (b1 << 8 | b2) : (((pc + 2u) & 0xF800u) | ((op & 0xE0u) << 3) | b1));
+        const std::uint8_t sp = m_emu.sp();
+        const bool asleep = m_emu.idle() || m_emu.poweredDown();
+        const int c = m_emu.step();
+        if (c < 0) {
+            return {StopReason::kReservedOpcode, m_emu.cycles() - start};
+        }
+        if (asleep) {
+            continue; // no instruction ran
+        }
+        m_profile.Note(pc, op, target, c, sp, m_emu.pc(), m_emu.sp(), m_emu.cycles(),
+                       m_emu.lastStepWasInterrupt());
+    }
+    return {StopReason::kCycleLimit, m_emu.cycles() - start};
 }

@@ -8,6 +8,7 @@
 #include "sim/sim_history.h"
 #include "sim/sim_input.h"
 #include "sim/sim_options.h"
+#include "sim/sim_profile.h"
 #include "sim/sim_result.h"
 #include "sim/sim_stop.h"
 
@@ -64,8 +65,10 @@ public:
     LinkResult Download(const std::string& path);
     /// Reset, then the program at 8000h. Returns 1.
     LinkResult Restart();
-    /// Runs from pc on the worker thread. Returns 1, or kRunning.
-    LinkResult Continue(std::uint16_t pc);
+    /// Runs from pc on the worker thread until a breakpoint (with breakpoints) or Stop, as a
+    /// program on a board runs: its own end (a jump to itself, power-down, A5h) parks the
+    /// machine until Stop. Returns 1, or kRunning.
+    LinkResult Continue(std::uint16_t pc, bool breakpoints = true);
     /// Ends a run. Returns 1 with the PC stored; a breakpoint met before is the stop then.
     LinkResult Stop(std::uint16_t& pc);
     /// One instruction at pc. Returns 1 with the next PC, kReservedOpcode at A5h, kRunning.
@@ -121,6 +124,14 @@ public:
     std::uint64_t Stopwatch() const { return m_emu.cycles() - m_stopwatchCycle; }
     void ResetStopwatch() { m_stopwatchCycle = m_emu.cycles(); }
 
+    // Coverage and profile: counted while on, for the instructions run for the first time
+    // (a replay of the past counts nothing again). Runs are slower while it is on.
+
+    void SetProfiling(bool on);
+    bool Profiling() const { return m_profiling; }
+    const CSimProfile& Profile() const { return m_profile; }
+    void ClearProfile() { m_profile.Clear(); }
+
     // Going back (simulator_history.cpp).
 
     /// One instruction back. Returns 1, kHistoryStart at the oldest point, kRunning.
@@ -155,10 +166,14 @@ private:
     void ApplyLoggedInputs();
     /// The heart of every run: until a breakpoint (the first instruction excepted), an end of
     /// the program, a stop request or maxCycles.
-    SimStop Execute(std::uint64_t maxCycles, bool stopOnBreakpoint);
+    SimStop Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd = true);
+    /// The program's end while it runs on the worker: waits for Stop.
+    SimStop Park();
     /// Puts typed bytes onto RXD as far as the line has room; true while some still wait.
     bool FeedUart();
     void DrainUart(bool keep);
+    /// run() of the emulator, or its equivalent step by step that counts for the profile.
+    RunResult RunSlice(std::uint64_t cycles, bool count);
     SimStop Ended(SimStopReason reason);
     void Notify();
     void JoinWorker();
@@ -178,6 +193,8 @@ private:
     std::uint64_t m_runStartCycle = 0;
     std::uint64_t m_stopwatchCycle = 0;
     SimStop m_lastStop;
+    bool m_profiling = false;
+    CSimProfile m_profile;
 
     std::thread m_worker;
     std::atomic<bool> m_running{false};

@@ -258,7 +258,8 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
         {{{"program", good}, {"controller", "8048"}}, "Unbekannter Controller"},
         {{{"program", good}, {"port", "COM9"}}, "Unbekannte Schnittstelle „COM9“"},
         {{{"program", good}, {"stopOnEntry", "ja"}}, "„stopOnEntry“ muss true oder false sein"},
-        {{{"program", good}, {"board", "emulated"}}, "„board“ muss „virtual“ oder „real“"},
+        {{{"program", good}, {"board", "emulated"}},
+         "„board“ muss „virtual“, „real“ oder „simulator“"},
         {{{"program", good}, {"port", m_tmp.Path("ttyNone")}},
          "Schnittstelle kann nicht geöffnet werden"},
         // Disconnected board: RXD joined to TXD, so the probe hears itself.

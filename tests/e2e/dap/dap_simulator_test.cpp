@@ -1,0 +1,134 @@
+// zandrel-dap on the simulator: a session without a board, with the program's own UART as the
+// console, and back through its history.
+#include "dap_client.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+using json = nlohmann::json;
+
+const std::string kAdapter = std::string(ZANDREL_BIN_DIR) + "/zandrel-dap";
+const std::string kHello = std::string(ZANDREL_EXAMPLES_DIR) + "/hello_uart.hex";
+
+class DapSimulator : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dap.Start(kAdapter, m_tmp.Dir())); }
+
+    void Launch(const json& more = json::object()) {
+        ASSERT_TRUE(
+            m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+        json args = {{"program", kHello}, {"board", "simulator"}, {"controller", "8032"}};
+        args.merge_patch(more);
+        const json launch = m_dap.Request("launch", args);
+        ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+        const json caps = m_dap.WaitEvent("capabilities");
+        EXPECT_TRUE(caps["body"]["capabilities"].value("supportsStepBack", false)) << caps.dump();
+        ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    }
+
+    std::string Evaluate(const std::string& expression) {
+        const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+        const int frame = trace["body"]["stackFrames"][0].value("id", 0);
+        const json r = m_dap.Request(
+            "evaluate", {{"expression", expression}, {"frameId", frame}, {"context", "watch"}});
+        EXPECT_TRUE(r.value("success", false)) << r.dump();
+        return r["body"].value("result", "");
+    }
+
+    int Pc() {
+        const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+        return std::stoi(trace["body"]["stackFrames"][0].value("instructionPointerReference", "-1"),
+                         nullptr, 16);
+    }
+
+    /// Waits until the output holds text; false after 20 s.
+    bool WaitOutput(const std::string& text) {
+        for (int i = 0; i < 200; ++i) {
+            if (m_dap.OutputText().find(text) != std::string::npos) {
+                return true;
+            }
+            m_dap.NextMessage(100);
+        }
+        return false;
+    }
+
+    TempDir m_tmp;
+    CDapClient m_dap;
+};
+
+} // namespace
+
+TEST_F(DapSimulator, PrintfReachesTheConsoleAndReverseContinueGoesBackAHit) {
+    Launch();
+    EXPECT_NE(m_dap.OutputText().find("Simulator: 8032"), std::string::npos) << m_dap.OutputText();
+    const json set =
+        m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "square"}}}}});
+    ASSERT_TRUE(set["body"]["breakpoints"][0].value("verified", false)) << set.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    const int square = Pc();
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+        ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    }
+    // The fourth call, for 3: the lines before it are on the console.
+    ASSERT_TRUE(WaitOutput("1 * 1 = 1\n"));
+    EXPECT_EQ(Evaluate("squares[2]"), "4");
+
+    const json back = m_dap.Request("reverseContinue", {{"threadId", 1}});
+    ASSERT_TRUE(back.value("success", false)) << back.dump();
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    EXPECT_EQ(Pc(), square);
+    EXPECT_EQ(Evaluate("squares[2]"), "0"); // the call for 2 has not returned yet
+
+    const json step = m_dap.Request("stepBack", {{"threadId", 1}, {"granularity", "instruction"}});
+    ASSERT_TRUE(step.value("success", false)) << step.dump();
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+    EXPECT_NE(Pc(), square);
+
+    // The cycles since the reset, in the registers scope.
+    const json scopes = m_dap.Request("scopes", {{"frameId", 0}});
+    int registers = 0;
+    for (const json& s : scopes["body"]["scopes"]) {
+        if (s.value("name", "") == "Register") {
+            registers = s.value("variablesReference", 0);
+        }
+    }
+    const json vars = m_dap.Request("variables", {{"variablesReference", registers}});
+    std::string cycles;
+    for (const json& v : vars["body"]["variables"]) {
+        if (v.value("name", "") == "Zyklen") {
+            cycles = v.value("value", "");
+        }
+    }
+    ASSERT_FALSE(cycles.empty()) << vars.dump();
+    EXPECT_GT(std::stoull(cycles), 1000u);
+
+    // Forward again, past the old stops, to the end: the rest of the lines once each.
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", json::array()}});
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    ASSERT_TRUE(WaitOutput("fertig\n")) << m_dap.OutputText();
+    const std::string out = m_dap.OutputText();
+    EXPECT_EQ(out.find("2 * 2 = 4\n"), out.rfind("2 * 2 = 4\n"));
+    EXPECT_NE(out.find("7 * 7 = 49\n"), std::string::npos);
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "pause");
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+TEST_F(DapSimulator, UartInputFromAFileAndBoardOnlyChecks) {
+    const std::string missing = m_tmp.Path("none.txt");
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json bad =
+        m_dap.Request("launch", {{"program", kHello}, {"board", "simulator"}, {"uartIn", missing}});
+    EXPECT_FALSE(bad.value("success", true));
+    EXPECT_NE(bad.value("message", "").find("Datei kann nicht geöffnet werden"), std::string::npos)
+        << bad.dump();
+    const json wrong = m_dap.Request("launch", {{"program", kHello}, {"board", "sim"}});
+    EXPECT_FALSE(wrong.value("success", true));
+    EXPECT_NE(wrong.value("message", "").find("„simulator“"), std::string::npos) << wrong.dump();
+}
