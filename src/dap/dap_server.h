@@ -199,10 +199,10 @@ private:
     int m_nextBreakpointId = 1;
     std::unique_ptr<CDebugEngine> m_engine;
     CSourceSession m_source;
-    std::unique_ptr<CLineStepper> m_stepper; // a line step under way
-    std::vector<VariableNode> m_nodes;       // expandable values of this stop, by reference
-    std::vector<StackFrame> m_frames;        // the call chain of this stop, once read
-    std::string m_framesNote;                // why the chain ends early
+    bool m_lineStepping = false;       // the engine's line step of a request runs through a call
+    std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference
+    std::vector<StackFrame> m_frames;  // the call chain of this stop, once read
+    std::string m_framesNote;          // why the chain ends early
     bool m_framesRead = false;
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;

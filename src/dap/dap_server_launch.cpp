@@ -119,7 +119,7 @@ std::string CDapServer::OnConfigurationDone(const json&, json&) {
 }
 
 void CDapServer::EndSession(bool leaveRunning) {
-    m_stepper.reset();
+    m_lineStepping = false;
     if (m_engine && m_connection.IsOpen() && m_connection.Target().IsOpen()) {
         bool stopped = !m_engine->IsRunning();
         if (!stopped) {

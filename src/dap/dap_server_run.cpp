@@ -55,7 +55,7 @@ std::string CDapServer::OnContinue(const json& arguments, json& body) {
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    m_stepper.reset();
+    m_lineStepping = false;
     return RunFrom(m_pc);
 }
 
@@ -74,7 +74,7 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
     if (const LinkResult result = m_engine->Pause(stop); result < 0) {
         return ErrorText(result);
     }
-    m_stepper.reset();
+    m_lineStepping = false;
     // A breakpoint the program reached while the stop was on its way counts as the stop.
     if (m_connection.Target().StopMetBreakpoint()) {
         stop.m_reason = StopReason::kBreakpoint;
@@ -107,23 +107,21 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     const bool byInstruction = arguments.value("granularity", std::string()) == "instruction" ||
                                Info().LineAt(m_pc) == nullptr || Info().FunctionAt(m_pc) == nullptr;
     if (!byInstruction) {
-        m_stepper = std::make_unique<CLineStepper>(Info(), *m_engine, *m_engine);
-        std::uint16_t pc = m_pc;
-        const CLineStepper::Outcome outcome = m_stepper->Begin(kind, pc);
-        if (outcome == CLineStepper::Outcome::Failed) {
-            const std::string error =
-                m_stepper->LinkError() < 0 ? ErrorText(m_stepper->LinkError()) : m_stepper->Error();
-            m_stepper.reset();
-            return error;
+        // The engine's line step, as the GUI's: a run through a call goes on in the engine.
+        std::optional<StopEvent> stop;
+        const LinkResult result = m_engine->LineStep(kind, m_pc, stop);
+        if (result < 0) {
+            return result == debug_code::kLineStepFailed ? m_engine->LineStepNote()
+                                                         : ErrorText(result);
         }
-        if (outcome == CLineStepper::Outcome::Stopped) {
-            m_stepper.reset();
-            m_pc = pc;
+        m_lineStepping = !stop;
+        if (stop) {
+            m_pc = stop->m_pc;
             SendStopped("step");
         }
         return {};
     }
-    m_stepper.reset();
+    m_lineStepping = false;
     LinkResult result = 1;
     if (kind == CLineStepper::Kind::Into) {
         StopEvent stop;
@@ -145,28 +143,17 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
 
 void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
     m_pc = stop.m_pc;
-    if (stop.m_error < 0) {
+    if (stop.m_error == debug_code::kLineStepFailed) {
+        Output(stop.m_note, "stderr");
+    } else if (stop.m_error < 0) {
         Output(ErrorText(stop.m_error), "stderr");
     }
-    if (m_stepper && stop.m_reason == StopReason::kStep) {
-        // The run through a call of a line step ended in its frame: the step goes on.
-        std::uint16_t pc = stop.m_pc;
-        const CLineStepper::Outcome outcome = m_stepper->Resume(pc);
-        if (outcome == CLineStepper::Outcome::Running) {
-            return;
-        }
-        if (outcome == CLineStepper::Outcome::Failed) {
-            Output(m_stepper->LinkError() < 0 ? ErrorText(m_stepper->LinkError())
-                                              : m_stepper->Error(),
-                   "stderr");
-        }
-        m_stepper.reset();
-        m_pc = pc;
-        SendStopped("step");
+    const bool stepping = m_lineStepping;
+    m_lineStepping = false;
+    if (stepping && stop.m_reason == StopReason::kStep) {
+        SendStopped("step"); // the engine's line step has ended
         return;
     }
-    const bool stepping = m_stepper != nullptr;
-    m_stepper.reset();
     if (stop.m_reason == StopReason::kBreakpoint && decide && !stepping && !ArrivalStops()) {
         if (std::string error = RunFrom(m_pc); !error.empty()) {
             Output(error, "stderr");
@@ -294,7 +281,7 @@ std::string CDapServer::SyncBreakpoints() {
         if (const LinkResult result = m_engine->Pause(stop); result < 0) {
             return ErrorText(result);
         }
-        m_stepper.reset();
+        m_lineStepping = false;
         m_pc = stop.m_pc;
     }
     std::string error;

@@ -67,7 +67,7 @@ LinkResult CBreakpointRepair::Lift(int slot) {
 }
 
 LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
-                                      const CProgramImage* image) {
+                                      const CProgramImage* image, bool programMayRun) {
     if (failed != kNoAnswer) {
         return 1; // the line answered: the link's own rules hold
     }
@@ -75,7 +75,7 @@ LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
     for (int slot = table.Count() - 1; slot >= 0; --slot) {
         const auto address = static_cast<std::uint16_t>(table.Slot(slot).m_address);
         if (static_cast<std::uint16_t>(pc - address) <= 2) {
-            const LinkResult r = Verify(address, Debt::kPlanted, image);
+            const LinkResult r = programMayRun ? kNoAnswer : Verify(address, Debt::kPlanted, image);
             if (r < 0) {
                 Owe(address, Debt::kPlanted);
             }

@@ -30,7 +30,9 @@ public:
     /// After a continue or step at pc that failed without an answer: the link lifts a breakpoint
     /// around pc and plants it again, so it may be lifted on the board while the table holds it.
     /// Plants it anew then. Returns 1, or the link's failure.
-    LinkResult Recheck(LinkResult failed, std::uint16_t pc, const CProgramImage* image);
+    /// While the program may run, the check waits for the next stop.
+    LinkResult Recheck(LinkResult failed, std::uint16_t pc, const CProgramImage* image,
+                       bool programMayRun);
     /// Puts right what earlier repairs could not reach. Returns 1, or the link's failure (the
     /// rest stays owed).
     LinkResult Settle(const CProgramImage* image);

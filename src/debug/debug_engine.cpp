@@ -81,19 +81,20 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
         return r;
     }
     r = m_target.Continue(m_observer, pc);
-    if (r > 0) {
+    if (r > 0 || MayRun(r)) {
         m_interruptPending = m_interruptPending || leaves;
         m_running = true;
         m_maxSp.reset();
-    } else {
-        m_repair.Recheck(r, pc, ProgramOnBoard());
+    }
+    if (r < 0) {
+        m_repair.Recheck(r, pc, ProgramOnBoard(), m_running);
     }
     return r;
 }
 
 LinkResult CDebugEngine::Restart() {
     const LinkResult r = m_target.Restart(m_observer);
-    if (r > 0) {
+    if (r > 0 || MayRun(r)) {
         m_interruptPending = false; // the monitor leaves every level before it starts
         m_running = true;
         m_maxSp.reset();
@@ -109,6 +110,12 @@ LinkResult CDebugEngine::StartPlain() {
         m_maxSp.reset();
     }
     return r;
+}
+
+bool CDebugEngine::MayRun(LinkResult result) const {
+    // The start or continue went out and its "U" did not come: the program may run. Pause
+    // finds out either way: the monitor answers its stop byte running or not.
+    return result == link_code::kNoAnswer && m_target.IsProgramRunning();
 }
 
 void CDebugEngine::NoteMonitorAnswered() {
@@ -180,7 +187,7 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     }
     r = m_target.SingleStep(pc);
     if (r < 0) {
-        m_repair.Recheck(r, pc, ProgramOnBoard());
+        m_repair.Recheck(r, pc, ProgramOnBoard(), false);
         return r;
     }
     BeginStop(pc);
@@ -298,16 +305,21 @@ LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_
         m_temporaries.push_back(w);
     }
     r = m_target.Continue(m_observer, pc);
+    const bool mayRun = MayRun(r);
     if (r < 0) {
-        m_repair.Recheck(r, pc, ProgramOnBoard());
-        LiftTemporaries();
-        return r;
+        m_repair.Recheck(r, pc, ProgramOnBoard(), mayRun);
+        if (!mayRun) {
+            LiftTemporaries();
+            return r;
+        }
+        // The temporaries stay: a running program hears nothing but the stop byte, and its
+        // report or the pause lifts them.
     }
     m_maxSp = maxSp;
     m_targetReason = reason;
     m_runStep = StepKind::kOver;
     m_running = true;
-    return 1;
+    return mayRun ? r : 1;
 }
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {

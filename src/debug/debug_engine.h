@@ -278,6 +278,7 @@ private:
     bool IsTemporary(std::uint16_t address) const;
     LinkResult ReadStopSp(std::uint8_t& sp);
     bool KnowsCode(std::uint16_t address) const;
+    bool MayRun(LinkResult result) const;
     /// The program the board holds, for putting its code right; null before a download.
     const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 

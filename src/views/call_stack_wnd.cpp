@@ -1,5 +1,7 @@
 #include "views/call_stack_wnd.h"
 
+#include "ui/code_font.h"
+
 #include <QListWidget>
 
 CCallStackWnd::CCallStackWnd() {
@@ -13,7 +15,9 @@ CCallStackWnd::CCallStackWnd() {
             emit FrameActivated(row);
         }
     });
-    resize(380, 200);
+    // Room for a frame's line ("main(), sensor_log.c Zeile 120, 80F3h") at the desktop font.
+    const QFontMetrics metrics(m_list->font());
+    resize(TextWidth(metrics, 48), metrics.height() * 9);
 }
 
 CCallStackWnd::~CCallStackWnd() = default;

@@ -1,10 +1,11 @@
 #include "views/disasm_wnd.h"
 
+#include "ui/code_font.h"
+
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QEvent>
-#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -25,8 +26,6 @@ const QColor kSelected(205, 225, 250);
 const QColor kLabel(0, 90, 0);
 const QColor kBytes(110, 110, 110);
 
-constexpr int kMargin = 18;
-
 QString Hex4(std::uint16_t value) {
     return QStringLiteral("%1").arg(value, 4, 16, QLatin1Char('0')).toUpper();
 }
@@ -41,7 +40,7 @@ CDisasmWnd::CDisasmWnd() {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_client = new QWidget(body);
-    m_client->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_client->setFont(CodeFont());
     m_client->setAutoFillBackground(true);
     QPalette palette = m_client->palette();
     palette.setColor(QPalette::Window, Qt::white);
@@ -56,6 +55,8 @@ CDisasmWnd::CDisasmWnd() {
     layout->addWidget(m_scrollBar);
     setWidget(body);
     m_lineHeight = QFontMetrics(m_client->font()).height() + 2;
+    // The marks' column grows with the line, so neither dot nor arrow reaches the address.
+    m_margin = m_lineHeight + 4;
     connect(m_scrollBar, &QScrollBar::actionTriggered, this, [this](int action) {
         switch (action) {
         case QAbstractSlider::SliderSingleStepAdd:
@@ -76,7 +77,10 @@ CDisasmWnd::CDisasmWnd() {
     });
     connect(m_scrollBar, &QScrollBar::sliderReleased, this,
             [this] { emit TopRequested(static_cast<std::uint16_t>(m_scrollBar->value())); });
-    resize(420, 360);
+    // Wide enough for an address, three bytes, a label and an instruction with two names.
+    const QFontMetrics metrics(m_client->font());
+    resize(m_margin + TextWidth(metrics, 6 + 10 + 13 + 30) + m_scrollBar->sizeHint().width() + 16,
+           m_lineHeight * 20 + 40);
 }
 
 CDisasmWnd::~CDisasmWnd() = default;
@@ -302,10 +306,10 @@ void CDisasmWnd::Paint(QPainter& painter) {
     const QFontMetrics metrics(m_client->font());
     if (!m_message.isEmpty()) {
         painter.setPen(Qt::black);
-        painter.drawText(kMargin, metrics.ascent() + 1, m_message);
+        painter.drawText(m_margin, metrics.ascent() + 1, m_message);
         return;
     }
-    const int addressX = kMargin;
+    const int addressX = m_margin;
     const int bytesX = addressX + metrics.horizontalAdvance(QStringLiteral("0000  "));
     const int labelX = bytesX + metrics.horizontalAdvance(QStringLiteral("00 00 00  "));
     const int textX = labelX + metrics.horizontalAdvance(QStringLiteral("0123456789ab "));
@@ -332,9 +336,9 @@ void CDisasmWnd::Paint(QPainter& painter) {
         if (pc) {
             painter.setPen(QPen(kPcArrow, 2));
             const int mid = y + m_lineHeight / 2;
-            painter.drawLine(4, mid, kMargin - 4, mid);
-            painter.drawLine(kMargin - 8, mid - 4, kMargin - 4, mid);
-            painter.drawLine(kMargin - 8, mid + 4, kMargin - 4, mid);
+            painter.drawLine(4, mid, m_margin - 4, mid);
+            painter.drawLine(m_margin - 8, mid - 4, m_margin - 4, mid);
+            painter.drawLine(m_margin - 8, mid + 4, m_margin - 4, mid);
         }
         const int base = y + 1 + metrics.ascent();
         painter.setPen(Qt::black);

@@ -94,5 +94,6 @@ private:
     std::set<std::uint16_t> m_breakpoints;
     QString m_message;
     int m_lineHeight = 16;
+    int m_margin = 20; // the column of the PC arrow and the breakpoint dots
     bool m_settingScroll = false;
 };

@@ -3,8 +3,9 @@
 #include "files/number_text.h"
 #include "ui/edit_after_close.h"
 
+#include "ui/code_font.h"
+
 #include <QComboBox>
-#include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -46,7 +47,7 @@ CMemoryWnd::CMemoryWnd(int number) {
 
     auto* pane = new QHBoxLayout;
     m_table = new QTableWidget(CMemoryPage::kRows, kAsciiColumn + 1, body);
-    m_table->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_table->setFont(CodeFont());
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed |
                              QAbstractItemView::AnyKeyPressed);

@@ -1,8 +1,9 @@
 #include "views/source_wnd.h"
 
+#include "ui/code_font.h"
+
 #include <QApplication>
 #include <QClipboard>
-#include <QFontDatabase>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
@@ -56,7 +57,7 @@ CSourceWnd::CSourceWnd() {
     m_editor = new Editor(this);
     m_editor->setReadOnly(true);
     m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
-    m_editor->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    m_editor->setFont(CodeFont());
     m_editor->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
     setWidget(m_editor);
     m_margin = new Margin(this);

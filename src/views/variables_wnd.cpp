@@ -1,5 +1,6 @@
 #include "views/variables_wnd.h"
 
+#include "ui/code_font.h"
 #include "ui/edit_after_close.h"
 
 #include <QHeaderView>
@@ -51,8 +52,8 @@ CVariablesWnd::CVariablesWnd() {
     // Only the value column is edited, by a double click on it.
     m_tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tree->header()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tree->setColumnWidth(kName, 140);
-    m_tree->setColumnWidth(kValue, 200);
+    // Columns take their texts' width; the tree scrolls sideways where the window is smaller.
+    m_tree->header()->setStretchLastSection(false);
     m_locals = new QTreeWidgetItem(m_tree, {"Lokale Variablen"});
     m_globals = new QTreeWidgetItem(m_tree, {"Globale Variablen"});
     m_locals->setExpanded(true);
@@ -67,7 +68,8 @@ CVariablesWnd::CVariablesWnd() {
             m_tree->editItem(item, kValue);
         }
     });
-    resize(460, 360);
+    const QFontMetrics metrics(m_tree->font());
+    resize(TextWidth(metrics, 60), metrics.height() * 20);
 }
 
 CVariablesWnd::~CVariablesWnd() = default;
@@ -113,6 +115,7 @@ void CVariablesWnd::SetVariables(const std::vector<VariableNode>& locals,
     m_note->hide();
     Fill(m_locals, locals);
     Fill(m_globals, globals);
+    FitColumns();
     for (const std::string& e : open) {
         if (QTreeWidgetItem* item = Find(e)) {
             item->setExpanded(true);
@@ -129,6 +132,13 @@ void CVariablesWnd::SetChildren(const std::string& expression,
                                 const std::vector<VariableNode>& children) {
     if (QTreeWidgetItem* item = Find(expression)) {
         Fill(item, children);
+        FitColumns();
+    }
+}
+
+void CVariablesWnd::FitColumns() {
+    for (const int column : {kName, kValue, kType}) {
+        m_tree->resizeColumnToContents(column);
     }
 }
 

@@ -47,6 +47,7 @@ signals:
 private:
     void Fill(QTreeWidgetItem* parent, const std::vector<VariableNode>& nodes);
     void OnExpanded(QTreeWidgetItem* item);
+    void FitColumns();
     void OnChanged(QTreeWidgetItem* item, int column);
 
     QTreeWidget* m_tree = nullptr;

@@ -536,9 +536,15 @@ void DebugTest::ContinueTakesThePcFromTheWindow() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     QCOMPARE(Sent(), (Bytes{0x8F, 0xBC, 0x9A}));
     QCOMPARE(m_frame->m_pc, std::uint16_t{0x9ABC});
-    QCOMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(StatusText(), Str("Datei downgeladen"));
     QCOMPARE(m_boxes->Texts(), QStringList({QStringLiteral("Controller antwortet nicht!")}));
+    // The continue went out, only its answer is missing: the program may run, so Stop stays
+    // available and finds out.
+    QCOMPARE(m_frame->Running(), std::int16_t{1});
+    m_line->Answer(1, {0x9A, 0xBC});
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
+    QCOMPARE(m_frame->Running(), std::int16_t{0});
+    QCOMPARE(m_frame->m_pc, std::uint16_t{0x9ABC});
 }
 
 void DebugTest::BreakpointReportAfterPlainStart() {

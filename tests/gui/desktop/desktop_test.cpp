@@ -10,8 +10,10 @@
 #include "ui/command_ids.h"
 #include "ui/program_icon.h"
 #include "ui/qt_message_boxes.h"
+#include "views/disasm_wnd.h"
 #include "views/sfr_wnd.h"
 #include "views/status_wnd.h"
+#include "views/variables_wnd.h"
 
 #include <QAction>
 #include <QApplication>
@@ -19,6 +21,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -35,6 +38,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <memory>
 #include <set>
@@ -99,6 +103,7 @@ private slots:
     void idleTextStandsWherePromptsStart();
     void childWindowsKeepTheirLayoutAtAnyDesktopFont();
     void toolbarPicturesAndIconStayCrisp();
+    void codeWindowsFitTheirTextAtAnyDesktopFont();
 
 private:
     QPalette m_dark;
@@ -340,8 +345,10 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
         const QFont font = status->widget()->font();
         const QFontMetrics metrics(font);
         // The longest status texts fit the 248-pixel window with a margin on each side.
-        for (const char* state : {"Programm an Breakpoint angehalten",
-                                  "Programm am Cursor angehalten", "Prozedurschritt beendet"}) {
+        for (const char* state :
+             {"Programm an Breakpoint angehalten", "Programm am Cursor angehalten",
+              "Prozedurschritt beendet", "Aufrufende Zeile nicht beendet",
+              "Zielsystem neu gestartet", "Zeilenschritt beendet", "Rücksprung beendet"}) {
             QVERIFY2(metrics.horizontalAdvance(Str(state)) <= status->widget()->width() - 8,
                      qPrintable(QString::number(points) + QLatin1Char(' ') + Str(state)));
         }
@@ -385,6 +392,63 @@ void DesktopTest::toolbarPicturesAndIconStayCrisp() {
             }
         }
     }
+}
+
+void DesktopTest::codeWindowsFitTheirTextAtAnyDesktopFont() {
+    const QFont desktop = QApplication::font();
+    for (const int points : {9, 11, 14, 15}) {
+        QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
+        // The disassembly: a whole line fits, and the PC arrow and the breakpoint dot stay left
+        // of the address.
+        CDisasmWnd disasm;
+        disasm.SetLines({DisasmLine{0x8042, 3, "12 80 54", "add_entry", "LCALL add_entry"}});
+        disasm.SetPc(0x8042);
+        disasm.SetBreakpoints({0x8042});
+        disasm.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&disasm));
+        const QImage image = disasm.Client()->grab().toImage();
+        int marksRight = -1;
+        int textLeft = image.width();
+        int textRight = -1;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor c = image.pixelColor(x, y);
+                // The amber arrow and the purple dot; the label's green is text.
+                const bool mark =
+                    c.saturation() > 120 && c.value() > 100 && (c.hue() < 55 || c.hue() > 250);
+                if (mark) {
+                    marksRight = std::max(marksRight, x);
+                } else if (c.value() < 60) {
+                    textLeft = std::min(textLeft, x);
+                    textRight = std::max(textRight, x);
+                }
+            }
+        }
+        QVERIFY2(marksRight >= 0 && textRight >= 0, qPrintable(QString::number(points)));
+        QVERIFY2(marksRight < textLeft, qPrintable(QString::number(points)));
+        QVERIFY2(textRight < image.width() - 4, qPrintable(QString::number(points)));
+
+        // The variables: names, values and types are not cut.
+        CVariablesWnd variables;
+        VariableNode node;
+        node.name = "sensor_readings";
+        node.expression = node.name;
+        node.type = "unsigned char [6]";
+        node.value = "{0, 3, 6, 9, 12, 15}";
+        variables.SetVariables({node}, {node});
+        variables.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&variables));
+        QTreeWidget* tree = variables.Tree();
+        const QFontMetrics metrics(tree->font());
+        QVERIFY(tree->columnWidth(0) >
+                metrics.horizontalAdvance(QStringLiteral("Lokale Variablen")) +
+                    tree->indentation());
+        QVERIFY(tree->columnWidth(1) >
+                metrics.horizontalAdvance(QStringLiteral("{0, 3, 6, 9, 12, 15}")));
+        QVERIFY(tree->columnWidth(2) >
+                metrics.horizontalAdvance(QStringLiteral("unsigned char [6]")));
+    }
+    QApplication::setFont(desktop);
 }
 
 QTEST_MAIN(DesktopTest)

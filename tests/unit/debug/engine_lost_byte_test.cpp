@@ -210,3 +210,42 @@ TEST(EngineLostByte, OnlyAnLcallIntoTheMonitorCountsAsItsPatch) {
 }
 
 } // namespace
+
+namespace {
+
+// A continue whose "U" is lost has gone out: the program runs, so pause stays available and
+// finds it, and what the run planted stays until the stop.
+TEST(EngineLostByte, AContinueWithoutItsAnswerCountsAsRunning) {
+    {
+        Rig rig;
+        rig.Load();
+        rig.m_board.SetPath({{0x8040, 0x50}, {0x8043, 0x50}});
+        rig.m_board.LoseReplyByte(0);
+        EXPECT_EQ(rig.m_engine.Continue(0x8040), -1);
+        EXPECT_TRUE(rig.m_engine.IsRunning());
+        EXPECT_TRUE(rig.m_board.Running());
+        StopEvent stop;
+        ASSERT_EQ(rig.m_engine.Pause(stop), 1);
+        EXPECT_EQ(stop.m_pc, 0x8043);
+        EXPECT_FALSE(rig.m_engine.IsRunning());
+    }
+    {
+        Rig rig;
+        rig.Load();
+        rig.m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8043, 0x50}});
+        rig.m_board.LoseReplyByte(3); // the planting's 3 bytes come, the "U" does not
+        EXPECT_EQ(rig.m_engine.RunToAddress(0x8040, 0x8043), -1);
+        EXPECT_TRUE(rig.m_engine.IsRunning());
+        EXPECT_EQ(rig.m_engine.TemporaryCount(), 1);
+        // The program reached the target at once: its report came where the "U" was due and
+        // went with the failed wait. The pause finds it stopped there.
+        EXPECT_FALSE(rig.WaitStop().has_value());
+        StopEvent stop;
+        ASSERT_EQ(rig.m_engine.Pause(stop), 1);
+        EXPECT_EQ(stop.m_pc, 0x8043);
+        EXPECT_EQ(rig.m_engine.TemporaryCount(), 0);
+        rig.ExpectProgramIntact();
+    }
+}
+
+} // namespace

@@ -251,7 +251,14 @@ TEST_F(StepTest, AFailureInTheMiddleLeavesNoTemporaryBehind) {
         const LinkResult r = m_engine.StepOver(0x8040, stop);
         if (!c.stops) {
             EXPECT_EQ(r, c.result);
-            EXPECT_FALSE(m_engine.IsRunning());
+            // A continue that went out without its answer may have started the program: it
+            // counts as running until the pause finds out, which lifts the temporaries.
+            const bool sent = c.command == 0x8F;
+            EXPECT_EQ(m_engine.IsRunning(), sent);
+            StopEvent paused;
+            if (sent) {
+                EXPECT_EQ(m_engine.Pause(paused), 1);
+            }
         } else {
             ASSERT_EQ(r, 1);
             const auto event = WaitStop();
