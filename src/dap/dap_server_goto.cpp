@@ -97,7 +97,6 @@ std::string CDapServer::OnGoto(const json& arguments, json&) {
         return "Kein Sprungziel: " + AddressReference(address);
     }
     // The program goes on there; what was read at the old PC is stale.
-    m_stepper.reset();
     m_pc = address;
     m_engine->NoteStop(StopReason::kPause, m_pc);
     SendStopped("goto");
