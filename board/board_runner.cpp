@@ -26,6 +26,8 @@ constexpr double kUnthrottledSlice = 50000;
 constexpr double kIdleSeconds = 0.05;
 // Unthrottled, a CPU that only waits gets its next slice this much later, unless the PC sends.
 constexpr double kUnthrottledWaitSeconds = 0.001;
+// Where the monitor's EPROM ends and the program's code begins.
+constexpr std::uint16_t kUserCodeStart = 0x8000;
 // Machine cycles the program runs between two looks for a waiting loop.
 constexpr std::uint64_t kRunStretch = 1000;
 // Bytes from the PC held back while the UART's line model is full.
@@ -264,10 +266,20 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
         }
         const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
         double target = base + elapsed * m_cyclesPerSecond;
+        const double lastElapsed = m_lastElapsed;
+        m_lastElapsed = elapsed;
         bool flatOut = false;
         if (m_emu) {
             const double current = static_cast<double>(m_emu->cycles());
-            if (m_unthrottled) {
+            const bool lineIdle =
+                m_pending.empty() && m_emu->receiveLineEnd() <= static_cast<double>(current);
+            if (m_unthrottled && m_emu->pc() < kUserCodeStart && lineIdle) {
+                // The monitor waits for the PC's next byte in the PC's time even unthrottled:
+                // it drops a command whose next byte does not come in time, and the PC sends
+                // in real time. Bytes on their way still come at the emulated line rate.
+                const double real = (elapsed - lastElapsed) * m_cyclesPerSecond;
+                target = current + std::clamp(real, 1.0, kUnthrottledSlice);
+            } else if (m_unthrottled) {
                 target = current + kUnthrottledSlice;
             } else if (target - current > kMaxLagSeconds * m_cyclesPerSecond) {
                 base += target - current - kMaxLagSeconds * m_cyclesPerSecond;

@@ -85,4 +85,5 @@ private:
     std::deque<std::pair<double, std::uint8_t>> m_echo;
     double m_loopbackLineFree = 0;
     double m_now = 0;
+    double m_lastElapsed = 0; ///< wall-clock seconds at the last round, for the monitor's pace
 };

@@ -13,6 +13,7 @@ PACKAGES=(
     build-essential dpkg-dev debhelper fakeroot file lintian appstream desktop-file-utils python3
     libxml2-utils
     nlohmann-json3-dev
+    lcov
 )
 
 missing=()

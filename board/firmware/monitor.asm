@@ -96,6 +96,11 @@
         .endif
         .endif
 
+; How long the monitor waits for the next byte of a command before it drops
+; the command, and the turns of 256 four-cycle loops that take that long.
+        .equ    ARG_TIMEOUT_MS, 100
+        .equ    ARG_TIMEOUT_OUTER, ((XTAL / 12000) * ARG_TIMEOUT_MS + 1023) / 1024
+
         .equ    USER_BASE, 0x8000       ; user programs and their vectors
         .equ    CODE_RAM, 0x8000        ; the code RAM: 8000h-FFFFh
         .equ    CODE_RAM_PAGES, 128
@@ -130,7 +135,8 @@
         .equ    SAVE_PCH, WORK + 0x10
         .equ    MODE, WORK + 0x11       ; MODE_DEBUG or MODE_FREE
         .equ    PHASE, WORK + 0x12      ; state of the single step
-        .equ    REG_BUFFER, WORK + 0x20 ; to + 7: R0-R7 of a register write
+        .equ    REG_HEAD, WORK + 0x18   ; to + 5: A to PSW of a register write
+        .equ    REG_BUFFER, WORK + 0x1E ; to + 7: R0-R7 of a register write
 
         .equ    MODE_FREE, 0            ; started by 89h: INT0 and UART vectors go to the program
         .equ    MODE_DEBUG, 1
@@ -443,7 +449,7 @@ prio_init:
 cmd_loop:
         mov     psw,#0
         STACK_ABOVE_PROGRAM
-        lcall   getc
+        lcall   getc                    ; a command byte may come at any time
         clr     c
         subb    a,#0x81
         jc      cmd_ignore              ; below 81h: not a command
@@ -604,14 +610,14 @@ rs_answer:
 ; and the checksum add up to 0 (the record type 00h adds nothing), "0" for a
 ; bad checksum or a record that reaches into the work area (not stored there).
 cmd_download:
-        lcall   getc
+        lcall   getc_arg
         mov     r7,a                    ; R7 = bytes to come
         mov     r6,a                    ; R6 = running sum
-        lcall   getc
+        lcall   getc_arg
         mov     dph,a
         add     a,r6
         mov     r6,a
-        lcall   getc
+        lcall   getc_arg
         mov     dpl,a
         add     a,r6
         mov     r6,a
@@ -619,7 +625,7 @@ cmd_download:
         mov     a,r7
         jz      dl_sum
 dl_byte:
-        lcall   getc
+        lcall   getc_arg
         mov     r4,a
         add     a,r6
         mov     r6,a
@@ -634,7 +640,7 @@ dl_next:
         inc     dptr
         djnz    r7,dl_byte
 dl_sum:
-        lcall   getc                    ; checksum
+        lcall   getc_arg                ; checksum
         add     a,r6
         jnz     dl_bad
         mov     a,r5
@@ -724,12 +730,7 @@ cmd_stop_idle:
 
 ; 8Fh PC low, PC high: continue there. Answers "U".
 cmd_continue:
-        lcall   getc
-        mov     dptr,#SAVE_PCL
-        movx    @dptr,a
-        lcall   getc
-        mov     dptr,#SAVE_PCH
-        movx    @dptr,a
+        lcall   get_pc
         mov     a,#ACK
         lcall   putc
         ljmp    resume
@@ -741,12 +742,7 @@ cmd_continue:
 ; with a RETI of its own, the monitor first takes INT0 itself (the armed
 ; phase); the return from that interrupt runs the user instruction.
 cmd_step:
-        lcall   getc
-        mov     dptr,#SAVE_PCL
-        movx    @dptr,a
-        lcall   getc
-        mov     dptr,#SAVE_PCH
-        movx    @dptr,a
+        lcall   get_pc
         mov     dptr,#PHASE
         mov     a,#PHASE_ARMED
         movx    @dptr,a
@@ -1008,9 +1004,9 @@ ll_done:
 ; 93h address high, low: answers the 3 code bytes there and puts the patch
 ; LCALL break_entry in their place.
 cmd_set_break:
-        lcall   getc
+        lcall   getc_arg
         mov     dph,a
-        lcall   getc
+        lcall   getc_arg
         mov     dpl,a
         mov     r5,dph                  ; R5:R6 = the address
         mov     r6,dpl
@@ -1045,15 +1041,15 @@ cmd_set_break:
 
 ; 95h address high, low, 3 code bytes: puts them back. Answers "U".
 cmd_clear_break:
-        lcall   getc
+        lcall   getc_arg
         mov     r5,a
-        lcall   getc
+        lcall   getc_arg
         mov     r6,a
-        lcall   getc
+        lcall   getc_arg
         mov     r2,a
-        lcall   getc
+        lcall   getc_arg
         mov     r3,a
-        lcall   getc
+        lcall   getc_arg
         mov     r4,a
         mov     dph,r5
         mov     dpl,r6
@@ -1100,9 +1096,9 @@ sb_next:
 
 ; 9Bh address, value: writes the SFR. Answers "U".
 cmd_sfr_write:
-        lcall   getc
+        lcall   getc_arg
         mov     r6,a
-        lcall   getc
+        lcall   getc_arg
         mov     r7,a
         lcall   sfr_write
         mov     a,#ACK
@@ -1141,22 +1137,28 @@ rr_copy_next:
 ; 9Fh A, B, SP, DPH, DPL, PSW, R0-R7: sets the registers; R0-R7 go to the
 ; bank of the new PSW. They are collected first and stored without a call in
 ; between: the calls of getc push onto the RAM above the old SP, which may be
-; the very bank being written (SP 07h and bank 1).
+; the very bank being written (SP 07h and bank 1). Collected whole, a
+; command cut short changes no register.
 cmd_reg_write:
-        mov     dptr,#SAVE_A
-        mov     r7,#6
-rw_head:
-        lcall   getc
-        movx    @dptr,a
-        inc     dptr
-        djnz    r7,rw_head
-        mov     dptr,#REG_BUFFER
-        mov     r7,#8
+        mov     dptr,#REG_HEAD
+        mov     r7,#14
 rw_collect:
-        lcall   getc
+        lcall   getc_arg
         movx    @dptr,a
         inc     dptr
         djnz    r7,rw_collect
+        mov     dph,#WORK_PAGE          ; all 14 came: A to PSW into their places
+        mov     r5,#<REG_HEAD
+        mov     r6,#<SAVE_A
+        mov     r7,#6
+rw_head:
+        mov     dpl,r5
+        movx    a,@dptr
+        mov     dpl,r6
+        movx    @dptr,a
+        inc     r5
+        inc     r6
+        djnz    r7,rw_head
         lcall   bank_base
         jz      rw_bank0
         mov     r0,a
@@ -1190,9 +1192,9 @@ rw_done:
 
 ; A1h address high, low: answers the external data byte.
 cmd_xdata_read:
-        lcall   getc
+        lcall   getc_arg
         mov     dph,a
-        lcall   getc
+        lcall   getc_arg
         mov     dpl,a
         movx    a,@dptr
         lcall   putc
@@ -1201,11 +1203,11 @@ cmd_xdata_read:
 ; A3h address high, low, value: writes the external data byte. Answers "U",
 ; or "0" for the work area, which is left alone.
 cmd_xdata_write:
-        lcall   getc
+        lcall   getc_arg
         mov     dph,a
-        lcall   getc
+        lcall   getc_arg
         mov     dpl,a
-        lcall   getc
+        lcall   getc_arg
         mov     r7,a
         mov     a,dph
         cjne    a,#WORK_PAGE,xw_store
@@ -1222,7 +1224,7 @@ xw_store:
 ; A5h address: answers the internal RAM byte (indirect: 80h-FFh is the upper
 ; RAM of the 8052 and 80535); 00h-07h come from the program's bank 0 copy.
 cmd_idata_read:
-        lcall   getc
+        lcall   getc_arg
         mov     r0,a
         anl     a,#0xF8
         jnz     ir_ram
@@ -1238,9 +1240,9 @@ ir_ram:
 
 ; A7h address, value: writes the internal RAM byte. Answers "U".
 cmd_idata_write:
-        lcall   getc
+        lcall   getc_arg
         mov     r0,a
-        lcall   getc
+        lcall   getc_arg
         mov     r7,a
         mov     a,r0
         anl     a,#0xF8
@@ -1260,9 +1262,9 @@ iw_done:
 
 ; A9h address high, low: answers the code byte (EPROM or code RAM).
 cmd_code_read:
-        lcall   getc
+        lcall   getc_arg
         mov     dph,a
-        lcall   getc
+        lcall   getc_arg
         mov     dpl,a
         clr     a
         movc    a,@a+dptr
@@ -1296,6 +1298,19 @@ bank0_save:
 ; bank0_restore: copies the work area's R0-R7 back into bank 0. Uses A, DPTR.
 bank0_restore:
         WORK_TO_BANK0
+        ret
+
+; get_pc: takes the PC low and high byte of 8Fh and 91h into SAVE_PC, both
+; or neither (a command cut short changes nothing). Uses A, DPTR, R6.
+get_pc:
+        lcall   getc_arg
+        mov     r6,a
+        lcall   getc_arg
+        mov     dptr,#SAVE_PCH
+        movx    @dptr,a
+        mov     dptr,#SAVE_PCL
+        mov     a,r6
+        movx    @dptr,a
         ret
 
 ; send_pc: sends SAVE_PCH, SAVE_PCL. Uses A, DPTR.
@@ -1412,6 +1427,33 @@ sfr_write_table:
 ;******************************************************************************
 ;*  UART                                                                      *
 ;******************************************************************************
+
+; getc_arg: waits for the next byte of a command, at most ARG_TIMEOUT_MS.
+; Out: A. A line cut in the middle of a command leaves the monitor waiting
+; for bytes that never come; without this limit the next command's bytes
+; would become the old command's arguments. After the time-out the command
+; is dropped: the stack goes and the monitor waits for a command byte again.
+; Every command stores nothing before its last argument byte has come
+; (except the data of a download record, which the PC then fails), so a
+; dropped command changes nothing. Keeps every register but A.
+getc_arg:
+        jb      ri,ga_take              ; on a healthy line the byte is there at once
+        push    0x06                    ; R6, R7 of bank 0
+        push    0x07
+        mov     r7,#ARG_TIMEOUT_OUTER
+        mov     r6,#0
+ga_wait:
+        jb      ri,ga_got               ; 4 machine cycles a turn
+        djnz    r6,ga_wait
+        djnz    r7,ga_wait
+        ljmp    cmd_loop                ; time-out: cmd_loop sets SP anew
+ga_got:
+        pop     0x07
+        pop     0x06
+ga_take:
+        mov     a,sbuf
+        clr     ri
+        ret
 
 ; getc: waits for a byte. Out: A.
 getc:

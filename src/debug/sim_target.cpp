@@ -250,3 +250,11 @@ LinkResult CSimTarget::ReadCycles(std::uint64_t& cycles) {
     cycles = m_sim->CyclesSinceReset();
     return 1;
 }
+
+void CSimTarget::SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd) {
+    m_sim->SetRunLimits(maxCycles, stopAtEnd);
+}
+
+SimStop CSimTarget::LastStop() const {
+    return m_sim->LastStop();
+}

@@ -2,6 +2,7 @@
 
 #include "debug/debug_target.h"
 #include "sim/sim_options.h"
+#include "sim/sim_stop.h"
 
 #include <functional>
 #include <memory>
@@ -76,6 +77,10 @@ public:
     LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf, std::uint16_t& pc);
     /// What the program sent through its UART since the last call.
     std::string TakeConsoleOutput();
+    /// Bounds the runs from now on (see CSimulator::SetRunLimits).
+    void SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd);
+    /// Why and where the last run, step or step back ended.
+    SimStop LastStop() const;
     /// Bytes for the program's receive line.
     void SendConsoleInput(std::string_view bytes);
 

@@ -42,6 +42,8 @@ CTargetLink::~CTargetLink() {
 
 LinkResult CTargetLink::OpenPort(int port, int baudIndex) {
     m_lineLost = false;
+    m_awaitingReply = false;
+    m_commandMayHang = false;
     m_reportLineFailed = false;
     m_retryPort = 0;
     m_programRuns = false;
@@ -89,6 +91,7 @@ LinkResult CTargetLink::SendByte(int value) {
     if (m_open == 0) {
         return link_code::kLineClosed;
     }
+    m_awaitingReply = true;
     return m_channel->WriteByte(static_cast<std::uint8_t>(value & 0xFF)) == 1 ? 1
                                                                               : link_code::kNoByte;
 }
@@ -99,7 +102,11 @@ LinkResult CTargetLink::ReceiveByte() {
         return link_code::kLineClosed;
     }
     std::uint8_t byte = 0;
-    return m_channel->ReadByte(byte) == 1 ? byte : link_code::kNoByte;
+    if (m_channel->ReadByte(byte) != 1) {
+        return link_code::kNoByte;
+    }
+    m_awaitingReply = false;
+    return byte;
 }
 
 LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
@@ -135,7 +142,15 @@ LinkResult CTargetLink::ReceiveByteWait(std::uint32_t timeoutMs) {
             }
         }
     }
-    return last == 1 ? byte : link_code::kNoByte;
+    if (last == 1) {
+        m_awaitingReply = false;
+        return byte;
+    }
+    if (m_awaitingReply) {
+        m_commandMayHang = true;
+        m_replyMissedAtMs = m_clock->NowMs();
+    }
+    return link_code::kNoByte;
 }
 
 void CTargetLink::EnableRxNotify(RxNotifyObserver* observer) {
@@ -195,7 +210,35 @@ int CTargetLink::GetFd() const {
 }
 
 void CTargetLink::FlushReceive() {
+    WaitOutDroppedCommand();
     m_channel->FlushReceive();
+}
+
+void CTargetLink::WaitOutDroppedCommand() {
+    static constexpr int kMaxSettleTurns = 64;
+    if (!m_commandMayHang || m_open == 0) {
+        return;
+    }
+    m_commandMayHang = false;
+    // The monitor's clock starts at the last byte it got, which may still have been on the
+    // line when the reply was given up.
+    const std::uint32_t baud = BaudOfIndex(m_baudIndex) != 0 ? BaudOfIndex(m_baudIndex) : 1200;
+    const auto lineMs =
+        static_cast<std::uint32_t>((kLongestCommandBytes * 10U * 1000U + baud - 1) / baud);
+    const std::uint32_t settle = kMonitorDropMs + lineMs + kReplyTimeoutMs / 5;
+    // A line that keeps reporting (an error, a hang-up) ends the wait early: the next command
+    // then meets that line on its own.
+    for (int turns = 0; turns < kMaxSettleTurns; ++turns) {
+        const std::uint32_t elapsed = m_clock->NowMs() - m_replyMissedAtMs;
+        if (elapsed >= settle) {
+            break;
+        }
+        // Whatever comes meanwhile is the dropped command's late reply: the flush takes it.
+        if (m_channel->WaitReadable(settle - elapsed)) {
+            m_channel->FlushReceive();
+            m_channel->ClearError();
+        }
+    }
 }
 
 LinkResult CTargetLink::ExpectAck(std::uint8_t ack) {

@@ -27,6 +27,10 @@ public:
     static constexpr std::uint32_t kRecordTimeoutMs = 1000;
     static constexpr std::uint32_t kRamTestTimeoutMs = 3000;
     static constexpr std::uint16_t kProgramStart = 0x8000;
+    /// How long the monitor waits for the next byte of a command before it drops the command.
+    static constexpr std::uint32_t kMonitorDropMs = 100;
+    /// The longest command but a download record (0x9F and its 14 bytes) in bytes.
+    static constexpr std::size_t kLongestCommandBytes = 15;
 
     /// Returns how long to wait for a download record's "1": the record timeout plus the time
     /// the record's bytes need on the line at the baud in effect, so a long record at a low
@@ -199,6 +203,9 @@ private:
     LinkResult ReceiveAddress(std::uint16_t& address);
     void BeginBusy();
     void EndBusy();
+    /// After bytes that no reply followed, the monitor may hold a command cut short and take
+    /// the next command's bytes as its arguments: waits until it has surely dropped it.
+    void WaitOutDroppedCommand();
 
     std::int16_t m_open = 0;
     std::int16_t m_port = 1;
@@ -209,6 +216,9 @@ private:
     bool m_programRuns = false;
     bool m_stopMetBreakpoint = false;
     bool m_lineLost = false;
+    bool m_awaitingReply = false;  // bytes sent and no byte received since
+    bool m_commandMayHang = false; // a reply to them did not come in time
+    std::uint32_t m_replyMissedAtMs = 0;
     bool m_reportLineFailed = false;
     // The settings of an open that failed, tried again by each command (port 0: none).
     std::int16_t m_retryPort = 0;

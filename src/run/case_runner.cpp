@@ -1,11 +1,14 @@
 #include "run/case_runner.h"
 
+#include "debug/profile_report.h"
 #include "run/run_options.h"
+#include "run/run_profile.h"
 
 #include "debug/debug_engine.h"
 #include "debug/expression_evaluator.h"
 #include "debug/line_breakpoint.h"
 #include "debug/program_image.h"
+#include "debug/sim_target.h"
 #include "debug/source_session.h"
 #include "debug/target_connection.h"
 #include "debug/value_access.h"
@@ -19,7 +22,9 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <optional>
+#include <sstream>
 
 #include <poll.h>
 
@@ -37,6 +42,14 @@ std::string Hex4(std::uint16_t value) {
     char text[8];
     std::snprintf(text, sizeof text, "%04Xh", value);
     return text;
+}
+
+bool ReadWhole(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return static_cast<bool>(in) || in.eof();
 }
 
 bool IsRegularFile(const std::string& path) {
@@ -110,7 +123,7 @@ std::string CaseName(const RunCase& runCase) {
                                   : runCase.m_name;
 }
 
-CaseResult CCaseRunner::Run(const RunCase& c) const {
+CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     CaseResult r;
     r.m_name = CaseName(c);
     const auto start = Clock::now();
@@ -134,24 +147,26 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
             return done(RunExit::kError, "Datei kann nicht geöffnet werden: " + *file);
         }
     }
-    if (!c.m_uartIn.empty()) {
+    const bool simulator = c.m_board == BoardKind::kSimulator;
+    if (!c.m_uartIn.empty() && !simulator) {
         return done(RunExit::kError, "--uart-in braucht den Simulator: auf einer Platine gehört "
                                      "die serielle Schnittstelle dem Monitor");
     }
-    if (!c.m_stimuli.empty() && c.m_board == BoardKind::kPort) {
-        return done(RunExit::kError,
-                    "--stimuli gibt es nur im Simulator und auf der virtuellen Platine");
+    if (!c.m_stimuli.empty() && c.m_board != BoardKind::kVirtual) {
+        return done(RunExit::kError, "--stimuli spielt die virtuelle Platine ab (--board virtual)");
+    }
+    std::string uartInput;
+    if (!c.m_uartIn.empty() && !ReadWhole(c.m_uartIn, uartInput)) {
+        return done(RunExit::kError, "Datei kann nicht gelesen werden: " + c.m_uartIn);
     }
 
     TargetChoice choice;
     choice.m_controller = c.m_controller;
     choice.m_baud = c.m_baud != 0 ? c.m_baud : DefaultBaud(c.m_controller);
     choice.m_baudIndex = BaudIndexOf(choice.m_baud);
-    if (c.m_board == BoardKind::kSimulator) {
-        return done(RunExit::kError, "Der Simulator ist in diesem Build nicht vorhanden");
-    }
-    choice.m_kind = c.m_board == BoardKind::kVirtual ? TargetChoice::Kind::kVirtualBoard
-                                                     : TargetChoice::Kind::kPort;
+    choice.m_kind = simulator                          ? TargetChoice::Kind::kSimulator
+                    : c.m_board == BoardKind::kVirtual ? TargetChoice::Kind::kVirtualBoard
+                                                       : TargetChoice::Kind::kPort;
     choice.m_port = c.m_port;
     if (!c.m_stimuli.empty()) {
         choice.m_boardArgs = {"--stimuli", c.m_stimuli};
@@ -164,14 +179,22 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
         return done(noAnswer ? RunExit::kNoAnswer : RunExit::kError, error);
     }
 
+    CSimTarget* sim = connection.Simulator();
+    if (sim != nullptr) {
+        // The simulator counts cycles and sees the program's end itself.
+        sim->SetRunLimits(c.m_maxCycles, true);
+        sim->SendConsoleInput(uartInput);
+        if (profile != nullptr) {
+            SetProfiling(*sim, true);
+        }
+    }
     CDebugEngine engine(connection.Target(), nullptr);
     engine.LoadProgram(c.m_program);
-    CSourceSession source;
-    std::string sourceNote;
-    source.Load(c.m_program, sourceNote);
+    const CSourceSession& source = engine.Source();
     const LinkResult download = connection.Target().DownloadFile(c.m_program, nullptr);
     if (download < 0) {
-        const bool silent = download == link_code::kNoAnswer || download == link_code::kChecksumError;
+        const bool silent =
+            download == link_code::kNoAnswer || download == link_code::kChecksumError;
         return done(silent ? RunExit::kNoAnswer : RunExit::kError,
                     std::string(LinkErrorText(download)));
     }
@@ -198,7 +221,7 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
 
     // The limits: seconds, and cycles as the board's time where it counts none.
     double limit = c.m_timeoutSeconds;
-    if (c.m_maxCycles != 0) {
+    if (c.m_maxCycles != 0 && sim == nullptr) {
         limit = std::min(limit, static_cast<double>(c.m_maxCycles) /
                                     MachineCyclesPerSecond(c.m_controller));
     }
@@ -216,7 +239,8 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
     }
     // Whether the program has stopped itself is seen only by stopping it: first soon, then
     // less often, so a long run loses little to the looks.
-    auto nextLook = Clock::now() + std::chrono::milliseconds(250);
+    auto nextLook =
+        sim != nullptr ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(250);
     auto lookGap = std::chrono::milliseconds(250);
     std::optional<StopEvent> stop;
     bool selfStop = false;
@@ -253,7 +277,9 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
         if (connection.BoardEnded()) {
             return done(RunExit::kNoAnswer, "Die virtuelle Platine hat sich beendet");
         }
-        const auto wait = std::min(nextLook, deadline) - now;
+        const auto wait =
+            std::min(std::min(nextLook, deadline) - now,
+                     std::chrono::duration_cast<Clock::duration>(std::chrono::milliseconds(200)));
         pollfd p{connection.Target().ReportFd(), POLLIN, 0};
         ::poll(&p, 1,
                static_cast<int>(
@@ -261,6 +287,26 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
         if (p.revents != 0) {
             stop = engine.OnBreakReport();
         }
+        if (sim != nullptr) {
+            r.m_output += sim->TakeConsoleOutput();
+        }
+    }
+    if (sim != nullptr) {
+        r.m_output += sim->TakeConsoleOutput();
+        std::uint64_t cycles = 0;
+        if (connection.Target().ReadCycles(cycles) == 1) {
+            r.m_cycles = cycles;
+        }
+        if (profile != nullptr) {
+            profile->Take(ProfileOf(*sim), engine, r.m_name);
+        }
+        const SimStop end = sim->LastStop();
+        if (end.m_reason == SimStopReason::kCycleLimit) {
+            return done(RunExit::kTimeout, "Zyklengrenze von " + std::to_string(c.m_maxCycles) +
+                                               " erreicht, Programm bei " + Hex4(end.m_pc));
+        }
+        selfStop =
+            end.m_reason == SimStopReason::kSelfLoop || end.m_reason == SimStopReason::kPowerDown;
     }
 
     pc = stop->m_pc;
@@ -277,7 +323,9 @@ CaseResult CCaseRunner::Run(const RunCase& c) const {
             r.m_message = "Programm endete mit zandrel_exit(" + std::to_string(code) + ")";
         }
     } else if (selfStop) {
-        r.m_end = "Programm hält an (Sprung auf sich selbst bei " + Hex4(pc) + ")";
+        r.m_end = IsSelfJump(engine, pc)
+                      ? "Programm hält an (Sprung auf sich selbst bei " + Hex4(pc) + ")"
+                      : "Programm hält an (bei " + Hex4(pc) + ")";
     } else {
         const auto at = std::find(targets.begin(), targets.end(), pc);
         r.m_end = "an " + (at != targets.end()

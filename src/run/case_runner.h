@@ -5,6 +5,8 @@
 
 #include <string>
 
+class RunProfile;
+
 /// Runs one case on its board through the debug engine: opens the board, downloads the
 /// program, runs it to an end (a place, zandrel_exit, the program stopping itself, or a
 /// limit), then prints and checks the expressions at the stop.
@@ -13,7 +15,8 @@ public:
     /// programDir holds zandrel-board and the COMn links.
     explicit CCaseRunner(std::string programDir) : m_programDir(std::move(programDir)) {}
 
-    CaseResult Run(const RunCase& runCase) const;
+    /// With profile, the simulator counts the run and profile takes the counts.
+    CaseResult Run(const RunCase& runCase, RunProfile* profile = nullptr) const;
 
 private:
     std::string m_programDir;

@@ -3,6 +3,7 @@
 #include "files/program_dir.h"
 #include "run/case_runner.h"
 #include "run/run_options.h"
+#include "run/run_profile.h"
 #include "run/run_report.h"
 #include "run/suite_file.h"
 #include "zandrel_version.h"
@@ -65,11 +66,6 @@ int main(int argc, char** argv) {
         std::printf("zandrel-run %s\n", kZandrelVersion);
         return 0;
     }
-    if (!options.m_lcov.empty() || !options.m_callgrind.empty()) {
-        if (options.m_case.m_board != BoardKind::kSimulator) {
-            return Fail("--lcov und --callgrind gibt es nur im Simulator");
-        }
-    }
 
     std::vector<RunCase> cases;
     std::string suiteName;
@@ -86,6 +82,13 @@ int main(int argc, char** argv) {
         suiteName = CaseName(options.m_case);
     }
 
+    const bool profiling = !options.m_lcov.empty() || !options.m_callgrind.empty();
+    for (const RunCase& c : cases) {
+        if (profiling && c.m_board != BoardKind::kSimulator) {
+            return Fail("--lcov und --callgrind zählen im Simulator (--board simulator)");
+        }
+    }
+    RunProfile profile;
     const CCaseRunner runner(ProgramDir());
     std::vector<CaseResult> results(cases.size());
     std::mutex printMutex;
@@ -114,7 +117,7 @@ int main(int argc, char** argv) {
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i; (i = next.fetch_add(1)) < cases.size();) {
-            results[i] = runner.Run(cases[i]);
+            results[i] = runner.Run(cases[i], profiling ? &profile : nullptr);
             report(results[i]);
         }
     };
@@ -133,6 +136,19 @@ int main(int argc, char** argv) {
     }
     if (!options.m_tap.empty() && !WriteFile(options.m_tap, TapText(results))) {
         return Fail("Datei kann nicht geschrieben werden: " + options.m_tap);
+    }
+    if (!options.m_lcov.empty() && !WriteFile(options.m_lcov, profile.Lcov())) {
+        return Fail("Datei kann nicht geschrieben werden: " + options.m_lcov);
+    }
+    if (!options.m_callgrind.empty()) {
+        // One case: the file; a suite: a file per case, its name after the file's.
+        for (const auto& [name, text] : profile.Callgrind()) {
+            const std::string path =
+                single ? options.m_callgrind : options.m_callgrind + "." + name;
+            if (!WriteFile(path, text)) {
+                return Fail("Datei kann nicht geschrieben werden: " + path);
+            }
+        }
     }
     return static_cast<int>(OverallExit(results));
 }

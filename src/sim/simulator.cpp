@@ -138,8 +138,10 @@ LinkResult CSimulator::Continue(std::uint16_t pc, bool breakpoints) {
     m_stopRequest = false;
     m_workerStop.reset();
     m_running = true;
-    m_worker = std::thread([this, breakpoints] {
-        const SimStop stop = Execute(std::numeric_limits<std::uint64_t>::max(), breakpoints, false);
+    const std::uint64_t budget =
+        m_runCycles != 0 ? m_runCycles : std::numeric_limits<std::uint64_t>::max();
+    m_worker = std::thread([this, breakpoints, budget] {
+        const SimStop stop = Execute(budget, breakpoints, m_runStopsAtEnd);
         m_workerStop = stop;
         m_running = false;
         Notify();

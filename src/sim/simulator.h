@@ -69,6 +69,13 @@ public:
     /// program on a board runs: its own end (a jump to itself, power-down, A5h) parks the
     /// machine until Stop. Returns 1, or kRunning.
     LinkResult Continue(std::uint16_t pc, bool breakpoints = true);
+    /// Bounds the runs Continue starts from now on: each ends after maxCycles (0: never), and
+    /// with stopAtEnd where the program has ended (a jump to itself with interrupts off,
+    /// power-down), as a headless run wants; a debugging session runs on in both.
+    void SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd) {
+        m_runCycles = maxCycles;
+        m_runStopsAtEnd = stopAtEnd;
+    }
     /// Ends a run. Returns 1 with the PC stored; a breakpoint met before is the stop then.
     LinkResult Stop(std::uint16_t& pc);
     /// One instruction at pc. Returns 1 with the next PC, kReservedOpcode at A5h, kRunning.
@@ -193,6 +200,8 @@ private:
     std::uint64_t m_runStartCycle = 0;
     std::uint64_t m_stopwatchCycle = 0;
     SimStop m_lastStop;
+    std::uint64_t m_runCycles = 0;
+    bool m_runStopsAtEnd = false;
     bool m_profiling = false;
     CSimProfile m_profile;
 

@@ -299,6 +299,39 @@ TEST_P(LinkProtocol, ContinueGivesUpOnALoopAtItsBreakpoint) {
 // The debugging cycle with the assembly example: breakpoints, a report, registers and SFRs,
 // a changed register, steps through a call, its return and a loop jump, continuing out of a
 // breakpoint, stopping a running program and continuing it.
+TEST_P(LinkProtocol, ACommandCutShortIsDroppedAndTheNextOneObeyed) {
+    ASSERT_EQ(DownloadBytes(":048040001122334492\n"), 1);
+    TargetRegisters before;
+    ASSERT_EQ(m_link->ReadRegisters(before), 1);
+    // Each cut after some of its argument bytes: a continue at 8040h, a breakpoint there, its
+    // removal with the bytes to put back, a register write, a data write, a download record.
+    const std::vector<std::vector<int>> cuts = {
+        {0x8F, 0x40},       {0x93, 0x80},       {0x95, 0x80, 0x40, 0x00, 0x00},
+        {0x9F, 1, 2, 3, 4}, {0xA3, 0x80, 0x40}, {0x87, 4, 0x80},
+    };
+    for (const std::vector<int>& cut : cuts) {
+        for (const int byte : cut) {
+            m_link->SendByte(byte);
+        }
+        EXPECT_EQ(m_link->ReceiveByteWait(CTargetLink::kReplyTimeoutMs), -2)
+            << "the monitor waits for the rest of " << std::hex << cut[0];
+        // The next command waits the dropped one out and is obeyed as it is: no byte of it
+        // becomes an argument of the one cut short.
+        ASSERT_EQ(m_link->SetBreakpoint(0x8100), 0) << std::hex << cut[0];
+        EXPECT_EQ(BoardCodeByte(0x8100), kOpLcall);
+        ASSERT_EQ(m_link->RemoveBreakpoint(0), 1);
+        for (int i = 0; i < 4; ++i) {
+            EXPECT_EQ(BoardCodeByte(0x8040 + i), 0x11 * (i + 1)) << std::hex << cut[0];
+        }
+        TargetRegisters after;
+        ASSERT_EQ(m_link->ReadRegisters(after), 1);
+        EXPECT_EQ(after.m_a, before.m_a) << std::hex << cut[0];
+        EXPECT_EQ(after.m_sp, before.m_sp) << std::hex << cut[0];
+        EXPECT_EQ(after.m_psw, before.m_psw) << std::hex << cut[0];
+        EXPECT_EQ(after.m_r, before.m_r) << std::hex << cut[0];
+    }
+}
+
 TEST_P(LinkProtocol, DebuggingCycle) {
     ASSERT_EQ(m_link->DownloadFile(ExampleHex("counter"), nullptr), 1);
     const int addEntry = ExampleSymbol("counter", "add_entry");

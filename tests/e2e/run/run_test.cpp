@@ -35,7 +35,10 @@ Outcome RunTool(const TempDir& dir, std::vector<std::string> args, int timeoutMs
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, dir.Read("run.log")};
 }
 
-TEST(Runner, TheExitCodesOnTheVirtualBoard) {
+// Every case on the simulator and on the virtual board: the same verdict on both.
+class RunnerBoards : public testing::TestWithParam<const char*> {};
+
+TEST_P(RunnerBoards, TheExitCodes) {
     const std::string crc = kExamples + "/crc16.hex";
     const struct {
         std::vector<std::string> args;
@@ -62,11 +65,58 @@ TEST(Runner, TheExitCodesOnTheVirtualBoard) {
     for (const auto& c : cases) {
         TempDir dir;
         std::vector<std::string> args = c.args;
-        args.insert(args.begin() + 1, {"--board", "virtual"});
+        args.insert(args.begin() + 1, {"--board", GetParam()});
         const Outcome outcome = RunTool(dir, args);
         EXPECT_EQ(outcome.code, c.code) << args[0] << " " << args.back() << "\n" << outcome.output;
         EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RunnerBoards, testing::Values("simulator", "virtual"));
+
+TEST(Runner, TheSimulatorCountsWhatTheSourceMustExecute) {
+    TempDir dir;
+    const Outcome outcome =
+        RunTool(dir, {kExamples + "/crc16.hex", "--expect", "result == 0x29B1", "--lcov",
+                      dir.Path("crc.info"), "--callgrind", dir.Path("crc.callgrind")});
+    ASSERT_EQ(outcome.code, 0) << outcome.output;
+    const std::string lcov = dir.Read("crc.info");
+    // crc16_ccitt runs 3 times over 9 characters of 8 bits each.
+    for (const char* record : {"FNDA:3,crc16_ccitt\n", "FNDA:1,main\n", "DA:17,3\n", "DA:19,27\n",
+                               "DA:21,216\n", "DA:30,3\n", "DA:32,1\n", "DA:33,0\n"}) {
+        EXPECT_NE(lcov.find(record), std::string::npos) << record << lcov;
+    }
+    // The usual tools read both files.
+    EXPECT_EQ(std::system(("genhtml -q -o '" + dir.Path("html") + "' '" + dir.Path("crc.info") +
+                           "' >'" + dir.Path("genhtml.log") + "' 2>&1")
+                              .c_str()),
+              0)
+        << dir.Read("genhtml.log");
+    EXPECT_EQ(std::system(("callgrind_annotate '" + dir.Path("crc.callgrind") + "' >'" +
+                           dir.Path("annotate.txt") + "' 2>&1")
+                              .c_str()),
+              0)
+        << dir.Read("annotate.txt");
+    EXPECT_NE(dir.Read("annotate.txt").find("crc16_ccitt"), std::string::npos)
+        << dir.Read("annotate.txt");
+}
+
+TEST(Runner, TheProgramsOwnUartOnTheSimulator) {
+    TempDir dir;
+    dir.Write("in.txt", "hallo welt\n");
+    Outcome outcome = RunTool(dir, {kExamples + "/echo.hex", "--uart-in", dir.Path("in.txt"),
+                                    "--expect", "received == 11", "--junit", dir.Path("r.xml")});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.substr(0, 11), "HALLO WELT\n") << outcome.output;
+    outcome = RunTool(dir, {kExamples + "/hello.hex", "--expect", "lines == 4"});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_NE(outcome.output.find("Zeile 1\nZeile 2\nZeile 3\n"), std::string::npos)
+        << outcome.output;
+    // Without its input the program waits: only the limit ends it.
+    outcome = RunTool(dir, {kExamples + "/echo.hex", "--max-cycles", "50000"});
+    EXPECT_EQ(outcome.code, 3) << outcome.output;
+    EXPECT_NE(outcome.output.find("Zyklengrenze von 50000 erreicht"), std::string::npos)
+        << outcome.output;
 }
 
 TEST(Runner, ABoardReachedAsAPlainPort) {
@@ -120,12 +170,15 @@ TEST(Runner, ASuiteRunsInParallelAndReportsAsJUnitAndTap) {
         << bad.output;
 }
 
-TEST(Runner, AFirmwareProjectTestsItselfThroughCtest) {
+class RunnerFirmware : public testing::TestWithParam<std::pair<const char*, int>> {};
+
+TEST_P(RunnerFirmware, AProjectTestsItselfThroughCtest) {
+    const auto [board, tests] = GetParam();
     TempDir dir;
     const std::string build = dir.Path("build");
     const std::string configure = std::string(ZANDREL_CMAKE_COMMAND) + " -S " + ZANDREL_SOURCE_DIR +
-                                  "/examples/firmware -B " + build +
-                                  " -DZANDREL_BOARD=virtual -DZANDREL_RUN=" + ZANDREL_RUN_PATH +
+                                  "/examples/firmware -B " + build + " -DZANDREL_BOARD=" + board +
+                                  " -DZANDREL_RUN=" + ZANDREL_RUN_PATH +
                                   " -DZANDREL_CMAKE_DIR=" + ZANDREL_SOURCE_DIR + "/cmake >" +
                                   dir.Path("log") + " 2>&1";
     ASSERT_EQ(std::system(configure.c_str()), 0) << dir.Read("log");
@@ -138,8 +191,13 @@ TEST(Runner, AFirmwareProjectTestsItselfThroughCtest) {
                                     " --output-on-failure >" + dir.Path("log") + " 2>&1")
                                        .c_str());
     EXPECT_EQ(status, 0) << dir.Read("log");
-    EXPECT_NE(dir.Read("log").find("100% tests passed, 0 tests failed out of 2"), std::string::npos)
+    EXPECT_NE(
+        dir.Read("log").find("100% tests passed, 0 tests failed out of " + std::to_string(tests)),
+        std::string::npos)
         << dir.Read("log");
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, RunnerFirmware,
+                         testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 2}));
 
 } // namespace

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "debug/debug_info.h"
+#include "sim/sim_profile.h"
+
+#include <functional>
+#include <string>
+
+class CSimTarget;
+class CSymbolTable;
+
+/// The source path a debug file's file name stands for (where the session found it).
+using SourcePathOf = std::function<std::string(const std::string& file)>;
+
+/// The coverage of a run as an lcov tracefile: for every source file of the debug
+/// information its functions (FN, FNDA: how often their entry ran) and lines (DA: how often the
+/// line's code was entered, the most of its records), with the totals. Lines are C lines where
+/// the debug file has them, else the assembly lines of the listing.
+std::string LcovTrace(const CSimProfile& profile, const CDebugInfo& info,
+                      const SourcePathOf& pathOf, const std::string& testName);
+
+/// The profile of a run in callgrind's format: machine cycles and instructions of each
+/// function by source line (exclusive), the calls with their inclusive cycles. Interrupt
+/// routines are called from a function of their own, "(Interrupts)", so their cycles stay
+/// apart from the code they interrupted. Code outside every function is named by the label
+/// below it; code below every label is "(ohne Namen)".
+std::string CallgrindProfile(const CSimProfile& profile, const CDebugInfo& info,
+                             const CSymbolTable& symbols, const SourcePathOf& pathOf);
+
+/// Counts on target from now on (slower runs), or stops counting.
+void SetProfiling(CSimTarget& target, bool on);
+/// The counts of target so far.
+const CSimProfile& ProfileOf(CSimTarget& target);

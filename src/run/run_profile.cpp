@@ -1,0 +1,37 @@
+#include "run/run_profile.h"
+
+#include "debug/debug_engine.h"
+#include "debug/profile_report.h"
+
+#include <filesystem>
+
+void RunProfile::Take(const CSimProfile& profile, CDebugEngine& engine,
+                      const std::string& caseName) {
+    CSourceSession& source = engine.Source();
+    // The source where the session found it, else the name the debug file gives.
+    const SourcePathOf pathOf = [&source](const std::string& file) {
+        std::string path;
+        std::string error;
+        if (source.Source(file, path, error) != nullptr) {
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            return ec ? path : absolute.lexically_normal().string();
+        }
+        return file;
+    };
+    std::string lcov = LcovTrace(profile, source.Info(), pathOf, caseName);
+    std::string callgrind = CallgrindProfile(profile, source.Info(), engine.Symbols(), pathOf);
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_lcov += lcov;
+    m_callgrind.emplace_back(caseName, std::move(callgrind));
+}
+
+std::string RunProfile::Lcov() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_lcov;
+}
+
+std::vector<std::pair<std::string, std::string>> RunProfile::Callgrind() const {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_callgrind;
+}
