@@ -162,17 +162,46 @@ std::string FuzzEmulator(std::span<const std::uint8_t> data) {
     for (const std::uint8_t sfr : {0x88, 0x89, 0x98, 0xA8, 0xB8}) {
         emu.setSfr(sfr, in.Byte());
     }
+    // The start as a saved state: a second emulator that takes it over must replay every step
+    // the same, the way the simulator's step back relies on.
+    std::vector<std::uint8_t> start;
+    emu.saveState(start);
+    std::vector<int> steps;
+    std::vector<std::vector<std::uint8_t>> states;
+    constexpr int kStateEvery = 1000;
     for (int i = 0; i < 20000; ++i) {
         const std::uint64_t before = emu.cycles();
         const int cycles = emu.step();
+        steps.push_back(cycles);
         if (cycles == CEmulator::kStepReserved) {
-            return {};
+            break;
         }
         if (cycles < 1 || cycles > 6) {
             return "a step took " + std::to_string(cycles) + " cycles";
         }
         if (emu.cycles() - before != static_cast<std::uint64_t>(cycles)) {
             return "a step counted other cycles than it returned";
+        }
+        if (i % kStateEvery == 0) {
+            states.emplace_back();
+            emu.saveState(states.back());
+        }
+    }
+    CEmulator replay(options);
+    replay.loadEprom(0, code.data(), std::min<std::size_t>(code.size(), 0x8000));
+    if (!replay.loadState(start)) {
+        return "a saved state was refused";
+    }
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (replay.step() != steps[i]) {
+            return "the replay of step " + std::to_string(i) + " took other cycles";
+        }
+        if (i % kStateEvery == 0 && steps[i] != CEmulator::kStepReserved) {
+            std::vector<std::uint8_t> now;
+            replay.saveState(now);
+            if (now != states[i / kStateEvery]) {
+                return "the replay's state differs after step " + std::to_string(i);
+            }
         }
     }
     return {};
