@@ -159,6 +159,10 @@ private:
     std::string MemoryReferenceOf(const DebugValue& value) const;
     std::string EvaluateSource(const std::string& expression, bool hex, int frame, json& body);
     static bool WantsHex(const json& arguments);
+    // dap_server_goto.cpp
+    std::string OnBreakpointLocations(const json& arguments, json& body);
+    std::string OnGotoTargets(const json& arguments, json& body);
+    std::string OnGoto(const json& arguments, json& body);
     // dap_server_data.cpp
     std::string OnScopes(const json& arguments, json& body);
     std::string OnVariables(const json& arguments, json& body);

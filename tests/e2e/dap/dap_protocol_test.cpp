@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -288,6 +289,57 @@ TEST_F(DapProtocol, ConditionsHitCountsAndLogpoints) {
         EXPECT_NE(output.find(line), std::string::npos) << line << output;
     }
     EXPECT_EQ(output.find("A 3\n"), std::string::npos) << output;
+}
+
+TEST_F(DapProtocol, BreakpointLocationsAndGoto) {
+    const json init = m_dap.Request("initialize", {{"adapterID", "zandrel"}});
+    EXPECT_TRUE(init["body"].value("supportsBreakpointLocationsRequest", false));
+    EXPECT_TRUE(init["body"].value("supportsGotoTargetsRequest", false));
+    ASSERT_TRUE(m_dap.Request("launch", kLaunch).value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
+    // From the interrupt routine to sum_to: its closing brace cannot take one, a blank line
+    // neither; its increment and sum_to's first line can.
+    const int ticks = LineOf("ticks++;");
+    const json locations = m_dap.Request(
+        "breakpointLocations",
+        {{"source", {{"path", kSource}}}, {"line", ticks - 1}, {"endLine", ticks + 4}});
+    ASSERT_TRUE(locations.value("success", false)) << locations.dump();
+    std::vector<int> lines;
+    for (const json& l : locations["body"]["breakpoints"]) {
+        lines.push_back(l.value("line", 0));
+    }
+    EXPECT_NE(std::find(lines.begin(), lines.end(), ticks), lines.end()) << locations.dump();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), ticks + 1), lines.end()) << locations.dump();
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), ticks + 2), lines.end()) << locations.dump();
+    EXPECT_FALSE(m_dap
+                     .Request("breakpointLocations",
+                              {{"source", {{"path", kSource}}}, {"line", 1}, {"endLine", 2e9}})
+                     .value("success", true));
+
+    const int passes = LineOf("passes++;");
+    ASSERT_TRUE(m_dap
+                    .Request("setBreakpoints",
+                             {{"source", {{"path", kSource}}},
+                              {"breakpoints", {{{"line", passes}}}}})["body"]["breakpoints"][0]
+                    .value("verified", false));
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+    // Back to an earlier line of the loop: the PC goes there, nothing runs.
+    const int back = LineOf("flags[1] = passes");
+    const json targets =
+        m_dap.Request("gotoTargets", {{"source", {{"path", kSource}}}, {"line", back}});
+    ASSERT_EQ(targets["body"]["targets"].size(), 1u) << targets.dump();
+    const json target = targets["body"]["targets"][0];
+    const json went =
+        m_dap.Request("goto", {{"threadId", 1}, {"targetId", target.value("id", -1)}});
+    ASSERT_TRUE(went.value("success", false)) << went.dump();
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "goto");
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    EXPECT_EQ(trace["body"]["stackFrames"][0].value("line", 0), back) << trace.dump();
+    EXPECT_EQ(trace["body"]["stackFrames"][0].value("instructionPointerReference", ""),
+              target.value("instructionPointerReference", "x"));
+    EXPECT_FALSE(
+        m_dap.Request("goto", {{"threadId", 1}, {"targetId", 0x8001}}).value("success", true));
 }
 
 TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
