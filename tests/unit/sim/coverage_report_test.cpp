@@ -1,6 +1,7 @@
 // The lcov tracefile and the callgrind profile of a known run.
-#include "debug/coverage_report.h"
 #include "debug/debug_info.h"
+#include "debug/profile_report.h"
+#include "debug/symbol_table.h"
 #include "sim_fixture.h"
 
 using namespace sim_test;
@@ -51,35 +52,38 @@ void RunLoop(CSimulator& sim, const TempDir& dir) {
     ASSERT_EQ(sim.Run(1'000'000).m_reason, SimStopReason::kSelfLoop);
 }
 
+std::string InSrc(const std::string& file) {
+    return "/src/" + file;
+}
+
 } // namespace
 
 TEST(CoverageReport, LcovCountsEachLineByItsFirstInstruction) {
     TempDir dir;
     CSimulator sim;
     RunLoop(sim, dir);
-    ASSERT_EQ(WriteLcov(sim.Profile(), LoopInfo(), "/src/", dir.Path("run.info")), "");
-    const std::string text = dir.Read("run.info");
+    const std::string text = LcovTrace(sim.Profile(), LoopInfo(), InSrc, "loop");
     for (const char* want :
-         {"SF:/src/loop.c\n", "DA:3,1\n", "DA:4,5\n", "DA:5,5\n", "DA:10,5\n", "DA:11,5\n",
+         {"TN:loop\nSF:/src/loop.c\n", "DA:3,1\n", "DA:4,5\n", "DA:5,5\n", "DA:10,5\n", "DA:11,5\n",
           "DA:20,0\n", "FN:10,work\n", "FNDA:5,work\n", "FNDA:0,never\n", "FNF:3\nFNH:2\n",
           "LF:7\nLH:6\n", "end_of_record\n"}) {
         EXPECT_NE(text.find(want), std::string::npos) << want << "\n" << text;
     }
-    EXPECT_NE(WriteLcov(sim.Profile(), LoopInfo(), "", dir.Path("no/dir/run.info")), "");
 }
 
 TEST(CoverageReport, CallgrindHasExclusiveCostsAndInclusiveCalls) {
     TempDir dir;
     CSimulator sim;
     RunLoop(sim, dir);
-    ASSERT_EQ(WriteCallgrind(sim.Profile(), LoopInfo(), "/src/", dir.Path("callgrind.out")), "");
-    const std::string text = dir.Read("callgrind.out");
+    const std::string text = CallgrindProfile(sim.Profile(), LoopInfo(), CSymbolTable(), InSrc);
     EXPECT_EQ(text.rfind("# callgrind format\n", 0), 0u);
     EXPECT_NE(text.find("events: Cycles Instructions\n"), std::string::npos);
     // work: INC 5 times 1 cycle on line 10, RET 5 times 2 cycles on line 11.
     EXPECT_NE(text.find("fn=work\n10 5 5\n11 10 5\n"), std::string::npos) << text;
     // main's LCALL on line 4: its own 2 cycles, 5 calls of 5 cycles each.
     EXPECT_NE(text.find("4 10 5\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("cfn=work\ncalls=5 0\n4 25 0\n"), std::string::npos) << text;
+    // The call's target position is the line work starts on.
+    EXPECT_NE(text.find("cfl=/src/loop.c\ncfn=work\ncalls=5 10\n4 25\n"), std::string::npos)
+        << text;
     EXPECT_EQ(text.find("fn=never"), std::string::npos);
 }
