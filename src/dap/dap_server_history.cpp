@@ -19,16 +19,21 @@ long LineKey(const CdbLine* line) {
 
 } // namespace
 
-std::string CDapServer::OnStepBack(const json& arguments, json&) {
+std::string CDapServer::HistoryTarget(const json& arguments, CSimTarget*& sim) {
     if (std::string error = CheckThread(arguments); !error.empty()) {
         return error;
     }
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    CSimTarget* sim = m_connection.Simulator();
-    if (sim == nullptr) {
-        return DebugErrorText(debug_code::kNotSupported);
+    sim = m_connection.Simulator();
+    return sim == nullptr ? DebugErrorText(debug_code::kNotSupported) : std::string();
+}
+
+std::string CDapServer::OnStepBack(const json& arguments, json&) {
+    CSimTarget* sim = nullptr;
+    if (std::string error = HistoryTarget(arguments, sim); !error.empty()) {
+        return error;
     }
     const bool byInstruction = arguments.value("granularity", std::string()) == "instruction" ||
                                Info().LineAt(m_pc) == nullptr;
@@ -41,15 +46,9 @@ std::string CDapServer::OnStepBack(const json& arguments, json&) {
 }
 
 std::string CDapServer::OnReverseContinue(const json& arguments, json&) {
-    if (std::string error = CheckThread(arguments); !error.empty()) {
+    CSimTarget* sim = nullptr;
+    if (std::string error = HistoryTarget(arguments, sim); !error.empty()) {
         return error;
-    }
-    if (std::string error = NeedStopped(); !error.empty()) {
-        return error;
-    }
-    CSimTarget* sim = m_connection.Simulator();
-    if (sim == nullptr) {
-        return DebugErrorText(debug_code::kNotSupported);
     }
     std::uint16_t pc = m_pc;
     const LinkResult result = sim->ReverseContinue(pc);

@@ -1,4 +1,5 @@
 #include "support/engine_line_fuzz_harness.h"
+#include "support/call_program.h"
 
 #include "debug/debug_engine.h"
 #include "debug/monitor_target.h"
@@ -16,21 +17,8 @@ namespace {
 
 using Visit = FakeMonitor::Visit;
 
-constexpr std::uint16_t kStart = 0x8040;
-// 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8050 ACALL 8060, 8052 NOP; 8060 INC A, 8061 RET.
-const std::vector<std::uint8_t> kProgram = [] {
-    std::vector<std::uint8_t> p(0x30, 0x00);
-    p[0x00] = 0x12;
-    p[0x01] = 0x80;
-    p[0x02] = 0x60;
-    p[0x04] = 0x80;
-    p[0x05] = 0xFE;
-    p[0x10] = 0x11;
-    p[0x11] = 0x60;
-    p[0x20] = 0x04;
-    p[0x21] = 0x22;
-    return p;
-}();
+constexpr std::uint16_t kStart = kCallProgramStart;
+const std::vector<std::uint8_t> kProgram = CallProgram();
 // Where breakpoints and run targets go: instruction starts, 3 or more bytes apart or not.
 constexpr std::uint16_t kPlaces[] = {0x8040, 0x8043, 0x8044, 0x8050, 0x8052, 0x8060, 0x8061};
 

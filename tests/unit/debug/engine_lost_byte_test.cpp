@@ -1,5 +1,6 @@
 #include "debug/breakpoint_repair.h"
 #include "engine_fixture.h"
+#include "support/call_program.h"
 
 #include <functional>
 
@@ -7,21 +8,8 @@ namespace {
 
 using Visit = FakeMonitor::Visit;
 
-// 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8050 ACALL 8060, 8052 NOP; 8060 INC A, 8061 RET.
-const std::vector<std::uint8_t> kProgram = [] {
-    std::vector<std::uint8_t> p(0x30, 0x00);
-    p[0x00] = 0x12;
-    p[0x01] = 0x80;
-    p[0x02] = 0x60;
-    p[0x04] = 0x80;
-    p[0x05] = 0xFE;
-    p[0x10] = 0x11;
-    p[0x11] = 0x60;
-    p[0x20] = 0x04;
-    p[0x21] = 0x22;
-    return p;
-}();
-constexpr std::uint16_t kStart = 0x8040;
+const std::vector<std::uint8_t> kProgram = CallProgram();
+constexpr std::uint16_t kStart = kCallProgramStart;
 
 // One fresh engine and board with the program downloaded, for one lost byte each.
 class Rig : public EngineTest {
