@@ -94,8 +94,7 @@ sleep 1
 key F3                              # download at 2400 Bd
 sleep 3
 
-key ctrl+b                          # breakpoints: to the address field, add two, OK
-key Tab Tab Tab
+key ctrl+b                          # breakpoints: the address field has the focus; add two, OK
 typ 8054
 key Return
 key ctrl+a
@@ -110,14 +109,12 @@ sleep 3
 click 200 8                         # menu "Watch", item "SFRs"
 click 210 30
 sleep 1.5
-click 272 227                       # the SFR window's line P1: value entry
-key Tab Tab
+click 272 227                       # the SFR window's line P1: value entry, hex field first
 typ 5A
 key Tab
 key Return
 sleep 1.5
 click 18 165                        # the register window's A: change dialog
-key Tab Tab
 typ 5A
 key Return
 sleep 1.5
@@ -128,12 +125,10 @@ sleep 1
 shot session-debugging
 
 key ctrl+s                          # memory dialog at 0040h
-key Tab Tab
 typ 0040
 key Return
 sleep 1.5
 dclick 295 148                      # internal RAM 41h: change dialog, 77
-key Tab Tab
 typ 77
 key Return
 sleep 1.5
