@@ -1,5 +1,7 @@
 #include "dap_client.h"
 
+#include <fstream>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -174,4 +176,16 @@ bool CDapClient::WaitExit(int timeoutMs, int& status) {
         ::usleep(10000);
     }
     return false;
+}
+
+int SensorLogLineOf(const std::string& text) {
+    std::ifstream in(std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.c");
+    int number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        if (line.find(text) != std::string::npos) {
+            return number;
+        }
+    }
+    return -1;
 }

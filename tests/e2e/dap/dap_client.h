@@ -50,3 +50,6 @@ private:
     std::deque<json> m_events;
     std::string m_output;
 };
+
+/// The number of the first line of the example sensor_log.c that holds text, -1 if none.
+int SensorLogLineOf(const std::string& text);

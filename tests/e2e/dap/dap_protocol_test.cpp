@@ -22,18 +22,6 @@ const std::string kSource = std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.c";
 const json kLaunch = {
     {"program", kHex}, {"board", "virtual"}, {"controller", "8032"}, {"baud", 9600}};
 
-int LineOf(const std::string& text) {
-    std::ifstream in(kSource);
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.find(text) != std::string::npos) {
-            return number;
-        }
-    }
-    return -1;
-}
-
 std::string Framed(const std::string& body, const std::string& lineEnd = "\r\n") {
     return "Content-Length: " + std::to_string(body.size()) + lineEnd + lineEnd + body;
 }
@@ -193,7 +181,7 @@ TEST_F(DapProtocol, PagesOfFramesAndVariables) {
 }
 
 TEST_F(DapProtocol, LinesAndColumnsCountedFromZero) {
-    const int line = LineOf("passes++;");
+    const int line = SensorLogLineOf("passes++;");
     ASSERT_GT(line, 0);
     ASSERT_TRUE(m_dap
                     .Request("initialize", {{"adapterID", "zandrel"},
@@ -229,7 +217,7 @@ std::vector<int> ListingAddresses(const std::string& mnemonic) {
 TEST_F(DapProtocol, ABreakpointNeverCoversTheNextFunction) {
     LaunchStopped();
     // The interrupt routine's closing brace: its RETI is followed at once by sum_to.
-    const int brace = LineOf("ticks++;") + 1;
+    const int brace = SensorLogLineOf("ticks++;") + 1;
     const json set = m_dap.Request(
         "setBreakpoints", {{"source", {{"path", kSource}}}, {"breakpoints", {{{"line", brace}}}}});
     ASSERT_TRUE(set.value("success", false)) << set.dump();
@@ -266,10 +254,10 @@ TEST_F(DapProtocol, ConditionsHitCountsAndLogpoints) {
         "setBreakpoints",
         {{"source", {{"path", kSource}}},
          {"breakpoints",
-          {{{"line", LineOf("passes++;")}, {"condition", "passes == 2"}},
-           {{"line", LineOf("alarm = last.value > limit;")}, {"logMessage", "A {passes}"}},
-           {{"line", LineOf("flags[1] = passes")}, {"condition", "passes =="}},
-           {{"line", LineOf("win_ptr = &window[2];")}, {"hitCondition", "mehr als 3"}}}}});
+          {{{"line", SensorLogLineOf("passes++;")}, {"condition", "passes == 2"}},
+           {{"line", SensorLogLineOf("alarm = last.value > limit;")}, {"logMessage", "A {passes}"}},
+           {{"line", SensorLogLineOf("flags[1] = passes")}, {"condition", "passes =="}},
+           {{"line", SensorLogLineOf("win_ptr = &window[2];")}, {"hitCondition", "mehr als 3"}}}}});
     const json answers = set["body"]["breakpoints"];
     ASSERT_EQ(answers.size(), 4u) << set.dump();
     EXPECT_TRUE(answers[0].value("verified", false)) << answers[0].dump();
@@ -299,7 +287,7 @@ TEST_F(DapProtocol, BreakpointLocationsAndGoto) {
     ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
     // From the interrupt routine to sum_to: its closing brace cannot take one, a blank line
     // neither; its increment and sum_to's first line can.
-    const int ticks = LineOf("ticks++;");
+    const int ticks = SensorLogLineOf("ticks++;");
     const json locations = m_dap.Request(
         "breakpointLocations",
         {{"source", {{"path", kSource}}}, {"line", ticks - 1}, {"endLine", ticks + 4}});
@@ -316,7 +304,7 @@ TEST_F(DapProtocol, BreakpointLocationsAndGoto) {
                               {{"source", {{"path", kSource}}}, {"line", 1}, {"endLine", 2e9}})
                      .value("success", true));
 
-    const int passes = LineOf("passes++;");
+    const int passes = SensorLogLineOf("passes++;");
     ASSERT_TRUE(m_dap
                     .Request("setBreakpoints",
                              {{"source", {{"path", kSource}}},
@@ -325,7 +313,7 @@ TEST_F(DapProtocol, BreakpointLocationsAndGoto) {
     ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
     ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
     // Back to an earlier line of the loop: the PC goes there, nothing runs.
-    const int back = LineOf("flags[1] = passes");
+    const int back = SensorLogLineOf("flags[1] = passes");
     const json targets =
         m_dap.Request("gotoTargets", {{"source", {{"path", kSource}}}, {"line", back}});
     ASSERT_EQ(targets["body"]["targets"].size(), 1u) << targets.dump();

@@ -18,19 +18,6 @@ const std::string kHex = std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.hex";
 const std::string kSource = std::string(ZANDREL_EXAMPLES_DIR) + "/sensor_log.c";
 const std::string kMap = std::string(ZANDREL_EXAMPLES_BUILD_DIR) + "/sensor_log.map";
 
-// The number of the first source line that holds text.
-int LineOf(const std::string& text) {
-    std::ifstream in(kSource);
-    int number = 0;
-    for (std::string line; std::getline(in, line);) {
-        ++number;
-        if (line.find(text) != std::string::npos) {
-            return number;
-        }
-    }
-    return -1;
-}
-
 class DapSource : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -90,8 +77,8 @@ protected:
 };
 
 TEST_F(DapSource, BreakpointsStackAndVariables) {
-    const int passesLine = LineOf("passes++;");
-    const int callLine = LineOf("record(&cur);");
+    const int passesLine = SensorLogLineOf("passes++;");
+    const int callLine = SensorLogLineOf("record(&cur);");
     ASSERT_GT(passesLine, 0);
 
     const json lines =
@@ -182,12 +169,12 @@ TEST_F(DapSource, BreakpointsStackAndVariables) {
 }
 
 TEST_F(DapSource, TheThreeLineSteps) {
-    const int depthLine = LineOf("unsigned int depth = sum_to(4);");
-    const int loopLine = LineOf("for (i = 0; i < 6; i++) {");
-    const int valueLine = LineOf("cur.value = scaled(window[1], cur.channel);");
-    const int stampLine = LineOf("cur.stamp = depth + passes;");
-    const int firstOfScaled = LineOf("int v = raw * gains[channel & 3];");
-    const int secondOfScaled = LineOf("v += offset;");
+    const int depthLine = SensorLogLineOf("unsigned int depth = sum_to(4);");
+    const int loopLine = SensorLogLineOf("for (i = 0; i < 6; i++) {");
+    const int valueLine = SensorLogLineOf("cur.value = scaled(window[1], cur.channel);");
+    const int stampLine = SensorLogLineOf("cur.stamp = depth + passes;");
+    const int firstOfScaled = SensorLogLineOf("int v = raw * gains[channel & 3];");
+    const int secondOfScaled = SensorLogLineOf("v += offset;");
     const json set = m_dap.Request(
         "setBreakpoints", {{"source", {{"path", kSource}}},
                            {"breakpoints", {{{"line", depthLine}}, {{"line", valueLine}}}}});
