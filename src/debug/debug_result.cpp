@@ -27,6 +27,8 @@ std::string DebugErrorText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kNoHistory:
+        return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
     default:
         break;
     }
