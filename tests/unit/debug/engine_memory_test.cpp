@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class MemoryTest : public EngineTest {};
@@ -94,3 +96,5 @@ TEST_F(MemoryTest, TheSourceLevelCodeReadsSfrsFromOneBlockPerStop) {
 }
 
 } // namespace
+
+} // namespace zandrel
