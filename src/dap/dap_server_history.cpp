@@ -4,6 +4,8 @@
 #include "debug/debug_result.h"
 #include "debug/sim_target.h"
 
+namespace zandrel {
+
 std::string CDapServer::OnStepBack(const json& arguments, json&) {
     if (std::string error = CheckThread(arguments); !error.empty()) {
         return error;
@@ -53,3 +55,5 @@ void CDapServer::PollConsole() {
         }
     }
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 /// A source line as one number, the file's name and the line in it: -1 without a line.
@@ -74,3 +76,5 @@ LinkResult CDebugEngine::ReverseContinue(StopEvent& stop) {
     const LinkResult r = m_target.ReverseContinue(pc);
     return BackStop(r, pc, StopReason::kBreakpoint, StepKind::kInstruction, stop);
 }
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 #include <functional>
 #include <string>
 
+namespace zandrel {
+
 class DownloadProgressFactory;
 class LinkBusyObserver;
 class RxNotifyObserver;
@@ -136,3 +138,5 @@ public:
     /// Returns 1 with the machine cycles run since the start stored.
     virtual LinkResult ReadCycles(std::uint64_t& cycles);
 };
+
+} // namespace zandrel

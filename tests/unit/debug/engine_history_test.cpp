@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace zandrel {
+
 namespace {
 
 // 8000 MOV SP,#30h / 8003 MOV R0,#0 / 8005 LCALL 800Dh / 8008 INC R0 / 8009 SJMP 8005h /
@@ -146,3 +148,5 @@ TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
     EXPECT_EQ(m_line.Sent().size(), sent);
     EXPECT_NE(DebugErrorText(debug_code::kNoHistory).find("Simulator"), std::string::npos);
 }
+
+} // namespace zandrel
