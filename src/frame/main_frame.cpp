@@ -37,6 +37,8 @@
 
 #include "frame/res/toolbar.xpm"
 
+namespace zandrel {
+
 namespace {
 using Row = CMainFrame::CommandRow;
 
@@ -570,3 +572,5 @@ void CMainFrame::OnViewStatusBar() {
 void CMainFrame::OnAppAbout() {
     CZandrelApp::OnAppAbout();
 }
+
+} // namespace zandrel
