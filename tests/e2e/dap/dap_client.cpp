@@ -17,6 +17,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -282,3 +284,5 @@ int SensorLogLineOf(const std::string& text) {
     }
     return -1;
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// zandrel-dap as a child of the test, spoken to over its standard input and output the way
 /// an editor does. The adapter never outlives the test. Every message both ways is checked
 /// against the protocol's published schema when the client goes: a violation fails the test.
@@ -66,3 +68,5 @@ private:
 
 /// The number of the first line of the example sensor_log.c that holds text, -1 if none.
 int SensorLogLineOf(const std::string& text);
+
+} // namespace zandrel
