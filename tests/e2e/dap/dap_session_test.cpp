@@ -285,9 +285,11 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
     EXPECT_NE(NextImportant(m_dap).find("kein gültiges JSON"), std::string::npos);
     m_dap.SendRaw("Content-Type: text\r\n\r\n");
     EXPECT_NE(NextImportant(m_dap).find("Content-Length"), std::string::npos);
-    EXPECT_EQ(m_dap.Request("restartFrame").value("message", ""),
+    EXPECT_EQ(m_dap.RequestFaulty("restartFrame", json::object()).value("message", ""),
               "Unbekannter Befehl „restartFrame“");
-    EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),
+    EXPECT_NE(m_dap.RequestFaulty("stackTrace", json::object())
+                  .value("message", "")
+                  .find("Keine Sitzung"),
               std::string::npos);
     // Arguments of the wrong shape are refused, whatever the request.
     const std::pair<const char*, json> shapes[] = {
@@ -298,7 +300,7 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
         {"setInstructionBreakpoints", {{"breakpoints", "alle"}}},
     };
     for (const auto& [command, arguments] : shapes) {
-        const json answer = m_dap.Request(command, arguments);
+        const json answer = m_dap.RequestFaulty(command, arguments);
         EXPECT_FALSE(answer.empty()) << command;
         EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
     }
