@@ -2,9 +2,9 @@
 #include "dap/dap_server.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/sim_target.h"
 #include "files/sfr_file.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 
 #include <fstream>
@@ -12,7 +12,7 @@
 
 namespace {
 std::string LinkText(LinkResult code) {
-    return std::string(LinkErrorText(code));
+    return DebugErrorText(code);
 }
 } // namespace
 

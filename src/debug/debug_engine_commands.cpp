@@ -2,7 +2,7 @@
 
 #include "debug/debug_engine.h"
 
-LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
+DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
     const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
     const LinkResult r = m_target.DownloadFile(path, progress);
     if (r > 0) {
@@ -21,7 +21,7 @@ void CDebugEngine::ForgetBreakpoints() {
     m_temporaries.clear();
 }
 
-LinkResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
+DebugResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
     const LinkResult r = m_target.ReadRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
@@ -29,7 +29,7 @@ LinkResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
+DebugResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
     const LinkResult r = m_target.WriteRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
@@ -37,7 +37,7 @@ LinkResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
+DebugResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
     const LinkResult r = m_target.ReadSfrBlock(block);
     if (r > 0) {
         NoteSfrs(block);
@@ -45,7 +45,7 @@ LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
     return r;
 }
 
-LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
+DebugResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
     const LinkResult r = m_target.WriteSfr(address, value);
     if (r > 0 && !m_running) {
         if (address >= 0x80 && m_current.m_sfrs) {
@@ -57,11 +57,11 @@ LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
     return r;
 }
 
-LinkResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
+DebugResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
     return m_target.ReadMemory(space, address, value);
 }
 
-LinkResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
+DebugResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
     const LinkResult r = m_target.WriteMemory(space, address, value);
     if (r > 0) {
         NoteMemory(space, address, value);
