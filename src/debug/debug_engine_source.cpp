@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 StepKind StepOf(CLineStepper::Kind kind) {
@@ -120,3 +122,5 @@ void CDebugEngine::PruneSourceBreakpoints() {
                 !HasBreakpoint(address));
     });
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include "link/link_error_text.h"
 
+namespace zandrel {
+
 namespace {
 
 // The codes above the link, the engine's and the simulator's, in one table.
@@ -56,3 +58,5 @@ std::string DebugErrorText(LinkResult code) {
 bool HasErrorText(LinkResult code) {
     return !OwnText(code).empty();
 }
+
+} // namespace zandrel

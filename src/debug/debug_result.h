@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// The engine's own failure codes, beside the link's -1..-10 (which it passes on unchanged)
 /// and the simulator's (sim/sim_result.h).
 namespace debug_code {
@@ -46,3 +48,5 @@ private:
     LinkResult m_code;
     std::string m_reason;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// Why the user program stopped, as a front end reports it.
 enum class StopReason : std::uint8_t {
     kBreakpoint, ///< a user breakpoint was reached
@@ -48,3 +50,5 @@ struct StopEvent {
                                                       : DebugResult(m_error);
     }
 };
+
+} // namespace zandrel

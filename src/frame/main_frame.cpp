@@ -35,6 +35,8 @@
 
 #include "frame/res/toolbar.xpm"
 
+namespace zandrel {
+
 namespace {
 using Row = CMainFrame::CommandRow;
 
@@ -545,3 +547,5 @@ void CMainFrame::OnViewStatusBar() {
 void CMainFrame::OnAppAbout() {
     CZandrelApp::OnAppAbout();
 }
+
+} // namespace zandrel

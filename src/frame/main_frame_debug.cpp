@@ -23,6 +23,8 @@
 
 #include <set>
 
+namespace zandrel {
+
 namespace {
 
 QString Text(const char* utf8) {
@@ -285,3 +287,5 @@ void CMainFrame::LoadSessionNames() {
         m_statusBar->showMessage(QString::fromStdString(m_engine->SymbolNote()));
     }
 }
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include "ui/error_box.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 void CMainFrame::OnSettingsPort() {
     CPortDlg dialog(nullptr);
     dialog.m_portIndex = static_cast<std::int16_t>(m_port - 1);
@@ -60,3 +62,5 @@ void CMainFrame::OnType8032() {
 void CMainFrame::OnType80535() {
     SetControllerType(3);
 }
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 #include "ui/message_boxes.h"
 #include "views/status_wnd.h"
 
+namespace zandrel {
+
 CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
         m_sourceViews = new CSourceViews(*m_engine, m_pc, m_mdiArea, this);
@@ -96,3 +98,5 @@ void CMainFrame::LineStep(int kind) {
     }
     SetStatusLine("Programm läuft");
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include "ui/error_box.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 namespace {
 const QString kWarningCaption = QStringLiteral("Achtung");
 const QString kErrorCaption = QStringLiteral("Fehler");
@@ -133,3 +135,5 @@ void CMainFrame::OnTestLevelConverter() {
     ShowMessageBox(this, QStringLiteral("Pegelwandler funktioniert nicht"), kWarningCaption,
                    BoxIcon::Stop);
 }
+
+} // namespace zandrel

@@ -18,8 +18,10 @@
 
 #include <new>
 
+namespace zandrel {
+
 std::int16_t CMainFrame::LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber) {
-    return ::LoadSfrFile(std::move(path), table, lineNumber);
+    return zandrel::LoadSfrFile(std::move(path), table, lineNumber);
 }
 
 void CMainFrame::OnSfrWindow() {
@@ -196,3 +198,5 @@ void CMainFrame::OnMemoryWrite() {
         ShowError(this, r);
     }
 }
+
+} // namespace zandrel

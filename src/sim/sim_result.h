@@ -2,6 +2,8 @@
 
 #include "link/link_result.h"
 
+namespace zandrel {
+
 /// The simulator's own results, beside the link's and the engine's codes (their texts are
 /// with the engine's, DebugErrorText).
 namespace sim_code {
@@ -12,3 +14,5 @@ inline constexpr LinkResult kCannotWrite = -43;    // the state file could not b
 inline constexpr LinkResult kNoStateFile = -44;    // the file is no state of this simulator
 inline constexpr LinkResult kReservedOpcode = -45; // A5h at the PC: nothing ran
 } // namespace sim_code
+
+} // namespace zandrel

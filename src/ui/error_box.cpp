@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zandrel {
+
 int ShowError(QWidget* owner, const DebugResult& result) {
     BoxIcon icon = BoxIcon::None;
     if (!result.Reason().empty()) {
@@ -14,3 +16,5 @@ int ShowError(QWidget* owner, const DebugResult& result) {
     return ShowMessageBox(owner, QString::fromStdString(result.Text()), QStringLiteral("Fehler"),
                           icon);
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <set>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 // Every code above the link has a message of its own, distinct from the others' (two codes of
@@ -57,3 +59,5 @@ TEST(DebugResult, TheReasonBeatsTheCodesText) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace zandrel {
+
 namespace {
 
 class SessionRulesTest : public EngineTest {
@@ -243,3 +245,5 @@ TEST_F(InterruptLevelTest, ADownloadOrAContinueElsewhereFromAnInterruptRoutineIs
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 std::string ExamplePath(const std::string& name) {
@@ -186,3 +188,5 @@ TEST(PatchSafety, TheInterruptRoutinesClosingBraceKeepsTheNextFunctionWhole) {
 }
 
 } // namespace
+
+} // namespace zandrel
