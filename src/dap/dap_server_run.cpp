@@ -69,8 +69,7 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
         return "Keine Sitzung: zuerst launch";
     }
     if (!Running()) {
-        SendStopped("pause");
-        return {};
+        return {}; // stopped already: the client has had its stopped event
     }
     StopEvent stop;
     if (const LinkResult result = m_engine->Pause(stop); result < 0) {

@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -279,8 +280,23 @@ void CMainFrame::SaveConfig() {
     if (!m_configDir.empty()) {
         MakeDirs(m_configDir);
     }
-    SaveConfigFile(m_configPath, record);
-    m_settings.Save(SettingsPathBeside(m_configPath));
+    // Each file is replaced only once the new one is complete, so a failure keeps the old.
+    QStringList unsaved;
+    if (SaveConfigFile(m_configPath, record) < 0) {
+        unsaved << QString::fromStdString(m_configPath);
+    }
+    const std::string settingsPath = SettingsPathBeside(m_configPath);
+    if (m_settings.Save(settingsPath) < 0) {
+        unsaved << QString::fromStdString(settingsPath);
+    }
+    if (!unsaved.isEmpty()) {
+        // The window is going: the box has no owner.
+        ShowMessageBox(nullptr,
+                       QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n") +
+                           unsaved.join(QLatin1Char('\n')) +
+                           QStringLiteral("\nDie bisherige Datei bleibt unverändert."),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
+    }
 }
 
 void CMainFrame::OnCreate() {
