@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace zandrel {
+
 /// A name for an address and how far the address lies inside the object of that name (0 at its
 /// start); an empty name means none is known.
 struct NamedPlace {
@@ -29,3 +31,5 @@ struct SymbolResolver {
     /// number.
     std::function<NamedPlace(std::uint16_t)> dataPointer;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 
 #include <set>
 
+namespace zandrel {
+
 namespace {
 
 bool IsFlags(std::string_view word) {
@@ -102,3 +104,5 @@ SymbolReadResult ReadAsmSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <map>
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 
 // "G$ticks$0_0$0" -> scope "G", name "ticks"; nullopt for a malformed name.
@@ -167,3 +169,5 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 // The linker's listing puts location, code bytes, cycles and the line number in the first 40
@@ -100,8 +102,8 @@ SymbolReadResult ReadListingSymbols(const std::string& path, CSymbolTable& table
             found.push_back({std::string(label), static_cast<std::uint16_t>(location), kind, ""});
             sizing = kind != SymbolKind::kCode && kind != SymbolKind::kBit;
             const std::size_t rest = source.find_first_not_of(':', label.size());
-            statement = rest == std::string_view::npos ? std::string_view{}
-                                                       : Trimmed(source.substr(rest));
+            statement =
+                rest == std::string_view::npos ? std::string_view{} : Trimmed(source.substr(rest));
         }
         if (!sizing || statement.empty() || statement[0] == ';') {
             continue;
@@ -121,3 +123,5 @@ SymbolReadResult ReadListingSymbols(const std::string& path, CSymbolTable& table
     }
     return result;
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
+namespace zandrel {
+
 namespace {
 
 bool IsLinkerName(const std::string& name) {
@@ -65,3 +67,5 @@ SymbolReadResult ReadMapSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

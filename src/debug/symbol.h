@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The address space a symbol lives in.
 enum class SymbolKind : std::uint8_t {
     kCode,   ///< a label or function in code memory
@@ -23,3 +25,5 @@ struct Symbol {
     std::string m_module;     ///< empty for globals and controller names
     std::uint16_t m_size = 0; ///< bytes of the variable or routine, 0 if no file says
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include "debug/bounded_file.h"
 #include "link/hex_digit.h"
 
+namespace zandrel {
+
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path) {
     std::string text;
     if (bounded_file::Read(path, text) != bounded_file::Result::kRead) {
@@ -71,3 +73,5 @@ SymbolKind KindOfArea(std::string_view name, std::string_view attributes) {
     }
     return SymbolKind::kData;
 }
+
+} // namespace zandrel

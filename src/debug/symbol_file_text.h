@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// Returns the lines of a regular file (a FIFO or a directory is not read, so nothing blocks),
 /// without their CR LF or LF; nullopt if it cannot be read.
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path);
@@ -19,3 +21,5 @@ bool ParseHexWord(std::string_view text, unsigned long& value);
 
 /// The space of a linker area from its name and attributes ("XSEG", "REL,CON,XDATA").
 SymbolKind KindOfArea(std::string_view name, std::string_view attributes);
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// What one symbol file gave: -1 if it could not be read, else the symbols taken; lines that
 /// are damaged or of no interest are skipped (the damaged ones counted).
 struct SymbolReadResult {
@@ -28,3 +30,5 @@ SymbolReadResult ReadAsmSymbols(const std::string& path, CSymbolTable& table);
 /// The linker's relocated listing (.rst): every label with its address in the space of its
 /// area, a variable with the bytes its .ds lines reserve; local labels are left out.
 SymbolReadResult ReadListingSymbols(const std::string& path, CSymbolTable& table);
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 const std::string kExamples = ZANDREL_EXAMPLES_DIR;
@@ -340,3 +342,5 @@ TEST(SymbolTable, NamesResolveBothWays) {
 }
 
 } // namespace
+
+} // namespace zandrel
