@@ -208,7 +208,7 @@ const CDebugInfo& CDapServer::Info() const {
 }
 
 CPatchSafety CDapServer::PatchSafety() const {
-    return CPatchSafety(m_engine->Image(), m_engine->Symbols(), Info());
+    return m_engine->PatchSafety();
 }
 
 void CDapServer::AnswerPlanted(std::uint16_t address, json& answer) const {

@@ -283,7 +283,7 @@ DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16
             return debug_code::kSlotOverlap;
         }
         for (const Temporary& w : wanted) {
-            if (PatchesOverlap(w.m_address, t)) {
+            if (!Capabilities().m_unlimitedBreakpoints && PatchesOverlap(w.m_address, t)) {
                 return debug_code::kSlotOverlap;
             }
         }
@@ -291,7 +291,8 @@ DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16
     }
     const auto toPlant =
         std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
-    if (m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
+    if (!Capabilities().m_unlimitedBreakpoints &&
+        m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
         return debug_code::kNoFreeSlot;
     }
     for (const Temporary& w : wanted) {
@@ -473,7 +474,15 @@ DebugResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     return m_repair.Plant(address, ProgramOnBoard());
 }
 
+CPatchSafety CDebugEngine::PatchSafety() const {
+    return CPatchSafety(m_image, m_symbols, m_source.Info(),
+                        !Capabilities().m_unlimitedBreakpoints);
+}
+
 LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
+    if (Capabilities().m_unlimitedBreakpoints) {
+        return 1;
+    }
     const CBreakpointTable& table = m_target.BreakpointTable();
     for (int i = 0; i < table.Count(); ++i) {
         if (PatchesOverlap(table.Address(i), address)) {

@@ -4,6 +4,7 @@
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
 #include "debug/line_stepper.h"
+#include "debug/patch_safety.h"
 #include "debug/program_image.h"
 #include "debug/source_session.h"
 #include "debug/step_control.h"
@@ -197,6 +198,9 @@ public:
     /// The breakpoint dialog's OK: lifts every breakpoint in table order, then plants
     /// addresses in their order. Returns 1, or the first failure (the rest is not planted).
     DebugResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
+    /// Where breakpoints may stand in the program: where the target plants patches, only
+    /// where the patch leaves what the program does unchanged; elsewhere anywhere.
+    CPatchSafety PatchSafety() const;
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
 
@@ -294,7 +298,8 @@ private:
     void ReplantSourceBreakpoints();
     /// Forgets the planted source breakpoints whose address is no longer planted.
     void PruneSourceBreakpoints();
-    /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address.
+    /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address
+    /// (only where breakpoints are patches).
     LinkResult CheckClearance(std::uint16_t address) const;
     void ForgetStop();
     LinkResult LiftTemporaries();

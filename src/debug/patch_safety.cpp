@@ -19,9 +19,12 @@ std::string Hex(std::uint16_t address) {
 } // namespace
 
 CPatchSafety::CPatchSafety(const CProgramImage& image, const CSymbolTable& symbols,
-                           const CDebugInfo& info)
+                           const CDebugInfo& info, bool patches)
     : m_image(image), m_symbols(symbols), m_info(info), m_why(CProgramImage::kSize, Entry::kNone),
       m_from(CProgramImage::kSize, 0) {
+    if (!patches) {
+        return; // nothing reached counts: no patch covers it
+    }
     for (const CdbFunction& f : info.functions) {
         if (f.hasStart) {
             Mark(f.start, Entry::kFunction);

@@ -28,8 +28,10 @@ public:
     static constexpr int kPatchLength = 3;
 
     /// Works out every such entry of the program once: its image, its labels and its debug
-    /// information (which may be empty).
-    CPatchSafety(const CProgramImage& image, const CSymbolTable& symbols, const CDebugInfo& info);
+    /// information (which may be empty). Without patches (a target whose breakpoints change
+    /// no code) every address is safe.
+    CPatchSafety(const CProgramImage& image, const CSymbolTable& symbols, const CDebugInfo& info,
+                 bool patches = true);
 
     /// Returns an empty text where a breakpoint at address is safe, else the German reason.
     /// An address outside the program's image is not the program's code and counts as safe.

@@ -28,6 +28,7 @@ TargetCapabilities CSimTarget::Capabilities() const {
     TargetCapabilities c;
     c.m_stepBack = true;
     c.m_cycles = true;
+    c.m_unlimitedBreakpoints = true;
     return c;
 }
 

@@ -96,7 +96,7 @@ private:
     void Stopped();
 
     std::unique_ptr<CSimulator> m_sim;
-    CBreakpointTable m_table;
+    CBreakpointTable m_table{CBreakpointTable::kEveryAddress};
     RxNotifyObserver* m_observer = nullptr;
     bool m_programRuns = false;
     bool m_stopMetBreakpoint = false;

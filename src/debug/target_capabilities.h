@@ -13,6 +13,9 @@ struct TargetCapabilities {
     bool m_dataBreakpoints = false;
     /// ReadCycles counts machine cycles.
     bool m_cycles = false;
+    /// Breakpoints are no patches in the monitor's 20 slots: any number of them, at any
+    /// distance from each other, and anywhere in the code without changing what runs.
+    bool m_unlimitedBreakpoints = false;
 };
 
 } // namespace zandrel

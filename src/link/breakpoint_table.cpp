@@ -2,14 +2,6 @@
 
 namespace zandrel {
 
-int CBreakpointTable::Count() const {
-    int count = 0;
-    while (count < kSlots && m_slots[static_cast<std::size_t>(count)].m_address != -1) {
-        ++count;
-    }
-    return count;
-}
-
 std::uint16_t CBreakpointTable::Address(int index) const {
     if (index < 0 || index >= Count()) {
         return 0;
@@ -18,16 +10,19 @@ std::uint16_t CBreakpointTable::Address(int index) const {
 }
 
 const BreakpointSlot& CBreakpointTable::Slot(int index) const {
+    static const BreakpointSlot endMark;
+    if (index < 0 || index >= Count()) {
+        return endMark;
+    }
     return m_slots[static_cast<std::size_t>(index)];
 }
 
 int CBreakpointTable::Append(std::uint16_t address, const std::array<std::uint8_t, 3>& saved) {
     const int index = Count();
-    if (index >= kMaxBreakpoints) {
+    if (index >= m_capacity) {
         return -1;
     }
-    m_slots[static_cast<std::size_t>(index)] = BreakpointSlot{address, saved};
-    m_slots[static_cast<std::size_t>(index) + 1] = BreakpointSlot{};
+    m_slots.push_back(BreakpointSlot{address, saved});
     return index;
 }
 
@@ -36,10 +31,7 @@ bool CBreakpointTable::RemoveAt(int index) {
     if (index < 0 || index >= count) {
         return false;
     }
-    // The end mark moves down with the later slots.
-    for (int i = index; i < count; ++i) {
-        m_slots[static_cast<std::size_t>(i)] = m_slots[static_cast<std::size_t>(i) + 1];
-    }
+    m_slots.erase(m_slots.begin() + index);
     return true;
 }
 
@@ -52,7 +44,7 @@ bool CBreakpointTable::ReplaceSaved(int index, const std::array<std::uint8_t, 3>
 }
 
 void CBreakpointTable::Clear() {
-    m_slots[0] = BreakpointSlot{};
+    m_slots.clear();
 }
 
 int CBreakpointTable::Covering(std::uint16_t address, std::size_t& offset) const {

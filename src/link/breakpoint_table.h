@@ -5,27 +5,31 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace zandrel {
 
 /// What the PC believes is planted on the board: up to 20 breakpoints with the code bytes the
-/// monitor replaced, filled from slot 0 without gaps and ended by a slot with address -1.
-/// Plain bookkeeping; the link does the talking to the board.
+/// monitor replaced, filled from slot 0 without gaps. Plain bookkeeping; the link does the
+/// talking to the board. A target without the monitor's slots keeps more in one of its own.
 class CBreakpointTable {
 public:
     static constexpr int kMaxBreakpoints = 20;
-    static constexpr int kSlots = kMaxBreakpoints + 1;
+    /// Room for a breakpoint at every code address.
+    static constexpr int kEveryAddress = 0x10000;
 
-    /// Returns the number of breakpoints: the index of the first end mark (0..20).
-    int Count() const;
+    explicit CBreakpointTable(int capacity = kMaxBreakpoints) : m_capacity(capacity) {}
+
+    /// Returns the number of breakpoints (0..20 in the monitor's table).
+    int Count() const { return static_cast<int>(m_slots.size()); }
 
     /// Returns the address (low 16 bits) of slot index, 0 for an index outside 0..Count()-1.
     std::uint16_t Address(int index) const;
 
-    /// Returns the slot; index must be in 0..Count()-1.
+    /// Returns the slot of index in 0..Count()-1; past the last, the end mark (address -1).
     const BreakpointSlot& Slot(int index) const;
 
-    /// Appends a breakpoint. Returns its slot index, or -1 when 20 are held already.
+    /// Appends a breakpoint. Returns its slot index, or -1 when the table is full.
     int Append(std::uint16_t address, const std::array<std::uint8_t, 3>& saved);
 
     /// Removes slot index and moves the later slots down. Returns false for a bad index.
@@ -49,7 +53,8 @@ private:
     /// Returns the slot and byte index of the patch covering address, or -1.
     int Covering(std::uint16_t address, std::size_t& offset) const;
 
-    std::array<BreakpointSlot, kSlots> m_slots{};
+    int m_capacity;
+    std::vector<BreakpointSlot> m_slots;
 };
 
 } // namespace zandrel
