@@ -5,7 +5,6 @@
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
-#include "debug/source_session.h"
 #include "debug/stack_frame.h"
 #include "debug/stop_event.h"
 #include "debug/target_connection.h"
@@ -134,7 +133,8 @@ private:
     void LoadDebugInfo();
     std::string SourcePath(const std::string& file);
     json SourceOf(const std::string& file);
-    const CDebugInfo& Info() const { return m_source.Info(); }
+    /// The program's debug information as the engine read it; empty before launch.
+    const CDebugInfo& Info() const;
     std::string OnSetBreakpoints(const json& arguments, json& body);
     std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
     void AnswerPlanted(std::uint16_t address, json& answer) const;
@@ -200,7 +200,6 @@ private:
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
     std::unique_ptr<CDebugEngine> m_engine;
-    CSourceSession m_source;
     bool m_lineStepping = false;       // the engine's line step of a request runs through a call
     std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference
     std::vector<StackFrame> m_frames;  // the call chain of this stop, once read

@@ -350,6 +350,19 @@ TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     ASSERT_TRUE(
         second.Request("disconnect", {{"terminateDebuggee", false}}).value("success", false));
     ASSERT_TRUE(second.WaitExit(10000, status));
+
+    // The next launch at that port cannot reach the monitor and says what to do.
+    CDapClient third;
+    ASSERT_TRUE(third.Start(kAdapter, m_tmp.Dir()));
+    ASSERT_TRUE(third.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json deaf = third.Request("launch", With(real, {{"baud", 9600}}));
+    EXPECT_FALSE(deaf.value("success", true));
+    EXPECT_EQ(deaf.value("message", ""),
+              "Controller antwortet nicht! Das Programm lief beim letzten Trennen weiter: bitte "
+              "die Reset-Taste der Platine drücken.")
+        << deaf.dump();
+    ASSERT_TRUE(third.Request("disconnect").value("success", false));
+
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, 4), 1);
     EXPECT_EQ(link.Probe(), -1) << "running";
@@ -363,6 +376,32 @@ TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
     EXPECT_FALSE(m_dap.WaitEvent("terminated").empty());
     EXPECT_NE(m_dap.OutputText().find("Programm läuft ohne Debugger"), std::string::npos);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+TEST_F(DapSession, ABoardLostUnderTheRunningProgramStopsTheSessionWithTheReason) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json real = {{"program", kExampleHex},
+                       {"port", board.Dir() + "COM1"},
+                       {"baud", 9600},
+                       {"controller", "8032"}};
+    json launch = json::object();
+    for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
+        launch = m_dap.Request("launch", real);
+    }
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+
+    board.Stop();
+    const json stopped = m_dap.WaitEvent("stopped", 15000);
+    ASSERT_FALSE(stopped.empty()) << m_dap.OutputText();
+    EXPECT_EQ(stopped["body"].value("reason", ""), "exception");
+    EXPECT_EQ(stopped["body"].value("description", ""), "Controller antwortet nicht!");
+    // The session stands as after a failed command: stopped, and the next command says why.
+    const json again = m_dap.Request("continue", {{"threadId", 1}}, 10000);
+    EXPECT_FALSE(again.value("success", true)) << again.dump();
+    EXPECT_EQ(again.value("message", ""), "Controller antwortet nicht!");
+    EXPECT_TRUE(m_dap.Request("disconnect", json::object(), 10000).value("success", false));
 }
 TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     CBoardProcess board;
