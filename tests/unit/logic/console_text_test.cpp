@@ -33,7 +33,7 @@ TEST(ConsoleText, LineEndsAndControlCharacters) {
         {{"a\r\r\nb"}, "a\n\nb"},
         {{"x\ty"}, "x\ty"},
         {{"ab\b\bc"}, "ab\b\bc"},
-        {{std::string("\x1B[2J\x07\x7F\x00z", 7)}, "<1B>[2J<07><7F><00>z"},
+        {{std::string("\x1B[2J\x07\x7F\x00z", 8)}, "<1B>[2J<07><7F><00>z"},
         // Code page 1252 bytes go through as they are.
         {{"Gr\xFC\xDF"
           "e \x80"},
