@@ -23,6 +23,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The debug adapter's side of one conversation: takes each request, answers it and sends the
 /// events. It owns the session: the link to the board, the board itself when it is virtual,
 /// and what the client asked to be planted.
@@ -208,3 +210,5 @@ private:
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;
 };
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace zandrel {
+
 namespace {
 std::string LinkText(LinkResult code) {
     return std::string(LinkErrorText(code));
@@ -163,3 +165,5 @@ std::string CDapServer::LoadSfrNames() {
     m_sfrsLoaded = result == sfr_code::kOk;
     return m_sfrsLoaded ? std::string() : SfrLoadErrorText(result, name, line);
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include "debug/debug_result.h"
 #include "link/target_link.h"
 
+namespace zandrel {
+
 namespace {
 std::string ErrorText(LinkResult code) {
     return DebugErrorText(code);
@@ -388,3 +390,5 @@ std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {
     }
     return hit;
 }
+
+} // namespace zandrel

@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 constexpr int kGlobalsReference = 4;
 
@@ -483,3 +485,5 @@ std::string CDapServer::OnSetExpression(const json& arguments, json& body) {
 bool CDapServer::WantsHex(const json& arguments) {
     return HexFormat(arguments);
 }
+
+} // namespace zandrel

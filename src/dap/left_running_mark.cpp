@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace zandrel {
+
 std::string CLeftRunningMark::PathOf(const std::string& port) {
     const char* tmp = std::getenv("TMPDIR");
     std::string name = port;
@@ -28,3 +30,5 @@ bool CLeftRunningMark::IsSet(const std::string& port) {
     std::error_code ec;
     return std::filesystem::is_regular_file(PathOf(port), ec);
 }
+
+} // namespace zandrel

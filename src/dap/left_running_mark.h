@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// Remembers, across adapter processes, that a session ended with a real board's program left
 /// running: such a board's monitor hears nothing but the stop byte, so the next launch at the
 /// same port gets no answer and can tell the user to press the board's reset. The mark is a
@@ -15,3 +17,5 @@ public:
 private:
     static std::string PathOf(const std::string& port);
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The machine cycles a front end shows beside the registers, and the crystal they run at.
 struct CycleCounts {
     std::uint64_t m_sinceReset = 0;
@@ -11,3 +13,5 @@ struct CycleCounts {
     std::uint64_t m_stopwatch = 0;
     std::uint32_t m_crystalHz = 0;
 };
+
+} // namespace zandrel

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class RxNotifyObserver;
 
 /// A user breakpoint as the front ends list it.
@@ -315,3 +317,5 @@ private:
     std::array<std::uint8_t, 0x8000> m_monitorBytes{};
     std::bitset<0x8000> m_monitorCode;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "debug/debug_engine.h"
 
+namespace zandrel {
+
 LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
     const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
     const LinkResult r = m_target.DownloadFile(path, progress);
@@ -64,3 +66,5 @@ LinkResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std
     }
     return r;
 }
+
+} // namespace zandrel

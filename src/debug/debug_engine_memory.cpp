@@ -2,6 +2,8 @@
 
 #include "debug/debug_result.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint16_t kCodeRamStart = 0x8000;
@@ -316,3 +318,5 @@ LinkResult CDebugEngine::WriteSfr(std::uint8_t address, std::uint8_t value) {
     }
     return StoreSfr(address, value);
 }
+
+} // namespace zandrel

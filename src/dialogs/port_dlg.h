@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// "Schnittstelle": the serial port (COM 1 to COM 4, or the simulator after them) and the baud
 /// rate (1200 to 115200).
 class CPortDlg : public CDialogTemplate {
@@ -36,3 +38,5 @@ public:
 protected:
     bool DoDataExchange(bool save) override;
 };
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #include "files/target_setting.h"
 
+namespace zandrel {
+
 bool StoredSimulator(const CSettingsStore& settings) {
     return settings.Get(kTargetKey) == kSimulatorTarget;
 }
@@ -12,3 +14,5 @@ void StoreSimulator(bool simulator, ConfigRecord& record, CSettingsStore& settin
     record.m_port = ConfigRecord{}.m_port;
     settings.Set(kTargetKey, kSimulatorTarget);
 }
+
+} // namespace zandrel

@@ -38,6 +38,8 @@
 
 #include "frame/res/toolbar.xpm"
 
+namespace zandrel {
+
 namespace {
 using Row = CMainFrame::CommandRow;
 
@@ -580,3 +582,5 @@ void CMainFrame::OnViewStatusBar() {
 void CMainFrame::OnAppAbout() {
     CZandrelApp::OnAppAbout();
 }
+
+} // namespace zandrel

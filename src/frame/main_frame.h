@@ -17,6 +17,17 @@
 #include <span>
 #include <string>
 
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QShortcut;
+class QStatusBar;
+class QToolBar;
+
+namespace zandrel {
+
 class BusyEventGate;
 struct MemoryRows;
 class CDebugEngine;
@@ -37,14 +48,6 @@ class CTargetConnection;
 class CTargetLink;
 class CMonitorTarget;
 class DebugTarget;
-class QAction;
-class QCloseEvent;
-class QLabel;
-class QMdiArea;
-class QMenu;
-class QShortcut;
-class QStatusBar;
-class QToolBar;
 class SerialChannel;
 class TickClock;
 
@@ -360,3 +363,5 @@ private:
     std::map<int, Handler> m_handlers;
     std::map<int, QShortcut*> m_accelerators;
 };
+
+} // namespace zandrel

@@ -28,6 +28,8 @@
 #include <cstddef>
 #include <new>
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint16_t kStartPc = CTargetLink::kProgramStart;
 constexpr std::uint8_t kPswAddress = 0xD0;
@@ -395,3 +397,5 @@ void CMainFrame::OnPswChanged() {
     }
     RefreshViews();
 }
+
+} // namespace zandrel

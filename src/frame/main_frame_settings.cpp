@@ -10,6 +10,8 @@
 #include "ui/command_ids.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 void CMainFrame::OnSettingsPort() {
     CPortDlg dialog(nullptr);
     dialog.m_portIndex =
@@ -76,3 +78,5 @@ void CMainFrame::OnType8032() {
 void CMainFrame::OnType80535() {
     SetControllerType(3);
 }
+
+} // namespace zandrel

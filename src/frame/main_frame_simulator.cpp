@@ -17,6 +17,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 const char* ControllerName(std::int16_t type) {
@@ -155,3 +157,5 @@ void CMainFrame::GoBack(bool toBreakpoint) {
         m_statusBar->showMessage(QString::fromStdString(SimErrorText(r)));
     }
 }
+
+} // namespace zandrel

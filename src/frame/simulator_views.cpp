@@ -7,6 +7,8 @@
 #include <QMdiArea>
 #include <QPlainTextEdit>
 
+namespace zandrel {
+
 CSimulatorViews::CSimulatorViews(QMdiArea* area, QObject* owner) : QObject(owner), m_area(area) {}
 
 CSimulatorViews::~CSimulatorViews() = default;
@@ -94,3 +96,5 @@ void CSimulatorViews::Refresh() {
         m_cycles->SetCounts(m_sim->ReadCycleCounts());
     }
 }
+
+} // namespace zandrel

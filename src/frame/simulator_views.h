@@ -6,10 +6,13 @@
 
 #include <string>
 
+class QMdiArea;
+
+namespace zandrel {
+
 class CConsoleWnd;
 class CCyclesWnd;
 class CSimTarget;
-class QMdiArea;
 
 /// The main window's windows of a session on the simulator: the console with the program's
 /// UART and the cycle counts. Without the simulator neither is open, and what the program sent
@@ -48,3 +51,5 @@ private:
     QPointer<CCyclesWnd> m_cycles;
     std::string m_backlog;
 };
+
+} // namespace zandrel

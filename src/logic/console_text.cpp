@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 std::string CConsoleText::Feed(std::string_view bytes) {
     m_out.clear();
     for (const char c : bytes) {
@@ -48,3 +50,5 @@ void CConsoleText::Clear() {
     m_column = 0;
     m_afterCr = false;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// Turns what a program sends through its UART into text for the console, chunk by chunk as
 /// it arrives: CR, LF and CR LF each end a line (a CR LF split between two chunks too), a
 /// tab stays a tab, a backspace stays '\b' (the console takes back the character before it),
@@ -28,3 +30,5 @@ private:
     std::size_t m_column = 0;
     bool m_afterCr = false;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <iterator>
 
+namespace zandrel {
+
 std::string CycleText(std::uint64_t cycles) {
     const std::string digits = std::to_string(cycles);
     std::string text;
@@ -50,3 +52,5 @@ std::string CycleTimeText(std::uint64_t cycles, std::uint32_t crystalHz) {
     }
     return text;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// A cycle count in German digit groups: "1.234.567".
 std::string CycleText(std::uint64_t cycles);
 
@@ -10,3 +12,5 @@ std::string CycleText(std::uint64_t cycles);
 /// significant decimals where the unit leaves room: "1,085 µs", "12,50 ms", "2,000 s"; an
 /// empty text without a crystal.
 std::string CycleTimeText(std::uint64_t cycles, std::uint32_t crystalHz);
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+namespace zandrel {
+
 CConsoleWnd::CConsoleWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Konsole"));
@@ -111,3 +113,5 @@ bool CConsoleWnd::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }
+
+} // namespace zandrel

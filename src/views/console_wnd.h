@@ -10,6 +10,8 @@
 class QKeyEvent;
 class QPlainTextEdit;
 
+namespace zandrel {
+
 /// The child window "Konsole": what the program sends through its own UART, as text, the
 /// oldest lines dropped beyond kMaxLines; what the user types in it goes to the program's
 /// receive line as code page 1252 bytes (Enter as CR, as a terminal sends it). Keys of the
@@ -47,3 +49,5 @@ private:
     CConsoleText m_decoder;
     QPlainTextEdit* m_text = nullptr;
 };
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+namespace zandrel {
+
 CCyclesWnd::CCyclesWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Zyklen"));
@@ -62,3 +64,5 @@ QString CCyclesWnd::CountText(int row) const {
 QString CCyclesWnd::TimeText(int row) const {
     return row >= 0 && row < kRows ? m_times[row]->text() : QString();
 }
+
+} // namespace zandrel

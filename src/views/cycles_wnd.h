@@ -7,6 +7,8 @@
 class QLabel;
 class QPushButton;
 
+namespace zandrel {
+
 /// The child window "Zyklen" beside the register window, on a target that counts machine
 /// cycles: since the reset, since the program last started after a stop (what the last run or
 /// step took), and on a stopwatch the user resets; each with its time at the crystal.
@@ -37,3 +39,5 @@ private:
     QLabel* m_times[kRows] = {};
     QPushButton* m_reset = nullptr;
 };
+
+} // namespace zandrel

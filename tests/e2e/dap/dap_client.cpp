@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 using Clock = std::chrono::steady_clock;
 
@@ -189,3 +191,5 @@ int SensorLogLineOf(const std::string& text) {
     }
     return -1;
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// zandrel-dap as a child of the test, spoken to over its standard input and output the way
 /// an editor does. The adapter never outlives the test.
 class CDapClient {
@@ -53,3 +55,5 @@ private:
 
 /// The number of the first line of the example sensor_log.c that holds text, -1 if none.
 int SensorLogLineOf(const std::string& text);
+
+} // namespace zandrel

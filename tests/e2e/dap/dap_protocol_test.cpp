@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -360,3 +362,5 @@ TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
     EXPECT_TRUE(fs::exists(other / "COM1")) << "a name the adapter did not make stays";
 }
 } // namespace
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -441,3 +443,5 @@ TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     EXPECT_TRUE(m_dap.WaitExit(10000, status));
 }
 } // namespace
+
+} // namespace zandrel

@@ -25,6 +25,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 const QString kNeedsBoard = QString::fromStdString(SimErrorText(sim_code::kNeedsBoard));
@@ -354,6 +356,10 @@ void SimulatorFrameTest::TypedKeysReachTheProgram() {
     QVERIFY(frame.RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(SimulatorFrameTest)
 #include "simulator_frame_test.moc"

@@ -12,6 +12,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 class SimulatorWindowsTest : public QObject {
     Q_OBJECT
 
@@ -143,6 +145,10 @@ private slots:
         QCOMPARE(cycles->widget()->sizeHint().width(), width);
     }
 };
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(SimulatorWindowsTest)
 #include "simulator_windows_test.moc"

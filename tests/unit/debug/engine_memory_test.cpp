@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class MemoryTest : public EngineTest {};
@@ -145,3 +147,5 @@ TEST_F(MemoryTest, SpComesWithTheRegistersAndWritesShowInEveryView) {
 }
 
 } // namespace
+
+} // namespace zandrel

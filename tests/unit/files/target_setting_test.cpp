@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 TEST(TargetSetting, TheSimulatorLeavesTheRecordItsDefaultPortAndRoundTrips) {
     struct Case {
         bool simulator;
@@ -35,3 +37,5 @@ TEST(TargetSetting, OnlyTheExactValueChoosesTheSimulator) {
     }
     EXPECT_TRUE(StoredSimulator(CSettingsStore::FromText("target=simulator\r\n")));
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 /// Feeds the chunks one after the other and returns all the text.
@@ -65,3 +67,5 @@ TEST(ConsoleText, ClearForgetsAHalfLineEnd) {
     console.Clear();
     EXPECT_EQ(console.Feed("\nb"), "\nb");
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 TEST(CycleText, DigitGroups) {
     const std::pair<std::uint64_t, const char*> cases[] = {
         {0, "0"},
@@ -40,3 +42,5 @@ TEST(CycleText, TimeAtTheCrystal) {
         EXPECT_EQ(CycleTimeText(c.cycles, c.hz), c.text) << c.cycles << " at " << c.hz;
     }
 }
+
+} // namespace zandrel
