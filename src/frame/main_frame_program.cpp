@@ -16,6 +16,7 @@
 #include "logic/hex_file_ranges.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "ui/window_messages.h"
 #include "views/download_wnd_factory.h"
@@ -140,7 +141,7 @@ void CMainFrame::OnFileOpen() {
             if (window == nullptr ||
                 !window->Create(&m_statusWndOpen, m_statusWndRect, m_mdiArea)) {
                 delete window;
-                ShowLinkError(link_code::kOutOfMemory);
+                ShowError(this, link_code::kOutOfMemory);
                 return;
             }
             // The window's requests, answered before its emit returns.
@@ -197,7 +198,7 @@ void CMainFrame::OnFileDownload() {
         return;
     }
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_downloaded = 1;
@@ -221,7 +222,7 @@ void CMainFrame::OnFileDownload() {
 void CMainFrame::OnProgramRun() {
     const LinkResult r = m_engine->StartPlain();
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm gestartet");
@@ -230,7 +231,7 @@ void CMainFrame::OnProgramRun() {
 void CMainFrame::OnProgramRestart() {
     const LinkResult r = m_engine->Restart();
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -240,7 +241,7 @@ void CMainFrame::OnProgramStop() {
     StopEvent stop;
     const LinkResult r = m_engine->Pause(stop);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_pc = stop.m_pc;
@@ -249,7 +250,7 @@ void CMainFrame::OnProgramStop() {
     ShowPc();
     RefreshViews();
     if (stop.m_error < 0) {
-        ShowLinkError(stop.m_error); // a temporary breakpoint could not be lifted
+        ShowError(this, stop.m_error); // a temporary breakpoint could not be lifted
     }
 }
 
@@ -257,7 +258,7 @@ void CMainFrame::OnProgramContinue() {
     TakePcFromStatusWnd();
     const LinkResult r = m_engine->Continue(m_pc);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -269,7 +270,7 @@ void CMainFrame::OnProgramStep() {
     StopEvent stop;
     const LinkResult r = m_engine->StepInstruction(m_pc, stop);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_pc = stop.m_pc;
@@ -308,7 +309,7 @@ void CMainFrame::OnProgramBreakpoints() {
         addresses.push_back(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
     }
     if (const LinkResult r = m_engine->ReplaceBreakpoints(addresses); r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
     }
     RefreshDisassembly();
     ShowSourceBreakpoints();
@@ -334,7 +335,7 @@ void CMainFrame::OnCommNotify() {
         if (m_engine->TakeLostBoard()) {
             SetStatusLine("");
             UpdateCommands();
-            ShowLinkError(link_code::kNoAnswer);
+            ShowError(this, link_code::kNoAnswer);
         }
         return;
     }
@@ -347,7 +348,7 @@ void CMainFrame::RefreshViews() {
     if (m_statusWndOpen != 0) {
         const LinkResult r = m_engine->FetchRegisters(m_registers);
         if (r < 0) {
-            ShowLinkError(r);
+            ShowError(this, r);
         } else {
             m_statusWnd->SetChangedFields(
                 ChangedRegisterFields(m_engine->Previous().m_registers, m_registers));
@@ -374,7 +375,7 @@ void CMainFrame::OnRegistersChanged() {
     m_statusWnd->GetRegisters(m_registers);
     const LinkResult r = m_engine->StoreRegisters(m_registers);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     RefreshViews();
@@ -392,7 +393,7 @@ void CMainFrame::OnPswChanged() {
         r = m_engine->FetchRegisters(m_registers);
     }
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     RefreshViews();

@@ -236,6 +236,10 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     const int paused = PcOf(m_dap);
     EXPECT_GE(paused, 0x8000);
     EXPECT_LT(paused, 0x8000 + 0x400);
+    // Pause again while stopped: answered, and no second stopped event.
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_TRUE(m_dap.WaitEvent("stopped", 300).empty());
+    EXPECT_EQ(PcOf(m_dap), paused);
 
     // The session ends with the board; the adapter with the session.
     ASSERT_TRUE(m_dap.Request("disconnect").value("success", false));
@@ -281,9 +285,11 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
     EXPECT_NE(NextImportant(m_dap).find("kein gültiges JSON"), std::string::npos);
     m_dap.SendRaw("Content-Type: text\r\n\r\n");
     EXPECT_NE(NextImportant(m_dap).find("Content-Length"), std::string::npos);
-    EXPECT_EQ(m_dap.Request("restartFrame").value("message", ""),
+    EXPECT_EQ(m_dap.RequestFaulty("restartFrame", json::object()).value("message", ""),
               "Unbekannter Befehl „restartFrame“");
-    EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),
+    EXPECT_NE(m_dap.RequestFaulty("stackTrace", json::object())
+                  .value("message", "")
+                  .find("Keine Sitzung"),
               std::string::npos);
     // Arguments of the wrong shape are refused, whatever the request.
     const std::pair<const char*, json> shapes[] = {
@@ -294,7 +300,7 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
         {"setInstructionBreakpoints", {{"breakpoints", "alle"}}},
     };
     for (const auto& [command, arguments] : shapes) {
-        const json answer = m_dap.Request(command, arguments);
+        const json answer = m_dap.RequestFaulty(command, arguments);
         EXPECT_FALSE(answer.empty()) << command;
         EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
     }
