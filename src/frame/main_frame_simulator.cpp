@@ -3,6 +3,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 #include "debug/sim_target.h"
 #include "debug/target_connection.h"
@@ -10,6 +11,7 @@
 #include "frame/source_views.h"
 #include "sim/sim_result.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 #include "views/status_wnd.h"
 
 #include <QMdiSubWindow>
@@ -143,7 +145,7 @@ void CMainFrame::GoBack(bool toBreakpoint) {
     std::uint16_t pc = m_pc;
     const LinkResult r = toBreakpoint ? sim->ReverseContinue(pc) : sim->StepBack(pc);
     if (r < 0 && r != sim_code::kHistoryStart) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     const bool atBreakpoint = toBreakpoint && r == 1;
@@ -154,7 +156,7 @@ void CMainFrame::GoBack(bool toBreakpoint) {
     RefreshViews();
     if (r == sim_code::kHistoryStart) {
         // The oldest point recorded: the program stands there.
-        m_statusBar->showMessage(QString::fromStdString(SimErrorText(r)));
+        m_statusBar->showMessage(QString::fromStdString(DebugErrorText(r)));
     }
 }
 

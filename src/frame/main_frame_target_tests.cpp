@@ -96,14 +96,14 @@ void CMainFrame::OnTestSendByte() {
         ShowMessageBox(this, QStringLiteral("Schnittstelle nicht initialisiert"), kErrorCaption,
                        BoxIcon::Stop);
     } else if (r == sim_code::kNeedsBoard) {
-        ShowLinkError(r);
+        ShowError(this, r);
     }
 }
 
 void CMainFrame::OnTestReceiveByte() {
     const LinkResult r = m_engine->ReceiveByte();
     if (r == sim_code::kNeedsBoard) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     if (r == link_code::kNoByte) {
@@ -132,7 +132,7 @@ void CMainFrame::OnTestReceiveByte() {
 void CMainFrame::OnTestLevelConverter() {
     if (!m_engine->Capabilities().m_serialLine) {
         // Nothing to wire up: the target says so before the user is asked to.
-        ShowLinkError(m_engine->TestLevelConverter());
+        ShowError(this, m_engine->TestLevelConverter());
         return;
     }
     ShowMessageBox(this,

@@ -4,6 +4,7 @@
 #include "picked_file.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/sim_target.h"
 #include "dialogs/breakpoint_dlg.h"
 #include "dialogs/port_dlg.h"
@@ -29,7 +30,7 @@ namespace zandrel {
 
 namespace {
 
-const QString kNeedsBoard = QString::fromStdString(SimErrorText(sim_code::kNeedsBoard));
+const QString kNeedsBoard = QString::fromStdString(DebugErrorText(sim_code::kNeedsBoard));
 const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
 constexpr int kStopTimeoutMs = 20000;
 
@@ -326,7 +327,7 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     // Nothing before the first hit: the oldest point, said in the status bar.
     QVERIFY(frame.RunCommand(ID_PROGRAM_REVERSE_CONTINUE));
     QCOMPARE(frame.statusBar()->currentMessage(),
-             QString::fromStdString(SimErrorText(sim_code::kHistoryStart)));
+             QString::fromStdString(DebugErrorText(sim_code::kHistoryStart)));
     QCOMPARE(frame.m_pc, std::uint16_t{0x8000});
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
 
