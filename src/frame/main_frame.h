@@ -254,9 +254,11 @@ private:
     void ReplaceEngine(DebugTarget& target);
     bool IsSimulatorCommandEnabled(int id) const;
     void OnProgramStepBack();
+    void OnProgramLineBack();
     void OnProgramReverseContinue();
-    /// One instruction back, or back to the previous breakpoint hit.
-    void GoBack(bool toBreakpoint);
+    enum class BackKind { kInstruction, kLine, kBreakpoint };
+    /// Back one instruction, to the start of the line before, or to the previous breakpoint hit.
+    void GoBack(BackKind kind);
     void OnWatchConsole();
     void OnWatchCycles();
 

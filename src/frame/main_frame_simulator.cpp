@@ -6,10 +6,10 @@
 #include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 #include "debug/sim_target.h"
+#include "debug/stop_event.h"
 #include "debug/target_connection.h"
 #include "frame/simulator_views.h"
 #include "frame/source_views.h"
-#include "sim/sim_result.h"
 #include "ui/command_ids.h"
 #include "ui/error_box.h"
 #include "views/status_wnd.h"
@@ -107,6 +107,8 @@ bool CMainFrame::IsSimulatorCommandEnabled(int id) const {
     case ID_PROGRAM_STEP_BACK:
     case ID_PROGRAM_REVERSE_CONTINUE:
         return stopped && m_engine->Capabilities().m_stepBack;
+    case ID_PROGRAM_LINE_BACK:
+        return stopped && m_engine->Capabilities().m_stepBack && m_engine->Source().HasLines();
     case ID_WATCH_CONSOLE:
         return Simulator() != nullptr;
     case ID_WATCH_CYCLES:
@@ -130,33 +132,36 @@ void CMainFrame::OnWatchCycles() {
 }
 
 void CMainFrame::OnProgramStepBack() {
-    GoBack(false);
+    GoBack(BackKind::kInstruction);
+}
+
+void CMainFrame::OnProgramLineBack() {
+    GoBack(BackKind::kLine);
 }
 
 void CMainFrame::OnProgramReverseContinue() {
-    GoBack(true);
+    GoBack(BackKind::kBreakpoint);
 }
 
-void CMainFrame::GoBack(bool toBreakpoint) {
-    CSimTarget* sim = Simulator();
-    if (sim == nullptr) {
-        return;
-    }
-    std::uint16_t pc = m_pc;
-    const LinkResult r = toBreakpoint ? sim->ReverseContinue(pc) : sim->StepBack(pc);
-    if (r < 0 && r != sim_code::kHistoryStart) {
+void CMainFrame::GoBack(BackKind kind) {
+    StopEvent stop;
+    const LinkResult r = kind == BackKind::kBreakpoint ? m_engine->ReverseContinue(stop)
+                         : kind == BackKind::kLine     ? m_engine->StepBackLine(stop)
+                                                       : m_engine->StepBack(stop);
+    if (r < 0) {
         ShowError(this, r);
         return;
     }
-    const bool atBreakpoint = toBreakpoint && r == 1;
-    m_engine->NoteStop(atBreakpoint ? StopReason::kBreakpoint : StopReason::kStep, pc);
-    m_pc = pc;
+    m_pc = stop.m_pc;
     ShowPc();
-    SetStatusLine(atBreakpoint ? "Programm an Breakpoint angehalten" : "Schritt zurück");
+    SetStatusLine(stop.m_reason == StopReason::kBreakpoint ? "Programm an Breakpoint angehalten"
+                  : kind == BackKind::kBreakpoint          ? "Programm angehalten"
+                  : kind == BackKind::kLine                ? "Zeile zurück"
+                                                           : "Schritt zurück");
     RefreshViews();
-    if (r == sim_code::kHistoryStart) {
-        // The oldest point recorded: the program stands there.
-        m_statusBar->showMessage(QString::fromStdString(DebugErrorText(r)));
+    if (stop.m_error < 0) {
+        // The oldest point recorded: the program stands there, and the status bar says why.
+        m_statusBar->showMessage(QString::fromStdString(DebugErrorText(stop.m_error)));
     }
 }
 

@@ -56,6 +56,7 @@ inline constexpr int ID_PROGRAM_STEP_BACK = 33401;
 inline constexpr int ID_PROGRAM_REVERSE_CONTINUE = 33402;
 inline constexpr int ID_WATCH_CONSOLE = 33403;
 inline constexpr int ID_WATCH_CYCLES = 33404;
+inline constexpr int ID_PROGRAM_LINE_BACK = 33405;
 
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;

@@ -95,6 +95,9 @@ const std::vector<MenuItem>& ExpectedMenus() {
         {"&Programm", "Schri&tt zurück           Strg+Umschalt+F8", ID_PROGRAM_STEP_BACK,
          "Den letzten Befehl zurücknehmen (Simulator)",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8), false},
+        {"&Programm", "Zei&le zurück              Strg+Umschalt+F12", ID_PROGRAM_LINE_BACK,
+         "Zurück zum Anfang der vorigen Zeile des Quelltexts (Simulator)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), false},
         {"&Programm", "Zurüc&k bis Breakpoint  Strg+Umschalt+F7", ID_PROGRAM_REVERSE_CONTINUE,
          "Programm rückwärts bis zum vorigen Breakpoint ausführen (Simulator)",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7), false},
@@ -590,8 +593,8 @@ void MainWindowTest::everyTableCommandHasOneAction() {
         }
     }
     // The first version's 13, the debugger's 4, the line steps' 3, the help's F1 and the
-    // simulator's 2, no key used twice.
-    QCOMPARE(keys.size(), std::size_t(23));
+    // simulator's 3, no key used twice.
+    QCOMPARE(keys.size(), std::size_t(24));
     QVERIFY(keys == expected);
     std::set<QKeySequence> distinct;
     for (const auto& [id, key] : keys) {

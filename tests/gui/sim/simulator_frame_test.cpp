@@ -217,6 +217,8 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
         frame.UpdateCommands();
         QCOMPARE(frame.Action(ID_PROGRAM_STEP_BACK)->isEnabled(), c.stepBack);
         QCOMPARE(frame.Action(ID_PROGRAM_REVERSE_CONTINUE)->isEnabled(), c.stepBack);
+        // No program with source lines is open here.
+        QVERIFY(!frame.Action(ID_PROGRAM_LINE_BACK)->isEnabled());
         QCOMPARE(frame.Action(ID_WATCH_CONSOLE)->isEnabled(), c.windows);
         QCOMPARE(frame.Action(ID_WATCH_CYCLES)->isEnabled(), c.windows);
         // A greyed command's key does nothing; an enabled one runs.
@@ -227,6 +229,8 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
     const QKeySequence back(QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F8));
     const QKeySequence reverse(
         QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F7));
+    const QKeySequence lineBack(
+        QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, Qt::Key_F12));
     int found = 0;
     for (const CMainFrame::CommandRow& row : CMainFrame::CommandTable()) {
         if (row.m_kind != CMainFrame::CommandRow::kCommand || row.m_key == QKeyCombination()) {
@@ -239,11 +243,14 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
         } else if (row.m_id == ID_PROGRAM_REVERSE_CONTINUE) {
             QCOMPARE(key, reverse);
             ++found;
+        } else if (row.m_id == ID_PROGRAM_LINE_BACK) {
+            QCOMPARE(key, lineBack);
+            ++found;
         } else {
-            QVERIFY(key != back && key != reverse);
+            QVERIFY(key != back && key != reverse && key != lineBack);
         }
     }
-    QCOMPARE(found, 2);
+    QCOMPARE(found, 3);
 }
 
 void SimulatorFrameTest::AnotherControllerIsANewMachine() {
@@ -315,6 +322,13 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     QCOMPARE(back.m_r, second.m_r);
     QCOMPARE(back.m_a, second.m_a);
     QCOMPARE(back.m_sp, second.m_sp);
+    // A line back from the function's first line: the start of the calling line.
+    QVERIFY(frame.RunCommand(ID_PROGRAM_LINE_BACK));
+    QCOMPARE(Status()->StateText(), QString::fromUtf8("Zeile zurück"));
+    std::string file;
+    int line = 0;
+    QVERIFY(frame.Engine().Source().Where(frame.m_pc, file, line));
+    QCOMPARE(line, 28); // squares[i] = square(i);
     // Back to the previous hit: the first call's registers and cycles.
     QVERIFY(frame.RunCommand(ID_PROGRAM_REVERSE_CONTINUE));
     QCOMPARE(Status()->StateText(), kAtBreakpoint);
@@ -326,6 +340,7 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     QCOMPARE(cycles->CountText(0), firstSinceReset);
     // Nothing before the first hit: the oldest point, said in the status bar.
     QVERIFY(frame.RunCommand(ID_PROGRAM_REVERSE_CONTINUE));
+    QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
     QCOMPARE(frame.statusBar()->currentMessage(),
              QString::fromStdString(DebugErrorText(sim_code::kHistoryStart)));
     QCOMPARE(frame.m_pc, std::uint16_t{0x8000});
