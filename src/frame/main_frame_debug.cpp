@@ -112,6 +112,10 @@ void CMainFrame::OnProgramStepOver() {
         ShowLinkError(r);
         return;
     }
+    if (stop && stop->m_step != StepKind::kInstruction) {
+        TakeStop(*stop); // the call was stepped through: no temporary may stand after it
+        return;
+    }
     if (stop) {
         // Not a call: one step, as the single-step command makes it.
         m_pc = stop->m_pc;
@@ -129,9 +133,14 @@ void CMainFrame::OnProgramStepOut() {
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    const LinkResult r = m_engine->StepOut(m_pc);
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->StepOut(m_pc, stop);
     if (r < 0) {
         ShowLinkError(r);
+        return;
+    }
+    if (stop) {
+        TakeStop(*stop); // got there by single steps
         return;
     }
     SetStatusLine("Programm läuft");
@@ -151,9 +160,14 @@ void CMainFrame::RunToAddress(std::uint16_t target) {
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    const LinkResult r = m_engine->RunToAddress(m_pc, target);
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->RunToAddress(m_pc, target, stop);
     if (r < 0) {
         ShowLinkError(r);
+        return;
+    }
+    if (stop) {
+        TakeStop(*stop); // got there by single steps
         return;
     }
     SetStatusLine("Programm läuft");
