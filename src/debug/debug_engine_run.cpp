@@ -25,7 +25,7 @@ using monitor_bytes::PatchesOverlap;
 
 } // namespace
 
-LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
     stop.reset();
     if (m_running) {
         return debug_code::kRunning;
@@ -52,7 +52,7 @@ LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& st
     return RunOrStep(pc, next, sp, StopReason::kStep, StepKind::kOver, stop);
 }
 
-LinkResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& stop) {
     stop.reset();
     if (m_running) {
         return debug_code::kRunning;
@@ -83,14 +83,14 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& sto
     return r;
 }
 
-LinkResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target,
-                                      std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target,
+                                       std::optional<StopEvent>& stop) {
     return RunOrStep(pc, target, std::nullopt, StopReason::kTarget, StepKind::kOver, stop);
 }
 
-LinkResult CDebugEngine::RunOrStep(std::uint16_t pc, std::uint16_t target,
-                                   std::optional<std::uint8_t> maxSp, StopReason reason,
-                                   StepKind kind, std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::RunOrStep(std::uint16_t pc, std::uint16_t target,
+                                    std::optional<std::uint8_t> maxSp, StopReason reason,
+                                    StepKind kind, std::optional<StopEvent>& stop) {
     stop.reset();
     const LinkResult r = RunUntil(pc, std::span<const std::uint16_t>(&target, 1), maxSp, reason);
     if (r != debug_code::kUnsafeTarget) {
@@ -107,9 +107,9 @@ LinkResult CDebugEngine::RunOrStep(std::uint16_t pc, std::uint16_t target,
     return 1;
 }
 
-LinkResult CDebugEngine::StepUntil(std::uint16_t pc, std::uint16_t target,
-                                   std::optional<std::uint8_t> maxSp, StopReason reason,
-                                   StopEvent& stop) {
+DebugResult CDebugEngine::StepUntil(std::uint16_t pc, std::uint16_t target,
+                                    std::optional<std::uint8_t> maxSp, StopReason reason,
+                                    StopEvent& stop) {
     for (int i = 0; i < kMaxFallbackSteps; ++i) {
         StopEvent step;
         const LinkResult r = StepInstruction(pc, step);
@@ -140,8 +140,8 @@ LinkResult CDebugEngine::StepUntil(std::uint16_t pc, std::uint16_t target,
     return 1;
 }
 
-LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
-                                  std::optional<std::uint8_t> maxSp, StopReason reason) {
+DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                                   std::optional<std::uint8_t> maxSp, StopReason reason) {
     if (m_running) {
         return debug_code::kRunning;
     }
