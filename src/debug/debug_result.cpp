@@ -33,6 +33,8 @@ std::string_view OwnText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kNoHistory:
+        return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
     case sim_code::kHistoryStart:
         return "Anfang der Aufzeichnung erreicht: weiter zurück geht es nicht";
     case sim_code::kNeedsBoard:
