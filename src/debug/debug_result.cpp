@@ -47,6 +47,8 @@ std::string_view OwnText(LinkResult code) {
         return "Die Datei enthält keinen Maschinenzustand dieses Simulators";
     case sim_code::kReservedOpcode:
         return "Ungültiger Befehl A5h: das Programm steht";
+    case sim_code::kBadWatch:
+        return "Der Datenbreakpoint liegt außerhalb seines Speichers";
     default:
         return LinkErrorText(code);
     }

@@ -15,6 +15,8 @@ class CEmulator;
 struct SimSnapshot {
     std::uint64_t m_cycle = 0;
     std::uint64_t m_inputIndex = 0;
+    /// The cycle of the last reset before it: the machine's state does not hold it.
+    std::uint64_t m_resetCycle = 0;
     std::vector<std::uint8_t> m_state;
 };
 
@@ -28,7 +30,7 @@ public:
     CSimHistory(std::size_t budgetBytes, std::uint64_t intervalCycles);
 
     /// Forgets everything and starts again with a snapshot of emu as it is now.
-    void Restart(const CEmulator& emu);
+    void Restart(const CEmulator& emu, std::uint64_t resetCycle);
     /// Sets the budget for the snapshots in bytes (at least one snapshot is always kept).
     void SetBudget(std::size_t bytes);
     std::size_t Budget() const { return m_budget; }
@@ -42,8 +44,9 @@ public:
     /// The input of index, or nullptr when the log does not hold it (any more).
     const SimInput* Input(std::uint64_t index) const;
 
-    /// Takes a snapshot of emu, which has applied the inputs up to inputIndex.
-    void Snapshot(const CEmulator& emu, std::uint64_t inputIndex);
+    /// Takes a snapshot of emu, which has applied the inputs up to inputIndex and was last
+    /// reset at resetCycle.
+    void Snapshot(const CEmulator& emu, std::uint64_t inputIndex, std::uint64_t resetCycle);
     /// Cycle from which the next snapshot is due.
     std::uint64_t NextSnapshotAt() const;
     /// The newest snapshot taken before cycle (strictly), or nullptr.

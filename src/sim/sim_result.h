@@ -13,6 +13,7 @@ inline constexpr LinkResult kNeedsBoard = -42;     // a line-level test of the T
 inline constexpr LinkResult kCannotWrite = -43;    // the state file could not be written
 inline constexpr LinkResult kNoStateFile = -44;    // the file is no state of this simulator
 inline constexpr LinkResult kReservedOpcode = -45; // A5h at the PC: nothing ran
+inline constexpr LinkResult kBadWatch = -46;       // a data breakpoint outside its memory
 } // namespace sim_code
 
 } // namespace zandrel

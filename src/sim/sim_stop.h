@@ -14,6 +14,7 @@ enum class SimStopReason : std::uint8_t {
     kPowerDown,      ///< the program powered the controller down: only a reset wakes it
     kSelfLoop,       ///< a jump to itself with interrupts off: the program has ended
     kHistoryStart,   ///< a run backwards reached the oldest recorded point
+    kWatch,          ///< an instruction made a watched access; it has run (see WatchHits)
 };
 
 /// The end of a run: why, where and when.

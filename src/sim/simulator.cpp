@@ -60,7 +60,7 @@ CSimulator::~CSimulator() {
 
 void CSimulator::RestartHistory() {
     m_inputCursor = 0;
-    m_history.Restart(m_emu);
+    m_history.Restart(m_emu, m_resetCycle);
 }
 
 LinkResult CSimulator::TestRam(std::uint16_t& faultAddress) const {
@@ -208,6 +208,7 @@ SimStop CSimulator::Run(std::uint64_t maxCycles) {
 }
 
 SimStop CSimulator::Ended(SimStopReason reason) {
+    m_watchHits.clear();
     m_lastStop = {reason, m_emu.Pc(), m_emu.Cycles()};
     return m_lastStop;
 }
@@ -286,7 +287,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
         if (live) {
             m_history.SetHead(m_emu.Cycles());
             if (m_options.m_recordHistory && m_emu.Cycles() >= m_history.NextSnapshotAt()) {
-                m_history.Snapshot(m_emu, m_inputCursor);
+                m_history.Snapshot(m_emu, m_inputCursor, m_resetCycle);
             }
         }
         if (r.reason == StopReason::kReservedOpcode) {
@@ -297,6 +298,11 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
                 return Ended(SimStopReason::kBreakpoint);
             }
             continue;
+        }
+        if (r.reason == StopReason::kWatch && stopOnBreakpoint) {
+            const SimStop stop = Ended(SimStopReason::kWatch);
+            m_watchHits = m_emu.WatchHits();
+            return stop;
         }
         if (maxCycles == 1) {
             return Ended(SimStopReason::kStep);
@@ -398,6 +404,9 @@ RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
         }
         m_profile.Note(pc, op, target, c, sp, m_emu.Pc(), m_emu.Sp(), m_emu.Cycles(),
                        m_emu.LastStepWasInterrupt());
+        if (!m_emu.WatchHits().empty()) {
+            return {StopReason::kWatch, m_emu.Cycles() - start};
+        }
     }
     return {StopReason::kCycleLimit, m_emu.Cycles() - start};
 }

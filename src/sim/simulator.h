@@ -101,6 +101,17 @@ public:
     bool HasBreakpoint(std::uint16_t address) const { return m_emu.IsBreakpoint(address); }
     std::vector<std::uint16_t> Breakpoints() const;
 
+    // Data breakpoints: reads and writes of ranges of each memory (emu/memory_watch.h). A run
+    // stops after the instruction that made a watched access; a way back stops there too.
+
+    /// Returns 1, kRunning, or kBadWatch for a range outside its memory (nothing is added).
+    LinkResult AddWatch(const MemoryWatch& watch);
+    void ClearWatches() { m_emu.ClearWatches(); }
+    const std::vector<MemoryWatch>& Watches() const { return m_emu.Watches(); }
+    /// The watched accesses of the instruction that ended the last run or way back (its stop
+    /// reason kWatch), empty after any other stop.
+    const std::vector<WatchHit>& WatchHits() const { return m_watchHits; }
+
     // Running.
 
     /// Runs here, synchronously, until a breakpoint (not the one at the PC), a stop of the
@@ -155,10 +166,11 @@ public:
 
     /// One instruction back. Returns 1, kHistoryStart at the oldest point, kRunning.
     LinkResult StepBack();
-    /// Back to the last point before now where stopAt(pc) holds; at the oldest point when
+    /// Back to the last point before now where stopAt(pc, watched) holds, watched telling
+    /// that the instruction which ended there made a watched access; at the oldest point when
     /// none. Returns 1 (found), kHistoryStart (at the oldest point), kRunning.
-    LinkResult ReverseUntil(const std::function<bool(std::uint16_t pc)>& stopAt);
-    /// Back to the previous breakpoint hit.
+    LinkResult ReverseUntil(const std::function<bool(std::uint16_t pc, bool watched)>& stopAt);
+    /// Back to the previous breakpoint hit or watched access (reason kBreakpoint or kWatch).
     LinkResult ReverseContinue();
     /// Back to where the line before the current one began; lineOf gives a code address's
     /// source line, or -1 where there is none (such code is skipped).
@@ -198,9 +210,11 @@ private:
     void JoinWorker();
     bool SelfLoop() const;
     /// Restores a snapshot and replays up to target, calling visit at every instruction
-    /// boundary before target (after its inputs).
-    void Replay(const SimSnapshot& from, std::uint64_t target,
-                const std::function<void(std::uint64_t cycle, std::uint16_t pc)>& visit);
+    /// boundary up to target (after its inputs), with whether the instruction that ended there
+    /// made a watched access (never known for the snapshot's own point).
+    void
+    Replay(const SimSnapshot& from, std::uint64_t target,
+           const std::function<void(std::uint64_t cycle, std::uint16_t pc, bool watched)>& visit);
     void GoTo(std::uint64_t cycle);
     void RestartHistory();
 
@@ -212,6 +226,7 @@ private:
     std::uint64_t m_runStartCycle = 0;
     std::uint64_t m_stopwatchCycle = 0;
     SimStop m_lastStop;
+    std::vector<WatchHit> m_watchHits;
     std::uint64_t m_runCycles = 0;
     bool m_runStopsAtEnd = false;
     bool m_profiling = false;

@@ -16,6 +16,13 @@ std::vector<std::uint16_t> CSimulator::Breakpoints() const {
     return out;
 }
 
+LinkResult CSimulator::AddWatch(const MemoryWatch& watch) {
+    if (IsRunning()) {
+        return sim_code::kRunning;
+    }
+    return m_emu.AddWatch(watch) ? 1 : sim_code::kBadWatch;
+}
+
 LinkResult CSimulator::AddBreakpoint(std::uint16_t address) {
     if (IsRunning()) {
         return sim_code::kRunning;

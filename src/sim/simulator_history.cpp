@@ -10,18 +10,21 @@ constexpr int kDrainSteps = 256; // the UART's host queue holds 1024 frames
 } // namespace
 
 void CSimulator::Replay(const SimSnapshot& from, std::uint64_t target,
-                        const std::function<void(std::uint64_t, std::uint16_t)>& visit) {
+                        const std::function<void(std::uint64_t, std::uint16_t, bool)>& visit) {
     m_emu.LoadState(from.m_state);
     m_inputCursor = from.m_inputIndex;
+    m_resetCycle = from.m_resetCycle;
+    bool watched = false;
     for (int n = 1;; ++n) {
         ApplyLoggedInputs();
+        visit(m_emu.Cycles(), m_emu.Pc(), watched);
         if (m_emu.Cycles() >= target) {
             break;
         }
-        visit(m_emu.Cycles(), m_emu.Pc());
         if (m_emu.Step() < 0) {
             break; // A5h: the machine stands, as it stood the first time
         }
+        watched = !m_emu.WatchHits().empty();
         if (n % kDrainSteps == 0) {
             DrainUart(false);
         }
@@ -36,6 +39,7 @@ void CSimulator::GoTo(std::uint64_t cycle) {
     }
     m_emu.LoadState(from->m_state);
     m_inputCursor = from->m_inputIndex;
+    m_resetCycle = from->m_resetCycle;
     for (;;) {
         ApplyLoggedInputs();
         const std::uint64_t now = m_emu.Cycles();
@@ -56,31 +60,39 @@ void CSimulator::GoTo(std::uint64_t cycle) {
 }
 
 LinkResult CSimulator::StepBack() {
-    return ReverseUntil([](std::uint16_t) { return true; });
+    const LinkResult r = ReverseUntil([](std::uint16_t, bool) { return true; });
+    m_watchHits.clear();
+    return r;
 }
 
-LinkResult CSimulator::ReverseUntil(const std::function<bool(std::uint16_t pc)>& stopAt) {
+LinkResult CSimulator::ReverseUntil(const std::function<bool(std::uint16_t, bool)>& stopAt) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
     JoinWorker();
-    std::uint64_t end = m_emu.Cycles();
+    const std::uint64_t now = m_emu.Cycles();
+    std::uint64_t end = now;
     for (;;) {
         const SimSnapshot* from = m_history.Before(end);
         if (from == nullptr) {
             GoTo(m_history.OldestCycle());
             m_lastStop = {SimStopReason::kHistoryStart, m_emu.Pc(), m_emu.Cycles()};
+            m_watchHits.clear();
             return sim_code::kHistoryStart;
         }
         std::optional<std::uint64_t> found;
-        Replay(*from, end, [&](std::uint64_t cycle, std::uint16_t pc) {
-            if (stopAt(pc)) {
+        std::vector<WatchHit> hits;
+        Replay(*from, end, [&](std::uint64_t cycle, std::uint16_t pc, bool watched) {
+            // The point where the way back began is no point to go back to.
+            if (cycle < now && stopAt(pc, watched)) {
                 found = cycle;
+                hits = watched ? m_emu.WatchHits() : std::vector<WatchHit>();
             }
         });
         if (found) {
             GoTo(*found);
             m_lastStop = {SimStopReason::kStep, m_emu.Pc(), m_emu.Cycles()};
+            m_watchHits = std::move(hits);
             return 1;
         }
         end = from->m_cycle;
@@ -88,33 +100,41 @@ LinkResult CSimulator::ReverseUntil(const std::function<bool(std::uint16_t pc)>&
 }
 
 LinkResult CSimulator::ReverseContinue() {
-    const LinkResult r = ReverseUntil([this](std::uint16_t pc) { return m_emu.IsBreakpoint(pc); });
+    const LinkResult r = ReverseUntil(
+        [this](std::uint16_t pc, bool watched) { return watched || m_emu.IsBreakpoint(pc); });
     if (r == 1) {
-        m_lastStop.m_reason = SimStopReason::kBreakpoint;
+        m_lastStop.m_reason =
+            m_watchHits.empty() ? SimStopReason::kBreakpoint : SimStopReason::kWatch;
     }
     return r;
 }
 
 LinkResult CSimulator::StepBackLine(const std::function<long(std::uint16_t pc)>& lineOf) {
+    // As a line step over runs through calls, its mirror skips what ran deeper than the line:
+    // called functions and interrupt routines have their return addresses above this SP.
     const long current = lineOf(m_emu.Pc());
+    const std::uint8_t sp = m_emu.Sp();
     // The last instruction of the line before ...
-    LinkResult r = ReverseUntil([&](std::uint16_t pc) {
+    LinkResult r = ReverseUntil([&](std::uint16_t pc, bool) {
         const long line = lineOf(pc);
-        return line >= 0 && line != current;
+        return line >= 0 && line != current && m_emu.Sp() <= sp;
     });
     if (r != 1) {
+        m_watchHits.clear();
         return r;
     }
     const long previous = lineOf(m_emu.Pc());
+    const std::uint8_t lineSp = m_emu.Sp();
     // ... and the instruction before that line began, then forward onto its first one.
-    r = ReverseUntil([&](std::uint16_t pc) {
+    r = ReverseUntil([&](std::uint16_t pc, bool) {
         const long line = lineOf(pc);
-        return line >= 0 && line != previous;
+        return line >= 0 && line != previous && m_emu.Sp() <= lineSp;
     });
+    m_watchHits.clear();
     if (r != 1 && r != sim_code::kHistoryStart) {
         return r;
     }
-    while (lineOf(m_emu.Pc()) != previous) {
+    while (lineOf(m_emu.Pc()) != previous || m_emu.Sp() > lineSp) {
         if (Execute(1, false).m_reason != SimStopReason::kStep) {
             break;
         }
