@@ -338,9 +338,8 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
     for (const int points : {9, 10, 11, 12}) {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
         Frame f;
-        std::int16_t open = 0;
         auto* status = new CStatusWnd();
-        QVERIFY(status->Create(&open, WndRect{0, 0, 0, 0}, f.frame->MdiArea()));
+        QVERIFY(status->Create(WndRect{0, 0, 0, 0}, f.frame->MdiArea()));
         status->SetFileName(QStringLiteral("counter.hex"));
         status->SetStatusText(Str("Programm an Breakpoint angehalten"));
         status->SetPC(0x8054);
