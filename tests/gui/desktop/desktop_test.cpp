@@ -283,8 +283,8 @@ void DesktopTest::typedNamesReachTheOpenCommand() {
     QCOMPARE(f.boxes.Texts(), QStringList{Str("Datei kann nicht geöffnet werden")});
     QCOMPARE(f.boxes.Boxes().front().m_caption, Str("Fehler"));
     QCOMPARE(f.boxes.Boxes().front().m_icon, BoxIcon::None);
-    QCOMPARE(f.frame->m_fileOpened, std::int16_t{0});
-    QVERIFY(f.frame->m_objectPath.empty());
+    QCOMPARE(f.frame->FileOpened(), std::int16_t{0});
+    QVERIFY(f.frame->ObjectPath().empty());
 }
 
 void DesktopTest::captionsFitTheirBoxes_data() {
