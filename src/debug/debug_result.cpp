@@ -29,6 +29,11 @@ std::string DebugErrorText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kBoardReset:
+        return "Das Zielsystem wurde neu gestartet: das Programm steht wieder bei 8000h";
+    case debug_code::kProgramGone:
+        return "Das Zielsystem wurde neu gestartet und hat das Programm nicht mehr: bitte neu "
+               "laden";
     default:
         break;
     }
