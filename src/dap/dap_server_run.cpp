@@ -110,10 +110,9 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     if (!byInstruction) {
         // The engine's line step, as the GUI's: a run through a call goes on in the engine.
         std::optional<StopEvent> stop;
-        const LinkResult result = m_engine->LineStep(kind, m_pc, stop);
-        if (result < 0) {
-            return result == debug_code::kLineStepFailed ? m_engine->LineStepNote()
-                                                         : ErrorText(result);
+        const DebugResult result = m_engine->LineStep(kind, m_pc, stop);
+        if (!result.Ok()) {
+            return result.Text();
         }
         m_lineStepping = !stop;
         if (stop) {

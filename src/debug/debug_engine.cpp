@@ -74,7 +74,7 @@ bool CDebugEngine::StoppedInInterruptRoutine() const {
     return f != nullptr && f->isInterrupt;
 }
 
-LinkResult CDebugEngine::Continue(std::uint16_t pc) {
+DebugResult CDebugEngine::Continue(std::uint16_t pc) {
     if (!m_running) {
         if (const LinkResult checked = CheckBoardAtStop(); checked < 0) {
             return checked;
@@ -101,7 +101,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
     return r;
 }
 
-LinkResult CDebugEngine::Restart() {
+DebugResult CDebugEngine::Restart() {
     m_monitorPc.reset();
     const LinkResult r = m_target.Restart(m_observer);
     if (r > 0 || MayRun(r)) {
@@ -112,7 +112,7 @@ LinkResult CDebugEngine::Restart() {
     return r;
 }
 
-LinkResult CDebugEngine::StartPlain() {
+DebugResult CDebugEngine::StartPlain() {
     m_monitorPc.reset();
     const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
@@ -168,7 +168,7 @@ void CDebugEngine::NoteLostBoard() {
     m_lostBoard = true;
 }
 
-LinkResult CDebugEngine::Pause(StopEvent& stop) {
+DebugResult CDebugEngine::Pause(StopEvent& stop) {
     const bool wasRunning = m_running;
     std::uint16_t pc = m_current.m_pc;
     const LinkResult r = m_target.Stop(pc);
@@ -193,7 +193,7 @@ LinkResult CDebugEngine::Pause(StopEvent& stop) {
     return 1;
 }
 
-LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
+DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -217,7 +217,7 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     return 1;
 }
 
-LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
     stop.reset();
     if (m_running) {
         return debug_code::kRunning;
@@ -244,7 +244,7 @@ LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& st
     return RunUntil(pc, std::span<const std::uint16_t>(&next, 1), sp, StopReason::kStep);
 }
 
-LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
+DebugResult CDebugEngine::StepOut(std::uint16_t pc) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -274,13 +274,13 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
     return r;
 }
 
-LinkResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
+DebugResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
     return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), std::nullopt,
                     StopReason::kTarget);
 }
 
-LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
-                                  std::optional<std::uint8_t> maxSp, StopReason reason) {
+DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                                   std::optional<std::uint8_t> maxSp, StopReason reason) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -489,7 +489,7 @@ bool CDebugEngine::HasBreakpoint(std::uint16_t address) const {
                        [address](const UserBreakpoint& b) { return b.m_address == address; });
 }
 
-LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -512,7 +512,7 @@ LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
     return 1;
 }
 
-LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -524,11 +524,11 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     return r;
 }
 
-LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
     return HasBreakpoint(address) ? RemoveBreakpoint(address) : AddBreakpoint(address);
 }
 
-LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
+DebugResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -549,7 +549,7 @@ LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses
     return 1;
 }
 
-LinkResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
+DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
     if (m_running) {
         return debug_code::kRunning;
     }

@@ -6,13 +6,17 @@
 
 namespace zandrel {
 
-std::string DebugErrorText(LinkResult code) {
+namespace {
+
+// The codes above the link, the engine's and the simulator's, in one table.
+std::string_view OwnText(LinkResult code) {
     switch (code) {
     case debug_code::kNoFreeSlot:
         return "Alle 20 Breakpoints sind belegt: kein Platz für einen temporären Breakpoint";
     case debug_code::kSlotOverlap:
         return "Ein Breakpoint liegt zu nah am Ziel: temporärer Breakpoint nicht möglich";
     case debug_code::kRunning:
+    case sim_code::kRunning:
         return "Das Programm läuft: bitte zuerst anhalten";
     case debug_code::kUnknownSymbol:
         return "Unbekanntes Symbol";
@@ -29,16 +33,37 @@ std::string DebugErrorText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kNoHistory:
+        return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
+    case sim_code::kHistoryStart:
+        return "Anfang der Aufzeichnung erreicht: weiter zurück geht es nicht";
+    case sim_code::kNeedsBoard:
+        return "Dieser Test braucht eine Platine: der Simulator hat keine serielle Leitung";
+    case sim_code::kCannotWrite:
+        return "Der Maschinenzustand kann nicht gespeichert werden";
+    case sim_code::kNoStateFile:
+        return "Die Datei enthält keinen Maschinenzustand dieses Simulators";
+    case sim_code::kReservedOpcode:
+        return "Ungültiger Befehl A5h: das Programm steht";
     case debug_code::kBoardReset:
         return "Das Zielsystem wurde neu gestartet: das Programm steht wieder bei 8000h";
     case debug_code::kProgramGone:
         return "Das Zielsystem wurde neu gestartet und hat das Programm nicht mehr: bitte neu "
                "laden";
     default:
-        break;
+        return LinkErrorText(code);
     }
-    // The simulator's own codes, and the link's.
-    return SimErrorText(code);
+}
+
+} // namespace
+
+std::string DebugErrorText(LinkResult code) {
+    const std::string_view text = OwnText(code);
+    return std::string(text.empty() ? kInternalErrorText : text);
+}
+
+bool HasErrorText(LinkResult code) {
+    return !OwnText(code).empty();
 }
 
 } // namespace zandrel

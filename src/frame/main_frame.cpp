@@ -9,7 +9,6 @@
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
 #include "frame/zandrel_app.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
 #include "ui/crisp_icon_engine.h"
@@ -497,14 +496,6 @@ long CMainFrame::SendMessage(unsigned message) {
         break;
     }
     return 0;
-}
-
-int CMainFrame::ShowLinkError(LinkResult code) {
-    // The link's and the engine's codes have their text; anything else is an internal error.
-    const std::string text = DebugErrorText(code);
-    const bool known = text != kInternalErrorText;
-    return ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Fehler"),
-                          known ? BoxIcon::Stop : BoxIcon::None);
 }
 
 void CMainFrame::OnBusyBegin() {

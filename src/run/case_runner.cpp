@@ -15,7 +15,6 @@
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
 #include "link/baud_table.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "mcs51/opcode_table.h"
 
@@ -142,8 +141,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         return done(RunExit::kError, "Datei kann nicht geöffnet werden: " + c.m_program);
     }
     if (CProgramImage image; !image.LoadHex(c.m_program)) {
-        return done(RunExit::kError,
-                    std::string(LinkErrorText(link_code::kNotIntelHex)) + ": " + c.m_program);
+        return done(RunExit::kError, DebugErrorText(link_code::kNotIntelHex) + ": " + c.m_program);
     }
     for (const std::string* file : {&c.m_uartIn, &c.m_stimuli}) {
         if (!file->empty() && !IsRegularFile(*file)) {
@@ -210,8 +208,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     if (download < 0) {
         const bool silent =
             download == link_code::kNoAnswer || download == link_code::kChecksumError;
-        return done(silent ? RunExit::kNoAnswer : RunExit::kError,
-                    std::string(LinkErrorText(download)));
+        return done(silent ? RunExit::kNoAnswer : RunExit::kError, DebugErrorText(download));
     }
     engine.NoteDownloaded();
 
@@ -250,7 +247,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     };
     if (const LinkResult result = runFrom(pc); result < 0) {
         return done(result == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
-                    std::string(LinkErrorText(result)));
+                    DebugErrorText(result));
     }
     // Whether the program has stopped itself is seen only by stopping it: first soon, then
     // less often, so a long run loses little to the looks.
@@ -264,7 +261,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         if (now >= deadline || now >= nextLook) {
             StopEvent paused;
             if (const LinkResult result = engine.Pause(paused); result < 0) {
-                return done(RunExit::kNoAnswer, std::string(LinkErrorText(result)));
+                return done(RunExit::kNoAnswer, DebugErrorText(result));
             }
             if (engine.TakeBoardReset()) {
                 return done(RunExit::kError, engine.BoardResetNote());
@@ -335,7 +332,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     if (exitAddress && pc == *exitAddress) {
         TargetRegisters registers;
         if (const LinkResult result = engine.ReadRegisters(registers); result < 0) {
-            return done(RunExit::kNoAnswer, std::string(LinkErrorText(result)));
+            return done(RunExit::kNoAnswer, DebugErrorText(result));
         }
         // SDCC passes a one-byte argument in DPL.
         const int code = registers.m_dptr & 0xFF;

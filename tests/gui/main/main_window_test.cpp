@@ -5,6 +5,7 @@
 #include "dialogs/dialog_template.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 
 #include <QAction>
 #include <QApplication>
@@ -792,7 +793,7 @@ void MainWindowTest::showLinkError() {
     QFETCH(bool, stopIcon);
     FrameFixture f;
     CMainFrame& frame = f.Start();
-    QCOMPARE(frame.ShowLinkError(static_cast<LinkResult>(code)), IDOK);
+    QCOMPARE(ShowError(&frame, static_cast<LinkResult>(code)), IDOK);
     QCOMPARE(f.m_boxes.Boxes().size(), std::size_t(1));
     const RecordedBox& box = f.m_boxes.Boxes().front();
     QCOMPARE(box.m_text, text);
