@@ -24,8 +24,9 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_temporaries.clear();
     m_stepper.reset();
     const bool read = m_image.LoadHex(hexPath);
-    m_symbolNote = LoadSymbolsBeside(hexPath, m_symbols);
+    // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);
+    m_symbolNote = LoadSymbolsBeside(hexPath, m_source, m_symbols);
     return read;
 }
 

@@ -43,9 +43,9 @@ struct Program {
     explicit Program(const std::string& base) : name(base) {
         const std::string hex = ExamplePath(base + ".hex");
         EXPECT_TRUE(image.LoadHex(hex)) << hex;
-        LoadSymbolsBeside(hex, symbols);
         std::string note;
         EXPECT_TRUE(session.Load(hex, note)) << note;
+        LoadSymbolsBeside(hex, session, symbols);
         Trace();
     }
 
