@@ -247,7 +247,7 @@ TEST_P(RunnerFirmware, AProjectTestsItselfThroughCtest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, RunnerFirmware,
-                         testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 2}));
+                         testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 3}));
 
 } // namespace
 
