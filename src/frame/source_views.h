@@ -55,6 +55,7 @@ public:
     /// Adds an expression to the watch list (and opens its window).
     void AddWatch(const std::string& expression, bool running);
     CWatchList& Watches() { return m_watches; }
+    const CWatchList& Watches() const { return m_watches; }
     /// Opens the source window at the line of address, if it has one.
     void ShowAddress(std::uint16_t address);
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).

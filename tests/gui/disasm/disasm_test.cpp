@@ -133,6 +133,7 @@ void DisasmTest::initTestCase() {
 
 void DisasmTest::init() {
     QFile::remove(QStringLiteral("zandrel.cfg"));
+    QFile::remove(QStringLiteral("zandrel.sessions")); // each case opens its program afresh
     m_clock = std::make_unique<FakeClock>();
     m_line = std::make_unique<FakeSerialChannel>(*m_clock);
     m_board = std::make_unique<FakeMonitor>(*m_line);
