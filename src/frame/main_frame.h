@@ -282,6 +282,8 @@ private:
     void PlaceWindow(const WindowPlace& place, int nth);
     /// The engine's breakpoint notes (logpoints, what a session could not plant).
     void ShowBreakpointNotes();
+    /// "Bedingung..." of a context menu: the condition dialog for the breakpoint at address.
+    void OnBreakpointCondition(std::uint16_t address, const std::string& where);
     // Menu "&Hilfe" (main_frame.cpp).
     void OnAppAbout();
 

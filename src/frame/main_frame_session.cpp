@@ -3,8 +3,11 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "dialogs/condition_dlg.h"
 #include "frame/memory_views.h"
 #include "frame/source_views.h"
+#include "ui/command_ids.h"
+#include "ui/message_boxes.h"
 #include "views/call_stack_wnd.h"
 #include "views/disasm_wnd.h"
 #include "views/help_wnd.h"
@@ -166,6 +169,25 @@ void CMainFrame::ShowBreakpointNotes() {
     if (!notes.empty()) {
         // The latest first: a logpoint's message of this stop, or what a session left out.
         m_statusBar->showMessage(QString::fromStdString(notes.back()));
+    }
+}
+
+void CMainFrame::OnBreakpointCondition(std::uint16_t address, const std::string& where) {
+    CConditionDlg dialog(nullptr, QString::fromStdString(where));
+    if (const CBreakpointCondition* c = m_engine->BreakpointConditionAt(address)) {
+        dialog.m_condition = QString::fromStdString(c->Condition());
+        dialog.m_hitCondition = QString::fromStdString(c->HitCondition());
+        dialog.m_logMessage = QString::fromStdString(c->LogMessage());
+    }
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    const std::string error = m_engine->SetBreakpointCondition(
+        address, dialog.m_condition.toStdString(), dialog.m_hitCondition.toStdString(),
+        dialog.m_logMessage.toStdString());
+    if (!error.empty()) {
+        ShowMessageBox(this, QString::fromStdString(error), QStringLiteral("Fehler"),
+                       BoxIcon::Stop);
     }
 }
 

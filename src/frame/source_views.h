@@ -76,6 +76,8 @@ signals:
     /// disassembly.
     void RunToAddressRequested(std::uint16_t address);
     void DisassemblyRequested(std::uint16_t address);
+    /// The condition of the breakpoint of a line (where: "file:line").
+    void ConditionRequested(std::uint16_t address, const std::string& where);
 
 private:
     void ShowLine(std::uint16_t pc);
