@@ -28,6 +28,8 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"stepOut", &CDapServer::OnStepOut},
         {"stepBack", &CDapServer::OnStepBack},
         {"reverseContinue", &CDapServer::OnReverseContinue},
+        {"dataBreakpointInfo", &CDapServer::OnDataBreakpointInfo},
+        {"setDataBreakpoints", &CDapServer::OnSetDataBreakpoints},
         {"stackTrace", &CDapServer::OnStackTrace},
         {"scopes", &CDapServer::OnScopes},
         {"variables", &CDapServer::OnVariables},

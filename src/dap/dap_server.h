@@ -86,6 +86,11 @@ private:
     std::string OnReverseContinue(const json& arguments, json& body);
     /// The engine's stop after a way back, for the client.
     std::string BackStopped(LinkResult result, const StopEvent& stop);
+    // dap_server_watch.cpp
+    std::string OnDataBreakpointInfo(const json& arguments, json& body);
+    std::string OnSetDataBreakpoints(const json& arguments, json& body);
+    /// The stopped event of a data breakpoint's stop, naming each access.
+    void DataStopped(const StopEvent& stop);
     /// Hands what the simulated program sent through its UART to the client (stdout).
     void PollConsole();
     // dap_server_run.cpp
@@ -209,6 +214,7 @@ private:
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
+    std::vector<int> m_dataBreakpointIds; // the engine's data breakpoints' ids, in its order
     std::unique_ptr<CDebugEngine> m_engine;
     bool m_lineStepping = false;       // the engine's line step of a request runs through a call
     std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference

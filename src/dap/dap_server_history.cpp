@@ -40,6 +40,8 @@ std::string CDapServer::BackStopped(LinkResult result, const StopEvent& stop) {
         // The oldest point recorded: the program stands there, and the user is told why.
         Output(DebugErrorText(stop.m_error));
         SendStopped("step", DebugErrorText(stop.m_error));
+    } else if (!stop.m_dataHits.empty()) {
+        DataStopped(stop);
     } else if (stop.m_reason == StopReason::kBreakpoint) {
         SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
     } else {

@@ -87,7 +87,10 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         Output("Download beendet: " + std::to_string(total) + " Bytes");
     }
     if (m_engine->Capabilities().m_stepBack) {
-        SendEvent("capabilities", {{"capabilities", {{"supportsStepBack", true}}}});
+        SendEvent("capabilities",
+                  {{"capabilities",
+                    {{"supportsStepBack", true},
+                     {"supportsDataBreakpoints", m_engine->Capabilities().m_dataBreakpoints}}}});
     }
     if (CSimTarget* sim = m_connection.Simulator()) {
         if (!args.m_uartIn.empty()) {

@@ -158,6 +158,10 @@ void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
     }
     const bool stepping = m_lineStepping;
     m_lineStepping = false;
+    if (!stop.m_dataHits.empty()) {
+        DataStopped(stop);
+        return;
+    }
     if (stepping && stop.m_reason == StopReason::kStep) {
         SendStopped("step"); // the engine's line step has ended
         return;

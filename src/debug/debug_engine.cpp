@@ -215,6 +215,12 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     std::optional<StopEvent> stop = TakeBreakReport();
+    if (stop) {
+        TakeDataHits(*stop);
+        if (!stop->m_dataHits.empty()) {
+            return stop; // no line step goes on, no breakpoint's condition decides
+        }
+    }
     if (stop && m_stepper && m_stepper->Active()) {
         if (stop->m_reason == StopReason::kStep && stop->m_error >= 0) {
             return ResumeLineStep(*stop);

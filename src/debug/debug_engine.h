@@ -200,6 +200,19 @@ public:
     /// point (reason step).
     LinkResult ReverseContinue(StopEvent& stop);
 
+    // Data breakpoints (debug_engine_watch.cpp), on a target that has them
+    // (Capabilities().m_dataBreakpoints); elsewhere debug_code::kNoDataBreakpoints. A run, and
+    // a reverse continue, stops after an instruction that made a watched access, with reason
+    // breakpoint and the accesses in StopEvent::m_dataHits.
+
+    /// Replaces the data breakpoints. Returns 1, kRunning, kNoDataBreakpoints or
+    /// sim_code::kBadWatch for a range outside its memory (none is set then).
+    LinkResult SetDataBreakpoints(std::span<const MemoryWatch> watches);
+    const std::vector<MemoryWatch>& DataBreakpoints() const { return m_dataBreakpoints; }
+    /// The German line that tells the user what an access did: the memory, the address, read
+    /// or write, the value (and the one it replaced) and the instruction's address.
+    static std::string DataHitText(const WatchHit& hit);
+
     // Breakpoints: the link's table without the temporaries.
 
     std::vector<UserBreakpoint> Breakpoints() const;
@@ -357,6 +370,8 @@ private:
     /// Before a run or a step from a stop: 1 when the monitor still holds the stop, else the
     /// board's reset is taken (kBoardReset, kProgramGone) or the line's failure returned.
     LinkResult CheckBoardAtStop();
+    /// The target's data accesses for a stop it reported: the stop then is a data breakpoint's.
+    void TakeDataHits(StopEvent& stop);
     /// The stop the target reported, before a line step under way sees it.
     std::optional<StopEvent> TakeBreakReport();
     /// A line step's run through a call ended at stop: the step goes on or ends.
@@ -418,6 +433,8 @@ private:
     std::vector<Temporary> m_temporaries;
     std::optional<std::uint8_t> m_maxSp;
     StopReason m_targetReason = StopReason::kTarget;
+
+    std::vector<MemoryWatch> m_dataBreakpoints;
 
     StopState m_current;
     StopState m_previous;

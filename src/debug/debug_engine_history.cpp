@@ -42,6 +42,7 @@ LinkResult CDebugEngine::BackStop(LinkResult result, std::uint16_t pc, StopReaso
     const bool oldest = result == sim_code::kHistoryStart;
     stop = StopEvent{oldest ? StopReason::kStep : reason, pc, oldest ? result : LinkResult{1}};
     stop.m_step = step;
+    TakeDataHits(stop);
     return 1;
 }
 

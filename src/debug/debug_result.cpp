@@ -35,6 +35,8 @@ std::string_view OwnText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kNoDataBreakpoints:
+        return "Datenbreakpoints gibt es nur im Simulator";
     case debug_code::kNoHistory:
         return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
     case sim_code::kHistoryStart:

@@ -9,20 +9,21 @@ namespace zandrel {
 /// The engine's own failure codes, beside the link's -1..-10 (which it passes on unchanged)
 /// and the simulator's (sim/sim_result.h).
 namespace debug_code {
-inline constexpr LinkResult kNoFreeSlot = -20;      // all 20 monitor slots hold breakpoints
-inline constexpr LinkResult kSlotOverlap = -21;     // a temporary would cover a user breakpoint
-inline constexpr LinkResult kRunning = -22;         // the command needs a stopped program
-inline constexpr LinkResult kUnknownSymbol = -23;   // no symbol and no hex address of that text
-inline constexpr LinkResult kNoBreakpoint = -24;    // none planted at that address
-inline constexpr LinkResult kTooClose = -25;        // within 2 bytes of a planted breakpoint
-inline constexpr LinkResult kNotSupported = -26;    // the target has no such operation
-inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the result says why)
-inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
-inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
-inline constexpr LinkResult kNoHistory = -31;       // going back needs a recorded history
-inline constexpr LinkResult kUnsafeTarget = -32;    // a temporary's patch would cover an entry
-inline constexpr LinkResult kBoardReset = -33;      // the board restarted: program still there
-inline constexpr LinkResult kProgramGone = -34;     // the board restarted without the program
+inline constexpr LinkResult kNoFreeSlot = -20;        // all 20 monitor slots hold breakpoints
+inline constexpr LinkResult kSlotOverlap = -21;       // a temporary would cover a user breakpoint
+inline constexpr LinkResult kRunning = -22;           // the command needs a stopped program
+inline constexpr LinkResult kUnknownSymbol = -23;     // no symbol and no hex address of that text
+inline constexpr LinkResult kNoBreakpoint = -24;      // none planted at that address
+inline constexpr LinkResult kTooClose = -25;          // within 2 bytes of a planted breakpoint
+inline constexpr LinkResult kNotSupported = -26;      // the target has no such operation
+inline constexpr LinkResult kLineStepFailed = -27;    // no line step here (the result says why)
+inline constexpr LinkResult kNoLineCode = -28;        // a source line without code
+inline constexpr LinkResult kNoReturnAddress = -30;   // step out where nothing was called
+inline constexpr LinkResult kNoHistory = -31;         // going back needs a recorded history
+inline constexpr LinkResult kUnsafeTarget = -32;      // a temporary's patch would cover an entry
+inline constexpr LinkResult kBoardReset = -33;        // the board restarted: program still there
+inline constexpr LinkResult kProgramGone = -34;       // the board restarted without the program
+inline constexpr LinkResult kNoDataBreakpoints = -35; // the target cannot watch data
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

@@ -24,6 +24,14 @@ LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
     return debug_code::kNotSupported;
 }
 
+LinkResult DebugTarget::SetDataWatches(std::span<const MemoryWatch>) {
+    return debug_code::kNotSupported;
+}
+
+std::vector<WatchHit> DebugTarget::DataHits() const {
+    return {};
+}
+
 LinkResult DebugTarget::ReadBoardCode(std::uint16_t address, std::uint8_t& value) {
     return ReadMemory(MemorySpace::Program, address, value);
 }

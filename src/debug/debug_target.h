@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debug/target_capabilities.h"
+#include "emu/memory_watch.h"
 #include "link/breakpoint_table.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
@@ -10,7 +11,9 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 
@@ -137,6 +140,12 @@ public:
                                     std::uint16_t& pc);
     /// Returns 1 with the machine cycles run since the start stored.
     virtual LinkResult ReadCycles(std::uint64_t& cycles);
+    /// Replaces the data breakpoints: a run stops after an instruction that made one of the
+    /// accesses watched. Returns 1, or sim_code::kBadWatch for a range outside its memory
+    /// (none is set then).
+    virtual LinkResult SetDataWatches(std::span<const MemoryWatch> watches);
+    /// The accesses that made the last stop a data breakpoint's; empty after any other stop.
+    virtual std::vector<WatchHit> DataHits() const;
     /// Returns and forgets what the running program sent on the board's line (the bytes
     /// between the monitor's reports); empty where the target has no shared line.
     virtual std::string TakeProgramOutput();

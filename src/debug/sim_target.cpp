@@ -42,6 +42,7 @@ TargetCapabilities CSimTarget::Capabilities() const {
     c.m_stepBack = true;
     c.m_cycles = true;
     c.m_unlimitedBreakpoints = true;
+    c.m_dataBreakpoints = true;
     return c;
 }
 
@@ -267,6 +268,24 @@ LinkResult CSimTarget::ReadCycles(std::uint64_t& cycles) {
     }
     cycles = m_sim->CyclesSinceReset();
     return 1;
+}
+
+LinkResult CSimTarget::SetDataWatches(std::span<const MemoryWatch> watches) {
+    if (m_sim->IsRunning()) {
+        return sim_code::kRunning;
+    }
+    m_sim->ClearWatches();
+    for (const MemoryWatch& w : watches) {
+        if (const LinkResult r = m_sim->AddWatch(w); r < 0) {
+            m_sim->ClearWatches();
+            return r;
+        }
+    }
+    return 1;
+}
+
+std::vector<WatchHit> CSimTarget::DataHits() const {
+    return m_sim->WatchHits();
 }
 
 void CSimTarget::SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd) {

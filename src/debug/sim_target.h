@@ -74,6 +74,8 @@ public:
 
     LinkResult StepBack(std::uint16_t& pc) override;
     LinkResult ReadCycles(std::uint64_t& cycles) override;
+    LinkResult SetDataWatches(std::span<const MemoryWatch> watches) override;
+    std::vector<WatchHit> DataHits() const override;
 
     LinkResult ReverseContinue(std::uint16_t& pc) override;
     LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "debug/debug_result.h"
+#include "emu/memory_watch.h"
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace zandrel {
 
@@ -43,6 +45,9 @@ struct StopEvent {
     bool m_atLineStart = true;
     /// A line step's note: why it failed or where it gave up (German, empty when none).
     std::string m_note;
+    /// With reason kBreakpoint: the watched accesses of the instruction before the stop when
+    /// a data breakpoint made it, empty when a breakpoint in the code did.
+    std::vector<WatchHit> m_dataHits;
 
     /// What a front end shows for the stop's failure: a failed line step with its note.
     DebugResult Result() const {

@@ -122,6 +122,47 @@ TEST_F(DapSimulator, PrintfReachesTheConsoleAndReverseContinueGoesBackAHit) {
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 
+TEST_F(DapSimulator, ADataBreakpointOnAVariableStopsAtEachWriteAndReverseContinueGoesBack) {
+    Launch();
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "square"}}}}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    const json info = m_dap.Request("dataBreakpointInfo", {{"name", "squares[3]"}});
+    ASSERT_TRUE(info.value("success", false)) << info.dump();
+    const std::string dataId = info["body"].value("dataId", "");
+    ASSERT_EQ(dataId.rfind("IDATA:", 0), 0u) << info.dump(); // two bytes of internal RAM
+    EXPECT_EQ(dataId.size(), std::string("IDATA:xx-yy").size()) << dataId;
+    const json bad = m_dap.Request("dataBreakpointInfo", {{"name", "keine_variable"}});
+    EXPECT_TRUE(bad["body"]["dataId"].is_null()) << bad.dump();
+    const json set = m_dap.Request(
+        "setDataBreakpoints", {{"breakpoints", {{{"dataId", dataId}, {"accessType", "write"}}}}});
+    ASSERT_TRUE(set["body"]["breakpoints"][0].value("verified", false)) << set.dump();
+    const int id = set["body"]["breakpoints"][0].value("id", 0);
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", json::array()}});
+
+    // SDCC's start clears the variables: the writes for squares[3] = 9 come after those.
+    std::vector<std::pair<std::string, int>> stops; // description, PC
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+        const json stopped = m_dap.WaitEvent("stopped");
+        ASSERT_EQ(stopped["body"].value("reason", ""), "data breakpoint") << stopped.dump();
+        EXPECT_EQ(stopped["body"]["hitBreakpointIds"], json::array({id}));
+        const std::string text = stopped["body"].value("description", "");
+        const std::string head = "Datenbreakpoint: Schreiben IDATA ";
+        EXPECT_TRUE(text.rfind(head + dataId.substr(6, 2) + "h", 0) == 0 ||
+                    text.rfind(head + dataId.substr(9, 2) + "h", 0) == 0)
+            << text;
+        stops.emplace_back(text, Pc());
+    }
+    EXPECT_NE(stops[0], stops[1]);
+    ASSERT_TRUE(m_dap.Request("reverseContinue", {{"threadId", 1}}).value("success", false));
+    const json back = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(back["body"].value("reason", ""), "data breakpoint");
+    EXPECT_EQ(back["body"].value("description", ""), stops[0].first);
+    EXPECT_EQ(Pc(), stops[0].second);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
 TEST_F(DapSimulator, UartInputFromAFileAndBoardOnlyChecks) {
     const std::string missing = m_tmp.Path("none.txt");
     ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace zandrel {
 
 namespace {
@@ -147,6 +149,48 @@ TEST_F(EngineHistory, AStartWithoutDebuggingOnTheSimulatorCanBeStoppedAndGoneBac
     EXPECT_EQ(m_engine.StepBack(stop), 1);
 }
 
+TEST_F(EngineHistory, ADataBreakpointStopsARunAndAReverseContinueWithTheAccess) {
+    const MemoryWatch counter{WatchSpace::kIram, 0x40, 0x40, WatchAccess::kWrite};
+    ASSERT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&counter, 1)), 1);
+    std::vector<StopEvent> stops;
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(m_engine.Continue(m_engine.Pc()), 1);
+        std::optional<StopEvent> stop;
+        for (int wait = 0; wait < 1000 && !stop; ++wait) {
+            stop = m_engine.OnBreakReport();
+            usleep(1000);
+        }
+        ASSERT_TRUE(stop);
+        EXPECT_EQ(stop->m_reason, StopReason::kBreakpoint);
+        EXPECT_EQ(stop->m_pc, 0x800F); // after INC 40h
+        ASSERT_EQ(stop->m_dataHits.size(), 1u);
+        EXPECT_EQ(stop->m_dataHits[0].pc, kRoutine);
+        EXPECT_EQ(stop->m_dataHits[0].value, i + 1);
+        EXPECT_EQ(stop->m_dataHits[0].old, i);
+        stops.push_back(*stop);
+    }
+    EXPECT_EQ(CDebugEngine::DataHitText(stops[1].m_dataHits[0]),
+              "Datenbreakpoint: Schreiben IDATA 40h, Wert 02h (vorher 01h), Befehl bei 800Dh");
+    StopEvent back;
+    ASSERT_EQ(m_engine.ReverseContinue(back), 1);
+    EXPECT_EQ(back.m_reason, StopReason::kBreakpoint);
+    ASSERT_EQ(back.m_dataHits.size(), 1u);
+    EXPECT_EQ(back.m_dataHits[0].value, 1);
+    EXPECT_EQ(Now().counter, 1);
+    // Without data breakpoints a run goes past the access.
+    ASSERT_EQ(m_engine.SetDataBreakpoints({}), 1);
+    ASSERT_GE(m_engine.AddBreakpoint(0x8008), 0);
+    ASSERT_EQ(m_engine.Continue(m_engine.Pc()), 1);
+    std::optional<StopEvent> stop;
+    for (int wait = 0; wait < 1000 && !stop; ++wait) {
+        stop = m_engine.OnBreakReport();
+        usleep(1000);
+    }
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->m_pc, 0x8008);
+    EXPECT_TRUE(stop->m_dataHits.empty());
+}
+
 TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
     Download(0x8000, kCallLoop);
     const std::size_t sent = m_line.Sent().size();
@@ -160,6 +204,10 @@ TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
         StopEvent stop;
         EXPECT_EQ(command(stop), debug_code::kNoHistory);
     }
+    EXPECT_EQ(m_line.Sent().size(), sent);
+    const MemoryWatch any{WatchSpace::kIram, 0x30, 0x30, WatchAccess::kRead};
+    EXPECT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&any, 1)),
+              debug_code::kNoDataBreakpoints);
     EXPECT_EQ(m_line.Sent().size(), sent);
     EXPECT_NE(DebugErrorText(debug_code::kNoHistory).find("Simulator"), std::string::npos);
 }
