@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dap/dap_progress.h"
 #include "dap/launch_arguments.h"
 #include "debug/breakpoint_condition.h"
 #include "debug/debug_engine.h"
@@ -63,6 +64,8 @@ private:
     void OnRxNotifyDisabled() override { m_rxFd = -1; }
 
     void SendEvent(const std::string& event, json body = json::object());
+    /// Sends the event now, even while a request is being answered (progress reports).
+    void SendEventNow(const std::string& event, json body);
     void SendResponse(const json& request, bool success, const std::string& message, json body);
     void Output(const std::string& text, const char* category = "console");
     void SendStopped(const std::string& reason, const std::string& text = {},
@@ -95,6 +98,9 @@ private:
     std::string Step(CLineStepper::Kind kind, const json& arguments);
     /// decide: a breakpoint's conditions may let the program run on.
     void HandleStop(const StopEvent& stop, bool decide = true);
+    /// Tells the client of a board the engine found restarted: stopped at its start, or the
+    /// session's end where the program is gone with it.
+    void TellBoardReset();
     bool Running() const { return m_engine && m_engine->IsRunning(); }
     /// An empty text when the request names the one thread or none, else the error.
     static std::string CheckThread(const json& arguments);
@@ -187,6 +193,8 @@ private:
     bool m_quietError = false; // the failed request's error is not for a notification
     bool m_linesStartAt1 = true;
     bool m_columnsStartAt1 = true;
+    CDapProgress m_progress{
+        [this](const std::string& event, json body) { SendEventNow(event, std::move(body)); }};
 
     LaunchArguments m_args;
     CTargetConnection m_connection;
