@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) {
     CHexImage image;
     std::string detail;
@@ -100,3 +102,5 @@ void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out) {
         std::fprintf(out, "\n");
     }
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zandrel {
+
 class CEmulator;
 
 /// Exit code of a batch run whose stop address was not reached.
@@ -18,3 +20,5 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error);
 /// Prints why the run ended, the cycle count, the registers, internal RAM, the SFRs and every
 /// 16-byte line of external data memory that is not all zero, in a fixed line format.
 void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out);
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <poll.h>
 
+namespace zandrel {
+
 namespace {
 
 // Loop-back timing runs on a clock of microseconds.
@@ -314,3 +316,5 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
     }
     return 0;
 }
+
+} // namespace zandrel

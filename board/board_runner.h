@@ -8,6 +8,8 @@
 #include <deque>
 #include <utility>
 
+namespace zandrel {
+
 class CConsoleInput;
 class CEmulator;
 class CPtyBridge;
@@ -87,3 +89,5 @@ private:
     double m_now = 0;
     double m_lastElapsed = 0; ///< wall-clock seconds at the last round, for the monitor's pace
 };
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// What the command line of zandrel-board asks for.
 struct BoardSettings {
     ChipType chip = ChipType::k8051;
@@ -44,3 +46,5 @@ struct BoardSettings {
 
     bool batch() const { return !batchPath.empty(); }
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include "emu/emulator.h"
 #include "hex_image.h"
 
+namespace zandrel {
+
 BoardOptions MakeBoardOptions(const BoardSettings& settings) {
     BoardOptions options;
     options.chip = settings.chip;
@@ -51,3 +53,5 @@ ProgramDirs BoardDirectories() {
     const std::string executableDir = ExecutableDir();
     return executableDir.empty() ? ProgramDirs{} : ProgramDirsOf(executableDir);
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 class CEmulator;
 class CHexImage;
 
@@ -28,3 +30,5 @@ void LoadImage(CEmulator& emu, const CHexImage& image);
 /// directory of an installed package, else the executable's), and m_config where an
 /// installed zandrel looks for its COMn links (empty for a build tree).
 ProgramDirs BoardDirectories();
+
+} // namespace zandrel

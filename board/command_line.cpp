@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 enum class Option {
@@ -529,3 +531,5 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
     }
     return CommandLineResult::kRun;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// Result of ParseCommandLine.
 enum class CommandLineResult {
     kRun = 0,   ///< settings are complete
@@ -24,3 +26,5 @@ std::string DefaultMonitorName(ChipType chip, int baud);
 
 /// "8031/8051", "8032/8052" or "80535".
 const char* ChipTypeName(ChipType chip);
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::size_t kMaxLine = 256;
@@ -57,3 +59,5 @@ std::vector<std::string> CConsoleInput::ReadLines() {
     }
     return lines;
 }
+
+} // namespace zandrel

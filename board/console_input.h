@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The board's reset button at its terminal: lines typed on standard input, where "r" and
 /// Enter asks for a reset. Input that ends or fails (a closed pipe, /dev/null, a terminal the
 /// board runs in the background of) is no longer watched, so it never keeps the board awake.
@@ -23,3 +25,5 @@ private:
     int m_fd;
     std::string m_partial;
 };
+
+} // namespace zandrel

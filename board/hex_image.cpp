@@ -9,6 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 std::string LineMessage(const std::string& name, int line, const char* what) {
@@ -158,3 +160,5 @@ int CHexImage::Parse(const std::string& text, const std::string& name, std::stri
     }
     return 0;
 }
+
+} // namespace zandrel

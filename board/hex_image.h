@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// A 64 KB code image read from an Intel HEX file: data records (type 00), end record (01),
 /// extended addresses (02, 04) that stay inside the first 64 KB, start addresses (03, 05) read
 /// and ignored. Every line is checked: colon, hex digits, length, checksum, no byte past FFFFh.
@@ -33,3 +35,5 @@ private:
     std::uint32_t m_lowest = 0x10000;
     std::uint32_t m_highest = 0;
 };
+
+} // namespace zandrel

@@ -20,6 +20,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 volatile std::sig_atomic_t g_stop = 0;
@@ -54,6 +56,10 @@ int Fail(const std::string& message, int code) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     BoardSettings settings;

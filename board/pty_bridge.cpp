@@ -9,6 +9,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 struct SpeedPair {
@@ -159,3 +161,5 @@ int CPtyBridge::Write(const std::uint8_t* bytes, int count) {
     ssize_t n = write(m_master, bytes, static_cast<size_t>(count));
     return n > 0 ? static_cast<int>(n) : 0;
 }
+
+} // namespace zandrel

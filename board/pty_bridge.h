@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The board's end of the serial line: a pseudo-terminal whose slave side stands in for the
 /// PC's COM port, reachable through a symbolic link (COM1 -> /dev/pts/N). The bridge keeps the
 /// slave open itself, so the PC side may close and re-open it at will without the master
@@ -51,3 +53,5 @@ private:
     std::string m_linkPath;
     bool m_linked = false;
 };
+
+} // namespace zandrel

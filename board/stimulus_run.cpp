@@ -11,6 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 /// Far more than a hand-written or generated file needs; a larger one is a wrong file.
 constexpr std::size_t kMaxFileBytes = 16u << 20;
@@ -78,3 +80,5 @@ RunResult RunWithStimuli(CEmulator& emu, CStimulusPlayer* player, CTracer* trace
     ApplyStimuli(emu, *player, err);
     return {StopReason::kCycleLimit, emu.cycles() - start};
 }
+
+} // namespace zandrel

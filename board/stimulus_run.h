@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zandrel {
+
 class CEmulator;
 class CStimulusPlayer;
 class CTracer;
@@ -23,3 +25,5 @@ void ApplyStimuli(CEmulator& emu, CStimulusPlayer& player, std::FILE* err);
 /// stimuli (null: none) at their cycles on the way.
 RunResult RunWithStimuli(CEmulator& emu, CStimulusPlayer* player, CTracer* tracer,
                          std::uint64_t maxCycles, std::FILE* err);
+
+} // namespace zandrel

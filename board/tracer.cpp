@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // Timer counts are stored only when a timer event updates them, so their stored bytes do not
@@ -382,3 +384,5 @@ void CTracer::NoteWait(const CEmulator& emu) {
         Take(emu, m_waitLast);
     }
 }
+
+} // namespace zandrel

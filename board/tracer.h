@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The board's instruction trace: one line per executed instruction with its cycle, address,
 /// bytes, text and what it changed (registers, SFRs, internal RAM, external data), and one
 /// line for each wait in idle, power-down or the watchdog's reset with its length, up to a
@@ -82,3 +84,5 @@ private:
     ChipType m_chip = ChipType::k8051;
     int m_iramSize = 128;
 };
+
+} // namespace zandrel

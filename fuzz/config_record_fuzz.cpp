@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+using namespace zandrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const ConfigRecord r = DecodeConfigRecord(std::span(data, size));
     if (r.m_port < 1 || r.m_port > 4 || r.m_baudIndex < 1 || r.m_baudIndex > 5 ||

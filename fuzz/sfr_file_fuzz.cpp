@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+using namespace zandrel;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     SfrTable table;
     std::int16_t line = 0;

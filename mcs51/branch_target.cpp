@@ -2,6 +2,8 @@
 
 #include "mcs51/opcode_table.h"
 
+namespace zandrel {
+
 bool BranchTarget(std::uint16_t address, std::uint8_t b0, std::uint8_t b1, std::uint8_t b2,
                   std::uint16_t& target) {
     const OpcodeInfo& info = kOpcodeTable[b0];
@@ -39,3 +41,5 @@ bool BranchTarget(std::uint16_t address, std::uint8_t b0, std::uint8_t b1, std::
     }
     return false;
 }
+
+} // namespace zandrel

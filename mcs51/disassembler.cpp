@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -161,3 +163,5 @@ int DisassembleInstruction(ChipType chip, std::uint16_t address, std::uint8_t b0
                            std::uint8_t b2, std::string& text, const SymbolResolver& symbols) {
     return disassemble(chip, address, b0, b1, b2, text, &symbols);
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zandrel {
+
 /// One opcode of the instruction set: what cycle counting and disassembly need.
 struct OpcodeInfo {
     const char* mnemonic = nullptr;
@@ -12,3 +14,5 @@ struct OpcodeInfo {
     std::uint8_t cycles = 0; ///< machine cycles, 1, 2 or 4
     std::array<OperandKind, 3> operands{OperandKind::kNone, OperandKind::kNone, OperandKind::kNone};
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace zandrel {
+
 /// The single 256-entry description of the MCS-51 instruction set, indexed by opcode. A5h is the
 /// reserved opcode: its slot is filled (mnemonic "DB", 1 byte).
 const std::array<OpcodeInfo, 256>& OpcodeTable();
@@ -164,3 +166,5 @@ constexpr T Build() {
 
 /// The same table as a constant, for code that wants an opcode's length or cycles folded in.
 inline constexpr std::array<OpcodeInfo, 256> kOpcodeTable = opcode_table_detail::Build();
+
+} // namespace zandrel

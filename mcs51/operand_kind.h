@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The kinds of operand an MCS-51 instruction can have, as the disassembler prints them.
 enum class OperandKind : std::uint8_t {
     kNone,
@@ -25,3 +27,5 @@ enum class OperandKind : std::uint8_t {
     kAddr11,    ///< AJMP/ACALL page address
     kAddr16,    ///< LJMP/LCALL address
 };
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #include "mcs51/sfr_names.h"
 
+namespace zandrel {
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -92,3 +94,5 @@ const char* SfrBitName(ChipType chip, std::uint8_t bitAddress) {
     }
     return own != nullptr ? own : find(kCommonBits, bitAddress);
 }
+
+} // namespace zandrel

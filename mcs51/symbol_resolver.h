@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+namespace zandrel {
+
 /// Names a debugger knows for the operands of an instruction. Each hook may be empty; a hook
 /// that returns an empty text has no name for the address, and the disassembler prints what it
 /// prints without symbols (the SFR name or the hex number).
@@ -15,3 +17,5 @@ struct SymbolResolver {
     /// Name of a bit address (00h-FFh).
     std::function<std::string(std::uint8_t)> bitName;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+namespace zandrel {
+
 namespace {
 const char kHelp[] =
     "Aufruf: zandrel [OPTION]\n"
@@ -84,6 +86,10 @@ int RefuseArgument(const char* arg) {
     return 2;
 }
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     switch (FindInfoOption(argc, argv)) {

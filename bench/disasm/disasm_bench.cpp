@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kBaud = 2400;
@@ -48,6 +50,10 @@ double TimeRefresh(CDebugEngine& engine, int rounds) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     int rounds = 3;

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -121,6 +123,10 @@ int BenchProgram(const std::string& path) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     if (argc < 2) {

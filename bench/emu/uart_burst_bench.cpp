@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -71,6 +73,10 @@ Result Best(std::uint8_t scon, int bytes, int data, std::uint64_t cycles) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main() {
     // A 9600 Bd frame is 1041.7 machine cycles at 12 MHz; a little more for the line to drain.

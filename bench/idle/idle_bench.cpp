@@ -22,6 +22,8 @@
 
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 enum class State { kMonitorWaits, kProgramWaits, kProgramCounts };
@@ -129,6 +131,10 @@ bool RunScenario(const Scenario& scenario, int seconds) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     int seconds = 20;

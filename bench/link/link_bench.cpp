@@ -24,6 +24,8 @@
 
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 struct Image {
@@ -148,6 +150,10 @@ bool RunImage(const Image& image, int record) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     int record = 32;

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -45,6 +47,10 @@ std::string ExitAddress(const std::string& map) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main() {
     const std::string dir = ZANDREL_BENCH_DIR;

@@ -15,6 +15,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 /// CPU time of this thread: on a busy machine the time it waits for a core would blur both.
@@ -57,6 +59,10 @@ std::unique_ptr<CEmulator> Board() {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main() {
     char dir[] = "/tmp/zandrel-trace-bench-XXXXXX";

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint8_t kBsy = 0x10;
 constexpr std::uint8_t kAdm = 0x08;
@@ -51,3 +53,5 @@ std::uint8_t CAdConverter::convert(std::uint8_t level, std::uint8_t dapr) {
     const double scaled = (level * 256.0 / 255.0 - ground) * 255.0 / (ref - ground);
     return static_cast<std::uint8_t>(std::clamp(std::lround(scaled), 0L, 255L));
 }
+
+} // namespace zandrel

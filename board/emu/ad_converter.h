@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zandrel {
+
 class CEmulator;
 
 class CStateReader;
@@ -42,3 +44,5 @@ private:
     std::array<std::uint8_t, 8> m_inputs{};
     std::uint64_t m_doneCycle = kNever;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 // Arithmetic instructions: ADD, ADDC, SUBB, INC, DEC, MUL, DIV, DA.
 #include "emu/cpu_ops.h"
 
+namespace zandrel {
+
 inline void CpuOps::addFlags(Cpu& c, u8 operand, bool carryIn) {
     const unsigned a = c.acc();
     const unsigned ci = carryIn ? 1 : 0;
@@ -169,3 +171,5 @@ inline void CpuOps::daA(Cpu& c, u8, u8, u8) {
     c.accRef() = static_cast<u8>(a);
     psw = static_cast<u8>((psw & 0x7F) | (cy ? 0x80 : 0));
 }
+
+} // namespace zandrel

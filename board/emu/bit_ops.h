@@ -3,6 +3,8 @@
 // Boolean instructions: the carry, bit moves, bit logic and bit jumps.
 #include "emu/cpu_ops.h"
 
+namespace zandrel {
+
 // 10h        JBC bit,rel        3 bytes, 2 cycles  0001 0000   (clears the latch bit when set)
 inline void CpuOps::jbc(Cpu& c, u8, u8 b1, u8 b2) {
     if (readBitLate(c, b1, true)) {
@@ -78,3 +80,5 @@ inline void CpuOps::setbBit(Cpu& c, u8, u8 b1, u8) {
 inline void CpuOps::setbC(Cpu& c, u8, u8, u8) {
     c.setCarry(true);
 }
+
+} // namespace zandrel

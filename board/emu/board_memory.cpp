@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 CBoardMemory::CBoardMemory(const BoardOptions& options) {
     m_codeRamEnd = 0x8000 + std::min<std::uint32_t>(options.codeRamBytes, 0x8000);
     m_dataRamEnd = std::min<std::uint32_t>(options.dataRamBytes, 0x8000);
@@ -49,3 +51,5 @@ void CBoardMemory::fillRam(std::uint8_t value) {
         writeX(static_cast<std::uint16_t>(a), value);
     }
 }
+
+} // namespace zandrel

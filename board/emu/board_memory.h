@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zandrel {
+
 class CStateReader;
 class CStateWriter;
 
@@ -68,3 +70,5 @@ private:
     int m_faultCount = 0;
     bool m_faulty = false;
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zandrel {
+
 /// How the emulated board is built: controller, crystal, RAM fitted and injected RAM faults.
 struct BoardOptions {
     static constexpr int kMaxFaults = 8;
@@ -29,3 +31,5 @@ struct BoardOptions {
         return 0;
     }
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 // Program branching: jumps, calls, returns, compares and loops; the reserved opcode.
 #include "emu/cpu_ops.h"
 
+namespace zandrel {
+
 // 00h        NOP                    1 byte, 1 cycle    0000 0000
 inline void CpuOps::nop(Cpu&, u8, u8, u8) {}
 // x1h        AJMP addr11            2 bytes, 2 cycles  aaa0 0001   (page of the next instruction)
@@ -100,3 +102,5 @@ inline void CpuOps::reserved(Cpu& c, u8, u8, u8) {
     --c.m_pc;
     c.m_stopped = true;
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 // Low-byte address of each register; the high byte follows it.
@@ -191,3 +193,5 @@ std::uint8_t CEmulator::compareLatchWrite(std::uint8_t value) {
     // The compare pins' latch bits belong to the compare unit alone.
     return static_cast<std::uint8_t>((value & ~mask) | (rawSfr(sfr::kP1) & mask));
 }
+
+} // namespace zandrel

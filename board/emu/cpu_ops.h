@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The instruction handlers, grouped by family in arith_ops.h, logic_ops.h, move_ops.h,
 /// branch_ops.h and bit_ops.h, all inline so that the dispatch by opcode inlines them.
 /// Internal to the emulator: the handler table points at them.
@@ -164,3 +166,5 @@ struct CpuOps {
     static void setbBit(Cpu&, u8, u8, u8);
     static void setbC(Cpu&, u8, u8, u8);
 };
+
+} // namespace zandrel

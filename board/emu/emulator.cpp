@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 CEmulator::CEmulator(const BoardOptions& options)
     : m_options(options), m_mem(options), m_iramSize(options.chip == ChipType::k8051 ? 128 : 256) {
     m_portInput.fill(0xFF);
@@ -547,3 +549,5 @@ double CEmulator::uartReceiveBaudRate() const {
     const double bc = m_uart.rxBitCycles(*this);
     return bc > 0 ? cyclesPerSecond() / bc : 0;
 }
+
+} // namespace zandrel

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class CStateReader;
 class CStateWriter;
 struct CpuOps;
@@ -377,3 +379,5 @@ private:
     CWatchdog m_watchdog;
     std::vector<XdataWrite>* m_xdataLog = nullptr;
 };
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 
 #include <cmath>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint32_t kStateTag = 0x5A53494D; // marks the start of an emulator state
@@ -279,3 +281,5 @@ bool CEmulator::loadState(std::span<const std::uint8_t> bytes) {
     }
     return ok;
 }
+
+} // namespace zandrel

@@ -1,5 +1,9 @@
 #include "emu/handler_table.h"
 
+namespace zandrel {
+
 const std::array<ExecSlot, 256>& HandlerTable() {
     return kExecSlots;
 }
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zandrel {
+
 class CEmulator;
 
 /// Executes one instruction; the PC already points behind it, b1 and b2 are the bytes after
@@ -190,3 +192,5 @@ constexpr std::array<ExecSlot, 256> Slots() {
 } // namespace handler_table_detail
 
 inline constexpr std::array<ExecSlot, 256> kExecSlots = handler_table_detail::Slots();
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint64_t kLoopCycles = 2; // SJMP, AJMP, LJMP, JB and JNB alike
@@ -81,3 +83,5 @@ std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
     m_lastWasInterrupt = false;
     return rounds * kLoopCycles;
 }
+
+} // namespace zandrel

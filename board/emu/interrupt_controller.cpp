@@ -2,6 +2,8 @@
 
 #include "emu/emulator.h"
 
+namespace zandrel {
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -142,3 +144,5 @@ void CInterruptController::reti(CEmulator& cpu) {
     }
     update(cpu);
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 class CEmulator;
 
 class CStateReader;
@@ -55,3 +57,5 @@ private:
     std::uint8_t m_level = 0;     ///< priority level of the pending request
     std::uint64_t m_eligible = 0; ///< first boundary at which it may be taken
 };
+
+} // namespace zandrel

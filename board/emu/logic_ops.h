@@ -3,6 +3,8 @@
 // Logic instructions: ANL, ORL, XRL on bytes, CLR/CPL A, rotates, SWAP.
 #include "emu/cpu_ops.h"
 
+namespace zandrel {
+
 // 52h        ANL direct,A       2 bytes, 1 cycle   0101 0010   (ports: latch)
 inline void CpuOps::anlDirA(Cpu& c, u8, u8 b1, u8) {
     c.writeDirect(b1, static_cast<u8>(c.readDirectLatch(b1) & c.acc()));
@@ -113,3 +115,5 @@ inline void CpuOps::swapA(Cpu& c, u8, u8, u8) {
     const u8 a = c.acc();
     c.accRef() = static_cast<u8>((a << 4) | (a >> 4));
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 // Data transfer: MOV, MOVC, MOVX, PUSH, POP, XCH, XCHD.
 #include "emu/cpu_ops.h"
 
+namespace zandrel {
+
 // 74h        MOV A,#data          2 bytes, 1 cycle   0111 0100
 inline void CpuOps::movAImm(Cpu& c, u8, u8 b1, u8) {
     c.accRef() = b1;
@@ -143,3 +145,5 @@ inline void CpuOps::xchd(Cpu& c, u8 op, u8, u8) {
     c.writeIndirect(a, static_cast<u8>((v & 0xF0) | (acc & 0x0F)));
     c.accRef() = static_cast<u8>((acc & 0xF0) | (v & 0x0F));
 }
+
+} // namespace zandrel

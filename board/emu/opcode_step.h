@@ -5,6 +5,8 @@
 #include "emu/emulator.h"
 #include "emu/handler_table.h"
 
+namespace zandrel {
+
 template <int N> [[gnu::always_inline]] inline int CEmulator::executeOpcode() {
     // The handler of the slot called directly, with the length and cycles folded in; the
     // operand bytes it does not use are not fetched.
@@ -35,3 +37,5 @@ template <int N> [[gnu::always_inline]] inline int CEmulator::executeOpcode() {
     }
     return false;
 }
+
+} // namespace zandrel

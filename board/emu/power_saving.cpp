@@ -7,6 +7,8 @@
 
 #include "emu/emulator.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kIdl = 0x01;
@@ -44,3 +46,5 @@ int CEmulator::sleepStep() {
     m_lastWasInterrupt = false;
     return 1;
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// A faulty external RAM cell: the bits of stuckMask always read as the same bits of stuckValue,
 /// whatever is written (stuckMask 0FFh gives a cell that ignores every write).
 struct RamFault {
@@ -10,3 +12,5 @@ struct RamFault {
     std::uint8_t stuckMask = 0;
     std::uint8_t stuckValue = 0;
 };
+
+} // namespace zandrel

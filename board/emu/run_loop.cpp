@@ -12,6 +12,8 @@
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wpedantic"
 
+namespace zandrel {
+
 RunResult CEmulator::run(std::uint64_t maxCycles) {
     const std::uint64_t start = m_cycles;
     const std::uint64_t end = start + maxCycles;
@@ -95,3 +97,5 @@ breakpoint:
 }
 
 #pragma GCC diagnostic pop
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// Why CEmulator::run returned.
 enum class StopReason : std::int8_t {
     kCycleLimit = 0,     ///< the cycle budget is used up
@@ -14,3 +16,5 @@ struct RunResult {
     StopReason reason = StopReason::kCycleLimit;
     std::uint64_t cycles = 0; ///< machine cycles that this run consumed
 };
+
+} // namespace zandrel

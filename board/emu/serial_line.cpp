@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zandrel {
+
 double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, bool withNinth,
                          std::uint8_t ninthBit) {
     // A bit longer than a day even at 12 MHz is no serial line: refuse it rather than
@@ -135,3 +137,5 @@ void CSerialLine::clear() {
     m_cursor = 0;
     m_lineEnd = 0;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zandrel {
+
 class CStateReader;
 class CStateWriter;
 
@@ -85,3 +87,5 @@ private:
     mutable int m_cursor = 0;
     double m_lineEnd = 0;
 };
+
+} // namespace zandrel

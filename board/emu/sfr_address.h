@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// Addresses of the SFRs the emulator gives a meaning to (8051 names; the 80535 aliases below).
 namespace sfr {
 inline constexpr std::uint8_t kP0 = 0x80;
@@ -49,3 +51,5 @@ inline constexpr std::uint8_t kP6 = 0xDB;
 inline constexpr std::uint8_t kP4 = 0xE8;
 inline constexpr std::uint8_t kP5 = 0xF8;
 } // namespace sfr
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <span>
 #include <type_traits>
 
+namespace zandrel {
+
 /// Reads back what CStateWriter wrote. A read past the end yields zeros and marks the reader
 /// failed, so a cut-short buffer is detected once at the end instead of at every field.
 class CStateReader {
@@ -34,3 +36,5 @@ private:
     std::size_t m_at = 0;
     bool m_failed = false;
 };
+
+} // namespace zandrel

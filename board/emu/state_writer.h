@@ -5,6 +5,8 @@
 #include <type_traits>
 #include <vector>
 
+namespace zandrel {
+
 /// Appends the fields of a machine state to a byte buffer, each in its own size and the host's
 /// byte order: a snapshot for this build, not an exchange format (the file that keeps a state
 /// says which build wrote it).
@@ -24,3 +26,5 @@ public:
 private:
     std::vector<std::uint8_t>& m_out;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstdlib>
 
+namespace zandrel {
+
 namespace {
 
 /// Latest cycle a file may name: far beyond any run, and sums of relative times cannot wrap.
@@ -420,3 +422,5 @@ void StimulusPinOf(const StimulusEvent& ev, ChipType chip, int& port, int& bit) 
         bit = 5;
     }
 }
+
+} // namespace zandrel

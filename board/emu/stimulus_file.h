@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// What a stimulus line drives.
 enum class StimulusKind : std::uint8_t {
     kPort,    ///< all eight input levels of a port
@@ -60,3 +62,5 @@ std::optional<std::string> StimulusUnsupported(const StimulusEvent& event, ChipT
 
 /// The port and bit an event of kind kPin drives on chip (T2 and T2EX resolved).
 void StimulusPinOf(const StimulusEvent& event, ChipType chip, int& port, int& bit);
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <utility>
 
+namespace zandrel {
+
 CStimulusPlayer::CStimulusPlayer(std::vector<StimulusEvent> events, std::uint64_t origin)
     : m_events(std::make_shared<const std::vector<StimulusEvent>>(std::move(events))),
       m_origin(origin) {}
@@ -93,3 +95,5 @@ void CStimulusPlayer::warn(const StimulusEvent& ev, const std::string& text) {
 std::vector<std::string> CStimulusPlayer::takeWarnings() {
     return std::exchange(m_warnings, {});
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class CEmulator;
 
 /// Plays the events of a stimulus file into an emulator: the run loop asks for the cycle of
@@ -47,3 +49,5 @@ private:
     std::uint64_t m_retryAt = kNever;
     std::vector<std::string> m_warnings;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace zandrel {
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -345,3 +347,5 @@ double CTimers::timer2ToOverflow(const CEmulator& cpu) const {
     const unsigned v = (static_cast<unsigned>(cpu.rawSfr(sfr::kTh2)) << 8) | cpu.rawSfr(sfr::kTl2);
     return (0x10000u - v) / 6.0;
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 class CEmulator;
 
 class CStateReader;
@@ -69,3 +71,5 @@ private:
     std::uint64_t m_t2Overflows = 0;
     std::uint8_t m_t2Phase = 0; ///< the 80535's divide-by-two prescaler
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace zandrel {
+
 namespace {
 
 using u8 = std::uint8_t;
@@ -280,3 +282,5 @@ int CUart::inject(CEmulator& cpu, std::uint8_t byte, double bitCycles) {
     }
     return 0;
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zandrel {
+
 class CEmulator;
 
 class CStateReader;
@@ -101,3 +103,5 @@ private:
     int m_queueCount = 0;
     std::uint64_t m_lost = 0;
 };
+
+} // namespace zandrel

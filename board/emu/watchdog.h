@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace zandrel {
+
 class CStateReader;
 class CStateWriter;
 
@@ -62,3 +64,5 @@ private:
     std::uint64_t m_from = 0;
     std::uint64_t m_wdtCycle = kNever;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+namespace zandrel {
+
 nlohmann::json ParseMessage(std::string_view text, int maxDepth, bool& tooDeep) {
     tooDeep = false;
     // The parser itself keeps its nesting on the heap; only what it keeps could recurse.
@@ -55,3 +57,5 @@ std::string IntegerArgument(const nlohmann::json& arguments, const char* name, i
     }
     return error;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// Parses a message body; arrays and objects nested deeper than maxDepth are dropped and
 /// tooDeep is set, so that the message's own fields can still be answered. A value nested
 /// 100,000 deep would exhaust the stack when it is copied or freed. Returns a discarded value
@@ -20,3 +22,5 @@ std::string IntegerArgument(const nlohmann::json& arguments, const char* name, l
 /// The same for an int, with the range of an int as the widest.
 std::string IntegerArgument(const nlohmann::json& arguments, const char* name, int min, int max,
                             int& value);
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 constexpr std::string_view kLengthField = "content-length:";
 // A header longer than this is garbage, not a message still on its way.
@@ -187,3 +189,5 @@ bool CDapChannel::Send(std::string_view body) {
     }
     return true;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// One end of a Debug Adapter Protocol conversation: messages framed by a Content-Length
 /// header, read from one descriptor and written to another (stdin and stdout, or both the
 /// same TCP socket). Header lines end in CRLF or a bare LF. Reading never blocks; writing
@@ -43,3 +45,5 @@ private:
     std::string m_buffer;
     bool m_resync = false; // after a refused message: drop bytes up to the next header
 };
+
+} // namespace zandrel

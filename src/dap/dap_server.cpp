@@ -3,6 +3,8 @@
 #include "dap/dap_arguments.h"
 #include "link/target_link.h"
 
+namespace zandrel {
+
 namespace {
 constexpr int kThreadId = 1;
 // Far more than any request of the protocol nests.
@@ -247,3 +249,5 @@ void CDapServer::EndOfInput() {
 int CDapServer::BoardOutputFd() const {
     return m_connection.BoardOutputFd();
 }
+
+} // namespace zandrel

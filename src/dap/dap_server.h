@@ -5,7 +5,6 @@
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
-#include "debug/source_session.h"
 #include "debug/stack_frame.h"
 #include "debug/stop_event.h"
 #include "debug/target_connection.h"
@@ -23,6 +22,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+namespace zandrel {
 
 /// The debug adapter's side of one conversation: takes each request, answers it and sends the
 /// events. It owns the session: the link to the board, the board itself when it is virtual,
@@ -134,7 +135,8 @@ private:
     void LoadDebugInfo();
     std::string SourcePath(const std::string& file);
     json SourceOf(const std::string& file);
-    const CDebugInfo& Info() const { return m_source.Info(); }
+    /// The program's debug information as the engine read it; empty before launch.
+    const CDebugInfo& Info() const;
     std::string OnSetBreakpoints(const json& arguments, json& body);
     std::string OnSetFunctionBreakpoints(const json& arguments, json& body);
     void AnswerPlanted(std::uint16_t address, json& answer) const;
@@ -200,7 +202,6 @@ private:
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted
     int m_nextBreakpointId = 1;
     std::unique_ptr<CDebugEngine> m_engine;
-    CSourceSession m_source;
     bool m_lineStepping = false;       // the engine's line step of a request runs through a call
     std::vector<VariableNode> m_nodes; // expandable values of this stop, by reference
     std::vector<StackFrame> m_frames;  // the call chain of this stop, once read
@@ -209,3 +210,5 @@ private:
     SfrTable m_sfrs{};
     bool m_sfrsLoaded = false;
 };
+
+} // namespace zandrel

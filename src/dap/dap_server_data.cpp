@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 constexpr int kRegistersReference = 1;
 constexpr int kSfrReference = 2;
@@ -495,3 +497,5 @@ std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
     body = {{"instructions", std::move(instructions)}};
     return {};
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 namespace {
 // The most lines one request looks at: a client that asks for a whole file gets its lines,
 // one that asks for 2^31 gets an error instead of a long loop.
@@ -102,3 +104,5 @@ std::string CDapServer::OnGoto(const json& arguments, json&) {
     SendStopped("goto");
     return {};
 }
+
+} // namespace zandrel

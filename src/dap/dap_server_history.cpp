@@ -7,6 +7,8 @@
 
 #include <functional>
 
+namespace zandrel {
+
 namespace {
 
 /// A source line as one number: the file's name and the line in it.
@@ -84,3 +86,5 @@ void CDapServer::PollConsole() {
         }
     }
 }
+
+} // namespace zandrel

@@ -1,6 +1,7 @@
 // The session's beginning and end: launch, the board, configurationDone.
 #include "dap/dap_server.h"
 
+#include "dap/left_running_mark.h"
 #include "debug/debug_engine.h"
 #include "debug/sim_target.h"
 #include "files/sfr_file.h"
@@ -9,6 +10,8 @@
 
 #include <fstream>
 #include <iterator>
+
+namespace zandrel {
 
 namespace {
 std::string LinkText(LinkResult code) {
@@ -50,9 +53,17 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     choice.m_boardArgs = args.m_boardArgs;
     std::vector<std::string> notes;
     bool noAnswer = false;
+    const bool realBoard = !args.m_simulator && !args.m_virtualBoard;
     if (std::string error = m_connection.Open(choice, m_programDir, notes, noAnswer);
         !error.empty()) {
+        if (noAnswer && realBoard && CLeftRunningMark::IsSet(args.m_port)) {
+            return error + " Das Programm lief beim letzten Trennen weiter: bitte die "
+                           "Reset-Taste der Platine drücken.";
+        }
         return error;
+    }
+    if (realBoard) {
+        CLeftRunningMark::Clear(args.m_port);
     }
     for (const std::string& note : notes) {
         Output(note);
@@ -132,12 +143,14 @@ void CDapServer::EndSession(bool leaveRunning) {
             m_engine->SetBreakpoints({});
             if (leaveRunning && m_engine->Continue(m_pc) == 1) {
                 Output("Programm läuft weiter");
+                if (!m_args.m_simulator && !m_args.m_virtualBoard) {
+                    CLeftRunningMark::Set(m_args.m_port);
+                }
             }
         }
         m_connection.Target().DisableRxNotify();
     }
     m_engine.reset();
-    m_source.Clear();
     m_rxFd = -1;
     m_nodes.clear();
     m_connection.Close();
@@ -152,3 +165,5 @@ std::string CDapServer::LoadSfrNames() {
     m_sfrsLoaded = result == sfr_code::kOk;
     return m_sfrsLoaded ? std::string() : SfrLoadErrorText(result, name, line);
 }
+
+} // namespace zandrel

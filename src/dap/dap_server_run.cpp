@@ -6,6 +6,8 @@
 #include "debug/debug_result.h"
 #include "link/target_link.h"
 
+namespace zandrel {
+
 namespace {
 std::string ErrorText(LinkResult code) {
     return DebugErrorText(code);
@@ -323,6 +325,13 @@ void CDapServer::Poll() {
     }
     if (const std::optional<StopEvent> stop = m_engine->OnBreakReport()) {
         HandleStop(*stop);
+    } else if (m_engine->TakeLostBoard()) {
+        // The board went away under the program: the engine stands as after a failed
+        // command, and the client hears of it as of a stop it cannot look into.
+        m_lineStepping = false;
+        const std::string text = ErrorText(link_code::kNoAnswer);
+        Output(text, "important");
+        SendStopped("exception", text);
     }
 }
 
@@ -381,3 +390,5 @@ std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {
     }
     return hit;
 }
+
+} // namespace zandrel

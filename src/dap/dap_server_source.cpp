@@ -16,6 +16,8 @@
 #include <filesystem>
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 constexpr int kGlobalsReference = 4;
 
@@ -30,16 +32,14 @@ bool HexFormat(const nlohmann::json& arguments) {
 } // namespace
 
 void CDapServer::LoadDebugInfo() {
-    std::string note;
-    m_source.Clear();
-    m_source.Load(m_args.m_program, note);
-    if (!note.empty()) {
-        Output(note, "stderr");
+    // The engine read the debug file with the program; the sources are read here once each.
+    if (!m_engine->SourceNote().empty()) {
+        Output(m_engine->SourceNote(), "stderr");
     }
     for (const std::string& file : Info().SourceFiles()) {
         std::string path;
         std::string error;
-        if (!m_source.Source(file, path, error)) {
+        if (!m_engine->Source().Source(file, path, error)) {
             Output(error, "stderr");
         }
     }
@@ -48,7 +48,7 @@ void CDapServer::LoadDebugInfo() {
 std::string CDapServer::SourcePath(const std::string& file) {
     std::string path;
     std::string error;
-    if (!m_source.Source(file, path, error)) {
+    if (!m_engine || !m_engine->Source().Source(file, path, error)) {
         return {};
     }
     std::error_code ec;
@@ -199,6 +199,11 @@ std::string CDapServer::TakeCondition(const json& item, std::uint16_t address,
     return condition.Set(Info(), address, item.value("condition", std::string()),
                          item.value("hitCondition", std::string()),
                          item.value("logMessage", std::string()));
+}
+
+const CDebugInfo& CDapServer::Info() const {
+    static const CDebugInfo kNone;
+    return m_engine ? m_engine->Source().Info() : kNone;
 }
 
 CPatchSafety CDapServer::PatchSafety() const {
@@ -480,3 +485,5 @@ std::string CDapServer::OnSetExpression(const json& arguments, json& body) {
 bool CDapServer::WantsHex(const json& arguments) {
     return HexFormat(arguments);
 }
+
+} // namespace zandrel

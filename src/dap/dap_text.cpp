@@ -5,6 +5,8 @@
 
 #include <charconv>
 
+namespace zandrel {
+
 bool ParseNumber(std::string_view text, long long& value) {
     while (!text.empty() && text.front() == ' ') {
         text.remove_prefix(1);
@@ -144,3 +146,5 @@ std::string MemoryReferenceText(MemorySpace space, std::uint16_t address) {
                                                             : "idata";
     return std::string(name) + ":0x" + HexText(address, space == MemorySpace::InternalData ? 2 : 4);
 }
+
+} // namespace zandrel

@@ -4,6 +4,10 @@
 #include <string>
 #include <string_view>
 
+#include "link/memory_space.h"
+
+namespace zandrel {
+
 /// A number as a DAP client or a user types it: 0x1F, 1Fh, 0b101 or decimal, with an optional
 /// minus sign. Returns false for anything else (value unchanged).
 bool ParseNumber(std::string_view text, long long& value);
@@ -19,8 +23,6 @@ std::string Base64Encode(std::string_view bytes);
 /// Returns false for text that is not base64 (out unchanged); whitespace is skipped.
 bool Base64Decode(std::string_view text, std::string& out);
 
-#include "link/memory_space.h"
-
 /// Reads a memory reference: a space ("code", "xdata", "idata") with an optional address
 /// after a colon ("xdata:0x1000"), or a bare code address ("0x8010"). Returns false for
 /// anything else.
@@ -28,3 +30,5 @@ bool ParseMemoryReference(std::string_view text, MemorySpace& space, long long& 
 
 /// The reference of an address in a space: "xdata:0x1000", "idata:0x30".
 std::string MemoryReferenceText(MemorySpace space, std::uint16_t address);
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 constexpr off_t kMaxUartIn = 1 << 20;
 
@@ -192,3 +194,5 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     }
     return {};
 }
+
+} // namespace zandrel

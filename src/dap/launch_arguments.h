@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// What a launch request asks for, checked.
 struct LaunchArguments {
     std::string m_program;       // the HEX file, as given
@@ -30,3 +32,5 @@ const std::vector<std::string>& LaunchArgumentKeys();
 
 /// The controller's name as zandrel-board takes it: "8031", "8032" or "80535".
 const char* ControllerName(int controller);
+
+} // namespace zandrel

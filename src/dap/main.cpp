@@ -18,6 +18,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 volatile std::sig_atomic_t g_stop = 0;
 
@@ -125,6 +127,10 @@ int ServeTcp(int port, bool serveOn) {
     return 0;
 }
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     int port = -1;

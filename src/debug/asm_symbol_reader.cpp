@@ -1,6 +1,8 @@
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
+namespace zandrel {
+
 namespace {
 
 bool IsDecimal(std::string_view word) {
@@ -80,3 +82,5 @@ SymbolReadResult ReadAsmSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace bounded_file {
 
 Result Read(const std::string& path, std::string& text) {
@@ -45,3 +47,5 @@ Result Read(const std::string& path, std::string& text) {
 }
 
 } // namespace bounded_file
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// Every file the debugger reads beside the program (debug file, listing, map, symbol file,
 /// source) comes through here, with one bound: far beyond what any program of a 64 KB code
 /// space comes with, so a huge or endless file is refused instead of filling the memory.
@@ -20,3 +22,5 @@ enum class Result {
 Result Read(const std::string& path, std::string& text);
 
 } // namespace bounded_file
+
+} // namespace zandrel

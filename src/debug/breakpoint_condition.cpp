@@ -7,6 +7,8 @@
 #include <charconv>
 #include <span>
 
+namespace zandrel {
+
 namespace {
 
 // A stopped program whose every byte reads 1: expressions are checked for their form and
@@ -193,3 +195,5 @@ CBreakpointCondition::Outcome CBreakpointCondition::Arrive(const CDebugInfo& inf
     }
     return outcome;
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// What a breakpoint asks for beyond stopping, decided when the program arrives: a condition
 /// (a C expression of the program's variables and registers; the program runs on while it is
 /// false), a hit condition on the number of arrivals with the condition true (">= N", "== N",
@@ -49,3 +51,5 @@ private:
     std::vector<Part> m_logParts;
     int m_hits = 0;
 };
+
+} // namespace zandrel

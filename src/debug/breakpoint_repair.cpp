@@ -3,6 +3,8 @@
 #include "debug/debug_target.h"
 #include "debug/program_image.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kLcall = 0x12;
@@ -174,3 +176,5 @@ void CBreakpointRepair::Owe(std::uint16_t address, Debt debt) {
     }
     m_owed.push_back({address, debt});
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zandrel {
+
 class CProgramImage;
 class DebugTarget;
 
@@ -68,3 +70,5 @@ private:
     DebugTarget& m_target;
     std::vector<Owing> m_owed;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <array>
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kSp = 0x81;
@@ -140,3 +142,5 @@ LinkResult CCallStack::Build(const CDebugInfo& info, TargetMemory& memory,
     note = "Aufrufkette zu lang";
     return 1;
 }
+
+} // namespace zandrel

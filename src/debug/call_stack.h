@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The call chain from the return addresses on the internal stack. The stack holds no frame
 /// links, so each return address is searched downwards from SP: a pair of bytes whose address
 /// follows an LCALL or ACALL. Where that call leads into the function the chain is in, the
@@ -36,3 +38,5 @@ public:
     static int CallsBefore(TargetMemory& memory, std::uint16_t ret,
                            std::array<std::uint16_t, 2>& targets);
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// A function of the debug file: its code range from the start and end labels.
 struct CdbFunction {
     std::string name;
@@ -20,3 +22,5 @@ struct CdbFunction {
 
     bool Contains(std::uint16_t pc) const { return hasStart && hasEnd && pc >= start && pc <= end; }
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// One line record: the first address of a C line (with its scope) or of an assembly line.
 struct CdbLine {
     std::string file; // "prog.c" for C lines, the module name for assembly lines
@@ -11,3 +13,5 @@ struct CdbLine {
     int block = 0;
     std::uint16_t address = 0;
 };
+
+} // namespace zandrel

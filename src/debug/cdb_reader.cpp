@@ -8,6 +8,8 @@
 #include <map>
 #include <tuple>
 
+namespace zandrel {
+
 namespace {
 
 // A cursor over one record that fails softly: every read checks what is left.
@@ -539,3 +541,5 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
     }
     return 1;
 }
+
+} // namespace zandrel

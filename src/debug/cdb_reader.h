@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// Reads the debug file that the C compiler writes with --debug (records M:, F:, S:, T:, L:).
 /// A damaged or unknown record is skipped and counted; nothing in the text can crash it.
 class CCdbReader {
@@ -22,3 +24,5 @@ public:
     /// past the closing one. Returns false on anything malformed.
     static bool ParseType(std::string_view text, std::size_t& pos, CdbType& type);
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A structure type and its members, each with its byte offset.
 struct CdbStruct {
     std::string name;
@@ -12,3 +14,5 @@ struct CdbStruct {
     std::vector<CdbSymbol> members;
     int size = 0; // the end of its last member
 };
+
+} // namespace zandrel

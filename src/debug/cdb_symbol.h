@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A variable or function name of the debug file with where it lives.
 struct CdbSymbol {
     enum class Scope { Global, File, Local };
@@ -27,3 +29,5 @@ struct CdbSymbol {
     std::uint16_t address = 0;
     int offset = 0; // of a structure member
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <map>
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 
 // "G$ticks$0_0$0" -> scope "G", name "ticks"; nullopt for a malformed name.
@@ -132,3 +134,5 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #include "debug/cdb_type.h"
 
+namespace zandrel {
+
 int CdbType::BaseSize(Base base) {
     switch (base) {
     case Base::Char:
@@ -160,3 +162,5 @@ std::string CdbType::Text() const {
     }
     return text + suffix;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A C type as the compiler's debug file writes it: a size, a chain of declarators read from
 /// the outside in (array, function, pointer per space) and the base type at its end.
 struct CdbType {
@@ -54,3 +56,5 @@ struct CdbType {
     /// The C spelling, e.g. "unsigned char __xdata*", "struct sample[4]".
     std::string Text() const;
 };
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kLcall = 0x12;
@@ -550,3 +552,5 @@ LinkResult CDebugEngine::Step(std::uint16_t pc, std::uint16_t& newPc) {
 LinkResult CDebugEngine::RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) {
     return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), maxSp, StopReason::kStep);
 }
+
+} // namespace zandrel

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class RxNotifyObserver;
 
 /// A user breakpoint as the front ends list it.
@@ -225,6 +227,8 @@ public:
     void NoteRegisters(const TargetRegisters& registers);
     void NoteSfrs(const SfrBlock& block);
     void NoteMemory(MemorySpace space, std::uint16_t address, std::uint8_t value);
+    /// An SFR written: the stop's SFR block, and the register block where it holds the SFR.
+    void NoteSfrWritten(std::uint8_t address, std::uint8_t value);
 
     /// This stop and the one before it (for the marks of changed values).
     const StopState& Current() const { return m_current; }
@@ -313,3 +317,5 @@ private:
     std::array<std::uint8_t, 0x8000> m_monitorBytes{};
     std::bitset<0x8000> m_monitorCode;
 };
+
+} // namespace zandrel

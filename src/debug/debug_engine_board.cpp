@@ -3,6 +3,8 @@
 
 #include "debug/debug_engine.h"
 
+namespace zandrel {
+
 LinkResult CDebugEngine::OpenPort(int port, int baudIndex) {
     return m_target.OpenPort(port, baudIndex);
 }
@@ -42,3 +44,5 @@ LinkResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
 LinkResult CDebugEngine::TestLevelConverter() {
     return m_target.TestLevelConverter();
 }
+
+} // namespace zandrel

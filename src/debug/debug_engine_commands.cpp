@@ -2,6 +2,8 @@
 
 #include "debug/debug_engine.h"
 
+namespace zandrel {
+
 LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
     const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
     const LinkResult r = m_target.DownloadFile(path, progress);
@@ -48,11 +50,7 @@ LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
 LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
     const LinkResult r = m_target.WriteSfr(address, value);
     if (r > 0 && !m_running) {
-        if (address >= 0x80 && m_current.m_sfrs) {
-            (*m_current.m_sfrs)[address - 0x80u] = value;
-        }
-        // PSW, SP, ACC, B and DPTR are registers too: read them again when asked.
-        m_current.m_registers.reset();
+        NoteSfrWritten(address, value);
     }
     return r;
 }
@@ -68,3 +66,5 @@ LinkResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std
     }
     return r;
 }
+
+} // namespace zandrel

@@ -2,9 +2,66 @@
 
 #include "debug/debug_result.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint16_t kCodeRamStart = 0x8000;
+constexpr std::uint8_t kPsw = 0xD0;
+
+constexpr std::uint8_t kRegisterSfrs[] = {0xE0, 0xF0, 0x81, 0x82, 0x83, kPsw};
+
+// The SFRs that the register block holds too (ACC, B, SP, DPL, DPH, PSW). Returns false for
+// any other SFR.
+bool GetRegisterSfr(const TargetRegisters& registers, std::uint8_t address, std::uint8_t& value) {
+    switch (address) {
+    case 0xE0:
+        value = registers.m_a;
+        return true;
+    case 0xF0:
+        value = registers.m_b;
+        return true;
+    case 0x81:
+        value = registers.m_sp;
+        return true;
+    case 0x82:
+        value = static_cast<std::uint8_t>(registers.m_dptr);
+        return true;
+    case 0x83:
+        value = static_cast<std::uint8_t>(registers.m_dptr >> 8);
+        return true;
+    case kPsw:
+        value = registers.m_psw;
+        return true;
+    default:
+        return false;
+    }
+}
+
+void SetRegisterSfr(TargetRegisters& registers, std::uint8_t address, std::uint8_t value) {
+    switch (address) {
+    case 0xE0:
+        registers.m_a = value;
+        break;
+    case 0xF0:
+        registers.m_b = value;
+        break;
+    case 0x81:
+        registers.m_sp = value;
+        break;
+    case 0x82:
+        registers.m_dptr = static_cast<std::uint16_t>((registers.m_dptr & 0xFF00) | value);
+        break;
+    case 0x83:
+        registers.m_dptr = static_cast<std::uint16_t>((registers.m_dptr & 0x00FF) | value << 8);
+        break;
+    case kPsw:
+        registers.m_psw = value;
+        break;
+    default:
+        break;
+    }
+}
 
 } // namespace
 
@@ -174,9 +231,22 @@ void CDebugEngine::NoteRegisters(const TargetRegisters& registers) {
     if (m_running) {
         return;
     }
-    // Another bank may be selected now: what was learnt of R0-R7 through memory stays valid,
-    // the register block itself is replaced.
+    // Another bank may be selected now: what was learnt of the other banks through memory
+    // stays valid; the selected bank and the SFRs in the block take the new values.
     m_current.m_registers = registers;
+    const unsigned bank = (registers.m_psw >> 3 & 3u) * 8;
+    for (unsigned i = 0; i < 8; ++i) {
+        const auto key =
+            StopState::Key(MemorySpace::InternalData, static_cast<std::uint16_t>(bank + i));
+        if (m_current.m_memory.contains(key)) {
+            m_current.m_memory[key] = registers.m_r[i];
+        }
+    }
+    if (m_current.m_sfrs) {
+        for (const std::uint8_t a : kRegisterSfrs) {
+            GetRegisterSfr(registers, a, (*m_current.m_sfrs)[a - 0x80u]);
+        }
+    }
 }
 
 void CDebugEngine::NoteSfrs(const SfrBlock& block) {
@@ -209,6 +279,16 @@ LinkResult CDebugEngine::ReadSfr(std::uint8_t address, std::uint8_t& value) {
     if (address < 0x80) {
         return ReadData(MemorySpace::InternalData, address, std::span<std::uint8_t>(&value, 1));
     }
+    TargetRegisters registers;
+    std::uint8_t unused = 0;
+    if (!m_current.m_sfrs && GetRegisterSfr(registers, address, unused)) {
+        // The 14 bytes of the registers, which a stop reads anyway, not the 128 of the block.
+        const LinkResult r = ReadRegisters(registers);
+        if (r > 0) {
+            GetRegisterSfr(registers, address, value);
+        }
+        return r;
+    }
     SfrBlock block{};
     const LinkResult r = ReadSfrs(block);
     if (r > 0) {
@@ -217,9 +297,26 @@ LinkResult CDebugEngine::ReadSfr(std::uint8_t address, std::uint8_t& value) {
     return r;
 }
 
+void CDebugEngine::NoteSfrWritten(std::uint8_t address, std::uint8_t value) {
+    if (address >= 0x80 && m_current.m_sfrs) {
+        (*m_current.m_sfrs)[address - 0x80u] = value;
+    }
+    if (!m_current.m_registers) {
+        return;
+    }
+    if (address == kPsw && ((value ^ m_current.m_registers->m_psw) & 0x18) != 0) {
+        // Another bank: R0-R7 are read again when asked.
+        m_current.m_registers.reset();
+    } else {
+        SetRegisterSfr(*m_current.m_registers, address, value);
+    }
+}
+
 LinkResult CDebugEngine::WriteSfr(std::uint8_t address, std::uint8_t value) {
     if (m_running) {
         return debug_code::kRunning;
     }
     return StoreSfr(address, value);
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 StepKind StepOf(CLineStepper::Kind kind) {
@@ -121,3 +123,5 @@ void CDebugEngine::PruneSourceBreakpoints() {
                 !HasBreakpoint(address));
     });
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 bool ByAddress(const CdbLine& a, const CdbLine& b) {
@@ -206,3 +208,5 @@ const CdbSymbol* CDebugInfo::FindVariable(std::string_view name, std::uint16_t p
     }
     return nullptr;
 }
+
+} // namespace zandrel

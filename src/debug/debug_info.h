@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// What a program's debug file says: modules, functions with their code ranges, C and assembly
 /// line records, symbols and structure types, with the look-ups a debugger needs at a stop.
 class CDebugInfo {
@@ -64,3 +66,5 @@ public:
 private:
     bool InScope(const CdbSymbol& symbol, const CdbLine& at) const;
 };
+
+} // namespace zandrel

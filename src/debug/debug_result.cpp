@@ -4,6 +4,8 @@
 
 #include "link/link_error_text.h"
 
+namespace zandrel {
+
 std::string DebugErrorText(LinkResult code) {
     switch (code) {
     case debug_code::kNoFreeSlot:
@@ -33,3 +35,5 @@ std::string DebugErrorText(LinkResult code) {
     // The simulator's own codes, and the link's.
     return SimErrorText(code);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// The engine's own failure codes, beside the link's -1..-10 (which it passes on unchanged).
 namespace debug_code {
 inline constexpr LinkResult kNoFreeSlot = -20;      // all 20 monitor slots hold breakpoints
@@ -20,3 +22,5 @@ inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing wa
 
 /// The German message (UTF-8) of a link or engine failure code; the link's texts for -1..-10.
 std::string DebugErrorText(LinkResult code);
+
+} // namespace zandrel

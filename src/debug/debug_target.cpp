@@ -2,6 +2,8 @@
 
 #include "debug/debug_result.h"
 
+namespace zandrel {
+
 LinkResult DebugTarget::StepBack(std::uint16_t&) {
     return debug_code::kNotSupported;
 }
@@ -23,3 +25,5 @@ bool DebugTarget::DropBreakpoint(int) {
 }
 
 void DebugTarget::ReplaceSavedBytes(int, const std::array<std::uint8_t, 3>&) {}
+
+} // namespace zandrel

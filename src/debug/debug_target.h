@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 class DownloadProgressFactory;
 class LinkBusyObserver;
 class RxNotifyObserver;
@@ -128,3 +130,5 @@ public:
     /// Returns 1 with the machine cycles run since the start stored.
     virtual LinkResult ReadCycles(std::uint64_t& cycles);
 };
+
+} // namespace zandrel

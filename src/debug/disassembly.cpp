@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 SymbolResolver Resolver(const CSymbolTable& symbols) {
@@ -90,3 +92,5 @@ std::uint16_t PreviousInstruction(CDebugEngine& engine, std::uint16_t address) {
     }
     return static_cast<std::uint16_t>(address - 1);
 }
+
+} // namespace zandrel

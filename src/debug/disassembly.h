@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class CDebugEngine;
 
 /// One line of the disassembly window.
@@ -27,3 +29,5 @@ LinkResult Disassemble(CDebugEngine& engine, ChipType chip, std::uint16_t addres
 /// Returns the start of the instruction that ends at address: the nearest of address-3 ..
 /// address-1 whose instruction is that long, else address-1; 0 stays 0.
 std::uint16_t PreviousInstruction(CDebugEngine& engine, std::uint16_t address);
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kPsw = 0xD0;
@@ -524,3 +526,5 @@ bool CExpressionEvaluator::Evaluate(std::string_view text, DebugValue& out,
     Parser parser(m_access, text, error);
     return parser.Whole(out);
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// Evaluates what a user types to watch or change at a stop: C names as they are in scope at
 /// the PC, registers (A, B, SP, PSW, DPL, DPH, DPTR, R0-R7, PC), and the forms a[i], *p, s.f,
 /// p->f; numbers (12, 0x1F, 1Fh) as constants and addresses with a space in front
@@ -23,3 +25,5 @@ private:
     class Parser;
     const CValueAccess& m_access;
 };
+
+} // namespace zandrel

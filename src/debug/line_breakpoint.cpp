@@ -1,5 +1,7 @@
 #include "debug/line_breakpoint.h"
 
+namespace zandrel {
+
 bool CLineBreakpoint::Resolve(const CDebugInfo& info, std::string_view file, int line,
                               std::uint16_t& address, std::string& error) {
     const auto addresses = info.AddressesOfLine(file, line);
@@ -21,3 +23,5 @@ int CLineBreakpoint::NextLineWithCode(const CDebugInfo& info, std::string_view f
     }
     return 0;
 }
+
+} // namespace zandrel

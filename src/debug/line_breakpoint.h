@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// A breakpoint on a source line goes on the line's first address; a line without code has
 /// none and is refused with a message.
 class CLineBreakpoint {
@@ -18,3 +20,5 @@ public:
     static int NextLineWithCode(const CDebugInfo& info, std::string_view file, int line,
                                 int max = 20);
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <array>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kSp = 0x81;
@@ -184,3 +186,5 @@ CLineStepper::Outcome CLineStepper::Advance(std::uint16_t& pc) {
     m_error = "Zeilenschritt nach " + std::to_string(kMaxSteps) + " Befehlen angehalten.";
     return Outcome::Stopped;
 }
+
+} // namespace zandrel

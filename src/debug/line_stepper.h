@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// Steps by C lines: into (instructions until the PC is at the start of another line, entering
 /// calls of functions with line information and running through the others), over (every call
 /// runs through, also recursive ones, since the run ends only in the starting frame) and out
@@ -59,3 +61,5 @@ private:
     std::string m_error;
     LinkResult m_linkError = 1;
 };
+
+} // namespace zandrel

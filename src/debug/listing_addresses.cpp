@@ -4,6 +4,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::string_view> Fields(std::string_view line) {
@@ -129,3 +131,5 @@ std::string ListingAddressRecords(std::string_view listing, std::string_view deb
     }
     return records;
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
+namespace zandrel {
+
 namespace {
 
 SymbolKind KindOfArea(const std::string& name, const std::string& attributes) {
@@ -81,3 +83,5 @@ SymbolReadResult ReadMapSymbols(const std::string& path, CSymbolTable& table) {
     }
     return result;
 }
+
+} // namespace zandrel

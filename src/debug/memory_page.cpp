@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cctype>
 
+namespace zandrel {
+
 namespace {
 std::string_view Trimmed(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) {
@@ -153,3 +155,5 @@ std::string CMemoryPage::AsciiText(const std::uint8_t* bytes, std::size_t count)
     }
     return text;
 }
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 class CSymbolTable;
 
 /// The spaces a memory window shows, in the order of its choice box.
@@ -63,3 +65,5 @@ private:
     std::vector<std::uint8_t> m_bytes;
     std::vector<bool> m_changed;
 };
+
+} // namespace zandrel

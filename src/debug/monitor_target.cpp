@@ -2,6 +2,8 @@
 
 #include "link/target_link.h"
 
+namespace zandrel {
+
 TargetCapabilities CMonitorTarget::Capabilities() const {
     TargetCapabilities c;
     c.m_serialLine = true;
@@ -154,3 +156,5 @@ bool CMonitorTarget::DropBreakpoint(int index) {
 void CMonitorTarget::ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) {
     m_link.ReplaceSavedBytes(index, saved);
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "debug/debug_target.h"
 
+namespace zandrel {
+
 class CTargetLink;
 
 /// The board's resident monitor behind the serial link: each operation is the link's, byte
@@ -61,3 +63,5 @@ public:
 private:
     CTargetLink& m_link;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include "mcs51/branch_target.h"
 #include "mcs51/opcode_table.h"
 
+namespace zandrel {
+
 namespace {
 // The interrupt vectors the monitor forwards into the program: 8003h, 800Bh, ... as far as
 // the largest controller has them.
@@ -188,3 +190,5 @@ bool CPatchSafety::LineAddress(std::string_view file, int line, std::uint16_t& a
     error = "Zeile " + std::to_string(line) + " kann keinen Haltepunkt tragen. " + first;
     return false;
 }
+
+} // namespace zandrel

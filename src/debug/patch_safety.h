@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// Whether a breakpoint can stand at an address without changing what the program does. The
 /// monitor plants a breakpoint as a 3-byte LCALL over the code there; where the instruction
 /// at the address is shorter, the patch covers the start of what follows. That is harmless
@@ -64,3 +66,5 @@ private:
     std::vector<Entry> m_why;
     std::vector<std::uint16_t> m_from; // for kBranch: the instruction that goes there
 };
+
+} // namespace zandrel

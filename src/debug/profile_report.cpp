@@ -6,6 +6,8 @@
 
 #include <map>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint32_t kAddresses = 0x10000;
@@ -155,3 +157,5 @@ void SetProfiling(CSimTarget& target, bool on) {
 const CSimProfile& ProfileOf(CSimTarget& target) {
     return target.Simulator().Profile();
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace zandrel {
+
 class CSimTarget;
 class CSymbolTable;
 
@@ -31,3 +33,5 @@ std::string CallgrindProfile(const CSimProfile& profile, const CDebugInfo& info,
 void SetProfiling(CSimTarget& target, bool on);
 /// The counts of target so far.
 const CSimProfile& ProfileOf(CSimTarget& target);
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace zandrel {
+
 bool CProgramImage::LoadHex(const std::string& path) {
     Clear();
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(HexRecordReader::OpenObjectFile(path),
@@ -42,3 +44,5 @@ void CProgramImage::Set(std::uint16_t address, std::uint8_t value) {
     m_bytes[address] = value;
     m_known.set(address);
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// Code memory as the object file fills it: the bytes and which addresses the file defines.
 class CProgramImage {
 public:
@@ -27,3 +29,5 @@ private:
     std::array<std::uint8_t, kSize> m_bytes{};
     std::bitset<kSize> m_known;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "debug/program_image.h"
 
+namespace zandrel {
+
 namespace return_address {
 
 namespace {
@@ -18,3 +20,5 @@ bool IsInProgram(std::uint16_t address, const CProgramImage* program) {
 }
 
 } // namespace return_address
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 class CProgramImage;
 
 /// The checks before a step out: are the two bytes at SP-1 and SP a return address at all.
@@ -16,3 +18,5 @@ bool StackHoldsOne(std::uint8_t sp);
 bool IsInProgram(std::uint16_t address, const CProgramImage* program);
 
 } // namespace return_address
+
+} // namespace zandrel

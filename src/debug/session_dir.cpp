@@ -9,6 +9,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 constexpr std::string_view kPrefix = "zandrel-dap-";
 
@@ -63,3 +65,5 @@ int CSessionDir::RemoveStale() {
     }
     return removed;
 }
+
+} // namespace zandrel

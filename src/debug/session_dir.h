@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// A session's temporary directories (the virtual board's, a device path's COM1 link):
 /// TMPDIR/zandrel-dap-<pid>-XXXXXX, so that one left by a killed process can be told from
 /// one in use.
@@ -13,3 +15,5 @@ public:
     /// anything not named as above stay). Returns how many it removed.
     static int RemoveStale();
 };
+
+} // namespace zandrel

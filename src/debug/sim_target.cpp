@@ -6,6 +6,8 @@
 #include "link/rx_notify_observer.h"
 #include "sim/simulator.h"
 
+namespace zandrel {
+
 CSimTarget::CSimTarget(const SimOptions& options) : m_sim(std::make_unique<CSimulator>(options)) {}
 
 CSimTarget::~CSimTarget() = default;
@@ -273,3 +275,5 @@ std::string CSimTarget::LoadStimuli(const std::string& text) {
 std::vector<std::string> CSimTarget::TakeStimulusWarnings() {
     return m_sim->TakeStimulusWarnings();
 }
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// The simulator behind the engine: every board operation answered by the machine in this
 /// process as the monitor would answer it, reports through the simulator's descriptor, and
 /// the simulator's own operations beside (step back, cycles, the program's UART).
@@ -100,3 +102,5 @@ private:
     bool m_programRuns = false;
     bool m_stopMetBreakpoint = false;
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <filesystem>
 
+namespace zandrel {
+
 std::string CSourceSession::DebugPathFor(const std::string& objectPath) {
     return std::filesystem::path(objectPath).replace_extension(".cdb").string();
 }
@@ -92,3 +94,5 @@ std::set<int> CSourceSession::LinesAt(const std::string& file,
     }
     return lines;
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// What a front end keeps of a C program's debug information for its source windows: the
 /// debug file read beside the object file, the sources read once each, and where an address
 /// lies in them.
@@ -47,3 +49,5 @@ private:
     std::string m_objectPath;
     std::map<std::string, Loaded> m_sources;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 namespace {
 
 // Code points of a UTF-8 string up to byte end, for the tab columns.
@@ -135,3 +137,5 @@ std::string CSourceText::MissingText(const std::string& name) {
     return "Quelltext " + name +
            " nicht gefunden. Die Sitzung geht auf der Ebene der Maschinenbefehle weiter.";
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A C or assembly source as the source windows show it: found beside the debug file or the
 /// object file, read as UTF-8 when it is valid UTF-8 and as code page 1252 otherwise, with
 /// tabs expanded to every eighth column.
@@ -30,3 +32,5 @@ public:
     /// True if bytes are well-formed UTF-8.
     static bool IsUtf8(const std::string& bytes);
 };
+
+} // namespace zandrel

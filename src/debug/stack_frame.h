@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// One function of the call chain at a stop.
 struct StackFrame {
     std::uint16_t pc = 0;                  // where it stands: the stop's PC or a return address
@@ -13,3 +15,5 @@ struct StackFrame {
     std::uint8_t returnSlot = 0;           // stack address of the return address's high byte
     bool certain = true;                   // false: found by scanning, the call was not checked
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// What line steps need of a session besides its memory: one instruction, and a run to an
 /// address that ends only in the frame it started from. The debug engine stands behind it in
 /// a session, an emulator in tests.
@@ -17,3 +19,5 @@ public:
     /// handed to CLineStepper::Resume.
     virtual LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) = 0;
 };
+
+} // namespace zandrel

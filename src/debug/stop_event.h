@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// Why the user program stopped, as a front end reports it.
 enum class StopReason : std::uint8_t {
     kBreakpoint, ///< a user breakpoint was reached
@@ -42,3 +44,5 @@ struct StopEvent {
     /// A line step's note: why it failed or where it gave up (German, empty when none).
     std::string m_note;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "debug/debug_result.h"
 
+namespace zandrel {
+
 LinkResult CStopMemory::Read(MemorySpace space, std::uint16_t address,
                              std::span<std::uint8_t> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
@@ -67,3 +69,5 @@ LinkResult CStopMemory::ReadSfr(std::uint8_t address, std::uint8_t& value) {
 LinkResult CStopMemory::WriteSfr(std::uint8_t, std::uint8_t) {
     return debug_code::kNotSupported;
 }
+
+} // namespace zandrel

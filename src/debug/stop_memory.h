@@ -3,6 +3,8 @@
 #include "debug/stop_state.h"
 #include "debug/target_memory.h"
 
+namespace zandrel {
+
 /// A past stop's memories as far as that stop read them: what it did not read is not known,
 /// and so is nothing written. Reading it costs no line time.
 class CStopMemory : public TargetMemory {
@@ -22,3 +24,5 @@ public:
 private:
     const StopState& m_stop;
 };
+
+} // namespace zandrel

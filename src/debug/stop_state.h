@@ -8,6 +8,8 @@
 #include <map>
 #include <optional>
 
+namespace zandrel {
+
 /// What the engine has learnt of the board during one stop: the PC and every value read or
 /// written since. Cleared when the program runs or steps again.
 struct StopState {
@@ -25,3 +27,5 @@ struct StopState {
         return it == m_memory.end() ? std::nullopt : std::optional<std::uint8_t>(it->second);
     }
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The address space a symbol lives in.
 enum class SymbolKind : std::uint8_t {
     kCode,   ///< a label or function in code memory
@@ -22,3 +24,5 @@ struct Symbol {
     SymbolKind m_kind = SymbolKind::kCode;
     std::string m_module; ///< empty for globals and controller names
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include "debug/bounded_file.h"
 #include "link/hex_digit.h"
 
+namespace zandrel {
+
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path) {
     std::string text;
     if (bounded_file::Read(path, text) != bounded_file::Result::kRead) {
@@ -55,3 +57,5 @@ bool ParseHexWord(std::string_view text, unsigned long& value) {
     }
     return true;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// Returns the lines of a regular file (a FIFO or a directory is not read, so nothing blocks),
 /// without their CR LF or LF; nullopt if it cannot be read.
 std::optional<std::vector<std::string>> ReadSymbolFileLines(const std::string& path);
@@ -14,3 +16,5 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 
 /// Returns true with value set if text is 1 to 8 hex digits.
 bool ParseHexWord(std::string_view text, unsigned long& value);
+
+} // namespace zandrel

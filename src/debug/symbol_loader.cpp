@@ -4,6 +4,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 std::string LoadSymbolsBeside(const std::string& objectPath, CSymbolTable& table) {
     table.ClearProgram();
     using Reader = SymbolReadResult (*)(const std::string&, CSymbolTable&);
@@ -24,3 +26,5 @@ std::string LoadSymbolsBeside(const std::string& objectPath, CSymbolTable& table
     return damaged ? "Keine Symbole: Symboldatei beschädigt, es geht ohne Namen weiter"
                    : "Keine Symbole: keine Symboldatei neben der Objektdatei gefunden";
 }
+
+} // namespace zandrel

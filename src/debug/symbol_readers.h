@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// What one symbol file gave: -1 if it could not be read, else the symbols taken; lines that
 /// are damaged or of no interest are skipped (the damaged ones counted).
 struct SymbolReadResult {
@@ -23,3 +25,5 @@ SymbolReadResult ReadMapSymbols(const std::string& path, CSymbolTable& table);
 /// The assembler's symbol listing of an absolute program: labels as code symbols, the
 /// program's own equates as numbers; the assembler's built-in SFR names are left out.
 SymbolReadResult ReadAsmSymbols(const std::string& path, CSymbolTable& table);
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 bool IsControllerName(SymbolKind kind) {
@@ -157,3 +159,5 @@ std::size_t CSymbolTable::ProgramSymbolCount() const {
         std::count_if(m_symbols.begin(), m_symbols.end(),
                       [](const Symbol& s) { return !IsControllerName(s.m_kind); }));
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+namespace zandrel {
+
 /// Names of the session both ways: the program's symbols (from its debug, map or symbol file)
 /// and the controller's SFR and bit names. The first symbol added for an address is the one
 /// shown for it; a program's names win over the controller's only in code.
@@ -51,3 +53,5 @@ private:
     std::vector<Symbol> m_symbols;
     std::unordered_set<std::string> m_keys; // name, address and kind: no symbol twice
 };
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// What a back end can do beyond the board operations every target has. The engine passes
 /// each through to the front ends, which offer the matching commands only where it is true.
 struct TargetCapabilities {
@@ -12,3 +14,5 @@ struct TargetCapabilities {
     /// ReadCycles counts machine cycles.
     bool m_cycles = false;
 };
+
+} // namespace zandrel

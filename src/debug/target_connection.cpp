@@ -12,6 +12,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 std::string LinkText(LinkResult code) {
@@ -121,3 +123,5 @@ void CTargetConnection::Close() {
         m_portDir.clear();
     }
 }
+
+} // namespace zandrel

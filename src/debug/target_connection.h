@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 class CSimTarget;
 class CTargetLink;
 
@@ -62,3 +64,5 @@ private:
     bool m_virtual = false;
     CSimTarget* m_simulator = nullptr; ///< m_target, when it is the simulator
 };
+
+} // namespace zandrel

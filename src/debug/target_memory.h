@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+namespace zandrel {
+
 /// The stopped program's memories as the source-level code reads and writes them; the debug
 /// engine stands behind it in a session, an emulator in tests. Every call returns 1 or the
 /// link's negative result.
@@ -25,3 +27,5 @@ public:
     /// The PC of the stop.
     virtual std::uint16_t Pc() const = 0;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kP2 = 0xA0; // the page of pdata addresses
@@ -382,3 +384,5 @@ CValueAccess::Children(const DebugValue& value) const {
     }
     return out;
 }
+
+} // namespace zandrel

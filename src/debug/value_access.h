@@ -11,6 +11,8 @@
 #include <utility>
 #include <vector>
 
+namespace zandrel {
+
 /// Finds, reads and writes the values of the program's C objects through the target memory:
 /// where a symbol lives at a PC (register locals in the bank of their function), array
 /// elements, structure members and pointer targets.
@@ -60,3 +62,5 @@ private:
     TargetMemory& m_memory;
     std::optional<std::uint16_t> m_callerPc;
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace zandrel {
+
 namespace {
 
 std::int64_t Wrap(std::int64_t value, int size, bool isUnsigned) {
@@ -196,3 +198,5 @@ bool CValueArithmetic::Cast(const CdbType& type, bool isFloat, double real, std:
         static_cast<std::uint32_t>(Wrap(integer, width, type.isUnsigned || type.IsPointer()));
     return true;
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// The parts of C expressions that make or change a type: a type name, a cast to a scalar or
 /// pointer type, and the address of an object as a pointer into its space. Results are
 /// constants that live nowhere.
@@ -24,3 +26,5 @@ public:
     static bool Cast(const CdbType& type, bool isFloat, double real, std::int64_t integer,
                      DebugValue& out, std::string& error);
 };
+
+} // namespace zandrel

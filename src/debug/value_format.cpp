@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace zandrel {
+
 namespace {
 
 std::uint64_t Raw(std::span<const std::uint8_t> bytes) {
@@ -263,3 +265,5 @@ bool CValueFormat::Parse(const CdbType& type, std::string_view text,
     }
     return true;
 }
+
+} // namespace zandrel

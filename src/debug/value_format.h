@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// Turns the bytes of a scalar (little-endian, as the compiler stores them) into text and back:
 /// char, short, int, long signed and unsigned, the 4-byte IEEE float, bits and bit fields,
 /// and pointers with their space (the 3-byte generic pointer by its tag byte).
@@ -39,3 +41,5 @@ public:
     /// An integer from text: decimal, 0x hex, hex with a trailing h, or a 'c' letter.
     static bool ParseInteger(std::string_view text, std::int64_t& value);
 };
+
+} // namespace zandrel

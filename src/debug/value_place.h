@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// Where the bytes of a value are: one address per byte (lowest byte first), a single bit, a
 /// constant that lives nowhere, or nowhere known (with the reason).
 struct ValuePlace {
@@ -48,3 +50,5 @@ struct ValuePlace {
         return p;
     }
 };
+
+} // namespace zandrel

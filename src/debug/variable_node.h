@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// One line of a variables list: a name with its type and value as text, and the object
 /// behind it for expanding and editing.
 struct VariableNode {
@@ -16,3 +18,5 @@ struct VariableNode {
     bool changed = false; // another value at the previous stop
     DebugValue object;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "debug/value_format.h"
 
+namespace zandrel {
+
 namespace {
 
 // Arrays and structures up to this size show their values in the collapsed line.
@@ -119,3 +121,5 @@ LinkResult CVariableReader::SetValue(const DebugValue& value, std::string_view t
     }
     return m_access.Write(value, bytes, error);
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// The variables list of a stop: the locals in scope at the PC and the globals, each with
 /// its value decoded by type; arrays, structures and pointers expand one level at a time, so
 /// only what is shown is read from the board.
@@ -33,3 +35,5 @@ private:
     std::string Summary(const DebugValue& value, bool hex, int depth) const;
     const CValueAccess& m_access;
 };
+
+} // namespace zandrel

@@ -15,6 +15,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 // A loaded machine may take a while to start the board; a board that is not up by then is
 // taken as failed.
@@ -178,3 +180,5 @@ std::vector<std::string> CVirtualBoard::TakeOutputLines() {
     m_output.erase(0, start);
     return lines;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// zandrel-board started for one debugging session: its link lies in a directory of its own,
 /// so no session touches the COMn links of the program directory, and the board ends with the
 /// session (or with the adapter, should that die first).
@@ -40,3 +42,5 @@ private:
     std::string m_dir;
     std::string m_output; // not yet taken
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
 
+namespace zandrel {
+
 namespace {
 std::string_view Trimmed(std::string_view text) {
     const auto first = text.find_first_not_of(" \t");
@@ -96,3 +98,5 @@ void CWatchList::MarkChanged(const CDebugInfo& info, const StopState& previous,
         node.changed = !old.empty() && old.find('<') == std::string::npos && old != node.value;
     }
 }
+
+} // namespace zandrel

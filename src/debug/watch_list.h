@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// The watched C expressions of a session, in the user's order, and their values at a stop:
 /// each evaluated as the variables window would show it, marked where the previous stop had
 /// another value for it. An expression that does not evaluate shows its reason as value.
@@ -35,3 +37,5 @@ public:
 private:
     std::vector<std::string> m_expressions;
 };
+
+} // namespace zandrel

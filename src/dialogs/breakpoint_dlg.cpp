@@ -15,6 +15,8 @@
 #include <cstddef>
 #include <utility>
 
+namespace zandrel {
+
 namespace {
 constexpr DlgUnits kOkPlace{90, 5, 50, 14};
 constexpr DlgUnits kCancelPlace{90, 22, 50, 14};
@@ -175,3 +177,5 @@ int CBreakpointDlg::SelectedIndex() const {
     const QList<QListWidgetItem*> selected = m_list->selectedItems();
     return selected.isEmpty() ? -1 : m_list->row(selected.front());
 }
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 class QLineEdit;
 class QListWidget;
 
+namespace zandrel {
+
 /// The dialog "Breakpoint": shows the breakpoint addresses and lets the user add, delete and
 /// clear them on a copy. It never touches the link; the caller plants the edited list after OK.
 class CBreakpointDlg : public CDialogTemplate {
@@ -57,3 +59,5 @@ private:
     SymbolLookup m_lookup;
     std::function<std::string(std::uint16_t)> m_name;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include "logic/change_value.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 CChangeDlg::CChangeDlg(QWidget* parent)
     : CDialogTemplate(parent, QString::fromUtf8("Ändern"), 91, 92) {
     AddPushButton(1, QStringLiteral("OK"), DlgUnits{20, 50, 50, 14}, true);
@@ -45,3 +47,5 @@ void CChangeDlg::ShowInvalid() {
     ShowMessageBox(nullptr, QString::fromUtf8("Ungültiger Wert"), QStringLiteral("Fehler"),
                    BoxIcon::Stop);
 }
+
+} // namespace zandrel

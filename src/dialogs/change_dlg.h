@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The dialog "Ändern": one hexadecimal value for a register or a memory byte. The caller
 /// prepares it with SetByte or SetWord, runs it and, after OK, takes the value back with
 /// GetByte or GetWord.
@@ -39,3 +41,5 @@ private:
     std::string m_valueText;
     std::uint16_t m_currentValue = 0;
 };
+
+} // namespace zandrel

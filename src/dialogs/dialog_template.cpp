@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+namespace zandrel {
+
 namespace {
 CDialogTemplate::ModalHook g_modalHook;
 
@@ -386,3 +388,5 @@ bool CDialogTemplate::DdxRadio(bool save, int firstId, std::int16_t& index) {
     it->second->setExclusive(true);
     return true;
 }
+
+} // namespace zandrel

@@ -19,6 +19,8 @@ class QListWidget;
 class QPushButton;
 class QRadioButton;
 
+namespace zandrel {
+
 /// A control's place in a dialog template, in dialog units.
 struct DlgUnits {
     int m_x = 0;
@@ -140,3 +142,5 @@ private:
     bool m_closed = false;
     int m_result = 0;
 };
+
+} // namespace zandrel

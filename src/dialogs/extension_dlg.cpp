@@ -2,6 +2,8 @@
 
 #include "ui/command_ids.h"
 
+namespace zandrel {
+
 CExtensionDlg::CExtensionDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Extension der Objektdateien"), 159, 68) {
     AddPushButton(IDOK, QStringLiteral("OK"), DlgUnits{10, 40, 50, 14}, true);
@@ -12,3 +14,5 @@ CExtensionDlg::CExtensionDlg(QWidget* parent)
 bool CExtensionDlg::DoDataExchange(bool save) {
     return DdxText(save, IDC_EXTENSION, m_extension);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// "Extension der Objektdateien": the extension the file-open dialog offers.
 class CExtensionDlg : public CDialogTemplate {
     Q_OBJECT
@@ -20,3 +22,5 @@ public:
 protected:
     bool DoDataExchange(bool save) override;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "ui/command_ids.h"
 
+namespace zandrel {
+
 CGoToDlg::CGoToDlg(QWidget* parent) : CDialogTemplate(parent, QStringLiteral("Gehe zu"), 160, 62) {
     AddStatic(QStringLiteral("Adresse (hex.) oder Name"), DlgUnits{7, 7, 146, 8});
     AddEdit(kTargetEdit, DlgUnits{7, 18, 146, 13});
@@ -12,3 +14,5 @@ CGoToDlg::CGoToDlg(QWidget* parent) : CDialogTemplate(parent, QStringLiteral("Ge
 bool CGoToDlg::DoDataExchange(bool save) {
     return DdxText(save, kTargetEdit, m_target);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zandrel {
+
 /// "Gehe zu": asks for an address (hex) or a name of the session.
 class CGoToDlg : public CDialogTemplate {
     Q_OBJECT
@@ -20,3 +22,5 @@ public:
 protected:
     bool DoDataExchange(bool save) override;
 };
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <QListWidget>
 #include <QPushButton>
 
+namespace zandrel {
+
 namespace {
 const QString kCaption = QStringLiteral("Fehler");
 
@@ -135,3 +137,5 @@ bool CMemoryDlg::GetPendingChange(std::int16_t& space, std::uint16_t& address,
         return false;
     }
 }
+
+} // namespace zandrel

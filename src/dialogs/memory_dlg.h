@@ -7,6 +7,8 @@
 
 class QListWidget;
 
+namespace zandrel {
+
 /// The dialog "Speicher": eight bytes of internal RAM, external RAM and program memory from a
 /// start address. "&Aktualisieren" reads other bytes; a double click on an internal or
 /// external byte changes it. The dialog asks its owner, the main window, for every read and
@@ -64,3 +66,5 @@ private:
     QListWidget* m_internalList = nullptr;
     QListWidget* m_externalList = nullptr;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "ui/command_ids.h"
 
+namespace zandrel {
+
 CPortDlg::CPortDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Schnittstelle"), 185, 148) {
     AddPushButton(IDOK, QStringLiteral("OK"), DlgUnits{125, 15, 50, 14}, true);
@@ -24,3 +26,5 @@ CPortDlg::CPortDlg(QWidget* parent)
 bool CPortDlg::DoDataExchange(bool save) {
     return DdxRadio(save, IDC_1200, m_baudIndex) && DdxRadio(save, IDC_COM1, m_portIndex);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// "Schnittstelle": the serial port (COM 1 to COM 4) and the baud rate (1200 to 115200).
 class CPortDlg : public CDialogTemplate {
     Q_OBJECT
@@ -32,3 +34,5 @@ public:
 protected:
     bool DoDataExchange(bool save) override;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include "ui/command_ids.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 CValueDlg::CValueDlg(QWidget* parent)
     : CDialogTemplate(parent, QStringLiteral("Wert eingeben"), 137, 78) {
     AddPushButton(IDOK, QStringLiteral("OK"), DlgUnits{10, 55, 50, 14}, true);
@@ -43,3 +45,5 @@ std::uint8_t CValueDlg::GetValue() {
     }
     return value;
 }
+
+} // namespace zandrel

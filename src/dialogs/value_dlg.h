@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// "Wert eingeben": one byte in four fields (hexadecimal, decimal, binary, character); after
 /// OK the field the user changed decides the byte.
 class CValueDlg : public CDialogTemplate {
@@ -35,3 +37,5 @@ protected:
 private:
     ValueFields m_fields;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 std::int16_t StoredBaudIndex(const ConfigRecord& record, const CSettingsStore& settings) {
     if (record.m_baudIndex != ConfigRecord{}.m_baudIndex) {
         return record.m_baudIndex;
@@ -24,3 +26,5 @@ void StoreBaudIndex(std::int16_t baudIndex, ConfigRecord& record, CSettingsStore
     record.m_baudIndex = baudIndex;
     settings.Remove(kBaudKey);
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace zandrel {
+
 /// The key of the settings file that holds a rate zandrel.cfg's record cannot, in Bd.
 inline constexpr std::string_view kBaudKey = "baud";
 
@@ -17,3 +19,5 @@ std::int16_t StoredBaudIndex(const ConfigRecord& record, const CSettingsStore& s
 /// record's default plus its rate in the settings, so that a reader of the record alone gets
 /// its default rather than an index it does not know.
 void StoreBaudIndex(std::int16_t baudIndex, ConfigRecord& record, CSettingsStore& settings);
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 constexpr std::size_t kPortOffset = 0;
 constexpr std::size_t kBaudOffset = 2;
@@ -103,3 +105,5 @@ std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record,
     const ConfigBytes bytes = EncodeConfigRecord(record);
     return ReplaceRegularFile(path, bytes, calls);
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// The settings kept between runs: one 30-byte little-endian record, no header.
 struct ConfigRecord {
     std::int16_t m_port = 1;           // 1..4, COM1..COM4
@@ -44,3 +46,5 @@ std::int16_t LoadConfigFile(const std::string& path, ConfigRecord& record,
 /// write-protected one, is left alone. Returns 1 when the new file is in place, -1 otherwise.
 std::int16_t SaveConfigFile(const std::string& path, const ConfigRecord& record,
                             const FileCalls& calls = SystemFileCalls());
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace zandrel {
+
 namespace {
 // 80h..9Fh; the undefined slots keep their own value.
 constexpr std::array<char32_t, 32> kHighControls = {
@@ -140,3 +142,5 @@ std::string Cp1252ToUpper(std::string_view bytes) {
     }
     return out;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// The Unicode code point of a code page 1252 byte. The five bytes the code page leaves
 /// undefined (81h, 8Dh, 8Fh, 90h, 9Dh) map to the C1 controls of the same value, so that
 /// every byte survives a round trip.
@@ -24,3 +26,5 @@ unsigned char Cp1252ToUpper(unsigned char byte);
 
 /// Cp1252ToUpper applied to every byte.
 std::string Cp1252ToUpper(std::string_view bytes);
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 std::int32_t HexTextToLong(std::string_view text) {
     if (text.size() > 4) {
         return -1;
@@ -51,3 +53,5 @@ std::string HexText(std::uint32_t value, int digits) {
     std::snprintf(text, sizeof text, "%0*X", digits, static_cast<unsigned>(value));
     return text;
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// 1 to 4 hexadecimal digits (either case, nothing else) as a number.
 /// Returns 0..0xFFFF (0 for the empty text), or -1 for a text over 4 characters or any
 /// character that is not a hexadecimal digit.
@@ -21,3 +23,5 @@ std::string ByteToBinaryText(std::uint8_t value);
 /// Exactly eight characters 0 or 1, most significant bit first.
 /// Returns 0..255, or -1 for any other length or character.
 std::int16_t BinaryTextToByte(std::string_view text);
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 bool IsDirectory(const std::string& path) {
     struct stat st {};
@@ -129,3 +131,5 @@ std::string ConfigReadPath(const std::string& configDir) {
 std::string ConfigWritePath(const std::string& programDir, const std::string& configDir) {
     return (configDir.empty() ? programDir : configDir) + std::string(kConfigFileName);
 }
+
+} // namespace zandrel

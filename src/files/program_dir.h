@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// The directory part of a program file path, trailing '/' included: the last character is
 /// dropped, at least once, until the rest ends with '/'. Empty if the path holds no '/'.
 std::string ProgramDirOf(std::string_view programPath);
@@ -48,3 +50,5 @@ std::string ConfigReadPath(const std::string& configDir);
 /// The file the configuration is written to: the one in configDir when that is not empty,
 /// else the one in programDir.
 std::string ConfigWritePath(const std::string& programDir, const std::string& configDir);
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <climits>
 #include <cstdlib>
 
+namespace zandrel {
+
 std::int16_t ReplaceRegularFile(const std::string& path, std::span<const std::uint8_t> bytes,
                                 const FileCalls& calls) {
     std::string target = path;
@@ -47,3 +49,5 @@ std::int16_t ReplaceRegularFile(const std::string& path, std::span<const std::ui
     }
     return 1;
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <charconv>
 
+namespace zandrel {
+
 CSettingsStore CSettingsStore::FromText(std::string_view text) {
     CSettingsStore store;
     while (!text.empty()) {
@@ -126,3 +128,5 @@ std::string SettingsPathBeside(const std::string& configPath) {
         slash == std::string::npos ? std::string() : configPath.substr(0, slash + 1);
     return dir + std::string(kSettingsFileName);
 }
+
+} // namespace zandrel

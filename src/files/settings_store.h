@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// The settings file beside zandrel.cfg for what the 30-byte record has no room for.
 inline constexpr std::string_view kSettingsFileName = "zandrel.ini";
 
@@ -55,3 +57,5 @@ private:
 /// The settings file read together with the configuration read from configPath, and written
 /// with the one written there: the same directory, kSettingsFileName.
 std::string SettingsPathBeside(const std::string& configPath);
+
+} // namespace zandrel

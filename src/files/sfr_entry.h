@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// One SFR definition with its last known value. An empty name marks a free entry;
 /// the first free entry ends the list.
 struct SfrEntry {
@@ -17,3 +19,5 @@ inline constexpr std::size_t kSfrTableSize = 128;
 
 /// The main window's SFR table: exactly 128 entries, the used ones at the front.
 using SfrTable = std::array<SfrEntry, kSfrTableSize>;
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <limits>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 constexpr std::size_t kMaxLineChars = 250;
 constexpr std::size_t kMaxNameChars = 10;
@@ -281,3 +283,5 @@ void TakeSfrBlock(SfrTable& table, std::span<const std::uint8_t, 128> block) {
         }
     }
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 /// Result of LoadSfrFile: 1 on success, a negative code below on failure.
 using SfrLoadResult = std::int16_t;
 
@@ -44,3 +46,5 @@ std::string SfrLoadErrorText(SfrLoadResult result, std::string_view fileName, in
 /// Takes the 128-byte SFR block (index = address - 80h) into every entry whose address lies in
 /// 80h..FFh; free entries and those below 80h keep their values.
 void TakeSfrBlock(SfrTable& table, std::span<const std::uint8_t, 128> block);
+
+} // namespace zandrel

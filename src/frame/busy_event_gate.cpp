@@ -5,6 +5,8 @@
 #include <QKeyEvent>
 #include <QWidget>
 
+namespace zandrel {
+
 BusyEventGate::~BusyEventGate() {
     End();
 }
@@ -62,3 +64,5 @@ bool BusyEventGate::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace zandrel {
+
 /// While the link waits long (a download, the RAM test, stepping out of a breakpoint), the
 /// window goes on repainting, but no command may start: the gate lets the painting through,
 /// holds back the user's input and notes an Escape, which ends a download between records.
@@ -30,3 +32,5 @@ private:
     bool m_active = false;
     bool m_escape = false;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <QPointer>
 #include <QSocketNotifier>
 
+namespace zandrel {
+
 CommNotifier::CommNotifier(QObject* parent, std::function<void()> handler)
     : QObject(parent), m_handler(std::move(handler)) {}
 
@@ -49,3 +51,5 @@ void CommNotifier::OnActivated() {
         m_notifier->setEnabled(true);
     }
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 class QSocketNotifier;
 
+namespace zandrel {
+
 /// Watches the link's receive descriptor while the link asks for it and calls the handler when
 /// bytes wait, from the main loop and from the nested loops of dialogs and message boxes. The
 /// handler is not re-entered: while it runs (and shows a box, say) the watch rests.
@@ -33,3 +35,5 @@ private:
     bool m_wanted = false;
     bool m_inHandler = false;
 };
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <QRegularExpression>
 #include <QSortFilterProxyModel>
 
+namespace zandrel {
+
 namespace {
 FileOpenDialog* g_installed = nullptr;
 
@@ -169,3 +171,5 @@ QStringList FileOpenDialog::NameFilters(const QString& filter) {
     }
     return filters;
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace zandrel {
+
 /// One file-open dialog as the program asks for it.
 struct FileOpenRequest {
     QWidget* m_owner = nullptr;
@@ -42,3 +44,5 @@ public:
     /// The program's Qt dialog for the request, not yet shown.
     static std::unique_ptr<QFileDialog> BuildQtDialog(const FileOpenRequest& request);
 };
+
+} // namespace zandrel

@@ -36,6 +36,8 @@
 
 #include "frame/res/toolbar.xpm"
 
+namespace zandrel {
+
 namespace {
 using Row = CMainFrame::CommandRow;
 
@@ -554,3 +556,5 @@ void CMainFrame::OnViewStatusBar() {
 void CMainFrame::OnAppAbout() {
     CZandrelApp::OnAppAbout();
 }
+
+} // namespace zandrel

@@ -17,6 +17,17 @@
 #include <span>
 #include <string>
 
+class QAction;
+class QCloseEvent;
+class QLabel;
+class QMdiArea;
+class QMenu;
+class QShortcut;
+class QStatusBar;
+class QToolBar;
+
+namespace zandrel {
+
 class BusyEventGate;
 struct MemoryRows;
 class CDebugEngine;
@@ -33,14 +44,6 @@ class CSourceViews;
 class CStatusWnd;
 class CTargetLink;
 class CMonitorTarget;
-class QAction;
-class QCloseEvent;
-class QLabel;
-class QMdiArea;
-class QMenu;
-class QShortcut;
-class QStatusBar;
-class QToolBar;
 class SerialChannel;
 class TickClock;
 
@@ -336,3 +339,5 @@ private:
     std::map<int, Handler> m_handlers;
     std::map<int, QShortcut*> m_accelerators;
 };
+
+} // namespace zandrel

@@ -22,6 +22,8 @@
 
 #include <set>
 
+namespace zandrel {
+
 namespace {
 
 QString Text(const char* utf8) {
@@ -287,3 +289,5 @@ void CMainFrame::LoadSessionNames() {
         m_statusBar->showMessage(QString::fromStdString(m_engine->SymbolNote()));
     }
 }
+
+} // namespace zandrel

@@ -27,6 +27,8 @@
 #include <cstddef>
 #include <new>
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint16_t kStartPc = CTargetLink::kProgramStart;
 constexpr std::uint8_t kPswAddress = 0xD0;
@@ -384,3 +386,5 @@ void CMainFrame::OnPswChanged() {
     }
     RefreshViews();
 }
+
+} // namespace zandrel

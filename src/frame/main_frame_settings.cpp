@@ -10,6 +10,8 @@
 #include "ui/command_ids.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 void CMainFrame::OnSettingsPort() {
     CPortDlg dialog(nullptr);
     dialog.m_portIndex = static_cast<std::int16_t>(m_port - 1);
@@ -59,3 +61,5 @@ void CMainFrame::OnType8032() {
 void CMainFrame::OnType80535() {
     SetControllerType(3);
 }
+
+} // namespace zandrel

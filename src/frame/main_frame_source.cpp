@@ -11,6 +11,8 @@
 #include "ui/message_boxes.h"
 #include "views/status_wnd.h"
 
+namespace zandrel {
+
 CSourceViews& CMainFrame::SourceViews() {
     if (m_sourceViews == nullptr) {
         m_sourceViews = new CSourceViews(*m_engine, m_pc, m_mdiArea, this);
@@ -100,3 +102,5 @@ void CMainFrame::LineStep(int kind) {
     }
     SetStatusLine("Programm läuft");
 }
+
+} // namespace zandrel

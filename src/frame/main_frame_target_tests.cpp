@@ -8,6 +8,8 @@
 #include "ui/cp1252_qstring.h"
 #include "ui/message_boxes.h"
 
+namespace zandrel {
+
 namespace {
 const QString kWarningCaption = QStringLiteral("Achtung");
 const QString kErrorCaption = QStringLiteral("Fehler");
@@ -132,3 +134,5 @@ void CMainFrame::OnTestLevelConverter() {
     ShowMessageBox(this, QStringLiteral("Pegelwandler funktioniert nicht"), kWarningCaption,
                    BoxIcon::Stop);
 }
+
+} // namespace zandrel

@@ -17,8 +17,10 @@
 
 #include <new>
 
+namespace zandrel {
+
 std::int16_t CMainFrame::LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineNumber) {
-    return ::LoadSfrFile(std::move(path), table, lineNumber);
+    return zandrel::LoadSfrFile(std::move(path), table, lineNumber);
 }
 
 void CMainFrame::OnSfrWindow() {
@@ -195,3 +197,5 @@ void CMainFrame::OnMemoryWrite() {
         ShowLinkError(r);
     }
 }
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+namespace zandrel {
+
 void CMainFrame::AttachWindowList() {
     for (QAction* title : menuBar()->actions()) {
         if (title->menu() != nullptr && title->text() == QStringLiteral("&Fenster")) {
@@ -34,3 +36,5 @@ void CMainFrame::OnHelpIndex() {
     }
     m_mdiArea->setActiveSubWindow(m_helpWnd);
 }
+
+} // namespace zandrel

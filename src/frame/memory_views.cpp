@@ -6,6 +6,8 @@
 
 #include <QMdiArea>
 
+namespace zandrel {
+
 CMemoryViews::CMemoryViews(CDebugEngine& engine, QMdiArea* area, QWidget* owner)
     : QObject(owner), m_engine(engine), m_area(area), m_owner(owner) {}
 
@@ -79,3 +81,5 @@ void CMemoryViews::OnByteTyped(CMemoryWnd* window, std::uint32_t address, const 
     }
     emit ValuesChanged();
 }
+
+} // namespace zandrel

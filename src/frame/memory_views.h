@@ -8,11 +8,14 @@
 #include <cstdint>
 #include <vector>
 
-class CDebugEngine;
-class CMemoryWnd;
 class QMdiArea;
 class QString;
 class QWidget;
+
+namespace zandrel {
+
+class CDebugEngine;
+class CMemoryWnd;
 
 /// The main window's memory windows: each reads its page through the debug engine when it
 /// opens, moves, or the program stops, and writes what the user types into a cell.
@@ -49,3 +52,5 @@ private:
     std::vector<QPointer<CMemoryWnd>> m_windows;
     int m_opened = 0;
 };
+
+} // namespace zandrel

@@ -17,6 +17,8 @@
 
 #include <set>
 
+namespace zandrel {
+
 CSourceViews::CSourceViews(CDebugEngine& engine, const std::uint16_t& pc, QMdiArea* area,
                            QWidget* owner)
     : QObject(owner), m_engine(engine), m_pc(pc), m_area(area), m_owner(owner),
@@ -311,3 +313,5 @@ void CSourceViews::OnFrame(int index) {
         m_sourceWnd->SetPcLine(f.line->line);
     }
 }
+
+} // namespace zandrel

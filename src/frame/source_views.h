@@ -12,6 +12,11 @@
 #include <string>
 #include <vector>
 
+class QMdiArea;
+class QWidget;
+
+namespace zandrel {
+
 class CCallStackWnd;
 class CDebugEngine;
 class CSourceSession;
@@ -20,8 +25,6 @@ class CValueAccess;
 class CVariableReader;
 class CVariablesWnd;
 class CWatchWnd;
-class QMdiArea;
-class QWidget;
 
 /// The main window's part in source-level debugging: the debug information of the opened
 /// program, the source, variables and call stack windows, and their requests (a breakpoint on
@@ -104,3 +107,5 @@ private:
     std::string m_note;
     bool m_running = false; // the program ran when a window opened: nothing read
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 
+namespace zandrel {
+
 CWindowMenu::CWindowMenu(QMenu* menu, QMdiArea* area) : QObject(menu), m_menu(menu), m_area(area) {
     connect(m_menu, &QMenu::aboutToShow, this, &CWindowMenu::Update);
 }
@@ -40,3 +42,5 @@ void CWindowMenu::Update() {
         m_entries.push_back(entry);
     }
 }
+
+} // namespace zandrel

@@ -8,6 +8,8 @@ class QAction;
 class QMdiArea;
 class QMenu;
 
+namespace zandrel {
+
 /// The list of open child windows at the end of the "&Fenster" menu, made anew each time the
 /// menu opens: "&1 Quelltext - p.c" and so on, the active one checked; choosing one makes it
 /// active (and shows it again if it was minimized).
@@ -27,3 +29,5 @@ private:
     QMdiArea* m_area;
     std::vector<QAction*> m_entries;
 };
+
+} // namespace zandrel

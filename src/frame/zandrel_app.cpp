@@ -13,6 +13,8 @@
 #include <QStyleFactory>
 #include <QTranslator>
 
+namespace zandrel {
+
 CZandrelApp::CZandrelApp(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QStringLiteral("zandrel"));
     setApplicationDisplayName(QString());
@@ -92,7 +94,7 @@ void CZandrelApp::SetUpLook() {
         QApplication::setStyle(style);
     }
     SetDialogBkColor();
-    QApplication::setWindowIcon(::ProgramIcon());
+    QApplication::setWindowIcon(zandrel::ProgramIcon());
 }
 
 bool CZandrelApp::InitInstance() {
@@ -117,3 +119,5 @@ int CZandrelApp::Run() {
     m_mainFrame.reset();
     return code;
 }
+
+} // namespace zandrel

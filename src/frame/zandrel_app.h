@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 class CMainFrame;
 
 /// The application: sets up the dialog colours, creates and shows the main window, notes the
@@ -43,3 +45,5 @@ public:
 private:
     std::unique_ptr<CMainFrame> m_mainFrame;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <QLibraryInfo>
 #include <QTranslator>
 
+namespace zandrel {
+
 QPalette InstallLook::Palette() {
     const QColor grey(192, 192, 192);
     const QColor shade(128, 128, 128);
@@ -52,3 +54,5 @@ void InstallLook::Apply() {
         }
     }
 }
+
+} // namespace zandrel

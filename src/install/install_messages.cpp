@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace zandrel {
+
 int InstallMessages::Show(QWidget* parent, Kind kind, const QString& caption, const QString& text,
                           int buttons) {
     QMessageBox::Icon icon = QMessageBox::Information;
@@ -54,3 +56,5 @@ QString InstallMessages::CaptionOf(Kind kind) {
     }
     return QStringLiteral("Information");
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace zandrel {
+
 /// The installer's message dialogs, all through one seam that tests replace to record the
 /// messages and answer them.
 class InstallMessages {
@@ -21,3 +23,5 @@ public:
     /// The German caption of a dialog kind: "Bestätigen", "Fehler", "Information".
     static QString CaptionOf(Kind kind);
 };
+
+} // namespace zandrel

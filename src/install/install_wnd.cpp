@@ -27,6 +27,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 const QString kTitle = QStringLiteral("Installation von Zandrel");
 const QString kProgramName = QStringLiteral("zandrel");
@@ -436,3 +438,5 @@ void TInstallWnd::SetMeldung(const QString& text) {
     Label_Meldung->resize(Label_Meldung->sizeHint().width(), Label_Meldung->height());
     Label_Meldung->repaint();
 }
+
+} // namespace zandrel

@@ -10,11 +10,15 @@
 #include <cstdint>
 
 class QCheckBox;
-class StagedFiles;
+
 class QLabel;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
+
+namespace zandrel {
+
+class StagedFiles;
 
 /// The installer's one form: copies the program and its data files from the current
 /// directory (the installation medium) into a target directory and adds a menu group.
@@ -79,3 +83,5 @@ private:
     StagedFiles* m_staged = nullptr; // the installation's new files while it runs
     bool m_centred = false;
 };
+
+} // namespace zandrel

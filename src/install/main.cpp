@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace zandrel {
+
 namespace {
 const char kHelp[] =
     "Aufruf: zandrel-install [OPTION]\n"
@@ -25,6 +27,10 @@ const char kHelp[] =
     "\n"
     "Dazu die Optionen von Qt, etwa -platform offscreen.\n";
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char* argv[]) {
     for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {

@@ -5,6 +5,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace zandrel {
+
 QString PackageMediumOf(const QString& installerDir) {
     const QString binDir = QString::fromLatin1(kInstallBinDir); // "bin/"
     const QString dir = QDir::cleanPath(installerDir) + QLatin1Char('/');
@@ -29,3 +31,5 @@ QString MediumDir(const QString& workingDir, const QString& installerDir,
     const QString medium = PackageMediumOf(installerDir);
     return medium.isEmpty() ? workingDir : medium;
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include <span>
 
+namespace zandrel {
+
 /// The installation medium of an installed package: for an installer in <prefix>/bin/ the
 /// package's data directory <prefix>/share/zandrel/, which holds every file the installer
 /// copies (the program as a link to <prefix>/bin/zandrel). Empty for any other directory.
@@ -16,3 +18,5 @@ QString PackageMediumOf(const QString& installerDir);
 /// (every file is then skipped, as on an empty medium).
 QString MediumDir(const QString& workingDir, const QString& installerDir,
                   std::span<const FileEntry> table);
+
+} // namespace zandrel

@@ -5,6 +5,14 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+// The picture lives in a static library, whose resources are not registered by themselves.
+// Outside the namespace: the registration function it declares is a global one.
+static void RegisterIcon() {
+    Q_INIT_RESOURCE(install_icon);
+}
+
+namespace zandrel {
+
 namespace {
 QString XdgHome(const char* variable, const QString& fallback) {
     const QString value = qEnvironmentVariable(variable);
@@ -133,11 +141,6 @@ QString ProgramGroup::MenuFile(const QString& group) {
     return QStringLiteral("menus/applications-merged/") + Slug(group) + QStringLiteral(".menu");
 }
 
-// The picture lives in a static library, whose resources are not registered by themselves.
-static void RegisterIcon() {
-    Q_INIT_RESOURCE(install_icon);
-}
-
 bool ProgramGroup::Write(const QString& group, const QString& item, const QString& directory) {
     // The entry must name the program absolutely, whatever directory the menu starts it from.
     const QString dir = QFileInfo(directory).absoluteFilePath();
@@ -201,3 +204,5 @@ bool ProgramGroup::Write(const QString& group, const QString& item, const QStrin
            WriteFile(data + DirectoryFile(group), directoryEntry.toUtf8()) &&
            WriteFile(ConfigHome() + QLatin1Char('/') + MenuFile(group), menu.toUtf8());
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zandrel {
+
 /// The menu group of the installed program: a freedesktop menu directory holding one entry
 /// that starts the program in its own directory.
 class ProgramGroup {
@@ -39,3 +41,5 @@ public:
     /// The program's picture for the entry, under the user's data directory.
     static QString IconFile();
 };
+
+} // namespace zandrel

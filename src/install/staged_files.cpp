@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 StagedFiles::~StagedFiles() {
     Discard();
 }
@@ -58,3 +60,5 @@ void StagedFiles::Discard() {
     }
     m_entries.clear();
 }
+
+} // namespace zandrel

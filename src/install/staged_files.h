@@ -5,6 +5,8 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// The new files of one installation, each written beside its final name and renamed into
 /// place only when all of them are written: a full disk or any other error leaves every old
 /// file as it was, and no half-written file takes a final name. A name in the target that is
@@ -34,3 +36,5 @@ private:
     };
     QList<Entry> m_entries;
 };
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #include "link/baud_table.h"
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint32_t kBauds[kBaudIndexCount] = {1200, 2400, 4800, 9600, 19200, 57600, 115200};
 } // namespace
@@ -16,3 +18,5 @@ int BaudIndexOf(long baud) {
     }
     return 0;
 }
+
+} // namespace zandrel

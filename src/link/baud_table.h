@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The link's baud indexes: 1 to 5 (1200, 2400, 4800, 9600, 19200 Bd) as zandrel.cfg keeps
 /// them, then the rates of the faster monitors, 6 = 57600 and 7 = 115200 Bd.
 inline constexpr int kBaudIndexCount = 7;
@@ -13,3 +15,5 @@ std::uint32_t BaudOfIndex(int baudIndex);
 
 /// The index of a rate in Bd; 0 for a rate the link does not have.
 int BaudIndexOf(long baud);
+
+} // namespace zandrel

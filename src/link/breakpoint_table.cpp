@@ -1,5 +1,7 @@
 #include "link/breakpoint_table.h"
 
+namespace zandrel {
+
 int CBreakpointTable::Count() const {
     int count = 0;
     while (count < kSlots && m_slots[static_cast<std::size_t>(count)].m_address != -1) {
@@ -87,3 +89,5 @@ bool CBreakpointTable::SetSavedByte(std::uint16_t address, std::uint8_t value) {
     m_slots[static_cast<std::size_t>(index)].m_saved[offset] = value;
     return true;
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zandrel {
+
 /// What the PC believes is planted on the board: up to 20 breakpoints with the code bytes the
 /// monitor replaced, filled from slot 0 without gaps and ended by a slot with address -1.
 /// Plain bookkeeping; the link does the talking to the board.
@@ -49,3 +51,5 @@ private:
 
     std::array<BreakpointSlot, kSlots> m_slots{};
 };
+
+} // namespace zandrel

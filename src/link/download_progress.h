@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The progress window of one download. Counts are data bytes of the HEX file.
 class DownloadProgress {
 public:
@@ -16,3 +18,5 @@ public:
     /// Repaints the window at once, before returning.
     virtual void RepaintNow() = 0;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string_view>
 
+namespace zandrel {
+
 /// Makes and destroys the progress window of a download; the GUI implements it.
 class DownloadProgressFactory {
 public:
@@ -18,3 +20,5 @@ public:
     /// Destroys a window that CreateProgress returned.
     virtual void DestroyProgress(DownloadProgress* window) = 0;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 long SystemRead(int fd, void* data, std::size_t size) {
     return static_cast<long>(::read(fd, data, size));
@@ -75,3 +77,5 @@ bool WriteAll(const FileCalls& calls, int fd, const void* data, std::size_t size
     }
     return true;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+namespace zandrel {
+
 /// The system calls through which the programs read and write their files, so that a test
 /// can play a disk that fails (a full disk, a read error) without one.
 struct FileCalls {
@@ -26,3 +28,5 @@ long ReadAll(const FileCalls& calls, int fd, void* data, std::size_t size);
 /// Writes all size bytes through calls, again after EINTR and short writes.
 /// Returns true when every byte was taken.
 bool WriteAll(const FileCalls& calls, int fd, const void* data, std::size_t size);
+
+} // namespace zandrel

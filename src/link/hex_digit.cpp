@@ -1,5 +1,7 @@
 #include "link/hex_digit.h"
 
+namespace zandrel {
+
 int HexDigitValue(int c) {
     if (c >= '0' && c <= '9') {
         return c - '0';
@@ -12,3 +14,5 @@ int HexDigitValue(int c) {
     }
     return -1;
 }
+
+} // namespace zandrel

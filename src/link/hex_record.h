@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace zandrel {
+
 /// One Intel HEX record as read from an object file.
 struct HexRecord {
     static constexpr std::uint8_t kEndType = 0x01;
@@ -14,3 +16,5 @@ struct HexRecord {
     std::array<std::uint8_t, 256> m_data{};
     std::uint8_t m_checksum = 0;
 };
+
+} // namespace zandrel

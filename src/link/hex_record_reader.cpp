@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 bool IsSpace(int c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -85,3 +87,5 @@ std::FILE* HexRecordReader::OpenObjectFile(const std::string& path) {
     }
     return file;
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace zandrel {
+
 /// Reads Intel HEX records from an object file. Everything before a ':' is skipped; each value
 /// is one or two hex digits (either case) after optional white space. The checksum is not
 /// checked here: the board does that.
@@ -36,3 +38,5 @@ private:
 
     std::FILE* m_file;
 };
+
+} // namespace zandrel

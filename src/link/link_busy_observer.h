@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// Told when the link starts and ends a wait that may last a second or more (a reply with a
 /// time-out of 1000 ms or more, a whole download, stepping out of a breakpoint, the 128 bytes
 /// of the SFR block), so the GUI can show a wait cursor. Nested waits produce one pair of calls.
@@ -19,3 +21,5 @@ public:
 
     static constexpr unsigned kBusySliceMs = 50;
 };
+
+} // namespace zandrel

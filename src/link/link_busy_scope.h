@@ -2,6 +2,8 @@
 
 #include "link/target_link.h"
 
+namespace zandrel {
+
 /// Tells the busy observer of a long wait for as long as it lives, when active.
 class CTargetLink::BusyScope {
 public:
@@ -22,3 +24,5 @@ private:
     CTargetLink& m_link;
     bool m_active;
 };
+
+} // namespace zandrel

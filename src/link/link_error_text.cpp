@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace zandrel {
+
 namespace {
 // Indexed by code + 10: -10 first, -1 last.
 constexpr std::array<std::string_view, 10> kTexts = {
@@ -24,3 +26,5 @@ std::string_view LinkErrorText(LinkResult code) {
     }
     return kTexts[static_cast<std::size_t>(code + 10)];
 }
+
+} // namespace zandrel

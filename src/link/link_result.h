@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// Result of a link operation: negative values are the failure codes below,
 /// zero and positive values are successes (1 as a rule).
 using LinkResult = std::int16_t;
@@ -24,3 +26,5 @@ inline constexpr LinkResult kNoByte = -2;     // the byte was not taken, or none
 // the download command says it itself).
 inline constexpr LinkResult kDownloadCancelled = -11;
 } // namespace link_code
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 // The bytes of the monitor's command table, shared by the files of CTargetLink.
 namespace monitor_bytes {
 inline constexpr std::uint8_t kAckU = 0x55;
@@ -47,3 +49,5 @@ inline constexpr bool PatchesOverlap(std::uint16_t a, std::uint16_t b) {
     return InWindow(a, b) || InWindow(b, a);
 }
 } // namespace monitor_bytes
+
+} // namespace zandrel

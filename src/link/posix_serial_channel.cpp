@@ -13,6 +13,8 @@
 #include <unistd.h>
 #include <utility>
 
+namespace zandrel {
+
 namespace {
 speed_t SpeedOf(int baudIndex) {
     switch (BaudOfIndex(baudIndex)) {
@@ -234,3 +236,5 @@ bool PosixSerialChannel::HungUp() {
 int PosixSerialChannel::Fd() const {
     return m_fd;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// A serial port of this host. Port n is the path named by an entry "COMn" in the program
 /// directory or else in the configuration folder (usually a symbolic link to a tty), else
 /// /dev/ttyS0 to /dev/ttyS3.
@@ -46,3 +48,5 @@ private:
     bool m_error = false;
     bool m_hungUp = false;
 };
+
+} // namespace zandrel

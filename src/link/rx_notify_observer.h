@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// Told by the link when it wants to hear of received bytes (the GUI watches the descriptor
 /// and calls its handler when it becomes readable) and when it no longer does. Enabling may
 /// come again while enabled, with another descriptor after the port was re-opened. The link
@@ -15,3 +17,5 @@ public:
     /// Stop watching; the descriptor may be closed soon.
     virtual void OnRxNotifyDisabled() = 0;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// The host's serial port as the link needs it: open, line format, one byte at a time in each
 /// direction without waiting, flushes per direction, a remembered receive error, and a
 /// descriptor that becomes readable when bytes arrive.
@@ -50,3 +52,5 @@ public:
     /// unplugged); nothing more can come through it until it is opened again.
     virtual bool HungUp() { return false; }
 };
+
+} // namespace zandrel

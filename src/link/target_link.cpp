@@ -12,6 +12,8 @@
 #include "link/tick_clock.h"
 #include "link/transfer_hex_file.h"
 
+namespace zandrel {
+
 using namespace monitor_bytes;
 
 namespace {
@@ -562,3 +564,5 @@ std::uint32_t CTargetLink::RecordAckTimeoutMs(std::size_t bytesOnLine) const {
     const auto bits = static_cast<std::uint32_t>(bytesOnLine) * 10U * 1000U;
     return kRecordTimeoutMs + (bits + baud - 1) / baud;
 }
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 #include <memory>
 #include <string>
 
+namespace zandrel {
+
 class LinkBusyObserver;
 class RxNotifyObserver;
 class SerialChannel;
@@ -232,3 +234,5 @@ private:
     LinkBusyObserver* m_busyObserver = nullptr;
     int m_busyDepth = 0;
 };
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 #include "link/monitor_bytes.h"
 #include "link/target_link.h"
 
+namespace zandrel {
+
 using namespace monitor_bytes;
 
 LinkResult CTargetLink::ReadBoardCode(std::uint16_t address, std::uint8_t& value) {
@@ -35,3 +37,5 @@ bool CTargetLink::DropBreakpoint(int index) {
 void CTargetLink::ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) {
     m_breakpoints.ReplaceSaved(index, saved);
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include "link/target_link.h"
 #include "link/tick_clock.h"
 
+namespace zandrel {
+
 using namespace monitor_bytes;
 using link_code::kNoAnswer;
 
@@ -191,3 +193,5 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
     newPc = current;
     return timedOut ? -10 : 1;
 }
+
+} // namespace zandrel

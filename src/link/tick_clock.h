@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// A millisecond tick counter of 32 bits that wraps; differences are taken modulo 2^32.
 class TickClock {
 public:
@@ -10,3 +12,5 @@ public:
     /// Returns the current tick in milliseconds.
     virtual std::uint32_t NowMs() = 0;
 };
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint8_t kCmdDownload = 0x87;
 constexpr LinkResult kRecordAck = 0x31; // "1"
@@ -72,3 +74,5 @@ LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const st
         }
     }
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 class CTargetLink;
 class DownloadProgress;
 
@@ -12,3 +14,5 @@ class DownloadProgress;
 /// Returns 1, -2 (cannot open), -3 (not Intel HEX, nothing sent), -9 (not acknowledged) or
 /// kDownloadCancelled (the busy observer asked to stop after a record; later ones are not sent).
 LinkResult TransferHexFile(DownloadProgress* window, CTargetLink& link, const std::string& path);
+
+} // namespace zandrel

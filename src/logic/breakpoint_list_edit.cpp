@@ -5,6 +5,8 @@
 
 #include <cstddef>
 
+namespace zandrel {
+
 int CountBreakpointAddresses(const BreakpointAddressList& list) {
     for (int i = 0; i < kMaxBreakpointAddresses; ++i) {
         if (list[static_cast<std::size_t>(i)] == kBreakpointListEnd) {
@@ -70,3 +72,5 @@ bool DeleteBreakpointAddress(BreakpointAddressList& list, int index) {
 void ClearBreakpointAddresses(BreakpointAddressList& list) {
     list[0] = kBreakpointListEnd;
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <optional>
 #include <string_view>
 
+namespace zandrel {
+
 /// What adding an address to the edited breakpoint list came to.
 enum class BreakpointAddResult {
     kAdded,    // the address stands in slot 0
@@ -40,3 +42,5 @@ bool DeleteBreakpointAddress(BreakpointAddressList& list, int index);
 
 /// Makes the list empty.
 void ClearBreakpointAddresses(BreakpointAddressList& list);
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "files/number_text.h"
 
+namespace zandrel {
+
 bool ParseChangeByte(std::string_view text, std::uint8_t& value) {
     const std::int32_t parsed = HexTextToLong(text);
     if (parsed < 0 || parsed > 0xFF) {
@@ -19,3 +21,5 @@ bool ParseChangeWord(std::string_view text, std::uint16_t& value) {
     value = static_cast<std::uint16_t>(parsed);
     return true;
 }
+
+} // namespace zandrel

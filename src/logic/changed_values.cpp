@@ -1,5 +1,7 @@
 #include "logic/changed_values.h"
 
+namespace zandrel {
+
 std::bitset<kRegisterFieldCount> ChangedRegisterFields(const std::optional<TargetRegisters>& before,
                                                        const TargetRegisters& now) {
     std::bitset<kRegisterFieldCount> changed;
@@ -17,3 +19,5 @@ std::bitset<kRegisterFieldCount> ChangedRegisterFields(const std::optional<Targe
     }
     return changed;
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace zandrel {
+
 namespace {
 bool IsBlank(char c) {
     return c == ' ' || c == '\t';
@@ -48,3 +50,5 @@ bool ParseDdxInt16(std::string_view text, std::int16_t& value) {
     value = static_cast<std::int16_t>(number);
     return true;
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include "files/cp1252.h"
 
+namespace zandrel {
+
 namespace {
 bool InExtensionSet(unsigned char c) {
     if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
@@ -44,3 +46,5 @@ bool CheckExtension(std::string_view text, std::string& upper) {
     }
     return true;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 constexpr std::uint32_t kProgramStart = 0x8000;
 
@@ -90,3 +92,5 @@ std::string HexFileRanges::Text(std::size_t maxRanges) const {
     }
     return text;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The addresses an object file loads, as the download would send them, and whether that
 /// looks like a program linked for the wrong place.
 class HexFileRanges {
@@ -35,3 +37,5 @@ public:
 private:
     std::vector<Range> m_ranges;
 };
+
+} // namespace zandrel

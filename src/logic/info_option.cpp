@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace zandrel {
+
 InfoOption FindInfoOption(int argc, const char* const* argv) {
     for (int i = 1; i < argc && argv[i] != nullptr; ++i) {
         const std::string_view arg = argv[i];
@@ -17,3 +19,5 @@ InfoOption FindInfoOption(int argc, const char* const* argv) {
     }
     return InfoOption::kNone;
 }
+
+} // namespace zandrel

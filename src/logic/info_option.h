@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// The options every executable answers before it starts any work.
 enum class InfoOption {
     kNone = 0,
@@ -10,3 +12,5 @@ enum class InfoOption {
 /// Returns the first of -h, --help and --version among argv[1] to argv[argc - 1], up to a
 /// "--" that ends the options; kNone if there is none.
 InfoOption FindInfoOption(int argc, const char* const* argv);
+
+} // namespace zandrel

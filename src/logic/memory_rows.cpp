@@ -2,6 +2,8 @@
 
 #include "files/number_text.h"
 
+namespace zandrel {
+
 std::vector<std::string> MemoryRows::ListLines(const Row& row, bool internal) const {
     std::vector<std::string> lines;
     for (std::size_t i = 0; i < row.size(); ++i) {
@@ -26,3 +28,5 @@ int ParseMemoryAddress(std::string_view text, std::uint16_t& address) {
     address = static_cast<std::uint16_t>(value);
     return memory_address::kOk;
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 /// The bytes the memory dialog shows: eight of each space from one start address, and the
 /// byte the user changed last. The main window fills the rows, the dialog lists them.
 struct MemoryRows {
@@ -37,3 +39,5 @@ inline constexpr int kInvalid = -2; // not one to four hexadecimal digits
 /// Reads a typed start address (code page 1252 bytes). Returns kOk with address set, or
 /// kEmpty / kInvalid with address unchanged. Five or more characters are refused.
 int ParseMemoryAddress(std::string_view text, std::uint16_t& address);
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// One clickable cell of the register window: the register's name and its rectangle in client
 /// coordinates. A point hits the cell only strictly inside the edges.
 struct RegisterField {
@@ -12,3 +14,5 @@ struct RegisterField {
     std::int16_t m_right = 0;
     std::int16_t m_bottom = 0;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 std::int16_t CopySfrEntries(const SfrTable& from, SfrTable& to) {
     std::int16_t count = 0;
     while (static_cast<std::size_t>(count) < kSfrTableSize &&
@@ -71,3 +73,5 @@ std::int16_t SfrScrollTop(int code, int position, std::int16_t top, std::int16_t
     }
     return static_cast<std::int16_t>(next);
 }
+
+} // namespace zandrel

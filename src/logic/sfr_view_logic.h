@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 // The SFR window's arithmetic, kept free of widgets so that it is tested on its own.
 
 /// The scroll-bar codes the SFR window understands, numbered as the window system numbers them.
@@ -35,3 +37,5 @@ std::string SfrValueText(std::uint8_t value);
 /// code, then held within 0..count. Thumb tracking and unknown codes leave top as it is.
 std::int16_t SfrScrollTop(int code, int position, std::int16_t top, std::int16_t visibleLines,
                           std::int16_t count);
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 
+namespace zandrel {
+
 namespace {
 RegisterField Field(const char* name, int left, int top, int right, int bottom) {
     return RegisterField{name, static_cast<std::int16_t>(left), static_cast<std::int16_t>(top),
@@ -53,3 +55,5 @@ std::vector<GridLine> StatusGridLines(int h) {
     }
     return lines;
 }
+
+} // namespace zandrel

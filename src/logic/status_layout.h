@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zandrel {
+
 /// The fixed grid of the register window, all derived from the line height h.
 
 /// The cells in hit-test order.
@@ -52,3 +54,5 @@ int HitTestRegisterFields(const RegisterFields& fields, int x, int y);
 
 /// Returns the grid lines in drawing order: the horizontal ones, then the vertical ones.
 std::vector<GridLine> StatusGridLines(int h);
+
+} // namespace zandrel

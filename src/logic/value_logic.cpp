@@ -2,6 +2,8 @@
 
 #include "files/number_text.h"
 
+namespace zandrel {
+
 ValueFields ValueFieldsOf(std::uint8_t v) {
     ValueFields fields;
     fields.m_start = v;
@@ -54,3 +56,5 @@ std::uint8_t ResolveValue(const ValueFields& fields, ValueProblem& problem) {
     }
     return result;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The four fields of the value dialog and the byte it started with.
 struct ValueFields {
     std::int16_t m_decimal = 0;
@@ -22,3 +24,5 @@ ValueFields ValueFieldsOf(std::uint8_t v);
 /// result, in the order hexadecimal, binary, decimal, character, so the later fields win.
 /// Returns the start value and the problem when a field is unusable.
 std::uint8_t ResolveValue(const ValueFields& fields, ValueProblem& problem);
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// What one case gave.
 struct CaseResult {
     std::string m_name;
@@ -18,3 +20,5 @@ struct CaseResult {
     std::uint64_t m_cycles = 0;        ///< machine cycles run (0 where unknown)
     double m_seconds = 0;              ///< wall-clock time of the run
 };
+
+} // namespace zandrel

@@ -28,6 +28,8 @@
 
 #include <poll.h>
 
+namespace zandrel {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -384,3 +386,5 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     }
     return done(RunExit::kPassed, {});
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 class RunProfile;
 
 /// Runs one case on its board through the debug engine: opens the board, downloads the
@@ -24,3 +26,5 @@ private:
 
 /// The report's name of a case: its own, else the program file's name without its extension.
 std::string CaseName(const RunCase& runCase);
+
+} // namespace zandrel

@@ -19,6 +19,8 @@
 #include <csignal>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 bool WriteFile(const std::string& path, const std::string& text) {
@@ -51,6 +53,10 @@ int Fail(const std::string& message) {
 }
 
 } // namespace
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     std::signal(SIGPIPE, SIG_IGN);

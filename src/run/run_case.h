@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// Where a case runs.
 enum class BoardKind { kSimulator, kVirtual, kPort };
 
@@ -26,3 +28,5 @@ struct RunCase {
 
 /// The board's default rate for a controller: 2400 Bd, the 80535's 9600 Bd.
 int DefaultBaud(const std::string& controller);
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// zandrel-run's exit codes; a suite exits with the highest code of its cases.
 enum class RunExit : int {
     kPassed = 0,   ///< every expectation holds
@@ -8,3 +10,5 @@ enum class RunExit : int {
     kTimeout = 3,  ///< the cycle or time limit ran out
     kNoAnswer = 4, ///< the board did not answer
 };
+
+} // namespace zandrel

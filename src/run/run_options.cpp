@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string_view>
 
+namespace zandrel {
+
 namespace {
 
 bool ParseUnsigned(const std::string& text, std::uint64_t& value) {
@@ -217,3 +219,5 @@ const char* RunHelpText() {
            "  4  die Platine antwortet nicht\n"
            "Eine Suite endet mit dem höchsten Wert ihrer Fälle.\n";
 }
+
+} // namespace zandrel

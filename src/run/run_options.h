@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// zandrel-run's command line.
 struct RunOptions {
     RunCase m_case;      ///< the one case, or the defaults of a suite's cases
@@ -33,3 +35,5 @@ std::string SetCaseOption(RunCase& runCase, const std::string& key, const std::s
 
 /// True for the keys SetCaseOption takes.
 bool IsCaseOption(const std::string& key);
+
+} // namespace zandrel

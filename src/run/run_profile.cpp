@@ -5,6 +5,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 void RunProfile::Take(const CSimProfile& profile, CDebugEngine& engine,
                       const std::string& caseName) {
     CSourceSession& source = engine.Source();
@@ -35,3 +37,5 @@ std::vector<std::pair<std::string, std::string>> RunProfile::Callgrind() const {
     const std::lock_guard<std::mutex> lock(m_mutex);
     return m_callgrind;
 }
+
+} // namespace zandrel

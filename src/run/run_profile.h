@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace zandrel {
+
 class CDebugEngine;
 class CSimProfile;
 
@@ -25,3 +27,5 @@ private:
     std::string m_lcov;
     std::vector<std::pair<std::string, std::string>> m_callgrind;
 };
+
+} // namespace zandrel

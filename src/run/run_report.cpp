@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 std::string Seconds(double seconds) {
@@ -207,3 +209,5 @@ std::string TapText(const std::vector<CaseResult>& results) {
     }
     return out;
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The exit code of a set of cases: the highest of theirs, 0 for none.
 RunExit OverallExit(const std::vector<CaseResult>& results);
 
@@ -19,3 +21,5 @@ std::string JUnitXml(const std::vector<CaseResult>& results, const std::string& 
 
 /// The cases as TAP version 13, with a YAML block for each case that did not pass.
 std::string TapText(const std::vector<CaseResult>& results);
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 #include <set>
 #include <sstream>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uintmax_t kMaxSuiteBytes = 4 * 1024 * 1024;
@@ -109,3 +111,5 @@ std::string ReadSuiteFile(const std::string& path, const RunCase& base,
     const std::string dir = std::filesystem::path(path).parent_path().string();
     return ParseSuiteText(text.str(), path, dir, base, cases);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 CSimHistory::CSimHistory(std::size_t budgetBytes, std::uint64_t intervalCycles)
     : m_budget(budgetBytes), m_interval(std::max<std::uint64_t>(intervalCycles, 1)) {}
 
@@ -91,3 +93,5 @@ void CSimHistory::Trim() {
         }
     }
 }
+
+} // namespace zandrel

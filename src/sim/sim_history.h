@@ -7,6 +7,8 @@
 #include <deque>
 #include <vector>
 
+namespace zandrel {
+
 class CEmulator;
 
 /// One saved machine state and how far the input log had been applied to it.
@@ -69,3 +71,5 @@ private:
     std::uint64_t m_inputBase = 0;
     std::uint64_t m_head = 0;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// Something from outside the program that changed the machine between two instructions: the
 /// history logs it at its cycle so that a replay does it again at the same point.
 struct SimInput {
@@ -22,3 +24,5 @@ struct SimInput {
     std::uint8_t m_value = 0;
     double m_baud = 0;
 };
+
+} // namespace zandrel

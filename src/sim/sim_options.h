@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+namespace zandrel {
+
 /// The simulated board: the controllers and crystals of the virtual board, its memory map (code
 /// RAM from 8000h, data RAM below), and how much the history of a session may keep.
 struct SimOptions {
@@ -18,3 +20,5 @@ struct SimOptions {
     std::uint64_t m_snapshotCycles = 1u << 16;
     bool m_recordHistory = true;
 };
+
+} // namespace zandrel

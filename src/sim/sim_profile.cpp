@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 bool IsCall(std::uint8_t op) {
@@ -52,3 +54,5 @@ void CSimProfile::Note(std::uint16_t pc, std::uint8_t op, std::uint16_t callTarg
         m_frames.push_back({kInterruptSite, newPc, newSp, afterOwn});
     }
 }
+
+} // namespace zandrel

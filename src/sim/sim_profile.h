@@ -4,6 +4,8 @@
 #include <map>
 #include <vector>
 
+namespace zandrel {
+
 /// What a run executed: how often each code address ran as an instruction and the machine
 /// cycles it took there, and every call with the cycles from the call to its return. Interrupts
 /// are calls too, from the pseudo site kInterruptSite, so their routines stay apart from the
@@ -50,3 +52,5 @@ private:
     std::map<std::pair<std::uint32_t, std::uint16_t>, Edge> m_calls;
     std::vector<Frame> m_frames;
 };
+
+} // namespace zandrel

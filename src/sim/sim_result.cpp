@@ -2,6 +2,8 @@
 
 #include "link/link_error_text.h"
 
+namespace zandrel {
+
 std::string SimErrorText(LinkResult code) {
     switch (code) {
     case sim_code::kRunning:
@@ -22,3 +24,5 @@ std::string SimErrorText(LinkResult code) {
     const std::string_view text = LinkErrorText(code);
     return text.empty() ? std::string(kInternalErrorText) : std::string(text);
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// The simulator's own results, beside the link's and the engine's codes.
 namespace sim_code {
 inline constexpr LinkResult kRunning = -40;        // the command needs a stopped program
@@ -16,3 +18,5 @@ inline constexpr LinkResult kReservedOpcode = -45; // A5h at the PC: nothing ran
 
 /// Returns the German text of a simulator code, or the link's text for the link's codes.
 std::string SimErrorText(LinkResult code);
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// Why a simulated run ended.
 enum class SimStopReason : std::uint8_t {
     kBreakpoint,     ///< the PC reached a breakpoint; the instruction there has not run
@@ -20,3 +22,5 @@ struct SimStop {
     std::uint16_t m_pc = 0;
     std::uint64_t m_cycle = 0; ///< machine cycles since the simulator was made
 };
+
+} // namespace zandrel

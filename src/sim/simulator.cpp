@@ -11,6 +11,8 @@
 #include <limits>
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint64_t kSliceCycles = 20000;   // a stop request is seen within this many
@@ -405,3 +407,5 @@ void CSimulator::SetStimuli(const std::vector<StimulusEvent>& events) {
     m_stimuli = CStimulusPlayer(events, m_emu.cycles());
     m_playsStimuli = true;
 }
+
+} // namespace zandrel

@@ -24,6 +24,8 @@
 #include <thread>
 #include <vector>
 
+namespace zandrel {
+
 /// The simulator target: our emulator in this process, with no monitor in between. It answers
 /// the monitor's commands (probe, registers, SFR block, memory, download, breakpoints, run,
 /// stop, step) from the machine itself, with breakpoints at any code address and without a
@@ -227,3 +229,5 @@ private:
     std::string m_output;
     std::deque<std::uint8_t> m_input;
 };
+
+} // namespace zandrel

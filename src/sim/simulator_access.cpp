@@ -4,6 +4,8 @@
 
 #include "emu/sfr_address.h"
 
+namespace zandrel {
+
 std::vector<std::uint16_t> CSimulator::Breakpoints() const {
     std::vector<std::uint16_t> out;
     for (unsigned a = 0; a < 0x10000; ++a) {
@@ -228,3 +230,5 @@ void CSimulator::ApplyLoggedInputs() {
         ++m_inputCursor;
     }
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 
+namespace zandrel {
+
 namespace {
 
 constexpr char kMagic[8] = {'Z', 'A', 'N', 'D', 'S', 'I', 'M', '1'};
@@ -123,3 +125,5 @@ LinkResult CSimulator::LoadMachine(const std::string& path) {
     RestartHistory();
     return 1;
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 // Going back: a snapshot and a replay of what followed it, to the instruction wanted.
 #include "sim/simulator.h"
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kDrainSteps = 256; // the UART's host queue holds 1024 frames
@@ -120,3 +122,5 @@ LinkResult CSimulator::StepBackLine(const std::function<long(std::uint16_t pc)>&
     m_lastStop = {SimStopReason::kStep, m_emu.pc(), m_emu.cycles()};
     return 1;
 }
+
+} // namespace zandrel

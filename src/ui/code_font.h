@@ -4,6 +4,8 @@
 #include <QFont>
 #include <QFontDatabase>
 
+namespace zandrel {
+
 /// The fixed-pitch font of the windows that show code and memory: the desktop's fixed font at
 /// the desktop's font size, so a larger desktop font makes them larger as well.
 inline QFont CodeFont() {
@@ -19,3 +21,5 @@ inline QFont CodeFont() {
 inline int TextWidth(const QFontMetrics& metrics, int characters) {
     return metrics.horizontalAdvance(QLatin1Char('0')) * characters;
 }
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 // Command ids of the main window's menu, accelerators and toolbar. The framework's own
 // commands keep the framework's numbers so that the ids match the resources they came from.
 inline constexpr int ID_FILE_OPEN = 57601;
@@ -59,3 +61,5 @@ inline constexpr int IDNO = 7;
 inline constexpr const char* kAppTitle = "Zandrel Windows Application";
 // The main window's title.
 inline constexpr const char* kMainTitle = "ZANDREL";
+
+} // namespace zandrel

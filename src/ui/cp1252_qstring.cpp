@@ -4,6 +4,8 @@
 
 #include <QList>
 
+namespace zandrel {
+
 QString Cp1252ToQString(std::string_view bytes) {
     QString text;
     text.reserve(static_cast<qsizetype>(bytes.size()));
@@ -26,3 +28,5 @@ std::string QStringToCp1252(const QString& text) {
 QString Cp1252CStringToQString(std::string_view bytes) {
     return Cp1252ToQString(bytes.substr(0, bytes.find('\0')));
 }
+
+} // namespace zandrel

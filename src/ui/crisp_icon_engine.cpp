@@ -5,6 +5,8 @@
 #include <QStyle>
 #include <QStyleOption>
 
+namespace zandrel {
+
 QIcon CrispIconEngine::Icon(const QPixmap& picture) {
     return QIcon(new CrispIconEngine(picture));
 }
@@ -46,3 +48,5 @@ QIconEngine* CrispIconEngine::clone() const {
 QList<QSize> CrispIconEngine::availableSizes(QIcon::Mode, QIcon::State) {
     return {m_picture.size()};
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <QIconEngine>
 #include <QPixmap>
 
+namespace zandrel {
+
 /// An icon from one small picture that is enlarged pixel by pixel, never smoothed, so the
 /// toolbar pictures and the program icon stay crisp on a screen scaled by 150 or 200 %.
 class CrispIconEngine : public QIconEngine {
@@ -21,3 +23,5 @@ public:
 private:
     QPixmap m_picture;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 
+namespace zandrel {
+
 CEditAfterClose::CEditAfterClose(QAbstractItemView* view) : QObject(view) {
     connect(view->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] {
         m_editing = false;
@@ -21,3 +23,5 @@ void CEditAfterClose::Take(std::function<void()> handOn) {
     }
     handOn();
 }
+
+} // namespace zandrel

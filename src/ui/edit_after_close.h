@@ -6,6 +6,8 @@
 
 class QAbstractItemView;
 
+namespace zandrel {
+
 /// Hands an item view's edit on once its editor has closed. The answer to an edit re-reads and
 /// refills the view, which must not happen while the editor is still committing (the view
 /// warns about closeEditor and loses its current line).
@@ -24,3 +26,5 @@ private:
     bool m_editing = false;
     std::function<void()> m_pending;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <QPointer>
 #include <QWidget>
 
+namespace zandrel {
+
 namespace {
 MessageBoxes* g_installed = nullptr;
 QPointer<QWidget> g_mainWindow;
@@ -37,3 +39,5 @@ int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption, 
     box.m_buttons = buttons;
     return MessageBoxes::Current().Show(box);
 }
+
+} // namespace zandrel

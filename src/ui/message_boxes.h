@@ -4,6 +4,8 @@
 
 class QWidget;
 
+namespace zandrel {
+
 /// The icon of a message box.
 enum class BoxIcon { None, Information, Question, Exclamation, Stop };
 
@@ -44,3 +46,5 @@ public:
 /// Returns IDOK, IDYES or IDNO.
 int ShowMessageBox(QWidget* owner, const QString& text, const QString& caption,
                    BoxIcon icon = BoxIcon::None, BoxButtons buttons = BoxButtons::Ok);
+
+} // namespace zandrel

@@ -6,6 +6,10 @@
 
 #include "ui/zandrel_icon.xpm"
 
+namespace zandrel {
+
 QIcon ProgramIcon() {
     return CrispIconEngine::Icon(QPixmap(zandrel_icon_xpm));
 }
+
+} // namespace zandrel

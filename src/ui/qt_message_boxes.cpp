@@ -8,6 +8,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+namespace zandrel {
+
 int QtMessageBoxes::CaptionWidth(const QString& caption) {
     // Title bars use a bold face of about the desktop's font; their icon and three buttons
     // take the rest.
@@ -72,3 +74,5 @@ int QtMessageBoxes::Show(const MessageBoxRequest& box) {
     }
     return IDOK;
 }
+
+} // namespace zandrel

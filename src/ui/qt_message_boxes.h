@@ -6,6 +6,8 @@
 
 class QMessageBox;
 
+namespace zandrel {
+
 /// The program's message boxes: QMessageBox with German button texts.
 class QtMessageBoxes : public MessageBoxes {
 public:
@@ -18,3 +20,5 @@ public:
     /// The least width of a box whose title bar shows caption whole.
     static int CaptionWidth(const QString& caption);
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+namespace zandrel {
+
 namespace {
 int g_depth = 0;
 } // namespace
@@ -27,3 +29,5 @@ void WaitCursor::End() {
 int WaitCursor::Depth() {
     return g_depth;
 }
+
+} // namespace zandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+namespace zandrel {
+
 /// The hourglass while the GUI thread waits on the board. The thread does not return to the
 /// event loop during such a wait, so the cursor is handed to the window system at once instead
 /// of at the next loop pass. Nested waits show one cursor; the last End restores the old one.
@@ -12,3 +14,5 @@ public:
     /// Returns how many Begin calls are still open.
     static int Depth();
 };
+
+} // namespace zandrel

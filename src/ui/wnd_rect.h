@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// A window placement in pixels of the MDI client area: outer edges, right and bottom exclusive.
 struct WndRect {
     std::int16_t m_left = 0;
@@ -9,3 +11,5 @@ struct WndRect {
     std::int16_t m_right = 0;
     std::int16_t m_bottom = 0;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <QListWidget>
 
+namespace zandrel {
+
 CCallStackWnd::CCallStackWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle("Aufrufkette");
@@ -33,3 +35,5 @@ void CCallStackWnd::SetFrames(const std::vector<std::string>& lines, const std::
         item->setFlags(Qt::ItemIsEnabled);
     }
 }
+
+} // namespace zandrel

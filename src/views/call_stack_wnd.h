@@ -7,6 +7,8 @@
 
 class QListWidget;
 
+namespace zandrel {
+
 /// The child window "Aufrufkette": one line per function of the call chain, the stop's first,
 /// each with its source line; a frame found by scanning the stack is marked as uncertain, and
 /// a note ends the list where the stack cannot be read further. A click asks the main window
@@ -32,3 +34,5 @@ private:
     QListWidget* m_list = nullptr;
     int m_frames = 0;
 };
+
+} // namespace zandrel

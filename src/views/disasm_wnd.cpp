@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace zandrel {
+
 namespace {
 
 // Marks of their own, apart from the red of the flags: the PC line pale yellow with an amber
@@ -355,3 +357,5 @@ void CDisasmWnd::Paint(QPainter& painter) {
         painter.drawText(textX, base, QString::fromStdString(line.m_text));
     }
 }
+
+} // namespace zandrel

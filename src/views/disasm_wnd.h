@@ -13,6 +13,8 @@ class QMenu;
 class QPainter;
 class QScrollBar;
 
+namespace zandrel {
+
 /// The child window "Disassembler": code memory as instructions, with the labels of the
 /// session, the PC's line and the breakpoints marked. It shows what the main window hands it
 /// and only asks: for other lines when it scrolls, for a breakpoint when a line is
@@ -97,3 +99,5 @@ private:
     int m_margin = 20; // the column of the PC arrow and the breakpoint dots
     bool m_settingScroll = false;
 };
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <limits>
 
+namespace zandrel {
+
 namespace {
 constexpr int kBarLeft = 20;
 constexpr int kBarTop = 70;
@@ -115,3 +117,5 @@ void CDownloadWnd::OnPaint(QPainter& painter) {
     DrawFrameRect(painter, kBarLeft, kBarTop, kBarLeft + FillWidth(m_total, m_sent), kBarBottom,
                   Qt::black, blue);
 }
+
+} // namespace zandrel

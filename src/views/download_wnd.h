@@ -9,6 +9,8 @@
 class QMdiArea;
 class QPainter;
 
+namespace zandrel {
+
 /// The window "Download": the data bytes of the file, those the board has acknowledged, and a
 /// bar. It lives for one download only; the transfer fills the counters and repaints it.
 class CDownloadWnd : public QMdiSubWindow, public DownloadProgress {
@@ -46,3 +48,5 @@ public:
 private:
     QWidget* m_client = nullptr;
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include <new>
 
+namespace zandrel {
+
 DownloadProgress* DownloadWndFactory::CreateProgress(int left, int top, int right, int bottom,
                                                      std::string_view title) {
     auto* window = new (std::nothrow) CDownloadWnd();
@@ -23,3 +25,5 @@ DownloadProgress* DownloadWndFactory::CreateProgress(int left, int top, int righ
 void DownloadWndFactory::DestroyProgress(DownloadProgress* window) {
     delete dynamic_cast<CDownloadWnd*>(window);
 }
+
+} // namespace zandrel

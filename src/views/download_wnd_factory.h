@@ -4,6 +4,8 @@
 
 class QMdiArea;
 
+namespace zandrel {
+
 /// Makes the download windows of the link's downloads inside the main window's client area.
 class DownloadWndFactory : public DownloadProgressFactory {
 public:
@@ -18,3 +20,5 @@ public:
 private:
     QMdiArea* m_client;
 };
+
+} // namespace zandrel

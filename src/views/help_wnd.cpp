@@ -4,9 +4,12 @@
 #include <QUrl>
 
 // The manual lives in a resource of this static library; its registration must be asked for.
+// Outside the namespace: the registration function it declares is a global one.
 static void InitHelpResource() {
     Q_INIT_RESOURCE(help);
 }
+
+namespace zandrel {
 
 CHelpWnd::CHelpWnd() {
     InitHelpResource();
@@ -19,3 +22,5 @@ CHelpWnd::CHelpWnd() {
     setWidget(m_browser);
     resize(620, 480);
 }
+
+} // namespace zandrel

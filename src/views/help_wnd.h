@@ -4,6 +4,8 @@
 
 class QTextBrowser;
 
+namespace zandrel {
+
 /// The child window "Hilfe": the German manual that ships inside the program.
 class CHelpWnd : public QMdiSubWindow {
     Q_OBJECT
@@ -16,3 +18,5 @@ public:
 private:
     QTextBrowser* m_browser = nullptr;
 };
+
+} // namespace zandrel

@@ -15,6 +15,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+namespace zandrel {
+
 namespace {
 constexpr int kAsciiColumn = CMemoryPage::kBytesPerRow;
 // Bytes that the last stop changed lie on a pale blue, as in the memory dialog.
@@ -232,3 +234,5 @@ bool CMemoryWnd::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }
+
+} // namespace zandrel

@@ -7,11 +7,14 @@
 #include <cstdint>
 #include <optional>
 
-class CEditAfterClose;
 class QComboBox;
 class QLineEdit;
 class QScrollBar;
 class QTableWidget;
+
+namespace zandrel {
+
+class CEditAfterClose;
 
 /// The child window "Speicher n": one page of code, internal RAM, external RAM or the SFRs
 /// in hex and ASCII, the bytes changed since the previous stop on pale blue. It holds the
@@ -66,3 +69,5 @@ private:
     bool m_filling = false;
     CEditAfterClose* m_edits = nullptr;
 };
+
+} // namespace zandrel

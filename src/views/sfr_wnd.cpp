@@ -19,6 +19,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+namespace zandrel {
+
 namespace {
 constexpr int kNameX = 5;
 constexpr int kValueGap = 30;
@@ -268,3 +270,5 @@ void CSfrWnd::OnScrollReleased() {
 void CSfrWnd::RepaintNow() {
     m_client->repaint();
 }
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 class QMdiArea;
 class QScrollBar;
 
+namespace zandrel {
+
 /// The child window "SFR": one line per special function register of the current controller,
 /// its name and its value in hexadecimal, decimal and binary. A click on a line asks for a new
 /// value, which the main window writes to the board. The main window allocates it; it deletes
@@ -93,3 +95,5 @@ private:
     QWidget* m_client = nullptr;
     QScrollBar* m_scrollBar = nullptr;
 };
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 namespace {
 
 // The PC line's background: a pale yellow, apart from the red of the flags.
@@ -267,3 +269,5 @@ void CSourceWnd::PaintMargin(QPaintEvent* event) {
         b = b.next();
     }
 }
+
+} // namespace zandrel

@@ -10,6 +10,8 @@ class QMenu;
 class QPlainTextEdit;
 class QPaintEvent;
 
+namespace zandrel {
+
 /// The child window "Quelltext": a C or assembly source with line numbers, the line of the PC
 /// marked and scrolled into view, and breakpoint marks in the margin. A click in the margin
 /// asks the main window to plant or lift a breakpoint on that line; the window itself decides
@@ -77,3 +79,5 @@ private:
     std::set<int> m_breakpoints;
     std::set<int> m_unplanted;
 };
+
+} // namespace zandrel

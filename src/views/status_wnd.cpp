@@ -17,6 +17,8 @@
 
 #include <cstddef>
 
+namespace zandrel {
+
 namespace {
 const QColor kBlack(0, 0, 0);
 const QColor kRed(255, 0, 0);
@@ -281,3 +283,5 @@ void CStatusWnd::EditField(int index) {
         emit RegistersChanged();
     }
 }
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 class QMdiArea;
 class QPainter;
 
+namespace zandrel {
+
 /// The register window "Status": the object file, the program's state, the PC and the register
 /// set in one fixed grid. A click on a register's cell opens the change-value dialog; a
 /// confirmed change is kept here and the main window is asked to write it to the board.
@@ -85,3 +87,5 @@ private:
     std::int16_t* m_openFlag = nullptr;
     QWidget* m_client = nullptr;
 };
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <functional>
 #include <set>
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kName = 0;
@@ -186,3 +188,5 @@ void CVariablesWnd::OnChanged(QTreeWidgetItem* item, int column) {
         emit ValueEdited(expression, text);
     });
 }
+
+} // namespace zandrel

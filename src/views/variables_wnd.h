@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
-class CEditAfterClose;
 class QLabel;
 class QTreeWidget;
 class QTreeWidgetItem;
+
+namespace zandrel {
+
+class CEditAfterClose;
 
 /// The child window "Variablen": the locals of the function at the PC and the globals as a
 /// tree of name, value and type. Arrays, structures and pointers open one level at a time; the
@@ -57,3 +60,5 @@ private:
     bool m_filling = false;
     CEditAfterClose* m_edits = nullptr;
 };
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace zandrel {
+
 namespace {
 constexpr int kExpression = 0;
 constexpr int kValue = 1;
@@ -115,3 +117,5 @@ bool CWatchWnd::eventFilter(QObject* watched, QEvent* event) {
     }
     return QMdiSubWindow::eventFilter(watched, event);
 }
+
+} // namespace zandrel

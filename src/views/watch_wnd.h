@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-class CEditAfterClose;
 class QLineEdit;
 class QTreeWidget;
+
+namespace zandrel {
+
+class CEditAfterClose;
 
 /// The child window "Beobachten": C expressions the user watches, with value and type at each
 /// stop, values changed since the previous stop on pale blue. A new expression is typed into
@@ -50,3 +53,5 @@ private:
     std::vector<VariableNode> m_lines;
     bool m_filling = false;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <QFont>
 
+namespace zandrel {
+
 /// The font the child windows paint with: a fixed pixel size, so their pixel layouts (a
 /// 248-pixel register window, the SFR columns) hold whatever font size the desktop uses;
 /// scaling the whole screen scales it with the layout.
@@ -13,3 +15,5 @@ inline QFont ChildWindowFont() {
     font.setPixelSize(12);
     return font;
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 constexpr double kMonitorBaud = 9600;
 constexpr std::uint64_t kFrameCycles = 1000; // one 8N1 frame at 9600 Bd, 11.0592 MHz, rounded up
@@ -349,3 +351,5 @@ std::string FuzzMonitor(std::span<const std::uint8_t> data, const std::string& m
     }
     return {};
 }
+
+} // namespace zandrel

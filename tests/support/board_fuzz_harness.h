@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+namespace zandrel {
+
 /// zandrel-board's command line (arguments split at NUL bytes) or its HEX reader (the rest
 /// as a file's text), chosen by the first byte: an error is one German line, a read image
 /// holds only what lies in 64 KB. Returns an empty string, or what went wrong.
@@ -18,3 +20,5 @@ std::string FuzzEmulator(std::span<const std::uint8_t> data);
 /// there on the user's code decides. Every command gets exactly its answer, and the monitor
 /// still answers the probe at the end. Returns an empty string, or what went wrong.
 std::string FuzzMonitor(std::span<const std::uint8_t> data, const std::string& monitorHex);
+
+} // namespace zandrel

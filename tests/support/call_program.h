@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zandrel {
+
 // A program for the lost-byte tables and the line fuzzing, loaded at kCallProgramStart:
 // 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8050 ACALL 8060, 8052 NOP; 8060 INC A, 8061 RET.
 inline constexpr std::uint16_t kCallProgramStart = 0x8040;
@@ -20,3 +22,5 @@ inline std::vector<std::uint8_t> CallProgram() {
     p[0x21] = 0x22;
     return p;
 }
+
+} // namespace zandrel

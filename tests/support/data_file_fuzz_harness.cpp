@@ -11,6 +11,8 @@
 #include <iterator>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 // The failures of one input, for the plain function pointers of FileCalls.
 long g_readsLeft = -1; // reads (of one byte each) before the error; -1: none
@@ -163,3 +165,5 @@ std::string FuzzDataFiles(std::span<const std::uint8_t> data) {
     ::unlink(path.c_str());
     return {};
 }
+
+} // namespace zandrel

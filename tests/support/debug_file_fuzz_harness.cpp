@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // The board's memories; an access beyond one is a fault of the caller.
@@ -162,3 +164,5 @@ std::string FuzzDebugFiles(std::span<const std::uint8_t> data) {
     }
     return {};
 }
+
+} // namespace zandrel

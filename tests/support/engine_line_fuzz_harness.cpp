@@ -13,6 +13,8 @@
 
 #include <optional>
 
+namespace zandrel {
+
 namespace {
 
 using Visit = FakeMonitor::Visit;
@@ -160,3 +162,5 @@ std::string FuzzEngineLine(std::span<const std::uint8_t> data) {
     }
     return {};
 }
+
+} // namespace zandrel

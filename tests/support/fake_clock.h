@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// A tick counter that moves only when told. Time is kept in 64 bits; NowMs() wraps at 2^32.
 class FakeClock : public TickClock {
 public:
@@ -22,3 +24,5 @@ public:
 private:
     std::uint64_t m_time = 0;
 };
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <iterator>
 
+namespace zandrel {
+
 FakeMonitor::FakeMonitor(FakeSerialChannel& line) : m_line(line) {
     m_line.SetSendHook([this](std::uint8_t b) { OnByte(b); });
 }
@@ -226,3 +228,5 @@ void FakeMonitor::RunOn() {
     }
     m_running = true; // off the end of the path: it runs until stopped
 }
+
+} // namespace zandrel

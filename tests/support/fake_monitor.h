@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A monitor on the fake line that runs a program given as the path its PC takes: a list of
 /// visits (PC and SP at each instruction, in execution order). A continue runs along the path
 /// until a visit lands on a planted patch and reports it; a single step moves one visit on.
@@ -78,3 +80,5 @@ private:
     int m_loseAt = -1;
     int m_cutAt = -1;
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include "link/rx_notify_observer.h"
 #include "support/fake_serial_channel.h"
 
+namespace zandrel {
+
 /// Records the link's notification switches into the fake channel's trace ("N+", "N-").
 class FakeRxObserver : public RxNotifyObserver {
 public:
@@ -32,3 +34,5 @@ private:
     int m_enables = 0;
     int m_disables = 0;
 };
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <iterator>
 #include <unistd.h>
 
+namespace zandrel {
+
 FakeSerialChannel::FakeSerialChannel(FakeClock& clock) : m_clock(clock) {
     if (::pipe2(m_pipe, O_NONBLOCK | O_CLOEXEC) != 0) {
         m_pipe[0] = m_pipe[1] = -1;
@@ -234,3 +236,5 @@ bool FakeSerialChannel::WaitReadable(std::uint32_t timeoutMs) {
 int FakeSerialChannel::Fd() const {
     return m_open ? m_pipe[0] : -1;
 }
+
+} // namespace zandrel

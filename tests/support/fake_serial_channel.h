@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A scripted board on a fake line. It records everything the link does in a trace, answers
 /// as scripted, and lets waiting advance its FakeClock, so time-outs cost no real time.
 ///
@@ -143,3 +145,5 @@ private:
     int m_pipe[2] = {-1, -1};
     bool m_pipeFull = false;
 };
+
+} // namespace zandrel

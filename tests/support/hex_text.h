@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // The bytes at address as an Intel HEX file of 16-byte records and its end record.
 inline std::string IntelHexText(std::uint16_t address, const std::vector<std::uint8_t>& bytes) {
     std::string hex;
@@ -27,3 +29,5 @@ inline std::string IntelHexText(std::uint16_t address, const std::vector<std::ui
     }
     return hex + ":00000001FF\n";
 }
+
+} // namespace zandrel

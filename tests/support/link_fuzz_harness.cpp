@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 // A board that acknowledges every download record at once and counts the bytes sent.
 class AckingChannel : public SerialChannel {
@@ -485,3 +487,5 @@ std::string FuzzLinkReplies(std::span<const std::uint8_t> data) {
     }
     return fault;
 }
+
+} // namespace zandrel

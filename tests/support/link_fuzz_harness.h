@@ -4,6 +4,8 @@
 #include <span>
 #include <string>
 
+namespace zandrel {
+
 /// Checks the HEX file operations on arbitrary file contents: CheckHexFile and the download
 /// agree, a refused file sends nothing, an accepted one sends exactly its records.
 /// Returns an empty string, or what went wrong.
@@ -18,3 +20,5 @@ std::string FuzzHexFile(std::span<const std::uint8_t> contents);
 /// the PC only while a program runs, and that the observer watches only the link's own
 /// descriptor. Returns an empty string, or the first promise broken.
 std::string FuzzLinkReplies(std::span<const std::uint8_t> data);
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string_view>
 
+namespace zandrel {
+
 namespace {
 
 bool ValidUtf8(std::string_view s) {
@@ -108,3 +110,5 @@ std::string FuzzStimulusFile(std::span<const std::uint8_t> data) {
     player.takeWarnings();
     return {};
 }
+
+} // namespace zandrel

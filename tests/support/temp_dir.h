@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 // A fresh directory for one test, removed with everything in it afterwards (read-only files,
 // FIFOs and links included).
 class TempDir {
@@ -42,3 +44,5 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+} // namespace zandrel

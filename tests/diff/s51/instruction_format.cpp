@@ -1,5 +1,7 @@
 #include "instruction_format.h"
 
+namespace zandrel {
+
 std::string InstructionFormat(std::uint8_t op) {
     const unsigned hi = op >> 4;
     const unsigned lo = op & 0x0F;
@@ -114,3 +116,5 @@ bool TouchesExternalData(std::uint8_t op) {
         return false;
     }
 }
+
+} // namespace zandrel

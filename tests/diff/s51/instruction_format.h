@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string>
 
+namespace zandrel {
+
 /// The operand bytes of an MCS-51 instruction, worked out from the opcode's bit pattern
 /// independently of the emulator's own table, so the differential test does not inherit its
 /// faults. Each character stands for one byte after the opcode:
@@ -13,3 +15,5 @@ std::string InstructionFormat(std::uint8_t opcode);
 
 /// True for the opcodes that read or write external data memory.
 bool TouchesExternalData(std::uint8_t opcode);
+
+} // namespace zandrel

@@ -23,6 +23,8 @@
 #include <utility>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // SFRs that instructions may change in these cases; every case sets them all.
@@ -498,3 +500,5 @@ INSTANTIATE_TEST_SUITE_P(Opcodes, OpcodeDiff, ::testing::Range(0, 16),
                          });
 
 } // namespace
+
+} // namespace zandrel

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr unsigned kXramChecked = 0x1000;
@@ -346,3 +348,5 @@ INSTANTIATE_TEST_SUITE_P(Programs, ProgramDiff, ::testing::ValuesIn(kPrograms),
                          });
 
 } // namespace
+
+} // namespace zandrel

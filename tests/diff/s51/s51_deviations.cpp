@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace zandrel {
+
 const char* const kS51SoftwareFlagRule =
     "a request flag is sampled in one machine cycle and polled in the next; an instruction "
     "sets it in its last cycle, so one more instruction runs before the call, as for a flag "
@@ -32,3 +34,5 @@ const char* S51Deviation(const Disagreement& d) {
     }
     return nullptr;
 }
+
+} // namespace zandrel

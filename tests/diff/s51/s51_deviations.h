@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+namespace zandrel {
+
 /// One value on which s51 and our emulator disagree after an instruction or a program.
 struct Disagreement {
     std::uint8_t opcode = 0; ///< the instruction (0 for whole programs)
@@ -25,3 +27,5 @@ const char* S51Deviation(const Disagreement& d);
 /// Where s51 takes an interrupt whose request flag an instruction set (SETB TF0, a write to
 /// TCON): directly after that instruction, one instruction earlier than the manual's rule.
 extern const char* const kS51SoftwareFlagRule;
+
+} // namespace zandrel

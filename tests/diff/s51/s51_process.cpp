@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // A scratch file that removes itself; s51 reads its commands from one and writes to another.
@@ -111,3 +113,5 @@ int S51Process::Run(const std::string& cpu, const std::vector<std::string>& comm
     std::fclose(f);
     return 0;
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// Runs the s51 simulator once in batch: the commands go into a command file that s51
 /// executes at start-up, its console output is captured whole.
 class S51Process {
@@ -15,3 +17,5 @@ public:
     static int Run(const std::string& cpu, const std::vector<std::string>& commands,
                    const std::vector<std::string>& extraOptions, std::string& output);
 };
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <sstream>
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::string> SplitLines(const std::string& text) {
@@ -226,3 +228,5 @@ bool S51Transcript::TotalClocks(size_t index, unsigned long long& clocks) const 
     }
     return false;
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// The console output of one s51 batch run, cut into the output of each command.
 /// s51 echoes every command it reads from its command file, which marks where the
 /// output of the next command begins.
@@ -33,3 +35,5 @@ private:
     std::vector<std::vector<std::string>> m_blocks;
     bool m_complete = false;
 };
+
+} // namespace zandrel

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint16_t kOrg = 0x0100;
@@ -108,3 +110,5 @@ TEST(SoftwareSetFlag, OursRunsOneMoreInstructionWhereS51CallsAtOnce) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <stdlib.h>
 
+namespace zandrel {
+
 namespace {
 // The CI machine may be slow and loaded: waits are generous, never part of what is checked.
 constexpr auto kStartTimeout = std::chrono::seconds(30);
@@ -66,3 +68,5 @@ std::string CBoardProcess::Output() const {
     std::ifstream in(m_logPath, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// zandrel-board as a child process of the test, with its pseudo-terminal link in a
 /// directory. The board ends when the object goes, whatever the test did.
 class CBoardProcess {
@@ -42,3 +44,5 @@ private:
     std::string m_logPath;
     bool m_ownsDir = false;
 };
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 CChildProcess::~CChildProcess() {
     Stop();
 }
@@ -91,3 +93,5 @@ void CChildProcess::Stop(int signal, int timeoutMs) {
         m_pid = -1;
     }
 }
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// A program a test runs beside itself. It never outlives the test, not even a test that is
 /// killed (a time-out, a crash): it is ended when the object goes or the test process dies.
 class CChildProcess {
@@ -36,3 +38,5 @@ public:
 private:
     pid_t m_pid = -1;
 };
+
+} // namespace zandrel

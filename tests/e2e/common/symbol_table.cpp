@@ -5,6 +5,8 @@
 #include <sstream>
 #include <vector>
 
+namespace zandrel {
+
 int SymbolTableValue(const std::string& path, const std::string& label, bool valueBefore) {
     std::ifstream in(path);
     std::string line;
@@ -29,3 +31,5 @@ int SymbolTableValue(const std::string& path, const std::string& label, bool val
     }
     return -1;
 }
+
+} // namespace zandrel

@@ -8,8 +8,11 @@
 
 #include <sys/types.h>
 
+namespace zandrel {
+
 /// zandrel-dap as a child of the test, spoken to over its standard input and output the way
-/// an editor does. The adapter never outlives the test.
+/// an editor does. The adapter never outlives the test. Every message both ways is checked
+/// against the protocol's published schema when the client goes: a violation fails the test.
 class CDapClient {
 public:
     using json = nlohmann::json;
@@ -27,7 +30,11 @@ public:
     /// that arrive meanwhile are kept for WaitEvent.
     json Request(const std::string& command, const json& arguments = json::object(),
                  int timeoutMs = 30000);
-    /// Sends raw bytes as they are (framing included).
+    /// As Request, for a request that breaks the protocol's schema on purpose: only the
+    /// answer is checked against it.
+    json RequestFaulty(const std::string& command, const json& arguments);
+    /// Sends raw bytes as they are (framing included). What they hold is meant to test the
+    /// adapter: it is not checked against the schema, only the answers are.
     void SendRaw(const std::string& bytes);
     /// Returns the next message of any kind; an empty object if none came in time.
     json NextMessage(int timeoutMs);
@@ -41,6 +48,12 @@ public:
 
 private:
     json ReadMessage(int timeoutMs);
+    void Write(const std::string& bytes);
+    json Exchange(const char* from, const std::string& command, const json& arguments,
+                  int timeoutMs);
+    void Log(const char* from, const json& message);
+    /// Runs the schema check over what was logged; adds a test failure for each violation.
+    void CheckSchema();
 
     pid_t m_pid = -1;
     int m_toAdapter = -1;
@@ -49,7 +62,11 @@ private:
     std::string m_buffer;
     std::deque<json> m_events;
     std::string m_output;
+    std::string m_tmpDir;
+    std::string m_log; // one JSON line per message, for the schema check
 };
 
 /// The number of the first line of the example sensor_log.c that holds text, -1 if none.
 int SensorLogLineOf(const std::string& text);
+
+} // namespace zandrel

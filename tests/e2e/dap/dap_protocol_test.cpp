@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -116,7 +118,7 @@ TEST_F(DapProtocol, NumbersOutOfRangeUnknownThreadsAndFramesAreErrors) {
         {"readMemory", {{"memoryReference", "code"}, {"offset", -9000000000000000000LL}}},
     };
     for (const auto& [command, arguments] : refused) {
-        const json answer = m_dap.Request(command, arguments);
+        const json answer = m_dap.RequestFaulty(command, arguments);
         ASSERT_FALSE(answer.empty()) << command << " " << arguments.dump();
         EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
     }
@@ -360,3 +362,5 @@ TEST(DapLeftovers, DirectoriesOfKilledAdaptersAreRemovedAtStart) {
     EXPECT_TRUE(fs::exists(other / "COM1")) << "a name the adapter did not make stays";
 }
 } // namespace
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 #include <regex>
 #include <sstream>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -279,9 +281,11 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
     EXPECT_NE(NextImportant(m_dap).find("kein gültiges JSON"), std::string::npos);
     m_dap.SendRaw("Content-Type: text\r\n\r\n");
     EXPECT_NE(NextImportant(m_dap).find("Content-Length"), std::string::npos);
-    EXPECT_EQ(m_dap.Request("restartFrame").value("message", ""),
+    EXPECT_EQ(m_dap.RequestFaulty("restartFrame", json::object()).value("message", ""),
               "Unbekannter Befehl „restartFrame“");
-    EXPECT_NE(m_dap.Request("stackTrace").value("message", "").find("Keine Sitzung"),
+    EXPECT_NE(m_dap.RequestFaulty("stackTrace", json::object())
+                  .value("message", "")
+                  .find("Keine Sitzung"),
               std::string::npos);
     // Arguments of the wrong shape are refused, whatever the request.
     const std::pair<const char*, json> shapes[] = {
@@ -292,7 +296,7 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
         {"setInstructionBreakpoints", {{"breakpoints", "alle"}}},
     };
     for (const auto& [command, arguments] : shapes) {
-        const json answer = m_dap.Request(command, arguments);
+        const json answer = m_dap.RequestFaulty(command, arguments);
         EXPECT_FALSE(answer.empty()) << command;
         EXPECT_FALSE(answer.value("success", true)) << command << " " << arguments.dump();
     }
@@ -350,6 +354,19 @@ TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     ASSERT_TRUE(
         second.Request("disconnect", {{"terminateDebuggee", false}}).value("success", false));
     ASSERT_TRUE(second.WaitExit(10000, status));
+
+    // The next launch at that port cannot reach the monitor and says what to do.
+    CDapClient third;
+    ASSERT_TRUE(third.Start(kAdapter, m_tmp.Dir()));
+    ASSERT_TRUE(third.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json deaf = third.Request("launch", With(real, {{"baud", 9600}}));
+    EXPECT_FALSE(deaf.value("success", true));
+    EXPECT_EQ(deaf.value("message", ""),
+              "Controller antwortet nicht! Das Programm lief beim letzten Trennen weiter: bitte "
+              "die Reset-Taste der Platine drücken.")
+        << deaf.dump();
+    ASSERT_TRUE(third.Request("disconnect").value("success", false));
+
     CTargetLink link(board.Dir());
     ASSERT_EQ(link.OpenPort(1, 4), 1);
     EXPECT_EQ(link.Probe(), -1) << "running";
@@ -363,6 +380,32 @@ TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
     EXPECT_FALSE(m_dap.WaitEvent("terminated").empty());
     EXPECT_NE(m_dap.OutputText().find("Programm läuft ohne Debugger"), std::string::npos);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+TEST_F(DapSession, ABoardLostUnderTheRunningProgramStopsTheSessionWithTheReason) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json real = {{"program", kExampleHex},
+                       {"port", board.Dir() + "COM1"},
+                       {"baud", 9600},
+                       {"controller", "8032"}};
+    json launch = json::object();
+    for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
+        launch = m_dap.Request("launch", real);
+    }
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+
+    board.Stop();
+    const json stopped = m_dap.WaitEvent("stopped", 15000);
+    ASSERT_FALSE(stopped.empty()) << m_dap.OutputText();
+    EXPECT_EQ(stopped["body"].value("reason", ""), "exception");
+    EXPECT_EQ(stopped["body"].value("description", ""), "Controller antwortet nicht!");
+    // The session stands as after a failed command: stopped, and the next command says why.
+    const json again = m_dap.Request("continue", {{"threadId", 1}}, 10000);
+    EXPECT_FALSE(again.value("success", true)) << again.dump();
+    EXPECT_EQ(again.value("message", ""), "Controller antwortet nicht!");
+    EXPECT_TRUE(m_dap.Request("disconnect", json::object(), 10000).value("success", false));
 }
 TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     CBoardProcess board;
@@ -402,3 +445,5 @@ TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     EXPECT_TRUE(m_dap.WaitExit(10000, status));
 }
 } // namespace
+
+} // namespace zandrel

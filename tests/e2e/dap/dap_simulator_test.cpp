@@ -8,6 +8,8 @@
 #include <chrono>
 #include <thread>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -132,3 +134,5 @@ TEST_F(DapSimulator, UartInputFromAFileAndBoardOnlyChecks) {
     EXPECT_FALSE(wrong.value("success", true));
     EXPECT_NE(wrong.value("message", "").find("„simulator“"), std::string::npos) << wrong.dump();
 }
+
+} // namespace zandrel

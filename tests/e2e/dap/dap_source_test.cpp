@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -233,3 +235,5 @@ TEST_F(DapSource, TheThreeLineSteps) {
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 } // namespace
+
+} // namespace zandrel

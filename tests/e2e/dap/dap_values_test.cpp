@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -133,3 +135,5 @@ TEST_F(DapValues, AssignmentByExpression) {
     EXPECT_FALSE(constant.value("success", true)) << constant.dump();
 }
 } // namespace
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <thread>
 
+namespace zandrel {
+
 namespace {
 
 class EngineSession : public ::testing::Test {
@@ -203,3 +205,5 @@ TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -32,6 +32,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 const QString kNoAnswer = QStringLiteral("Controller antwortet nicht!");
 const QString kConnectionOk = QStringLiteral("Kommunikation mit Mikrocontroller in Ordnung");
@@ -755,6 +757,10 @@ void E2eGuiTest::theCycleByItsKeys() {
     QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
     QCOMPARE(m_boxes->Texts(), QStringList{});
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(E2eGuiTest)
 #include "e2e_gui_test.moc"

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zandrel {
+
 /// Stands in for the file-open dialog while it exists: every run records the request and
 /// "chooses" the path set last (an empty path cancels).
 class PickedFile : public FileOpenDialog {
@@ -33,3 +35,5 @@ private:
     FileOpenRequest m_last;
     int m_runs = 0;
 };
+
+} // namespace zandrel

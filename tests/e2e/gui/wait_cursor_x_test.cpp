@@ -23,6 +23,8 @@
 #include <memory>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 XvfbServer* g_server = nullptr;
@@ -175,6 +177,10 @@ void WaitCursorXTest::nestedWaitsShowOneCursor() {
     QVERIFY(QGuiApplication::overrideCursor() != nullptr);
     QGuiApplication::restoreOverrideCursor();
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 int main(int argc, char** argv) {
     // The X server must be there before the application connects to it.

@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 constexpr int kStartTimeoutMs = 30000;
 } // namespace
@@ -52,3 +54,5 @@ void XvfbServer::Stop() {
     m_process.Stop();
     m_display.clear();
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace zandrel {
+
 /// A private X server (Xvfb) for tests that need a real window system: the cursor that the
 /// server shows, for instance, which the offscreen platform does not have.
 class XvfbServer {
@@ -24,3 +26,5 @@ private:
     CChildProcess m_process;
     QString m_display;
 };
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <string>
 #include <thread>
 
+namespace zandrel {
+
 namespace {
 
 enum class Before { kIdle, kRunningFree, kRunningUnderMonitor, kInsideRamTest };
@@ -115,3 +117,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<ResetCase>& info) { return std::string(info.param.name); });
 
 } // namespace
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <ostream>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 struct RamCase {
@@ -134,3 +136,5 @@ TEST(BoardVariants, LongestRecordAtTheLowestMonitorBaudRate) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 
 #include <unistd.h>
 
+namespace zandrel {
+
 const std::vector<BoardImage>& AllBoardImages() {
     static const std::vector<BoardImage> images = {
         {"mon5112", "8051", "1200", 1, 128},  {"mon5124", "8031", "2400", 2, 128},
@@ -94,3 +96,5 @@ LinkResult WaitForBreakReport(CTargetLink& link, std::uint16_t& pc, int timeoutM
 void PrintTo(const BoardImage& image, std::ostream* os) {
     *os << image.name << " on " << image.type;
 }
+
+} // namespace zandrel

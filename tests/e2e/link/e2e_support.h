@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// One monitor image and the controller the board emulates for it.
 struct BoardImage {
     const char* name;     ///< mon5124 and so on
@@ -46,3 +48,5 @@ LinkResult WaitForBreakReport(CTargetLink& link, std::uint16_t& pc, int timeoutM
 
 /// Names the image in test output.
 void PrintTo(const BoardImage& image, std::ostream* os);
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <thread>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kOpLcall = 0x12;
@@ -473,3 +475,5 @@ std::string ImageName(const ::testing::TestParamInfo<BoardImage>& info) {
 INSTANTIATE_TEST_SUITE_P(Images, LinkProtocol, ::testing::ValuesIn(AllBoardImages()), ImageName);
 
 } // namespace
+
+} // namespace zandrel

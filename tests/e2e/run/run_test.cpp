@@ -11,6 +11,8 @@
 
 #include <sys/wait.h>
 
+namespace zandrel {
+
 namespace {
 
 const std::string kExamples = ZANDREL_EXAMPLES_DIR;
@@ -212,3 +214,5 @@ INSTANTIATE_TEST_SUITE_P(Boards, RunnerFirmware,
                          testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 2}));
 
 } // namespace
+
+} // namespace zandrel

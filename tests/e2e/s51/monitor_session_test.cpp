@@ -17,6 +17,8 @@
 
 #include <sys/wait.h>
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kAny = -1;
@@ -225,3 +227,5 @@ INSTANTIATE_TEST_SUITE_P(Images, MonitorOnS51,
                          ImageName);
 
 } // namespace
+
+} // namespace zandrel

@@ -41,6 +41,8 @@
 
 #include <sys/stat.h>
 
+namespace zandrel {
+
 namespace {
 const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
 constexpr int kReportTimeoutMs = 30000;
@@ -405,6 +407,10 @@ void E2eSourceGuiTest::memoryAndWatchWindowsAtTwoStops() {
         QVERIFY(m_frame->grab().save(QString::fromLocal8Bit(shots) + "/memory-watch.png"));
     }
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(E2eSourceGuiTest)
 #include "source_gui_test.moc"

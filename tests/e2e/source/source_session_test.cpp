@@ -19,6 +19,8 @@
 #include <map>
 #include <thread>
 
+namespace zandrel {
+
 namespace {
 
 constexpr int kBaudIndex9600 = 4;
@@ -217,3 +219,5 @@ TEST_F(SourceSession, TheCallStackOnTheBoardFollowsTheRecursion) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -40,6 +40,8 @@
 #include <optional>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 using Bytes = std::vector<std::uint8_t>;
 
@@ -1420,6 +1422,10 @@ void DebugTest::ChangeDialog() {
         QVERIFY(m_boxes->Boxes().empty());
     }
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(DebugTest)
 #include "debug_test.moc"

@@ -43,6 +43,8 @@
 #include <memory>
 #include <set>
 
+namespace zandrel {
+
 namespace {
 QString Str(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -450,6 +452,10 @@ void DesktopTest::codeWindowsFitTheirTextAtAnyDesktopFont() {
     }
     QApplication::setFont(desktop);
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(DesktopTest)
 #include "desktop_test.moc"

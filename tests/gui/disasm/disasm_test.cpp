@@ -35,6 +35,8 @@
 #include <array>
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 class PickingFileDialog : public FileOpenDialog {
@@ -448,6 +450,10 @@ void DisasmTest::ContextMenuAndKeys() {
     QTest::keyClick(w->Client(), Qt::Key_End);
     QVERIFY(w->Top() >= 0xFF00);
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(DisasmTest)
 #include "disasm_test.moc"

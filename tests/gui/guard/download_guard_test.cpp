@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 QString Str(const char* utf8) {
     return QString::fromUtf8(utf8);
@@ -276,6 +278,10 @@ void DownloadGuardTest::aBoardDyingWhileTheProgramRunsEndsTheRunningState() {
     QVERIFY(m_frame->Action(ID_FILE_DOWNLOAD)->isEnabled());
     QVERIFY(m_frame->Action(ID_PROGRAM_RESTART)->isEnabled());
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(DownloadGuardTest)
 #include "download_guard_test.moc"

@@ -1,5 +1,7 @@
 #include "guisupport/modal_script.h"
 
+namespace zandrel {
+
 ModalScript::ModalScript() {
     CDialogTemplate::SetModalHook([this](CDialogTemplate& dialog) {
         ++m_runs;
@@ -17,3 +19,5 @@ ModalScript::ModalScript() {
 ModalScript::~ModalScript() {
     CDialogTemplate::SetModalHook({});
 }
+
+} // namespace zandrel

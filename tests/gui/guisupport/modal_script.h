@@ -5,6 +5,8 @@
 #include <deque>
 #include <functional>
 
+namespace zandrel {
+
 /// Runs the program's modal dialogs without a modal loop while it exists: each DoModal takes
 /// the next scripted step, which fills in the dialog and presses its buttons
 /// (CDialogTemplate::ClickButton). A dialog with no step left is cancelled and counted.
@@ -34,3 +36,5 @@ private:
     int m_unscripted = 0;
     QString m_lastCaption;
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QWidget>
 
+namespace zandrel {
+
 /// Counts the paint events of one widget while it exists, so a test can tell whether a change
 /// repainted at once.
 class PaintCounter : public QObject {
@@ -23,3 +25,5 @@ protected:
         return false;
     }
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <QStringList>
 
+namespace zandrel {
+
 RecordingMessageBoxes::RecordingMessageBoxes() {
     MessageBoxes::Install(this);
 }
@@ -39,3 +41,5 @@ QStringList RecordingMessageBoxes::Texts() const {
     }
     return texts;
 }
+
+} // namespace zandrel

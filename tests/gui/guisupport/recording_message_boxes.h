@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+namespace zandrel {
+
 /// One message box as the program showed it.
 struct RecordedBox {
     QWidget* m_owner = nullptr;
@@ -45,3 +47,5 @@ private:
     std::deque<int> m_answers;
     std::function<void(const RecordedBox&)> m_hook;
 };
+
+} // namespace zandrel

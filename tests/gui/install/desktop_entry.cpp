@@ -1,5 +1,7 @@
 #include "desktop_entry.h"
 
+namespace zandrel {
+
 bool DesktopEntry::Parse(const QByteArray& text, QString& error) {
     m_groups.clear();
     QString group;
@@ -141,3 +143,5 @@ bool DesktopEntry::SplitExec(const QString& exec, QStringList& argv, QString& er
     }
     return true;
 }
+
+} // namespace zandrel

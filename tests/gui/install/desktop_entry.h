@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+namespace zandrel {
+
 // A reader of desktop entry files written from the freedesktop rules, independent of the
 // installer's writer: what a menu would make of the file.
 class DesktopEntry {
@@ -23,3 +25,5 @@ public:
 private:
     QMap<QString, QMap<QString, QString>> m_groups;
 };
+
+} // namespace zandrel

@@ -31,6 +31,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 struct Shown {
     InstallMessages::Kind kind;
@@ -967,6 +969,10 @@ void InstallTest::installedPackageIsItsOwnMedium() {
     QVERIFY(!program.isSymLink());
     QVERIFY(program.isExecutable());
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(InstallTest)
 #include "install_test.moc"

@@ -9,6 +9,8 @@
 #include <QRadioButton>
 #include <QTest>
 
+namespace zandrel {
+
 namespace {
 const QString kAsk = QStringLiteral("Die Daten im RAM werden gelöscht. Test ausführen?");
 const QString kNoAnswer = QStringLiteral("Controller antwortet nicht!");
@@ -452,6 +454,10 @@ void CommandsTest::extensionCancelled() {
     QCOMPARE(shown, QStringLiteral("HX"));
     QVERIFY(f.m_boxes.Boxes().empty());
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(CommandsTest)
 #include "commands_test.moc"

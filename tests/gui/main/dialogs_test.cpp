@@ -25,6 +25,8 @@
 #include <QTest>
 #include <QTimer>
 
+namespace zandrel {
+
 namespace {
 // Runs the value dialog once: start value, the fields typed before OK, and returns what
 // GetValue gives after OK (-1: the dialog did not close with OK).
@@ -530,6 +532,10 @@ void DialogsTest::breakpointDialogMakesRoomForNames() {
     // It never shrinks below its template.
     QCOMPARE(dialog.minimumSize(), dialog.MapDialogRect(DlgUnits{0, 0, 146, 118}).size());
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(DialogsTest)
 #include "dialogs_test.moc"

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 FrameFixture::FrameFixture() {
     m_previousDir = QDir::currentPath();
     QDir::setCurrent(m_work.path());
@@ -66,3 +68,5 @@ QByteArray ConfigBytes(int port, int baud, int type, const QByteArray& extension
     }
     return bytes;
 }
+
+} // namespace zandrel

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 /// A main window on the fake line, started in a working directory of its own with its program
 /// directory elsewhere, its message boxes recorded and its dialogs scripted.
 class FrameFixture {
@@ -49,3 +51,5 @@ private:
 
 /// A 30-byte record: port, baud, type and the four extension bytes; the rest zero.
 QByteArray ConfigBytes(int port, int baud, int type, const QByteArray& extension4);
+
+} // namespace zandrel

@@ -28,6 +28,8 @@
 
 #include "frame/res/toolbar.xpm"
 
+namespace zandrel {
+
 namespace {
 struct MenuItem {
     const char* m_menu;
@@ -857,6 +859,10 @@ void MainWindowTest::helpShowsTheManual() {
         QString::fromUtf8("Timer laufen weiter, während das Programm angehalten ist")));
     QVERIFY(text.contains(QStringLiteral("Speicherfenster")));
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(MainWindowTest)
 #include "main_window_test.moc"

@@ -9,6 +9,8 @@
 #include <QTableWidget>
 #include <QTest>
 
+namespace zandrel {
+
 namespace {
 // A page of external RAM from 8000h holding 00h, 01h, ... with 8002h changed.
 void Fill(CMemoryWnd& wnd, std::uint8_t first = 0) {
@@ -146,6 +148,10 @@ private slots:
         QCOMPARE(t->item(1, 4)->text(), QStringLiteral("15"));
     }
 };
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(MemoryWindowTest)
 #include "memory_window_test.moc"

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace zandrel {
+
 /// A board monitor on the fake line for the SFR and memory commands: it answers the probe,
 /// the SFR block and write, and the memory reads and writes from its own memories. External
 /// RAM from 8000h is also the code memory there, as on the real board.
@@ -116,3 +118,5 @@ private:
     std::vector<std::uint8_t> m_command;
     int m_repliesLeft = -1;
 };
+
+} // namespace zandrel

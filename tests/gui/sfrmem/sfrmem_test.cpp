@@ -28,6 +28,8 @@
 #include <functional>
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 // Answers the modal dialogs in place of the user, each kind with its own script.
 struct DialogScript {
@@ -912,6 +914,10 @@ void SfrMemTest::memoryFailures() {
     QCOMPARE(rig.boxes.Texts(), QStringList{QStringLiteral("Controller antwortet nicht!")});
     QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x0100));
 }
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(SfrMemTest)
 #include "sfrmem_test.moc"

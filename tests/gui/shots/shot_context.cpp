@@ -13,6 +13,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 std::vector<ShotEntry>& Registry() {
     static std::vector<ShotEntry> scenes;
@@ -160,3 +162,5 @@ int ShotContext::Show(const MessageBoxRequest& box) {
     }
     return IDOK;
 }
+
+} // namespace zandrel

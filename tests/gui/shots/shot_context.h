@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+namespace zandrel {
+
 class CMainFrame;
 
 /// What one scene of the renderer works with: a main window on a fake line in a directory of
@@ -87,3 +89,5 @@ struct ShotEntry {
     ShotScene m_scene;
 };
 const std::vector<ShotEntry>& ShotScenes();
+
+} // namespace zandrel

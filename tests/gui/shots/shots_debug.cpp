@@ -16,6 +16,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 // Picks the scene's object file in place of the user.
 class SceneFileDialog : public FileOpenDialog {
@@ -147,3 +149,5 @@ void DebugCycle(ShotContext& c) {
 
 const ShotRegistrar kDebugCycle("debug_cycle", &DebugCycle);
 } // namespace
+
+} // namespace zandrel

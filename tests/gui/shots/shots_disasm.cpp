@@ -13,6 +13,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 
+namespace zandrel {
+
 namespace {
 
 class ExampleFileDialog : public FileOpenDialog {
@@ -85,3 +87,5 @@ void Disassembly(ShotContext& c) {
 const ShotRegistrar kDisassembly("disassembly", &Disassembly);
 
 } // namespace
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <QMenuBar>
 #include <QRadioButton>
 
+namespace zandrel {
+
 namespace {
 void Press(CDialogTemplate& dialog, int id) {
     dialog.ClickButton(id);
@@ -174,3 +176,5 @@ const ShotRegistrar kTestMenu("test_menu", &TestMenu);
 const ShotRegistrar kValuePrompts("value_prompts", &ValuePrompts);
 const ShotRegistrar kSettings("settings", &Settings);
 } // namespace
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <QFile>
 #include <QListWidget>
 
+namespace zandrel {
+
 namespace {
 // The shipped definition files, copied from beside the executables into the scene's program
 // directory (the main window writes its configuration there, not into the build).
@@ -164,3 +166,5 @@ const ShotRegistrar kSfrValueEntry("sfr_value_entry", &SfrValueEntry);
 const ShotRegistrar kSfrMessages("sfr_messages", &SfrMessages);
 const ShotRegistrar kMemoryDialog("memory_dialog", &MemoryDialog);
 } // namespace
+
+} // namespace zandrel

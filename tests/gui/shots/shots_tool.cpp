@@ -7,6 +7,8 @@
 #include <QDir>
 #include <QTextStream>
 
+using namespace zandrel;
+
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     CZandrelApp::SetUpLook();

@@ -20,6 +20,8 @@
 
 #include <memory>
 
+namespace zandrel {
+
 namespace {
 
 VariableNode Node(const char* name, const char* value, bool expandable, bool editable) {
@@ -260,6 +262,10 @@ private slots:
         QCOMPARE(spy[0][0].toInt(), 1);
     }
 };
+
+} // namespace zandrel
+
+using namespace zandrel;
 
 QTEST_MAIN(SourceWindowsTest)
 #include "source_windows_test.moc"

@@ -11,6 +11,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // Echoes every received byte plus one, UART mode 1 at 9600 baud from timer 1 (11.0592 MHz).
@@ -206,3 +208,5 @@ TEST_F(BoardRunnerTest, StimuliReachTheProgramAtTheirCyclesAndWakeTheBoard) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 CommandLineResult Parse(std::vector<const char*> args, BoardSettings& settings, std::string& text) {
@@ -182,3 +184,5 @@ TEST(CommandLine, NineFaultsAreTooMany) {
 }
 
 } // namespace
+
+} // namespace zandrel

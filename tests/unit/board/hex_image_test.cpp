@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 TEST(HexImage, ReadsDataRecordsAndExtendedAddresses) {
@@ -92,3 +94,5 @@ TEST(HexImage, RefusesWhatIsNoRegularFileAndWhatIsTooLarge) {
 }
 
 } // namespace
+
+} // namespace zandrel

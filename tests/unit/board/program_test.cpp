@@ -17,6 +17,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 struct Outcome {
@@ -266,3 +268,5 @@ TEST(BoardProgram, RAndEnterAtItsInputPressTheResetButton) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 std::string LinkTarget(const std::string& path) {
@@ -133,3 +135,5 @@ TEST(PtyBridge, SpeedConstants) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 PtyTestLine::~PtyTestLine() {
     Close();
 }
@@ -51,3 +53,5 @@ std::string PtyTestLine::ReadAvailable() {
     }
     return out;
 }
+
+} // namespace zandrel

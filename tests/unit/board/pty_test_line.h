@@ -2,6 +2,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 /// The PC's end of the line in the board tests: opens the COMn link like zandrel does (raw,
 /// 8N1, non-blocking) and sets a baud rate.
 class PtyTestLine {
@@ -18,3 +20,5 @@ public:
 private:
     int m_fd = -1;
 };
+
+} // namespace zandrel

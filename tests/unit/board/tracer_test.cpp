@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::string> Lines(const std::string& path) {
@@ -214,3 +216,5 @@ TEST(Tracer, TheWatchdogsResetIsOneLine) {
 }
 
 } // namespace
+
+} // namespace zandrel

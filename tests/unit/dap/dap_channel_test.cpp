@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 struct Taken {
     CDapChannel::Next next;
@@ -132,3 +134,5 @@ TEST(DapFraming, SendsTheHeaderAndEndOfInputIsSeen) {
     ::close(fds[0]);
 }
 } // namespace
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 TEST(DapText, Numbers) {
     struct Case {
@@ -70,3 +72,5 @@ TEST(DapText, MemoryReferences) {
     EXPECT_EQ(MemoryReferenceText(MemorySpace::ExternalData, 0x100), "xdata:0x0100");
 }
 } // namespace
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -86,3 +88,5 @@ TEST(DapLaunchArguments, ComPorts) {
     EXPECT_EQ(ComPortNumber("/dev/ttyS0"), 0);
 }
 } // namespace
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <set>
 
+namespace zandrel {
+
 namespace {
 using json = nlohmann::json;
 
@@ -79,3 +81,5 @@ TEST(DapVscodeManifest, TheReadmeLaunchJsonPassesTheAdapter) {
     }
 }
 } // namespace
+
+} // namespace zandrel

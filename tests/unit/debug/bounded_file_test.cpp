@@ -10,6 +10,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+namespace zandrel {
+
 namespace {
 
 // A file just over the bound, sparse: it takes no disk space and nothing of it is read.
@@ -66,3 +68,5 @@ TEST(BoundedFile, EveryReaderRefusesAFileOverTheBound) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 
 class BreakpointConditions : public ::testing::Test {
@@ -117,3 +119,5 @@ TEST_F(BreakpointConditions, WhatDoesNotParseIsRefusedWithTheReason) {
 }
 
 } // namespace
+
+} // namespace zandrel

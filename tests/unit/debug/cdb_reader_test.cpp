@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace zandrel {
+
 namespace {
 
 class ExampleInfo : public ::testing::Test {
@@ -243,3 +245,5 @@ TEST(CdbReader, AMissingFileGivesAnEmptyInfo) {
 }
 
 } // namespace
+
+} // namespace zandrel

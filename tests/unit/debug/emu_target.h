@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace zandrel {
+
 // The example program on the emulator, as a stopped program that the source-level code reads,
 // writes and steps. Interrupts taken during a step run to their end, as the monitor's step
 // lets none in between.
@@ -122,3 +124,5 @@ public:
     int steps = 0;
     int runs = 0;
 };
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 #include "debug/debug_result.h"
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class BreakpointTest : public EngineTest {
@@ -71,3 +73,5 @@ TEST_F(BreakpointTest, CommandsThatNeedAStoppedProgramRefuseWhileItRuns) {
 }
 
 } // namespace
+
+} // namespace zandrel

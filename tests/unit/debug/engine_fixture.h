@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // An engine on a link to the fake monitor, with a program image downloaded from a HEX file.
 class EngineTest : public ::testing::Test {
 protected:
@@ -58,3 +60,5 @@ protected:
     CMonitorTarget m_target{m_link};
     CDebugEngine m_engine{m_target, &m_observer};
 };
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace zandrel {
+
 namespace {
 
 using Visit = FakeMonitor::Visit;
@@ -237,3 +239,5 @@ TEST(EngineLostByte, AContinueWithoutItsAnswerCountsAsRunning) {
 }
 
 } // namespace
+
+} // namespace zandrel

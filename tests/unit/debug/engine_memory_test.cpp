@@ -1,5 +1,7 @@
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class MemoryTest : public EngineTest {};
@@ -93,4 +95,57 @@ TEST_F(MemoryTest, TheSourceLevelCodeReadsSfrsFromOneBlockPerStop) {
     EXPECT_EQ(m_board.Count(0x97), 2);
 }
 
+TEST_F(MemoryTest, SpComesWithTheRegistersAndWritesShowInEveryView) {
+    Download(0x8000, {0x00, 0x00});
+    m_board.SetPath({{0x8000, 0x2F}, {0x8001, 0x2F}});
+    m_board.Iram()[0] = 0x10;
+    TargetMemory& memory = m_engine;
+    std::uint8_t value = 0;
+    // The stop's SP from the 14-byte register read, without the 128-byte block.
+    ASSERT_EQ(memory.ReadSfr(0x81, value), 1);
+    EXPECT_EQ(value, 0x2F);
+    EXPECT_EQ(m_board.Count(0x9D), 1);
+    EXPECT_EQ(m_board.Count(0x97), 0);
+
+    // R0 read through memory before the block is asked for, then the block.
+    std::uint8_t r0 = 0;
+    StopEvent stop;
+    ASSERT_EQ(m_engine.StepInstruction(0x8000, stop), 1);
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x00, std::span(&r0, 1)), 1);
+    SfrBlock block{};
+    ASSERT_EQ(m_engine.ReadSfrs(block), 1);
+    EXPECT_EQ(m_board.Count(0x97), 1);
+
+    TargetRegisters regs;
+    regs.m_a = 0x42;
+    regs.m_b = 0x43;
+    regs.m_sp = 0x30;
+    regs.m_dptr = 0x1234;
+    regs.m_psw = 0x01;
+    regs.m_r[0] = 0x77;
+    ASSERT_EQ(m_engine.WriteRegisters(regs), 1);
+    const std::pair<std::uint8_t, std::uint8_t> sfrs[] = {{0xE0, 0x42}, {0xF0, 0x43}, {0x81, 0x30},
+                                                          {0x82, 0x34}, {0x83, 0x12}, {0xD0, 0x01}};
+    for (const auto& [address, want] : sfrs) {
+        ASSERT_EQ(memory.ReadSfr(address, value), 1);
+        EXPECT_EQ(value, want) << std::hex << int(address);
+        ASSERT_EQ(m_engine.ReadSfrs(block), 1);
+        EXPECT_EQ(block[address - 0x80u], want) << std::hex << int(address);
+    }
+    ASSERT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x00, std::span(&r0, 1)), 1);
+    EXPECT_EQ(r0, 0x77);
+
+    // An SFR written shows in the registers; a PSW with another bank has them read again.
+    ASSERT_EQ(memory.WriteSfr(0x83, 0xAB), 1);
+    ASSERT_EQ(m_engine.ReadRegisters(regs), 1);
+    EXPECT_EQ(regs.m_dptr, 0xAB34);
+    EXPECT_EQ(m_board.Count(0x9D), 1);
+    ASSERT_EQ(memory.WriteSfr(0xD0, 0x09), 1);
+    ASSERT_EQ(m_engine.ReadRegisters(regs), 1);
+    EXPECT_EQ(m_board.Count(0x9D), 2);
+    EXPECT_EQ(m_board.Count(0x97), 1);
+}
+
 } // namespace
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <functional>
 
+namespace zandrel {
+
 namespace {
 
 class SessionRulesTest : public EngineTest {
@@ -245,3 +247,5 @@ TEST_F(InterruptLevelTest, ADownloadOrAContinueElsewhereFromAnInterruptRoutineIs
 }
 
 } // namespace
+
+} // namespace zandrel

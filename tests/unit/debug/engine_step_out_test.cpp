@@ -1,6 +1,8 @@
 #include "debug/debug_result.h"
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 // 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8060 INC A, 8061 RET; the image ends at 806Fh.
@@ -59,3 +61,5 @@ TEST_F(StepOutTest, IsRefusedWhereTheStackHoldsNoReturnAddress) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 #include "debug/debug_result.h"
 #include "engine_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 using Visit = FakeMonitor::Visit;
@@ -300,3 +302,5 @@ TEST_F(StepTest, ThePartsContinueAndBreakReportKeepTheirTraffic) {
 }
 
 } // namespace
+
+} // namespace zandrel

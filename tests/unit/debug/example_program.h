@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace zandrel {
+
 // The example the build compiles with --debug, and its source, where tests look up lines by
 // their text instead of by number.
 namespace example {
@@ -48,3 +50,5 @@ inline std::uint16_t AddressOf(const CDebugInfo& info, std::string_view text) {
 }
 
 } // namespace example
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 
 class ExampleSteps : public ::testing::Test {
@@ -157,3 +159,5 @@ TEST_F(ExampleSteps, AStackThatHoldsNoCallEndsWithANote) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -8,6 +8,8 @@
 
 #include <filesystem>
 
+namespace zandrel {
+
 namespace {
 
 // Cut from the relocated listing of a small program: a bit at bit address 0, a data byte whose
@@ -83,3 +85,5 @@ TEST(ListingAddresses, TheListingBesideTheDebugFilePlacesABitVariable) {
 }
 
 } // namespace
+
+} // namespace zandrel

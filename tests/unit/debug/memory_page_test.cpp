@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace zandrel {
+
 namespace {
 
 // Memories as arrays; a failure can be set for the next read.
@@ -165,3 +167,5 @@ TEST(MemoryPage, CellsAndTargetsTakeHexAndNames) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <memory>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 std::string ExamplePath(const std::string& name) {
@@ -184,3 +186,5 @@ TEST(PatchSafety, TheInterruptRoutinesClosingBraceKeepsTheNextFunctionWhole) {
 }
 
 } // namespace
+
+} // namespace zandrel

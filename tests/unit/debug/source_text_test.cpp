@@ -10,6 +10,8 @@
 
 #include <sys/stat.h>
 
+namespace zandrel {
+
 namespace {
 
 TEST(SourceText, TabsAndBothEncodingsShowAsWritten) {
@@ -179,3 +181,5 @@ TEST(AssemblyProgram, ItsLinesAreTheAssemblyLines) {
 }
 
 } // namespace
+
+} // namespace zandrel

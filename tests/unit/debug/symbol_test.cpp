@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 const std::string kExamples = ZANDREL_EXAMPLES_DIR;
@@ -189,3 +191,5 @@ TEST(SymbolTable, NamesResolveBothWays) {
 }
 
 } // namespace
+
+} // namespace zandrel

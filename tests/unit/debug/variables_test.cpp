@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <map>
 
+namespace zandrel {
+
 namespace {
 
 std::string Hex(const char* format, unsigned value) {
@@ -334,3 +336,5 @@ TEST_F(StoppedExample, ValuesOfEveryKindAreWrittenBack) {
 }
 
 } // namespace
+
+} // namespace zandrel

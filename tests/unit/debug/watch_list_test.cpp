@@ -7,6 +7,8 @@
 
 #include <map>
 
+namespace zandrel {
+
 namespace {
 
 // The target as the engine reads it during a stop: every byte read is noted in the stop.
@@ -117,3 +119,5 @@ TEST(WatchList, EditingTheList) {
 }
 
 } // namespace
+
+} // namespace zandrel

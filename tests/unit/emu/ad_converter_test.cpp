@@ -1,6 +1,8 @@
 // The 80535's A/D converter: start by DAPR, BSY, the result in ADDAT, IADC and its interrupt.
 #include "emu_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class AdConverter : public Emu80535Fixture {
@@ -66,3 +68,5 @@ TEST_F(AdConverter, ContinuousModeKeepsConvertingAndInterrupts) {
 }
 
 } // namespace
+
+} // namespace zandrel

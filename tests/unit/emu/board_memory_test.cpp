@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 TEST(BoardMemory, EpromCodeRamAndDataRamAreSeparateSpaces) {
@@ -102,3 +104,5 @@ TEST(BoardMemory, FillMemoriesKeepsTheEprom) {
 }
 
 } // namespace
+
+} // namespace zandrel

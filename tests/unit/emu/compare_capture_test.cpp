@@ -10,6 +10,8 @@
 #include <memory>
 #include <ostream>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kLow[4] = {0xCA, 0xC2, 0xC4, 0xC6}; // CRCL, CCL1, CCL2, CCL3
@@ -290,3 +292,5 @@ TEST(Compare, TheGateAndEdgeCountingMatchAsTheCountReachesTheValue) {
 }
 
 } // namespace
+
+} // namespace zandrel

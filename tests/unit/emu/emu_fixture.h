@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace zandrel {
+
 /// A board with a program placed in code RAM at 8000h and the PC on it.
 class EmuFixture : public ::testing::Test {
 protected:
@@ -63,3 +65,5 @@ class Emu80535Fixture : public EmuFixture {
 protected:
     Emu80535Fixture() : EmuFixture(ChipType::k80535, 12000000) {}
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <random>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 BoardOptions For(ChipType chip) {
@@ -120,3 +122,5 @@ TEST(EmulatorState, BytesThatAreNoStateAreRefused) {
     EXPECT_EQ(b.acc(), a.acc());
     EXPECT_EQ(b.cycles(), a.cycles());
 }
+
+} // namespace zandrel

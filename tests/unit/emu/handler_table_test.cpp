@@ -10,6 +10,8 @@
 #include <string>
 #include <utility>
 
+namespace zandrel {
+
 namespace {
 
 TEST(HandlerTable, EverySlotRunsWithTheSharedLengthAndCycles) {
@@ -56,3 +58,5 @@ TEST(HandlerTable, EmulatorDisassemblesItsCode) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 struct Case {
@@ -125,3 +127,5 @@ TEST(IdleLoopLimits, StopsAtTheLimitAndLeavesAPendingInterruptAlone) {
 }
 
 } // namespace
+
+} // namespace zandrel

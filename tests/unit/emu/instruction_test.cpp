@@ -2,6 +2,8 @@
 // assertion on every register and flag it may touch and on its cycle count.
 #include "emu_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 using Cpu = EmuFixture;
@@ -585,3 +587,5 @@ TEST_F(Cpu, ResetRestoresRegistersAndKeepsRam) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 class Interrupts : public EmuFixture {
@@ -311,3 +313,5 @@ TEST_F(Interrupts80535, Int2EdgeFromP14SetsIex2) {
 }
 
 } // namespace
+
+} // namespace zandrel

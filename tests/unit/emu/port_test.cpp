@@ -1,6 +1,8 @@
 // Port latches and pins, read-modify-write on the latch, and reset values of the SFRs.
 #include "emu_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 using Ports = EmuFixture;
@@ -103,3 +105,5 @@ TEST_F(Ports, UnimplementedSfrAddressesKeepWhatIsWritten) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 enum class Mode { kNone, kIdle, kPowerDown };
@@ -136,3 +138,5 @@ TEST(PowerSavingIdle, TheUartKeepsReceivingAndItsInterruptWakes) {
 }
 
 } // namespace
+
+} // namespace zandrel

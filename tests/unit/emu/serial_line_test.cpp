@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 
 TEST(SerialLine, FramesAreStartDataLsbFirstAndStop) {
@@ -141,3 +143,5 @@ TEST(SerialLine, LevelsReadInAnyOrderAgree) {
 }
 
 } // namespace
+
+} // namespace zandrel

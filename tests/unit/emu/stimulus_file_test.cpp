@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 TEST(StimulusFile, ReadsEveryKindOfInput) {
@@ -165,3 +167,5 @@ TEST(StimulusFile, NumbersInTheFormsOf8051Sources) {
 }
 
 } // namespace
+
+} // namespace zandrel

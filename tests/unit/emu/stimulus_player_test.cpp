@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 /// The run loop of a host: runs up to each event, applies it, goes on until `until`.
@@ -142,3 +144,5 @@ TEST_F(StimulusPlayer, ACopyGoesOnFromWhereItWasCopied) {
 }
 
 } // namespace
+
+} // namespace zandrel

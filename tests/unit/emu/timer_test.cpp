@@ -2,6 +2,8 @@
 // The code RAM is full of NOPs, so run(n) lets exactly n machine cycles pass.
 #include "emu_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 class Timers : public EmuFixture {
@@ -273,3 +275,5 @@ TEST_F(Timer2Of80535, PrescalerHalvesTheCountRate) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 
 #include <limits>
 
+namespace zandrel {
+
 namespace {
 
 class Uart : public EmuFixture {
@@ -276,3 +278,5 @@ TEST_F(Uart, AHostBurstTheReceiverCannotReadPassesTheLine) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -10,6 +10,8 @@
 #include <ostream>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 struct Case {
@@ -175,3 +177,5 @@ TEST(WatchdogTiming, OtherControllersHaveNone) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 // Bytes that steer the parser into its corners, mixed with arbitrary ones.
 std::string RandomSfrText(std::mt19937& rng) {
@@ -136,3 +138,5 @@ TEST(BadInput, RandomConfigRecords) {
         }
     }
 }
+
+} // namespace zandrel

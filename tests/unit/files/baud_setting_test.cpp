@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 TEST(BaudSetting, AFasterRateKeepsTheRecordReadableAndRoundTrips) {
     struct Case {
         std::int16_t index;
@@ -36,3 +38,5 @@ TEST(BaudSetting, OnlyAFasterRateOfTheTableStandsInForTheDefault) {
     record.m_baudIndex = 4;
     EXPECT_EQ(StoredBaudIndex(record, CSettingsStore::FromText("baud=115200\n")), 4);
 }
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 std::vector<std::uint8_t> Record(int port, int baud, int type, std::string_view ext4) {
     std::vector<std::uint8_t> b(30, 0);
@@ -208,3 +210,5 @@ TEST(ConfigFile, ShortAndLongFiles) {
     EXPECT_EQ(r.m_controllerType, 2);
     EXPECT_EQ(r.m_extension, "hex");
 }
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 TEST(Cp1252, EveryByteRoundTripsThroughUtf8) {
     for (int b = 0; b < 256; ++b) {
         const std::string bytes(1, static_cast<char>(b));
@@ -65,3 +67,5 @@ TEST(Cp1252, UpperCasing) {
     }
     EXPECT_EQ(Cp1252ToUpper(std::string_view("obj\xE4\xDF")), "OBJ\xC4\xDF");
 }
+
+} // namespace zandrel

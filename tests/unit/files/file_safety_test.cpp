@@ -13,6 +13,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // A disk that takes `budget` bytes and then fails writes with ENOSPC, and whose reads or
@@ -188,3 +190,5 @@ TEST(FileSafety, AReadErrorIsNoEndOfFile) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 TEST(HexTextToLong, Cases) {
     struct Case {
         std::string text;
@@ -69,3 +71,5 @@ TEST(BinaryText, RoundTripsEveryByte) {
         EXPECT_EQ(BinaryTextToByte(ByteToBinaryText(static_cast<std::uint8_t>(v))), v);
     }
 }
+
+} // namespace zandrel

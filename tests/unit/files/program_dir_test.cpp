@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // Sets an environment variable for one test (each case runs in a process of its own, but
@@ -152,3 +154,5 @@ TEST(MakeDirs, CreatesMissingParentsAndAcceptsWhatExists) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <cerrno>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 long FullDiskWrite(int, const void*, std::size_t) {
     errno = ENOSPC;
@@ -125,3 +127,5 @@ TEST(SettingsStore, LiesBesideTheConfiguration) {
               "/home/u/.config/zandrel/zandrel.ini");
     EXPECT_EQ(SettingsPathBeside("/opt/z/bin/zandrel.cfg"), "/opt/z/bin/zandrel.ini");
 }
+
+} // namespace zandrel

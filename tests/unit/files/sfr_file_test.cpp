@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 struct Parsed {
     SfrLoadResult result;
@@ -306,3 +308,5 @@ TEST(SfrFile, EveryOutcomeClosesTheFile) {
     }
     EXPECT_EQ(openFiles(), before);
 }
+
+} // namespace zandrel

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 std::string Slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -43,3 +45,5 @@ TEST(ShippedNotes, Cp1252TextWithCrLf) {
     }
     EXPECT_EQ(Slurp(std::string(ZANDREL_RUNTIME_DIR) + "/hinweise.wri"), bytes);
 }
+
+} // namespace zandrel

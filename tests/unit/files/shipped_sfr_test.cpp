@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 struct Expect {
     std::string name;
@@ -114,3 +116,5 @@ TEST(ShippedSfrFiles, LoadingAnotherFileLeavesNothingBehind) {
         EXPECT_EQ(table[i].m_address, 0) << i;
     }
 }
+
+} // namespace zandrel

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #include <vector>
 
+namespace zandrel {
+
 TEST(ProgramDir, KeepsTheTrailingSlash) {
     EXPECT_EQ(ProgramDirOf("/opt/zandrel/bin/zandrel"), "/opt/zandrel/bin/");
     EXPECT_EQ(ProgramDirOf("/zandrel"), "/");
@@ -155,3 +157,5 @@ TEST(ValueLogic, LaterFieldsWinAndProblemsGiveTheStart) {
     EXPECT_EQ(ResolveValue(fields, problem), 0x41);
     EXPECT_EQ(problem, ValueProblem::kMoreThanOneCharacter);
 }
+
+} // namespace zandrel

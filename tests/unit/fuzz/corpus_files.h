@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 // The inputs of one fuzz target's corpus, in name order.
 inline std::vector<std::pair<std::string, std::vector<std::uint8_t>>>
 CorpusFiles(const std::string& target) {
@@ -21,3 +23,5 @@ CorpusFiles(const std::string& target) {
     std::sort(files.begin(), files.end());
     return files;
 }
+
+} // namespace zandrel

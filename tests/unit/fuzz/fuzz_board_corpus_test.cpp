@@ -7,6 +7,8 @@
 
 #include <random>
 
+namespace zandrel {
+
 namespace {
 
 TEST(FuzzBoardCorpora, EveryInputKeepsThePromises) {
@@ -41,3 +43,5 @@ TEST(FuzzBoardCorpora, RandomInputs) {
 }
 
 } // namespace
+
+} // namespace zandrel

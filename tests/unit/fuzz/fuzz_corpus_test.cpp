@@ -11,6 +11,8 @@
 #include <random>
 #include <span>
 
+namespace zandrel {
+
 namespace {
 
 struct Target {
@@ -52,3 +54,5 @@ TEST(FuzzCorpora, ShuffledCorpusInputsKeepThePromisesToo) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 TEST_F(LinkTest, SetBreakpointKeepsTheReplacedBytes) {
@@ -153,3 +155,5 @@ TEST_F(LinkTest, WritesBesideAPatchOrBelow8000hGoToTheBoard) {
               (std::array<std::uint8_t, 3>{0xA1, 0xA2, 0xA3}));
 }
 } // namespace
+
+} // namespace zandrel

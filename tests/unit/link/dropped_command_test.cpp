@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 // At 2400 Bd: the monitor's 100 ms, the longest command's 15 bytes on the line (63 ms) and a
 // margin of 20 ms, counted from the reply given up.
@@ -71,3 +73,5 @@ TEST_F(DroppedCommand, AReopenedPortHasNothingToWaitFor) {
     ASSERT_FALSE(m_sentAt.empty());
     EXPECT_EQ(m_sentAt.back(), opened);
 }
+
+} // namespace zandrel

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // A monitor that answers every command at once, except single steps, whose next PC it takes
@@ -246,3 +248,5 @@ TEST_F(LinkTest, ABreakReportWhoseAddressComesLateIsDropped) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <poll.h>
 
+namespace zandrel {
+
 namespace {
 
 bool FdReadable(int fd) {
@@ -90,3 +92,5 @@ TEST_F(FakeLineTest, RefusedWritesAreNotSent) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 constexpr const char* kTwoRecords = ":03800000020030CB\n"
@@ -329,3 +331,5 @@ TEST_F(HexTest, ACancelEndsTheDownloadBetweenTwoRecords) {
     }
 }
 } // namespace
+
+} // namespace zandrel

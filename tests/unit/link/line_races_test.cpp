@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 class RaceTest : public LinkTest {
@@ -153,3 +155,5 @@ TEST_F(RaceTest, AReportIsTakenOnlyWhileAProgramRuns) {
 }
 
 } // namespace
+
+} // namespace zandrel

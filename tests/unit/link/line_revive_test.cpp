@@ -1,5 +1,7 @@
 #include "link_fixture.h"
 
+namespace zandrel {
+
 namespace {
 
 TEST_F(LinkTest, AHungUpLineIsOpenedAgainQuietlyByTheNextCommand) {
@@ -92,3 +94,5 @@ TEST_F(LinkTest, AnOpenThatFailedWhileTheDeviceWasAwayIsTriedAgainByTheNextComma
     EXPECT_EQ(m_link.Probe(), 1);
     EXPECT_EQ(m_line.Trace(), "R 81");
 }
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 TEST(LinkErrorText, TableFromMinusTenToMinusOne) {
     struct Case {
         LinkResult code;
@@ -29,3 +31,5 @@ TEST(LinkErrorText, OutsideTheTableIsEmpty) {
         EXPECT_TRUE(LinkErrorText(code).empty()) << code;
     }
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 // A link opened on the fake line, with the trace of the open cleared.
 class LinkTest : public ::testing::Test {
 protected:
@@ -32,3 +34,5 @@ protected:
     CTargetLink m_link{m_line, m_clock};
     std::uint64_t m_mark = 0;
 };
+
+} // namespace zandrel

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 std::vector<std::uint8_t> Bytes(const std::string& text) {
@@ -71,3 +73,5 @@ TEST(LinkFuzz, RandomRepliesFromTheLineNeverCrashOrHang) {
 }
 
 } // namespace
+
+} // namespace zandrel

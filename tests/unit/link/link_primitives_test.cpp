@@ -3,6 +3,8 @@
 
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 TEST(OpenPort, OpensConfiguresAndFlushesOrRefuses) {
@@ -187,3 +189,5 @@ TEST_F(LinkTest, OnlyLongWaitsAreReportedAsBusy) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 TEST_F(LinkTest, ProbeWantsK) {
@@ -224,3 +226,5 @@ TEST_F(LinkTest, WriteMemoryToDataRamOnly) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -14,6 +14,8 @@
 #include <thread>
 #include <unistd.h>
 
+namespace zandrel {
+
 namespace {
 
 // A pseudo-terminal pair with the test playing the board on the master side, and a program
@@ -242,3 +244,5 @@ TEST_F(PtyTest, ABoardThatComesBackUnderTheSameNameIsReachedAgain) {
 }
 
 } // namespace
+
+} // namespace zandrel

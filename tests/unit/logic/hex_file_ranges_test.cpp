@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zandrel {
+
 namespace {
 
 struct Case {
@@ -61,3 +63,5 @@ TEST(HexFileRanges, NotAnObjectFileGivesNoRanges) {
 }
 
 } // namespace
+
+} // namespace zandrel

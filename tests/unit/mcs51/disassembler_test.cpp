@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 struct Case {
@@ -80,3 +82,5 @@ TEST(Disassembler, EveryOpcodeDisassemblesToItsTableLength) {
 }
 
 } // namespace
+
+} // namespace zandrel

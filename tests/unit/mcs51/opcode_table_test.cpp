@@ -6,6 +6,8 @@
 #include <set>
 #include <string>
 
+namespace zandrel {
+
 namespace {
 
 // Lengths and cycles of every opcode from the instruction set reference, one row per high
@@ -61,3 +63,5 @@ TEST(OpcodeTable, ReservedOpcodeIsTheOnlyDataByte) {
 }
 
 } // namespace
+
+} // namespace zandrel

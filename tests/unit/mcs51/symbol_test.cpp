@@ -5,6 +5,8 @@
 #include <map>
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 // A small program's names: two code labels, two variables, a bit flag and an SFR alias.
@@ -77,3 +79,5 @@ TEST(DisassemblerSymbols, AnEmptyResolverPrintsAsWithoutOne) {
 }
 
 } // namespace
+
+} // namespace zandrel

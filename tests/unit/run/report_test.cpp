@@ -8,6 +8,8 @@
 
 #include <cstdlib>
 
+namespace zandrel {
+
 namespace {
 
 CaseResult Result(std::string name, RunExit verdict, std::string message) {
@@ -93,3 +95,5 @@ TEST(RunReport, TapIsReadByATapParser) {
 }
 
 } // namespace
+
+} // namespace zandrel

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace zandrel {
+
 namespace {
 
 std::string Parse(std::vector<const char*> args, RunOptions& options) {
@@ -181,3 +183,5 @@ TEST(SuiteFile, FilesThatAreNoSuite) {
 }
 
 } // namespace
+
+} // namespace zandrel

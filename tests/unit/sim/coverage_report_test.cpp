@@ -4,6 +4,8 @@
 #include "debug/symbol_table.h"
 #include "sim_fixture.h"
 
+namespace zandrel {
+
 using namespace sim_test;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(CoverageReport, CallgrindHasExclusiveCostsAndInclusiveCalls) {
         << text;
     EXPECT_EQ(text.find("fn=never"), std::string::npos);
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 // The monitor's commands answered by the simulated machine.
 #include "sim_fixture.h"
 
+namespace zandrel {
+
 using namespace sim_test;
 
 TEST(SimCommands, DownloadWritesCodeRamAndDataRamAsTheMonitorDoes) {
@@ -148,3 +150,5 @@ TEST(SimCommands, RestartResetsTheMachineAndStartsAt8000h) {
     EXPECT_EQ(sim.Machine().storedSfr(0xA8), 0x00);
     EXPECT_EQ(sim.CyclesSinceReset(), 0u);
 }
+
+} // namespace zandrel

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace zandrel {
+
 namespace sim_test {
 
 /// Intel HEX text of bytes at address, 16 per record.
@@ -92,3 +94,5 @@ inline void Load(CSimulator& sim, const TempDir& dir, const std::vector<std::uin
 }
 
 } // namespace sim_test
+
+} // namespace zandrel

@@ -4,6 +4,8 @@
 
 #include <random>
 
+namespace zandrel {
+
 using namespace sim_test;
 
 namespace {
@@ -231,3 +233,5 @@ TEST(SimHistory, RandomProgramsReplayBitIdentically) {
         }
     }
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 // Coverage and profile of a run: counts and cycles that the program's code must give.
 #include "sim_fixture.h"
 
+namespace zandrel {
+
 using namespace sim_test;
 
 TEST(SimProfile, CountsAndCallsOfAKnownLoop) {
@@ -82,3 +84,5 @@ TEST(SimProfile, AReplayOfThePastCountsNothingAgain) {
             << std::hex << a;
     }
 }
+
+} // namespace zandrel

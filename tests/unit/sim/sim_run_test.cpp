@@ -7,6 +7,8 @@
 #include <chrono>
 #include <thread>
 
+namespace zandrel {
+
 using namespace sim_test;
 
 namespace {
@@ -163,3 +165,5 @@ TEST(SimRun, CyclesCountSinceResetSinceTheStopAndOnTheStopwatch) {
     ASSERT_EQ(sim.StepBack(), 1);
     EXPECT_EQ(sim.CyclesSinceReset(), 2u);
 }
+
+} // namespace zandrel

@@ -1,6 +1,8 @@
 // The whole machine to a file and back.
 #include "sim_fixture.h"
 
+namespace zandrel {
+
 using namespace sim_test;
 
 TEST(SimStateFile, ARestoredMachineGoesOnExactlyAsTheSavedOne) {
@@ -55,3 +57,5 @@ TEST(SimStateFile, AFailedSaveLeavesAnOlderFileAlone) {
     Load(a, dir, BusyProgram());
     EXPECT_EQ(a.SaveMachine(dir.Path("no/such/dir/m.state")), sim_code::kCannotWrite);
 }
+
+} // namespace zandrel

@@ -7,6 +7,8 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
+import { DapSchemaCheck } from './dap_schema.mjs';
+
 const require = createRequire(path.join(process.env.ZANDREL_DAP_NODE_DIR, 'package.json'));
 const { DebugClient } = require('@vscode/debugadapter-testsupport');
 
@@ -34,6 +36,25 @@ function hexBytes(file) {
         }
     }
     return bytes;
+}
+
+// Connects the client and checks every message both ways against the protocol's schema;
+// the test fails at its end on any violation.
+async function startChecked(t, dc, port) {
+    const check = new DapSchemaCheck(process.env.ZANDREL_DAP_NODE_DIR);
+    const dispatch = dc.dispatch.bind(dc);
+    dc.dispatch = (body) => {
+        check.message('adapter', JSON.parse(body));
+        dispatch(body);
+    };
+    await dc.start(port);
+    const write = dc.outputStream.write.bind(dc.outputStream);
+    dc.outputStream.write = (data, ...rest) => {
+        const text = data.toString();
+        check.message('client', JSON.parse(text.slice(text.indexOf('\r\n\r\n') + 4)));
+        return write(data, ...rest);
+    };
+    t.after(() => assert.deepEqual(check.errors, [], 'messages that break the schema'));
 }
 
 // Starts the adapter on a free port; resolves with the process and the port it names.
@@ -79,7 +100,7 @@ test('a session on the virtual board through the client library', async (t) => {
         await stopAdapter(adapter);
         fs.rmSync(tmpDir, { recursive: true, force: true });
     });
-    await dc.start(port);
+    await startChecked(t, dc, port);
 
     const main = mapAddress('_main');
     const image = hexBytes(exampleHex);
@@ -137,7 +158,7 @@ test('a C line breakpoint through the library\'s own launch sequence', async (t)
         await stopAdapter(adapter);
         fs.rmSync(tmpDir, { recursive: true, force: true });
     });
-    await dc.start(port);
+    await startChecked(t, dc, port);
 
     const source = path.join(process.env.ZANDREL_EXAMPLES_DIR, 'sensor_log.c');
     const line = fs.readFileSync(source, 'latin1').split('\n')
