@@ -29,6 +29,10 @@ std::string DebugErrorText(LinkResult code) {
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";
+    case debug_code::kUnusableStack:
+        return "Dieser Stackpointer ist nicht möglich: der Monitor braucht SP von 07h bis 8 Bytes "
+               "unter dem Ende des internen RAMs (77h beim 8031/8051, F7h beim 8032/8052 und "
+               "80535)";
     default:
         break;
     }

@@ -18,6 +18,7 @@ inline constexpr LinkResult kNotSupported = -26;    // the target has no such op
 inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the stepper says why)
 inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
+inline constexpr LinkResult kUnusableStack = -31;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
 /// The German message (UTF-8) of a link or engine failure code; the link's texts for -1..-10.

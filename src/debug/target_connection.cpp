@@ -20,6 +20,12 @@ std::string LinkText(LinkResult code) {
     return std::string(LinkErrorText(code));
 }
 
+ChipType ChipOf(const std::string& controller) {
+    return controller == "80535"  ? ChipType::k80535
+           : controller == "8032" ? ChipType::k8052
+                                  : ChipType::k8051;
+}
+
 } // namespace
 
 int ComPortNumber(const std::string& port) {
@@ -44,9 +50,7 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
     noAnswer = false;
     if (choice.m_kind == TargetChoice::Kind::kSimulator) {
         SimOptions options;
-        options.m_chip = choice.m_controller == "80535"  ? ChipType::k80535
-                         : choice.m_controller == "8032" ? ChipType::k8052
-                                                         : ChipType::k8051;
+        options.m_chip = ChipOf(choice.m_controller);
         // The crystals of the virtual board's monitors.
         options.m_crystalHz = options.m_chip == ChipType::k80535 ? 12000000 : 11059200;
         auto sim = std::make_unique<CSimTarget>(options);
@@ -107,7 +111,9 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
     notes.push_back("Monitor antwortet an " +
                     (virtualBoard ? std::string("der virtuellen Platine") : choice.m_port) +
                     " mit " + std::to_string(choice.m_baud) + " Baud");
-    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    auto monitor = std::make_unique<CMonitorTarget>(*m_link);
+    monitor->SetChip(ChipOf(choice.m_controller));
+    m_target = std::move(monitor);
     return {};
 }
 

@@ -263,6 +263,7 @@ void CMainFrame::LoadConfig() {
     m_port = record.m_port;
     m_baudIndex = StoredBaudIndex(record, m_settings);
     m_controllerType = record.m_controllerType;
+    m_target->SetChip(Chip());
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
     m_engine->OpenPort(m_port, m_baudIndex);

@@ -5,6 +5,7 @@
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
+#include "mcs51/chip_type.h"
 #include "ui/wnd_rect.h"
 
 #include <QKeySequence>
@@ -125,6 +126,8 @@ public:
 
     // Read access for the views and for tests.
     std::int16_t ControllerType() const { return m_controllerType; }
+    /// The controller of the controller type; an unknown type is the 8031/8051.
+    ChipType Chip() const;
     std::int16_t Port() const { return m_port; }
     std::int16_t BaudIndex() const { return m_baudIndex; }
     const std::string& Extension() const { return m_extension; }

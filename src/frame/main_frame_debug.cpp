@@ -60,15 +60,15 @@ const char* StopText(const StopEvent& stop) {
     }
 }
 
-ChipType ChipOf(std::int16_t controllerType) {
-    return controllerType == 2 || controllerType == 3 ? static_cast<ChipType>(controllerType)
-                                                      : ChipType::k8051;
-}
-
 } // namespace
 
 CDisasmWnd* CMainFrame::DisasmWnd() const {
     return m_disasmWnd;
+}
+
+ChipType CMainFrame::Chip() const {
+    return m_controllerType == 2 || m_controllerType == 3 ? static_cast<ChipType>(m_controllerType)
+                                                          : ChipType::k8051;
 }
 
 bool CMainFrame::IsDebugCommandEnabled(int id) const {
@@ -212,8 +212,8 @@ void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
         return;
     }
     std::vector<DisasmLine> lines;
-    const LinkResult r = Disassemble(*m_engine, ChipOf(m_controllerType), top,
-                                     m_disasmWnd->VisibleLines() + 1, lines);
+    const LinkResult r =
+        Disassemble(*m_engine, Chip(), top, m_disasmWnd->VisibleLines() + 1, lines);
     if (r < 0 && lines.empty()) {
         m_disasmWnd->SetMessage(QString::fromStdString(DebugErrorText(r)));
     } else {
@@ -241,7 +241,7 @@ void CMainFrame::ScrollDisassembly(int lines) {
             top = shown[n].m_address;
         } else {
             std::vector<DisasmLine> ahead;
-            Disassemble(*m_engine, ChipOf(m_controllerType), top, lines + 1, ahead);
+            Disassemble(*m_engine, Chip(), top, lines + 1, ahead);
             if (!ahead.empty()) {
                 top = ahead.back().m_address;
             }

@@ -2,6 +2,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
@@ -47,6 +48,7 @@ void CMainFrame::OnSettingsExtension() {
 
 void CMainFrame::SetControllerType(std::int16_t type) {
     m_controllerType = type;
+    m_target->SetChip(Chip());
     ReopenSfrWindow();
 }
 

@@ -11,6 +11,8 @@
 
 #include <cstdio>
 
+namespace zandrel {
+
 namespace {
 
 constexpr std::uint8_t kPcon = 0x87;
@@ -178,3 +180,5 @@ std::string ImageName(const ::testing::TestParamInfo<BoardImage>& info) {
 INSTANTIATE_TEST_SUITE_P(Images, ProgramUart, ::testing::ValuesIn(AllBoardImages()), ImageName);
 
 } // namespace
+
+} // namespace zandrel
