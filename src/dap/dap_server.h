@@ -153,6 +153,8 @@ private:
     int LineToClient(int line) const { return m_linesStartAt1 || line == 0 ? line : line - 1; }
     int FirstColumn() const { return m_columnsStartAt1 ? 1 : 0; }
     json VariablesOf(const std::vector<VariableNode>& nodes);
+    /// The reference of node's object in this stop, the one it had if it was listed before.
+    int NodeReference(const VariableNode& node);
     bool SourceVariables(int reference, bool hex, std::vector<VariableNode>& nodes);
     std::string SetSourceVariable(int reference, const std::string& name, const std::string& text,
                                   json& body);

@@ -3,9 +3,9 @@
 
 #include "dap/left_running_mark.h"
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/sim_target.h"
 #include "files/sfr_file.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 
 #include <fstream>
@@ -15,7 +15,7 @@ namespace zandrel {
 
 namespace {
 std::string LinkText(LinkResult code) {
-    return std::string(LinkErrorText(code));
+    return DebugErrorText(code);
 }
 } // namespace
 

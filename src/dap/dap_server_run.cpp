@@ -69,8 +69,7 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
         return "Keine Sitzung: zuerst launch";
     }
     if (!Running()) {
-        SendStopped("pause");
-        return {};
+        return {}; // stopped already: the client has had its stopped event
     }
     StopEvent stop;
     if (const LinkResult result = m_engine->Pause(stop); result < 0) {
@@ -111,10 +110,9 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     if (!byInstruction) {
         // The engine's line step, as the GUI's: a run through a call goes on in the engine.
         std::optional<StopEvent> stop;
-        const LinkResult result = m_engine->LineStep(kind, m_pc, stop);
-        if (result < 0) {
-            return result == debug_code::kLineStepFailed ? m_engine->LineStepNote()
-                                                         : ErrorText(result);
+        const DebugResult result = m_engine->LineStep(kind, m_pc, stop);
+        if (!result.Ok()) {
+            return result.Text();
         }
         m_lineStepping = !stop;
         if (stop) {

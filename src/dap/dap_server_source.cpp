@@ -13,6 +13,7 @@
 #include "files/number_text.h"
 #include "link/target_link.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -308,13 +309,33 @@ std::string CDapServer::OnStackTrace(const json& arguments, json& body) {
     return {};
 }
 
+int CDapServer::NodeReference(const VariableNode& node) {
+    // The same object asked for again within one stop keeps its reference, so refreshing a
+    // view does not grow the list.
+    const auto samePlace = [](const ValuePlace& a, const ValuePlace& b) {
+        return a.kind == b.kind && a.bitAddress == b.bitAddress && a.constant == b.constant &&
+               std::equal(a.bytes.begin(), a.bytes.end(), b.bytes.begin(), b.bytes.end(),
+                          [](const ValuePlace::Byte& x, const ValuePlace::Byte& y) {
+                              return x.space == y.space && x.address == y.address;
+                          });
+    };
+    for (std::size_t i = 0; i < m_nodes.size(); ++i) {
+        const VariableNode& known = m_nodes[i];
+        if (known.expression == node.expression && known.type == node.type &&
+            samePlace(known.object.place, node.object.place)) {
+            return kFirstNodeReference + static_cast<int>(i);
+        }
+    }
+    m_nodes.push_back(node);
+    return kFirstNodeReference + static_cast<int>(m_nodes.size()) - 1;
+}
+
 nlohmann::json CDapServer::VariablesOf(const std::vector<VariableNode>& nodes) {
     json list = json::array();
     for (const VariableNode& node : nodes) {
         int reference = 0;
         if (node.expandable) {
-            m_nodes.push_back(node);
-            reference = kFirstNodeReference + static_cast<int>(m_nodes.size()) - 1;
+            reference = NodeReference(node);
         }
         json variable = {{"name", node.name},
                          {"value", node.value},

@@ -2,8 +2,8 @@
 
 #include "debug/target_connection.h"
 
+#include "debug/debug_result.h"
 #include "link/baud_table.h"
-#include "link/link_error_text.h"
 #include "link/link_result.h"
 
 #include <nlohmann/json.hpp>
@@ -180,7 +180,7 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
         struct stat in {};
         if (::stat(args.m_uartIn.c_str(), &in) != 0 || !S_ISREG(in.st_mode) ||
             ::access(args.m_uartIn.c_str(), R_OK) != 0) {
-            return std::string(LinkErrorText(link_code::kCannotOpenFile)) + ": " + args.m_uartIn;
+            return DebugErrorText(link_code::kCannotOpenFile) + ": " + args.m_uartIn;
         }
         if (in.st_size > kMaxUartIn) {
             return "Die Eingabedatei " + Quoted(args.m_uartIn) + " ist größer als 1 MB";
@@ -190,7 +190,7 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     struct stat st {};
     if (::stat(args.m_program.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
         ::access(args.m_program.c_str(), R_OK) != 0) {
-        return std::string(LinkErrorText(link_code::kCannotOpenFile)) + ": " + args.m_program;
+        return DebugErrorText(link_code::kCannotOpenFile) + ": " + args.m_program;
     }
     return {};
 }

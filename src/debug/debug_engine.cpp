@@ -73,7 +73,7 @@ bool CDebugEngine::StoppedInInterruptRoutine() const {
     return f != nullptr && f->isInterrupt;
 }
 
-LinkResult CDebugEngine::Continue(std::uint16_t pc) {
+DebugResult CDebugEngine::Continue(std::uint16_t pc) {
     // Going on outside the interrupt routine it stood in never reaches its RETI.
     const bool leaves =
         !m_running && StoppedInInterruptRoutine() &&
@@ -94,7 +94,7 @@ LinkResult CDebugEngine::Continue(std::uint16_t pc) {
     return r;
 }
 
-LinkResult CDebugEngine::Restart() {
+DebugResult CDebugEngine::Restart() {
     const LinkResult r = m_target.Restart(m_observer);
     if (r > 0 || MayRun(r)) {
         m_interruptPending = false; // the monitor leaves every level before it starts
@@ -104,7 +104,7 @@ LinkResult CDebugEngine::Restart() {
     return r;
 }
 
-LinkResult CDebugEngine::StartPlain() {
+DebugResult CDebugEngine::StartPlain() {
     const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
@@ -163,7 +163,7 @@ void CDebugEngine::NoteLostBoard() {
     m_lostBoard = true;
 }
 
-LinkResult CDebugEngine::Pause(StopEvent& stop) {
+DebugResult CDebugEngine::Pause(StopEvent& stop) {
     std::uint16_t pc = m_current.m_pc;
     const LinkResult r = m_target.Stop(pc);
     if (r < 0) {
@@ -179,7 +179,7 @@ LinkResult CDebugEngine::Pause(StopEvent& stop) {
     return 1;
 }
 
-LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
+DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -198,7 +198,7 @@ LinkResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     return 1;
 }
 
-LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
     stop.reset();
     if (m_running) {
         return debug_code::kRunning;
@@ -225,7 +225,7 @@ LinkResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& st
     return RunUntil(pc, std::span<const std::uint16_t>(&next, 1), sp, StopReason::kStep);
 }
 
-LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
+DebugResult CDebugEngine::StepOut(std::uint16_t pc) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -255,13 +255,13 @@ LinkResult CDebugEngine::StepOut(std::uint16_t pc) {
     return r;
 }
 
-LinkResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
+DebugResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
     return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), std::nullopt,
                     StopReason::kTarget);
 }
 
-LinkResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
-                                  std::optional<std::uint8_t> maxSp, StopReason reason) {
+DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                                   std::optional<std::uint8_t> maxSp, StopReason reason) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -460,7 +460,7 @@ bool CDebugEngine::HasBreakpoint(std::uint16_t address) const {
                        [address](const UserBreakpoint& b) { return b.m_address == address; });
 }
 
-LinkResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -483,7 +483,7 @@ LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
     return 1;
 }
 
-LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -495,11 +495,11 @@ LinkResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     return r;
 }
 
-LinkResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
+DebugResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
     return HasBreakpoint(address) ? RemoveBreakpoint(address) : AddBreakpoint(address);
 }
 
-LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
+DebugResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -520,7 +520,7 @@ LinkResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses
     return 1;
 }
 
-LinkResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
+DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
     if (m_running) {
         return debug_code::kRunning;
     }

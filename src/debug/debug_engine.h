@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debug/breakpoint_repair.h"
+#include "debug/debug_result.h"
 #include "debug/debug_target.h"
 #include "debug/line_stepper.h"
 #include "debug/program_image.h"
@@ -97,45 +98,45 @@ public:
 
     // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
 
-    LinkResult OpenPort(int port, int baudIndex);
+    DebugResult OpenPort(int port, int baudIndex);
     bool IsOpen() const { return m_target.IsOpen(); }
-    LinkResult SendByte(int value);
-    LinkResult ReceiveByte();
-    LinkResult Probe();
-    LinkResult TestRam(std::uint16_t& faultAddress);
-    LinkResult QueryRamSize(std::uint16_t& size);
-    LinkResult TestLevelConverter();
+    DebugResult SendByte(int value);
+    DebugResult ReceiveByte();
+    DebugResult Probe();
+    DebugResult TestRam(std::uint16_t& faultAddress);
+    DebugResult QueryRamSize(std::uint16_t& size);
+    DebugResult TestLevelConverter();
     /// True once after OnBreakReport found that the board went away under a running program
     /// (the line failed and the target stopped listening): the session stands as after a
     /// failed command then, stopped, the temporaries forgotten.
     bool TakeLostBoard();
     /// The link's Continue. Returns its result; the program runs on success.
-    LinkResult Continue(std::uint16_t pc);
+    DebugResult Continue(std::uint16_t pc);
     /// The link's Restart / StartPlain, with the same results.
-    LinkResult Restart();
-    LinkResult StartPlain();
+    DebugResult Restart();
+    DebugResult StartPlain();
     /// Stops the program and lifts the temporaries. Returns 1 with stop filled (reason pause),
     /// or the link's failure (the program counts as running then).
-    LinkResult Pause(StopEvent& stop);
+    DebugResult Pause(StopEvent& stop);
     /// One instruction. Returns 1 with stop filled (reason step), or the link's failure.
-    LinkResult StepInstruction(std::uint16_t pc, StopEvent& stop);
+    DebugResult StepInstruction(std::uint16_t pc, StopEvent& stop);
     /// Step over: an LCALL or ACALL at pc runs until it has returned to the next instruction in
     /// this frame; any other instruction is one step. Returns 1 with stop filled when it has
     /// stopped already (a single step), 1 with stop empty when the program runs, or a failure
     /// (nothing planted is left behind).
-    LinkResult StepOver(std::uint16_t pc, std::optional<StopEvent>& stop);
+    DebugResult StepOver(std::uint16_t pc, std::optional<StopEvent>& stop);
     /// Runs until the return address on the stack is reached in the caller's frame.
-    LinkResult StepOut(std::uint16_t pc);
+    DebugResult StepOut(std::uint16_t pc);
     /// Run to cursor: runs until target is reached (at any depth) or a user breakpoint.
-    LinkResult RunToAddress(std::uint16_t pc, std::uint16_t target);
+    DebugResult RunToAddress(std::uint16_t pc, std::uint16_t target);
     /// The primitive under the three: plants temporaries at targets (a user breakpoint already
     /// there counts as one) and runs from pc. A temporary reached with SP above maxSp is a
     /// deeper frame and the program runs on; without maxSp every arrival ends the run, with
     /// reason as the stop's reason. Returns 1 (running), -20 with no slot free, -21 when a
     /// target overlaps a breakpoint's 3 bytes, or the link's failure; on failure nothing
     /// planted is left behind.
-    LinkResult RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
-                        std::optional<std::uint8_t> maxSp, StopReason reason);
+    DebugResult RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                         std::optional<std::uint8_t> maxSp, StopReason reason);
     /// Hands over the link's break report (the front end calls it whenever the line has
     /// bytes). Returns the stop, or nothing when no report waited or the program runs on.
     std::optional<StopEvent> OnBreakReport();
@@ -152,15 +153,13 @@ public:
 
     /// A line step of kind from pc. Returns 1 with stop filled when it has ended, 1 with stop
     /// empty while the program runs through a call (OnBreakReport brings the end), or a
-    /// failure: the link's code, or debug_code::kLineStepFailed (LineStepNote says why).
-    LinkResult LineStep(CLineStepper::Kind kind, std::uint16_t pc, std::optional<StopEvent>& stop);
+    /// failure: the link's code, or debug_code::kLineStepFailed with the reason.
+    DebugResult LineStep(CLineStepper::Kind kind, std::uint16_t pc, std::optional<StopEvent>& stop);
     bool LineStepActive() const { return m_stepper != nullptr && m_stepper->Active(); }
-    /// Why the last line step failed, empty if it did not.
-    const std::string& LineStepNote() const { return m_lineStepNote; }
     /// Plants or lifts the breakpoint of a source line (its first address), under the rules
     /// of AddBreakpoint. Returns as ToggleBreakpoint, or debug_code::kNoLineCode with the
-    /// reason in error.
-    LinkResult ToggleLineBreakpoint(const std::string& file, int line, std::string& error);
+    /// reason.
+    DebugResult ToggleLineBreakpoint(const std::string& file, int line);
     /// The breakpoints set on source lines, planted or not (after a download that found no
     /// code on the line, or no room next to another breakpoint).
     const std::vector<SourceBreakpoint>& SourceBreakpoints() const { return m_sourceBreakpoints; }
@@ -171,17 +170,17 @@ public:
     bool HasBreakpoint(std::uint16_t address) const;
     /// Returns the slot (0..19), -8 with 20 planted, -22 while running, -25 within 2 bytes of
     /// another breakpoint, or the link's failure.
-    LinkResult AddBreakpoint(std::uint16_t address);
+    DebugResult AddBreakpoint(std::uint16_t address);
     /// Returns 1, -24 if none is there, -22 while running, or the link's failure.
-    LinkResult RemoveBreakpoint(std::uint16_t address);
+    DebugResult RemoveBreakpoint(std::uint16_t address);
     /// Plants or lifts; returns as AddBreakpoint or RemoveBreakpoint.
-    LinkResult ToggleBreakpoint(std::uint16_t address);
+    DebugResult ToggleBreakpoint(std::uint16_t address);
     /// Makes the planted set equal to addresses with as little traffic as possible: lifts
     /// what is not wanted, plants what is missing. Returns 1 or the first failure.
-    LinkResult SetBreakpoints(std::span<const std::uint16_t> addresses);
+    DebugResult SetBreakpoints(std::span<const std::uint16_t> addresses);
     /// The breakpoint dialog's OK: lifts every breakpoint in table order, then plants
     /// addresses in their order. Returns 1, or the first failure (the rest is not planted).
-    LinkResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
+    DebugResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
 
@@ -189,17 +188,17 @@ public:
     // as it is, whatever the engine holds already, and the stop keeps what came.
 
     /// Downloads the file; on success the board holds the program (NoteDownloaded).
-    LinkResult Download(const std::string& path, DownloadProgressFactory* progress);
+    DebugResult Download(const std::string& path, DownloadProgressFactory* progress);
     /// Forgets the planted breakpoints without telling the board (a file opened anew).
     void ForgetBreakpoints();
     /// True if the last Pause found the program at a breakpoint already.
     bool StopMetBreakpoint() const { return m_target.StopMetBreakpoint(); }
-    LinkResult FetchRegisters(TargetRegisters& registers);
-    LinkResult StoreRegisters(const TargetRegisters& registers);
-    LinkResult FetchSfrBlock(SfrBlock& block);
-    LinkResult StoreSfr(std::uint8_t address, std::uint8_t value);
-    LinkResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
-    LinkResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
+    DebugResult FetchRegisters(TargetRegisters& registers);
+    DebugResult StoreRegisters(const TargetRegisters& registers);
+    DebugResult FetchSfrBlock(SfrBlock& block);
+    DebugResult StoreSfr(std::uint8_t address, std::uint8_t value);
+    DebugResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
+    DebugResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
     /// Who hears of the target's long waits (may be null).
     void SetBusyObserver(LinkBusyObserver* observer) { m_target.SetBusyObserver(observer); }
 
@@ -208,20 +207,20 @@ public:
     /// Code as the program has it: the downloaded image costs no line time, the rest is read
     /// from the board with the monitor's breakpoint patches replaced by the saved bytes.
     /// Returns 1 with out filled, or the link's failure (out filled up to the gap).
-    LinkResult ReadCode(std::uint16_t address, std::span<std::uint8_t> out);
+    DebugResult ReadCode(std::uint16_t address, std::span<std::uint8_t> out);
     /// Returns the number of bytes of [address, address + count) that ReadCode would have to
     /// fetch over the line.
     std::size_t CodeBytesToFetch(std::uint16_t address, std::size_t count) const;
     /// Internal or external data. Returns 1 with out filled, or the link's failure.
-    LinkResult ReadData(MemorySpace space, std::uint16_t address, std::span<std::uint8_t> out);
+    DebugResult ReadData(MemorySpace space, std::uint16_t address, std::span<std::uint8_t> out);
     /// Writes internal or external data byte by byte. Returns 1 or the first failure.
-    LinkResult WriteData(MemorySpace space, std::uint16_t address,
-                         std::span<const std::uint8_t> bytes);
+    DebugResult WriteData(MemorySpace space, std::uint16_t address,
+                          std::span<const std::uint8_t> bytes);
     /// The registers of the stop (read once per stop). Returns 1 or the link's failure.
-    LinkResult ReadRegisters(TargetRegisters& registers);
-    LinkResult WriteRegisters(const TargetRegisters& registers);
+    DebugResult ReadRegisters(TargetRegisters& registers);
+    DebugResult WriteRegisters(const TargetRegisters& registers);
     /// The SFR block of the stop (read once per stop). Returns 1 or the link's failure.
-    LinkResult ReadSfrs(SfrBlock& block);
+    DebugResult ReadSfrs(SfrBlock& block);
 
     /// Values the front end read or wrote through the link itself, so that the stop knows them.
     void NoteRegisters(const TargetRegisters& registers);
@@ -298,7 +297,6 @@ private:
     std::string m_sourceNote;
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
-    std::string m_lineStepNote;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
 
     bool m_running = false;

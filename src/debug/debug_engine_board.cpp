@@ -5,19 +5,19 @@
 
 namespace zandrel {
 
-LinkResult CDebugEngine::OpenPort(int port, int baudIndex) {
+DebugResult CDebugEngine::OpenPort(int port, int baudIndex) {
     return m_target.OpenPort(port, baudIndex);
 }
 
-LinkResult CDebugEngine::SendByte(int value) {
+DebugResult CDebugEngine::SendByte(int value) {
     return m_target.SendByte(value);
 }
 
-LinkResult CDebugEngine::ReceiveByte() {
+DebugResult CDebugEngine::ReceiveByte() {
     return m_target.ReceiveByte();
 }
 
-LinkResult CDebugEngine::Probe() {
+DebugResult CDebugEngine::Probe() {
     const LinkResult r = m_target.Probe();
     if (r > 0) {
         NoteMonitorAnswered();
@@ -25,7 +25,7 @@ LinkResult CDebugEngine::Probe() {
     return r;
 }
 
-LinkResult CDebugEngine::TestRam(std::uint16_t& faultAddress) {
+DebugResult CDebugEngine::TestRam(std::uint16_t& faultAddress) {
     const LinkResult r = m_target.TestRam(faultAddress);
     if (r >= 0) {
         NoteMonitorAnswered();
@@ -33,7 +33,7 @@ LinkResult CDebugEngine::TestRam(std::uint16_t& faultAddress) {
     return r;
 }
 
-LinkResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
+DebugResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
     const LinkResult r = m_target.QueryRamSize(size);
     if (r > 0) {
         NoteMonitorAnswered();
@@ -41,7 +41,7 @@ LinkResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
     return r;
 }
 
-LinkResult CDebugEngine::TestLevelConverter() {
+DebugResult CDebugEngine::TestLevelConverter() {
     return m_target.TestLevelConverter();
 }
 

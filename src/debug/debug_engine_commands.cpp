@@ -4,7 +4,7 @@
 
 namespace zandrel {
 
-LinkResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
+DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
     const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
     const LinkResult r = m_target.DownloadFile(path, progress);
     if (r > 0) {
@@ -23,7 +23,7 @@ void CDebugEngine::ForgetBreakpoints() {
     m_temporaries.clear();
 }
 
-LinkResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
+DebugResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
     const LinkResult r = m_target.ReadRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
@@ -31,7 +31,7 @@ LinkResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
+DebugResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
     const LinkResult r = m_target.WriteRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
@@ -39,7 +39,7 @@ LinkResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
+DebugResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
     const LinkResult r = m_target.ReadSfrBlock(block);
     if (r > 0) {
         NoteSfrs(block);
@@ -47,7 +47,7 @@ LinkResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
     return r;
 }
 
-LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
+DebugResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
     const LinkResult r = m_target.WriteSfr(address, value);
     if (r > 0 && !m_running) {
         NoteSfrWritten(address, value);
@@ -55,11 +55,11 @@ LinkResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
     return r;
 }
 
-LinkResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
+DebugResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
     return m_target.ReadMemory(space, address, value);
 }
 
-LinkResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
+DebugResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
     const LinkResult r = m_target.WriteMemory(space, address, value);
     if (r > 0) {
         NoteMemory(space, address, value);

@@ -88,7 +88,7 @@ std::size_t CDebugEngine::CodeBytesToFetch(std::uint16_t address, std::size_t co
     return fetch;
 }
 
-LinkResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t> out) {
+DebugResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t> out) {
     for (std::size_t i = 0; i < out.size(); ++i) {
         const auto a = static_cast<std::uint16_t>(address + i);
         if (m_imageOnBoard && m_image.Has(a)) {
@@ -131,8 +131,8 @@ LinkResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t>
     return 1;
 }
 
-LinkResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
-                                  std::span<std::uint8_t> out) {
+DebugResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
+                                   std::span<std::uint8_t> out) {
     if (space == MemorySpace::Program) {
         return ReadCode(address, out);
     }
@@ -165,8 +165,8 @@ LinkResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
     return 1;
 }
 
-LinkResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
-                                   std::span<const std::uint8_t> bytes) {
+DebugResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
+                                    std::span<const std::uint8_t> bytes) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -182,7 +182,7 @@ LinkResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
     return 1;
 }
 
-LinkResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
+DebugResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
     if (m_current.m_registers) {
         registers = *m_current.m_registers;
         return 1;
@@ -199,7 +199,7 @@ LinkResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
+DebugResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -210,7 +210,7 @@ LinkResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
     return r;
 }
 
-LinkResult CDebugEngine::ReadSfrs(SfrBlock& block) {
+DebugResult CDebugEngine::ReadSfrs(SfrBlock& block) {
     if (m_current.m_sfrs) {
         block = *m_current.m_sfrs;
         return 1;

@@ -24,10 +24,9 @@ StepKind StepOf(CLineStepper::Kind kind) {
 
 } // namespace
 
-LinkResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
-                                  std::optional<StopEvent>& stop) {
+DebugResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
+                                   std::optional<StopEvent>& stop) {
     stop.reset();
-    m_lineStepNote.clear();
     if (m_running) {
         return debug_code::kRunning;
     }
@@ -39,10 +38,11 @@ LinkResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
         return 1;
     }
     if (outcome == CLineStepper::Outcome::Failed) {
-        m_lineStepNote = m_stepper->Error();
+        std::string why = m_stepper->Error();
         const LinkResult code = m_stepper->LinkError();
         m_stepper.reset();
-        return code < 0 ? code : debug_code::kLineStepFailed;
+        return code < 0 ? DebugResult(code)
+                        : DebugResult(debug_code::kLineStepFailed, std::move(why));
     }
     stop = LineStepStop(outcome, at);
     return 1;
@@ -59,7 +59,6 @@ std::optional<StopEvent> CDebugEngine::ResumeLineStep(const StopEvent& stop) {
         StopEvent failed = LineStepStop(outcome, Pc());
         const LinkResult code = m_stepper->LinkError();
         failed.m_error = code < 0 ? code : debug_code::kLineStepFailed;
-        m_lineStepNote = failed.m_note;
         return failed;
     }
     return LineStepStop(outcome, pc);
@@ -78,8 +77,7 @@ StopEvent CDebugEngine::LineStepStop(CLineStepper::Outcome, std::uint16_t pc) {
     return stop;
 }
 
-LinkResult CDebugEngine::ToggleLineBreakpoint(const std::string& file, int line,
-                                              std::string& error) {
+DebugResult CDebugEngine::ToggleLineBreakpoint(const std::string& file, int line) {
     const auto same = [&](const SourceBreakpoint& b) {
         return b.m_file == file && b.m_line == line;
     };
@@ -89,10 +87,11 @@ LinkResult CDebugEngine::ToggleLineBreakpoint(const std::string& file, int line,
         return 1;
     }
     std::uint16_t address = 0;
+    std::string error;
     if (!CLineBreakpoint::Resolve(m_source.Info(), file, line, address, error)) {
-        return debug_code::kNoLineCode;
+        return {debug_code::kNoLineCode, std::move(error)};
     }
-    const LinkResult r = ToggleBreakpoint(address);
+    const DebugResult r = ToggleBreakpoint(address);
     if (r >= 0 && HasBreakpoint(address) &&
         std::none_of(m_sourceBreakpoints.begin(), m_sourceBreakpoints.end(), same)) {
         m_sourceBreakpoints.push_back({file, line, true, {}});
@@ -107,7 +106,7 @@ void CDebugEngine::ReplantSourceBreakpoints() {
         LinkResult r = debug_code::kNoLineCode;
         if (CLineBreakpoint::Resolve(m_source.Info(), b.m_file, b.m_line, address, error)) {
             r = AddBreakpoint(address);
-            error = r < 0 ? DebugErrorText(r) : std::string();
+            error = r < 0 ? DebugResult(r).Text() : std::string();
         }
         b.m_planted = r >= 0;
         b.m_reason = std::move(error);

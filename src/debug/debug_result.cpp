@@ -6,13 +6,17 @@
 
 namespace zandrel {
 
-std::string DebugErrorText(LinkResult code) {
+namespace {
+
+// The codes above the link, the engine's and the simulator's, in one table.
+std::string_view OwnText(LinkResult code) {
     switch (code) {
     case debug_code::kNoFreeSlot:
         return "Alle 20 Breakpoints sind belegt: kein Platz für einen temporären Breakpoint";
     case debug_code::kSlotOverlap:
         return "Ein Breakpoint liegt zu nah am Ziel: temporärer Breakpoint nicht möglich";
     case debug_code::kRunning:
+    case sim_code::kRunning:
         return "Das Programm läuft: bitte zuerst anhalten";
     case debug_code::kUnknownSymbol:
         return "Unbekanntes Symbol";
@@ -33,11 +37,30 @@ std::string DebugErrorText(LinkResult code) {
         return "Dieser Stackpointer ist nicht möglich: der Monitor braucht SP von 07h bis 8 Bytes "
                "unter dem Ende des internen RAMs (77h beim 8031/8051, F7h beim 8032/8052 und "
                "80535)";
+    case sim_code::kHistoryStart:
+        return "Anfang der Aufzeichnung erreicht: weiter zurück geht es nicht";
+    case sim_code::kNeedsBoard:
+        return "Dieser Test braucht eine Platine: der Simulator hat keine serielle Leitung";
+    case sim_code::kCannotWrite:
+        return "Der Maschinenzustand kann nicht gespeichert werden";
+    case sim_code::kNoStateFile:
+        return "Die Datei enthält keinen Maschinenzustand dieses Simulators";
+    case sim_code::kReservedOpcode:
+        return "Ungültiger Befehl A5h: das Programm steht";
     default:
-        break;
+        return LinkErrorText(code);
     }
-    // The simulator's own codes, and the link's.
-    return SimErrorText(code);
+}
+
+} // namespace
+
+std::string DebugErrorText(LinkResult code) {
+    const std::string_view text = OwnText(code);
+    return std::string(text.empty() ? kInternalErrorText : text);
+}
+
+bool HasErrorText(LinkResult code) {
+    return !OwnText(code).empty();
 }
 
 } // namespace zandrel

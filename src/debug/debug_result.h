@@ -6,7 +6,8 @@
 
 namespace zandrel {
 
-/// The engine's own failure codes, beside the link's -1..-10 (which it passes on unchanged).
+/// The engine's own failure codes, beside the link's -1..-10 (which it passes on unchanged)
+/// and the simulator's (sim/sim_result.h).
 namespace debug_code {
 inline constexpr LinkResult kNoFreeSlot = -20;      // all 20 monitor slots hold breakpoints
 inline constexpr LinkResult kSlotOverlap = -21;     // a temporary would cover a user breakpoint
@@ -15,13 +16,38 @@ inline constexpr LinkResult kUnknownSymbol = -23;   // no symbol and no hex addr
 inline constexpr LinkResult kNoBreakpoint = -24;    // none planted at that address
 inline constexpr LinkResult kTooClose = -25;        // within 2 bytes of a planted breakpoint
 inline constexpr LinkResult kNotSupported = -26;    // the target has no such operation
-inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the stepper says why)
+inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the result says why)
 inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
 inline constexpr LinkResult kUnusableStack = -31;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
-/// The German message (UTF-8) of a link or engine failure code; the link's texts for -1..-10.
+/// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the
+/// simulator's and the engine's; "Interner Fehler: fehler" for a code without one.
 std::string DebugErrorText(LinkResult code);
+
+/// True for a failure code with a message of its own.
+bool HasErrorText(LinkResult code);
+
+/// What a command of the engine returns: the code (the link's, the simulator's or the engine's)
+/// and, for a refusal whose reason depends on the case, the reason. A plain code converts to a
+/// result and back, so the link's signed codes pass through unchanged.
+class DebugResult {
+public:
+    DebugResult(LinkResult code = 1) : m_code(code) {} // NOLINT: a code is a result
+    DebugResult(LinkResult code, std::string reason) : m_code(code), m_reason(std::move(reason)) {}
+
+    operator LinkResult() const { return m_code; } // NOLINT: comparisons with the named codes
+    LinkResult Code() const { return m_code; }
+    bool Ok() const { return m_code >= 0; }
+    /// The reason given with the code, empty when the code's own text says it all.
+    const std::string& Reason() const { return m_reason; }
+    /// The message a front end shows for a failure: the reason, else the code's text.
+    std::string Text() const { return m_reason.empty() ? DebugErrorText(m_code) : m_reason; }
+
+private:
+    LinkResult m_code;
+    std::string m_reason;
+};
 
 } // namespace zandrel

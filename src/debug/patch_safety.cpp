@@ -1,5 +1,6 @@
 #include "debug/patch_safety.h"
 
+#include "debug/line_breakpoint.h"
 #include "files/number_text.h"
 #include "link/target_link.h"
 #include "mcs51/branch_target.h"
@@ -161,7 +162,7 @@ std::string CPatchSafety::Check(std::uint16_t address) const {
         if (covered < address || !m_image.Has(covered) || !m_reached.test(covered)) {
             continue;
         }
-        return "Ein Haltepunkt bei " + Hex(address) + " überschreibt mit seinen " +
+        return "Ein Breakpoint bei " + Hex(address) + " überschreibt mit seinen " +
                std::to_string(kPatchLength) + " Byte auch " + Hex(covered) + ", " +
                Describe(covered) + ": das Programm liefe dort verfälscht weiter.";
     }
@@ -170,12 +171,10 @@ std::string CPatchSafety::Check(std::uint16_t address) const {
 
 bool CPatchSafety::LineAddress(std::string_view file, int line, std::uint16_t& address,
                                std::string& error) const {
-    const auto addresses = m_info.AddressesOfLine(file, line);
-    if (addresses.empty()) {
-        error = "Zeile " + std::to_string(line) +
-                " enthält keinen Code. Ein Haltepunkt ist nur auf einer Zeile mit Code möglich.";
+    if (!CLineBreakpoint::Resolve(m_info, file, line, address, error)) {
         return false;
     }
+    const auto addresses = m_info.AddressesOfLine(file, line);
     std::string first;
     for (const std::uint16_t a : addresses) {
         std::string why = Check(a);
@@ -187,7 +186,7 @@ bool CPatchSafety::LineAddress(std::string_view file, int line, std::uint16_t& a
             first = std::move(why);
         }
     }
-    error = "Zeile " + std::to_string(line) + " kann keinen Haltepunkt tragen. " + first;
+    error = "Zeile " + std::to_string(line) + " kann keinen Breakpoint tragen. " + first;
     return false;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "link/link_result.h"
+#include "debug/debug_result.h"
 
 #include <cstdint>
 #include <string>
@@ -43,6 +43,12 @@ struct StopEvent {
     bool m_atLineStart = true;
     /// A line step's note: why it failed or where it gave up (German, empty when none).
     std::string m_note;
+
+    /// What a front end shows for the stop's failure: a failed line step with its note.
+    DebugResult Result() const {
+        return m_error == debug_code::kLineStepFailed ? DebugResult(m_error, m_note)
+                                                      : DebugResult(m_error);
+    }
 };
 
 } // namespace zandrel

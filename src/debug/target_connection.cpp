@@ -1,10 +1,10 @@
 #include "debug/target_connection.h"
 
+#include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 #include "debug/session_dir.h"
 #include "debug/sim_target.h"
 #include "files/program_dir.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 
 #include <filesystem>
@@ -17,7 +17,7 @@ namespace zandrel {
 namespace {
 
 std::string LinkText(LinkResult code) {
-    return std::string(LinkErrorText(code));
+    return DebugErrorText(code);
 }
 
 ChipType ChipOf(const std::string& controller) {

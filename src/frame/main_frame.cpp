@@ -9,7 +9,6 @@
 #include "files/program_dir.h"
 #include "frame/busy_event_gate.h"
 #include "frame/zandrel_app.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
 #include "ui/crisp_icon_engine.h"
@@ -29,6 +28,7 @@
 #include <QPointer>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QStringList>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -281,8 +281,23 @@ void CMainFrame::SaveConfig() {
     if (!m_configDir.empty()) {
         MakeDirs(m_configDir);
     }
-    SaveConfigFile(m_configPath, record);
-    m_settings.Save(SettingsPathBeside(m_configPath));
+    // Each file is replaced only once the new one is complete, so a failure keeps the old.
+    QStringList unsaved;
+    if (SaveConfigFile(m_configPath, record) < 0) {
+        unsaved << QString::fromStdString(m_configPath);
+    }
+    const std::string settingsPath = SettingsPathBeside(m_configPath);
+    if (m_settings.Save(settingsPath) < 0) {
+        unsaved << QString::fromStdString(settingsPath);
+    }
+    if (!unsaved.isEmpty()) {
+        // The window is going: the box has no owner.
+        ShowMessageBox(nullptr,
+                       QStringLiteral("Die Einstellungen konnten nicht gespeichert werden:\n") +
+                           unsaved.join(QLatin1Char('\n')) +
+                           QStringLiteral("\nDie bisherige Datei bleibt unverändert."),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
+    }
 }
 
 void CMainFrame::OnCreate() {
@@ -482,14 +497,6 @@ long CMainFrame::SendMessage(unsigned message) {
         break;
     }
     return 0;
-}
-
-int CMainFrame::ShowLinkError(LinkResult code) {
-    // The link's and the engine's codes have their text; anything else is an internal error.
-    const std::string text = DebugErrorText(code);
-    const bool known = text != kInternalErrorText;
-    return ShowMessageBox(this, QString::fromStdString(text), QStringLiteral("Fehler"),
-                          known ? BoxIcon::Stop : BoxIcon::None);
 }
 
 void CMainFrame::OnBusyBegin() {

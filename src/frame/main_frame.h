@@ -96,10 +96,6 @@ public:
     /// Returns 0.
     long SendMessage(unsigned message);
 
-    /// Shows the message of a link or engine result with the stop icon (DebugErrorText), any
-    /// other value as the internal error. Caption "Fehler". Returns the box's answer.
-    int ShowLinkError(LinkResult code);
-
     /// After a command that reached the monitor: a board reset after a start without
     /// debugging gives the state of a freshly connected board, and the status line says so.
     void TakeBoardReset();

@@ -13,6 +13,7 @@
 #include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "views/disasm_wnd.h"
 #include "views/status_wnd.h"
@@ -91,11 +92,8 @@ void CMainFrame::TakeStop(const StopEvent& stop) {
         m_statusWnd->SetPC(m_pc);
     }
     RefreshViews();
-    if (stop.m_error == debug_code::kLineStepFailed && !stop.m_note.empty()) {
-        ShowMessageBox(this, QString::fromStdString(stop.m_note), QStringLiteral("Fehler"),
-                       BoxIcon::Exclamation);
-    } else if (stop.m_error < 0) {
-        ShowLinkError(stop.m_error);
+    if (stop.m_error < 0) {
+        ShowError(this, stop.Result());
     } else if (!stop.m_note.empty()) {
         ShowMessageBox(this, QString::fromStdString(stop.m_note), QStringLiteral("Zeilenschritt"),
                        BoxIcon::Information);
@@ -109,7 +107,7 @@ void CMainFrame::OnProgramStepOver() {
     std::optional<StopEvent> stop;
     const LinkResult r = m_engine->StepOver(m_pc, stop);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     if (stop) {
@@ -131,7 +129,7 @@ void CMainFrame::OnProgramStepOut() {
     }
     const LinkResult r = m_engine->StepOut(m_pc);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -153,7 +151,7 @@ void CMainFrame::RunToAddress(std::uint16_t target) {
     }
     const LinkResult r = m_engine->RunToAddress(m_pc, target);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -215,7 +213,7 @@ void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
     const LinkResult r =
         Disassemble(*m_engine, Chip(), top, m_disasmWnd->VisibleLines() + 1, lines);
     if (r < 0 && lines.empty()) {
-        m_disasmWnd->SetMessage(QString::fromStdString(DebugErrorText(r)));
+        m_disasmWnd->SetMessage(QString::fromStdString(DebugResult(r).Text()));
     } else {
         m_disasmWnd->SetLines(std::move(lines));
     }
@@ -262,7 +260,7 @@ void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
     }
     const LinkResult r = m_engine->ToggleBreakpoint(address);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
     }
     if (m_disasmWnd) {
         ShowDisassemblyAt(m_disasmWnd->Top());

@@ -15,6 +15,7 @@
 #include "logic/hex_file_ranges.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "ui/window_messages.h"
 #include "views/download_wnd_factory.h"
@@ -139,7 +140,7 @@ void CMainFrame::OnFileOpen() {
             if (window == nullptr ||
                 !window->Create(&m_statusWndOpen, m_statusWndRect, m_mdiArea)) {
                 delete window;
-                ShowLinkError(link_code::kOutOfMemory);
+                ShowError(this, link_code::kOutOfMemory);
                 return;
             }
             // The window's requests, answered before its emit returns.
@@ -193,7 +194,7 @@ void CMainFrame::OnFileDownload() {
         return;
     }
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_downloaded = 1;
@@ -217,7 +218,7 @@ void CMainFrame::OnFileDownload() {
 void CMainFrame::OnProgramRun() {
     const LinkResult r = m_engine->StartPlain();
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm gestartet");
@@ -226,7 +227,7 @@ void CMainFrame::OnProgramRun() {
 void CMainFrame::OnProgramRestart() {
     const LinkResult r = m_engine->Restart();
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -236,7 +237,7 @@ void CMainFrame::OnProgramStop() {
     StopEvent stop;
     const LinkResult r = m_engine->Pause(stop);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_pc = stop.m_pc;
@@ -245,7 +246,7 @@ void CMainFrame::OnProgramStop() {
     ShowPc();
     RefreshViews();
     if (stop.m_error < 0) {
-        ShowLinkError(stop.m_error); // a temporary breakpoint could not be lifted
+        ShowError(this, stop.m_error); // a temporary breakpoint could not be lifted
     }
 }
 
@@ -253,7 +254,7 @@ void CMainFrame::OnProgramContinue() {
     TakePcFromStatusWnd();
     const LinkResult r = m_engine->Continue(m_pc);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     SetStatusLine("Programm läuft");
@@ -265,7 +266,7 @@ void CMainFrame::OnProgramStep() {
     StopEvent stop;
     const LinkResult r = m_engine->StepInstruction(m_pc, stop);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     m_pc = stop.m_pc;
@@ -304,7 +305,7 @@ void CMainFrame::OnProgramBreakpoints() {
         addresses.push_back(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
     }
     if (const LinkResult r = m_engine->ReplaceBreakpoints(addresses); r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
     }
     RefreshDisassembly();
     ShowSourceBreakpoints();
@@ -326,7 +327,7 @@ void CMainFrame::OnCommNotify() {
         if (m_engine->TakeLostBoard()) {
             SetStatusLine("");
             UpdateCommands();
-            ShowLinkError(link_code::kNoAnswer);
+            ShowError(this, link_code::kNoAnswer);
         }
         return;
     }
@@ -339,7 +340,7 @@ void CMainFrame::RefreshViews() {
     if (m_statusWndOpen != 0) {
         const LinkResult r = m_engine->FetchRegisters(m_registers);
         if (r < 0) {
-            ShowLinkError(r);
+            ShowError(this, r);
         } else {
             m_statusWnd->SetChangedFields(
                 ChangedRegisterFields(m_engine->Previous().m_registers, m_registers));
@@ -363,7 +364,7 @@ void CMainFrame::OnRegistersChanged() {
     m_statusWnd->GetRegisters(m_registers);
     const LinkResult r = m_engine->StoreRegisters(m_registers);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     RefreshViews();
@@ -381,7 +382,7 @@ void CMainFrame::OnPswChanged() {
         r = m_engine->FetchRegisters(m_registers);
     }
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     RefreshViews();

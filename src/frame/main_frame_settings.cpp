@@ -9,6 +9,7 @@
 #include "link/target_link.h"
 #include "logic/extension_check.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 
 namespace zandrel {
@@ -28,7 +29,7 @@ void CMainFrame::OnSettingsPort() {
         m_baudIndex = static_cast<std::int16_t>(baudIndex);
         return;
     }
-    ShowLinkError(link_code::kCannotOpenPort);
+    ShowError(this, link_code::kCannotOpenPort);
 }
 
 void CMainFrame::OnSettingsExtension() {

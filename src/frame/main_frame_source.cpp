@@ -8,6 +8,7 @@
 #include "debug/source_session.h"
 #include "frame/source_views.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "views/status_wnd.h"
 
@@ -81,19 +82,14 @@ void CMainFrame::LineStep(int kind) {
         m_pc = m_statusWnd->GetPC();
     }
     std::optional<StopEvent> stop;
-    const LinkResult r = m_engine->LineStep(static_cast<CLineStepper::Kind>(kind), m_pc, stop);
+    const DebugResult r = m_engine->LineStep(static_cast<CLineStepper::Kind>(kind), m_pc, stop);
     if (r < 0) {
         // Instructions already stepped count: the views show where the program stands.
         StopEvent where;
         where.m_pc = m_engine->Pc();
         where.m_step = StepKind::kLine;
         TakeStop(where);
-        if (r == debug_code::kLineStepFailed) {
-            ShowMessageBox(this, QString::fromStdString(m_engine->LineStepNote()),
-                           QStringLiteral("Fehler"), BoxIcon::Exclamation);
-        } else {
-            ShowLinkError(r);
-        }
+        ShowError(this, r);
         return;
     }
     if (stop) {

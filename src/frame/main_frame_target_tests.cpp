@@ -6,6 +6,7 @@
 #include "files/number_text.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 
 namespace zandrel {
@@ -23,7 +24,7 @@ bool ReadyToOverwriteRam(CMainFrame& frame) {
     const LinkResult r = frame.Engine().Probe();
     frame.TakeBoardReset();
     if (r < 0) {
-        frame.ShowLinkError(r);
+        ShowError(&frame, r);
         return false;
     }
     return ShowMessageBox(&frame,
@@ -36,7 +37,7 @@ void CMainFrame::OnTestConnection() {
     const LinkResult r = m_engine->Probe();
     TakeBoardReset();
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     ShowMessageBox(this, QStringLiteral("Kommunikation mit Mikrocontroller in Ordnung"), QString(),
@@ -50,7 +51,7 @@ void CMainFrame::OnTestRam() {
     std::uint16_t faultAddress = 0;
     const LinkResult r = m_engine->TestRam(faultAddress);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     if (r == 1) {
@@ -68,7 +69,7 @@ void CMainFrame::OnTestRamSize() {
     std::uint16_t size = 0;
     const LinkResult r = m_engine->QueryRamSize(size);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     ShowMessageBox(this,

@@ -8,6 +8,7 @@
 #include "frame/memory_views.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "ui/window_messages.h"
 #include "views/sfr_wnd.h"
@@ -37,7 +38,7 @@ void CMainFrame::OnSfrWindow() {
     if (m_sfrWndOpen == 0) {
         auto* window = new (std::nothrow) CSfrWnd;
         if (window == nullptr) {
-            ShowLinkError(link_code::kOutOfMemory);
+            ShowError(this, link_code::kOutOfMemory);
             return;
         }
         m_sfrWnd = window;
@@ -57,7 +58,7 @@ void CMainFrame::RefreshSfrView() {
     SfrBlock block{};
     const LinkResult r = m_engine->FetchSfrBlock(block);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     TakeSfrBlock(m_sfrTable, block);
@@ -94,7 +95,7 @@ void CMainFrame::OnSfrChanged() {
     SfrEntry& entry = m_sfrTable[static_cast<std::size_t>(index)];
     const LinkResult r = m_engine->StoreSfr(entry.m_address, value);
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
         return;
     }
     entry.m_value = value;
@@ -120,7 +121,7 @@ void CMainFrame::OnWatchMemoryWindow() {
         m_memoryViews = new CMemoryViews(*m_engine, m_mdiArea, this);
         connect(m_memoryViews, &CMemoryViews::ValuesChanged, this, [this] { RefreshViews(); });
         connect(m_memoryViews, &CMemoryViews::WriteFailed, this,
-                [this](LinkResult code) { ShowLinkError(code); });
+                [this](LinkResult code) { ShowError(this, code); });
     }
     m_memoryViews->Open();
 }
@@ -138,18 +139,18 @@ void CMainFrame::OnMemoryRead() {
             const LinkResult r =
                 m_engine->FetchByte(MemorySpace::InternalData, address, rows.m_internal[i]);
             if (r < 0) {
-                ShowLinkError(r);
+                ShowError(this, r);
                 failed = true;
             }
         }
         LinkResult r = m_engine->FetchByte(MemorySpace::ExternalData, address, rows.m_external[i]);
         if (r < 0) {
-            ShowLinkError(r);
+            ShowError(this, r);
             failed = true;
         }
         r = m_engine->FetchByte(MemorySpace::Program, address, rows.m_program[i]);
         if (r < 0) {
-            ShowLinkError(r);
+            ShowError(this, r);
             failed = true;
         }
         address = static_cast<std::uint16_t>(address + 1);
@@ -194,7 +195,7 @@ void CMainFrame::OnMemoryWrite() {
         r = m_engine->StoreByte(MemorySpace::ExternalData, address, value);
     }
     if (r < 0) {
-        ShowLinkError(r);
+        ShowError(this, r);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "debug/line_breakpoint.h"
 #include "debug/source_session.h"
 #include "debug/variable_reader.h"
+#include "ui/error_box.h"
 #include "ui/message_boxes.h"
 #include "views/call_stack_wnd.h"
 #include "views/source_wnd.h"
@@ -263,12 +264,8 @@ void CSourceViews::OnBreakpointToggle(int line) {
     }
     // Under the engine's rules for every breakpoint: a line whose code starts within 3 bytes
     // of another breakpoint is refused, as in the dialog and the disassembly.
-    std::string error;
-    const LinkResult r = m_engine.ToggleLineBreakpoint(m_shownFile, line, error);
-    if (r == debug_code::kNoLineCode) {
-        Error(error);
-    } else if (r < 0) {
-        Error(DebugErrorText(r));
+    if (const DebugResult r = m_engine.ToggleLineBreakpoint(m_shownFile, line); !r.Ok()) {
+        ShowError(m_owner, r);
     }
     ShowBreakpoints();
     emit BreakpointsChanged();

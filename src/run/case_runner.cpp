@@ -5,6 +5,7 @@
 #include "run/run_profile.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
 #include "debug/line_breakpoint.h"
 #include "debug/program_image.h"
@@ -14,7 +15,6 @@
 #include "debug/value_access.h"
 #include "debug/variable_reader.h"
 #include "link/baud_table.h"
-#include "link/link_error_text.h"
 #include "link/target_link.h"
 #include "mcs51/opcode_table.h"
 
@@ -141,8 +141,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         return done(RunExit::kError, "Datei kann nicht geöffnet werden: " + c.m_program);
     }
     if (CProgramImage image; !image.LoadHex(c.m_program)) {
-        return done(RunExit::kError,
-                    std::string(LinkErrorText(link_code::kNotIntelHex)) + ": " + c.m_program);
+        return done(RunExit::kError, DebugErrorText(link_code::kNotIntelHex) + ": " + c.m_program);
     }
     for (const std::string* file : {&c.m_uartIn, &c.m_stimuli}) {
         if (!file->empty() && !IsRegularFile(*file)) {
@@ -208,8 +207,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     if (download < 0) {
         const bool silent =
             download == link_code::kNoAnswer || download == link_code::kChecksumError;
-        return done(silent ? RunExit::kNoAnswer : RunExit::kError,
-                    std::string(LinkErrorText(download)));
+        return done(silent ? RunExit::kNoAnswer : RunExit::kError, DebugErrorText(download));
     }
     engine.NoteDownloaded();
 
@@ -248,7 +246,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     };
     if (const LinkResult result = runFrom(pc); result < 0) {
         return done(result == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
-                    std::string(LinkErrorText(result)));
+                    DebugErrorText(result));
     }
     // Whether the program has stopped itself is seen only by stopping it: first soon, then
     // less often, so a long run loses little to the looks.
@@ -262,7 +260,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         if (now >= deadline || now >= nextLook) {
             StopEvent paused;
             if (const LinkResult result = engine.Pause(paused); result < 0) {
-                return done(RunExit::kNoAnswer, std::string(LinkErrorText(result)));
+                return done(RunExit::kNoAnswer, DebugErrorText(result));
             }
             if (std::find(targets.begin(), targets.end(), paused.m_pc) != targets.end()) {
                 stop = paused;
@@ -281,7 +279,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
                                 " ms, Programm bei " + Hex4(pc));
             }
             if (const LinkResult result = runFrom(paused.m_pc); result < 0) {
-                return done(RunExit::kNoAnswer, std::string(LinkErrorText(result)));
+                return done(RunExit::kNoAnswer, DebugErrorText(result));
             }
             lookGap = std::min(lookGap * 2, std::chrono::milliseconds(2000));
             nextLook = Clock::now() + lookGap;
@@ -329,7 +327,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     if (exitAddress && pc == *exitAddress) {
         TargetRegisters registers;
         if (const LinkResult result = engine.ReadRegisters(registers); result < 0) {
-            return done(RunExit::kNoAnswer, std::string(LinkErrorText(result)));
+            return done(RunExit::kNoAnswer, DebugErrorText(result));
         }
         // SDCC passes a one-byte argument in DPL.
         const int code = registers.m_dptr & 0xFF;

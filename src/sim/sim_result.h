@@ -2,11 +2,10 @@
 
 #include "link/link_result.h"
 
-#include <string>
-
 namespace zandrel {
 
-/// The simulator's own results, beside the link's and the engine's codes.
+/// The simulator's own results, beside the link's and the engine's codes (their texts are
+/// with the engine's, DebugErrorText).
 namespace sim_code {
 inline constexpr LinkResult kRunning = -40;        // the command needs a stopped program
 inline constexpr LinkResult kHistoryStart = -41;   // nothing recorded before this point
@@ -15,8 +14,5 @@ inline constexpr LinkResult kCannotWrite = -43;    // the state file could not b
 inline constexpr LinkResult kNoStateFile = -44;    // the file is no state of this simulator
 inline constexpr LinkResult kReservedOpcode = -45; // A5h at the PC: nothing ran
 } // namespace sim_code
-
-/// Returns the German text of a simulator code, or the link's text for the link's codes.
-std::string SimErrorText(LinkResult code);
 
 } // namespace zandrel

@@ -236,6 +236,10 @@ TEST_F(DapSession, WholeSessionOnTheExample) {
     const int paused = PcOf(m_dap);
     EXPECT_GE(paused, 0x8000);
     EXPECT_LT(paused, 0x8000 + 0x400);
+    // Pause again while stopped: answered, and no second stopped event.
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_TRUE(m_dap.WaitEvent("stopped", 300).empty());
+    EXPECT_EQ(PcOf(m_dap), paused);
 
     // The session ends with the board; the adapter with the session.
     ASSERT_TRUE(m_dap.Request("disconnect").value("success", false));

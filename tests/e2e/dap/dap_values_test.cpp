@@ -124,6 +124,36 @@ TEST_F(DapValues, MemoryReferencesOpenWhereTheValuesLie) {
     EXPECT_EQ(Decode64(code["body"].value("data", "")).size(), 3u);
 }
 
+TEST_F(DapValues, RefreshesWithinOneStopKeepTheirReferences) {
+    const json scopes = m_dap.Request("scopes", {{"frameId", 0}});
+    int globals = 0;
+    for (const json& scope : scopes["body"]["scopes"]) {
+        if (scope.value("name", "") == "Globale Variablen") {
+            globals = scope.value("variablesReference", 0);
+        }
+    }
+    ASSERT_NE(globals, 0) << scopes.dump();
+    const auto references = [&] {
+        std::vector<int> seen;
+        for (const json& v :
+             m_dap.Request("variables", {{"variablesReference", globals}})["body"]["variables"]) {
+            seen.push_back(v.value("variablesReference", 0));
+        }
+        seen.push_back(Evaluate("window")["body"].value("variablesReference", 0));
+        seen.push_back(
+            Evaluate("window", {{"context", "hover"}})["body"].value("variablesReference", 0));
+        return seen;
+    };
+    const std::vector<int> first = references();
+    EXPECT_NE(first.back(), 0) << "window is expandable";
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_EQ(references(), first) << "refresh " << i;
+    }
+    // The reference still opens the array.
+    const json children = m_dap.Request("variables", {{"variablesReference", first.back()}});
+    EXPECT_EQ(children["body"]["variables"].size(), 6u) << children.dump();
+}
+
 TEST_F(DapValues, AssignmentByExpression) {
     const int passes = std::stoi(Result("passes"));
     const json set =

@@ -5,10 +5,13 @@
 #include "dialogs/dialog_template.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -206,6 +209,7 @@ private slots:
     void writeProtectedConfigIsStillRead();
     void portThatDoesNotOpenIsNotReported();
     void exitWritesRecordIntoProgramDirectory();
+    void exitThatCannotSaveSaysSoAndKeepsWhatIsThere();
     void configFolderStandsInForTheProgramDirectory();
     void exitWritesChangedSettingsAndCutsExtension();
     void exitWithSfrWindowOpenWritesClosedFlags();
@@ -377,6 +381,34 @@ void MainWindowTest::exitWritesRecordIntoProgramDirectory() {
     QCOMPARE(f.Stop(), DefaultRecord());
     // Read from the working directory, written into the program directory only.
     QVERIFY(!QFile::exists(f.WorkingDir() + QStringLiteral("/zandrel.cfg")));
+}
+
+void MainWindowTest::exitThatCannotSaveSaysSoAndKeepsWhatIsThere() {
+    struct Case {
+        const char* blocked; // what stands in the program directory under its name
+        bool configSaved;
+    };
+    for (const Case c : {Case{"zandrel.cfg", false}, Case{"zandrel.ini", true}}) {
+        FrameFixture f;
+        const QString blocked = QString::fromStdString(f.ProgramDir()) + QLatin1String(c.blocked);
+        QVERIFY(QDir().mkdir(blocked));
+        QFile inside(blocked + QStringLiteral("/x"));
+        QVERIFY(inside.open(QIODevice::WriteOnly));
+        inside.close();
+        f.Start();
+        QCOMPARE(f.Stop().isEmpty(), !c.configSaved);
+        const std::vector<RecordedBox> boxes = f.m_boxes.Take();
+        QCOMPARE(boxes.size(), std::size_t{1});
+        QCOMPARE(boxes[0].m_caption, QStringLiteral("Fehler"));
+        QCOMPARE(boxes[0].m_icon, BoxIcon::Stop);
+        QCOMPARE(boxes[0].m_text, QStringLiteral("Die Einstellungen konnten nicht gespeichert "
+                                                 "werden:\n") +
+                                      blocked +
+                                      QStringLiteral("\nDie bisherige Datei bleibt unverändert."));
+        // The directory in the way keeps what it held.
+        QVERIFY(QFileInfo(blocked).isDir());
+        QVERIFY(QFile::exists(blocked + QStringLiteral("/x")));
+    }
 }
 
 void MainWindowTest::configFolderStandsInForTheProgramDirectory() {
@@ -761,7 +793,7 @@ void MainWindowTest::showLinkError() {
     QFETCH(bool, stopIcon);
     FrameFixture f;
     CMainFrame& frame = f.Start();
-    QCOMPARE(frame.ShowLinkError(static_cast<LinkResult>(code)), IDOK);
+    QCOMPARE(ShowError(&frame, static_cast<LinkResult>(code)), IDOK);
     QCOMPARE(f.m_boxes.Boxes().size(), std::size_t(1));
     const RecordedBox& box = f.m_boxes.Boxes().front();
     QCOMPARE(box.m_text, text);

@@ -4,6 +4,7 @@
 #include "link/target_link.h"
 #include "shot_context.h"
 #include "ui/command_ids.h"
+#include "ui/error_box.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -57,9 +58,9 @@ void Exit(ShotContext& c) {
 void LinkErrors(ShotContext& c) {
     CMainFrame& frame = c.Frame();
     c.NextBox(QStringLiteral("box_link_error"));
-    frame.ShowLinkError(-10);
+    ShowError(&frame, -10);
     c.NextBox(QStringLiteral("box_internal_error"));
-    frame.ShowLinkError(0);
+    ShowError(&frame, 0);
 }
 
 void TestMenu(ShotContext& c) {

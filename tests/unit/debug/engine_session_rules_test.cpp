@@ -56,9 +56,8 @@ TEST_F(SessionRulesTest, EveryWayOfPlantingRefusesWithinThreeBytesOfABreakpoint)
          debug_code::kTooClose},
         {"source margin",
          [](CDebugEngine& e, std::uint16_t a) {
-             std::string error;
              const int line = a == 0x8012 ? 11 : 12;
-             return e.ToggleLineBreakpoint("m.c", line, error);
+             return e.ToggleLineBreakpoint("m.c", line);
          },
          debug_code::kTooClose},
         {"temporary (run to cursor, step over)",
@@ -164,9 +163,8 @@ std::string ProgramFiles(TempDir& dir, const std::string& cdb, std::size_t size)
 }
 
 TEST_F(SessionRulesTest, ADownloadPlantsSourceBreakpointsAgainByLine) {
-    std::string error;
-    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 10, error), 0);
-    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 12, error), 0);
+    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 10), 0);
+    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 12), 0);
     PlantUser(0x8030); // the breakpoint table's own: a download empties it, as always
     ASSERT_EQ(m_engine.SourceBreakpoints().size(), 2u);
 
@@ -190,7 +188,7 @@ TEST_F(SessionRulesTest, ADownloadPlantsSourceBreakpointsAgainByLine) {
     EXPECT_FALSE(kept[1].m_planted);
     EXPECT_FALSE(kept[1].m_reason.empty());
     // A click on the grey one takes it away; lifting a planted one forgets it.
-    EXPECT_EQ(m_engine.ToggleLineBreakpoint("m.c", 12, error), 1);
+    EXPECT_EQ(m_engine.ToggleLineBreakpoint("m.c", 12), 1);
     EXPECT_EQ(m_engine.RemoveBreakpoint(0x8020), 1);
     EXPECT_TRUE(m_engine.SourceBreakpoints().empty());
 }

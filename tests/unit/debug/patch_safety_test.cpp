@@ -138,6 +138,8 @@ TEST(PatchSafety, NamesWhatThePatchWouldCover) {
     ASSERT_EQ(one->start, nothing->start + 1);
     EXPECT_NE(safety.Check(nothing->start).find("Funktion one"), std::string::npos)
         << safety.Check(nothing->start);
+    // The GUI's word for it, as in every other message.
+    EXPECT_EQ(safety.Check(nothing->start).rfind("Ein Breakpoint bei ", 0), 0U);
 
     // The switch's JMP @A+DPTR is one byte; the table of jumps follows it.
     int jump = -1;

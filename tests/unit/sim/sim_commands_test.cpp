@@ -128,7 +128,6 @@ TEST(SimCommands, BreakpointsHaveNoLimitAndNeedNoPatch) {
 TEST(SimCommands, BoardOnlyTestsSayTheyNeedABoard) {
     CSimulator sim;
     EXPECT_EQ(sim.TestLevelConverter(), sim_code::kNeedsBoard);
-    EXPECT_NE(SimErrorText(sim_code::kNeedsBoard).find("Platine"), std::string::npos);
     std::uint16_t size = 1;
     std::uint16_t fault = 1;
     EXPECT_EQ(sim.QueryRamSize(size), 1);
