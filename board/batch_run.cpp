@@ -23,14 +23,14 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
         return -1;
     }
     LoadImage(*emu, image);
-    emu->reset();
-    emu->setPc(settings.start);
+    emu->Reset();
+    emu->SetPc(settings.start);
     if (settings.stopGiven) {
-        emu->setBreakpoint(settings.stop, true);
+        emu->SetBreakpoint(settings.stop, true);
     }
     CStimulusPlayer stimuli;
     if (!settings.stimuliPath.empty() &&
-        LoadStimuli(settings.stimuliPath, settings.chip, emu->cycles(), stimuli, error) != 0) {
+        LoadStimuli(settings.stimuliPath, settings.chip, emu->Cycles(), stimuli, error) != 0) {
         return -1;
     }
     CTracer tracer;
@@ -45,10 +45,10 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
     char halt[64];
     switch (result.reason) {
     case StopReason::kBreakpoint:
-        std::snprintf(halt, sizeof halt, "Stoppadresse %04X", emu->pc());
+        std::snprintf(halt, sizeof halt, "Stoppadresse %04X", emu->Pc());
         break;
     case StopReason::kReservedOpcode:
-        std::snprintf(halt, sizeof halt, "reservierter Befehl A5h bei %04X", emu->pc());
+        std::snprintf(halt, sizeof halt, "reservierter Befehl A5h bei %04X", emu->Pc());
         break;
     default:
         std::snprintf(halt, sizeof halt, "Zyklengrenze");
@@ -64,17 +64,17 @@ int RunBatch(const BoardSettings& settings, std::FILE* out, std::string& error) 
 
 void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out) {
     std::fprintf(out, "Halt: %s\n", haltText);
-    std::fprintf(out, "Zyklen: %llu\n", static_cast<unsigned long long>(emu.cycles()));
-    std::fprintf(out, "PC=%04X A=%02X B=%02X SP=%02X PSW=%02X DPTR=%04X\n", emu.pc(), emu.acc(),
-                 emu.b(), emu.sp(), emu.psw(), emu.dptr());
+    std::fprintf(out, "Zyklen: %llu\n", static_cast<unsigned long long>(emu.Cycles()));
+    std::fprintf(out, "PC=%04X A=%02X B=%02X SP=%02X PSW=%02X DPTR=%04X\n", emu.Pc(), emu.Acc(),
+                 emu.B(), emu.Sp(), emu.Psw(), emu.Dptr());
     for (int n = 0; n < 8; ++n) {
-        std::fprintf(out, "%sR%d=%02X", n ? " " : "", n, emu.reg(n));
+        std::fprintf(out, "%sR%d=%02X", n ? " " : "", n, emu.Reg(n));
     }
     std::fprintf(out, "\nIRAM:\n");
-    for (int a = 0; a < emu.iramSize(); a += 16) {
+    for (int a = 0; a < emu.IramSize(); a += 16) {
         std::fprintf(out, "%02X:", a);
         for (int i = 0; i < 16; ++i) {
-            std::fprintf(out, " %02X", emu.iram(static_cast<std::uint8_t>(a + i)));
+            std::fprintf(out, " %02X", emu.Iram(static_cast<std::uint8_t>(a + i)));
         }
         std::fprintf(out, "\n");
     }
@@ -82,7 +82,7 @@ void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out) {
     for (int a = 0x80; a < 0x100; a += 16) {
         std::fprintf(out, "%02X:", a);
         for (int i = 0; i < 16; ++i) {
-            std::fprintf(out, " %02X", emu.sfr(static_cast<std::uint8_t>(a + i)));
+            std::fprintf(out, " %02X", emu.Sfr(static_cast<std::uint8_t>(a + i)));
         }
         std::fprintf(out, "\n");
     }
@@ -90,14 +90,14 @@ void PrintMachineState(CEmulator& emu, const char* haltText, std::FILE* out) {
     for (std::uint32_t a = 0; a < 0x10000; a += 16) {
         bool any = false;
         for (int i = 0; i < 16; ++i) {
-            any = any || emu.xdata(static_cast<std::uint16_t>(a + i)) != 0;
+            any = any || emu.Xdata(static_cast<std::uint16_t>(a + i)) != 0;
         }
         if (!any) {
             continue;
         }
         std::fprintf(out, "%04X:", a);
         for (int i = 0; i < 16; ++i) {
-            std::fprintf(out, " %02X", emu.xdata(static_cast<std::uint16_t>(a + i)));
+            std::fprintf(out, " %02X", emu.Xdata(static_cast<std::uint16_t>(a + i)));
         }
         std::fprintf(out, "\n");
     }

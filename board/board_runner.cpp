@@ -40,9 +40,9 @@ constexpr std::size_t kMaxPending = 8192;
 CBoardRunner::CBoardRunner(CEmulator* emulator, CPtyBridge& bridge, bool unthrottled,
                            bool fixedWake)
     : m_emu(emulator), m_bridge(bridge), m_unthrottled(unthrottled), m_fixedWake(fixedWake),
-      m_cyclesPerSecond(emulator ? emulator->cyclesPerSecond() : kLoopbackTicksPerSecond) {
+      m_cyclesPerSecond(emulator ? emulator->CyclesPerSecond() : kLoopbackTicksPerSecond) {
     if (m_emu) {
-        m_now = static_cast<double>(m_emu->cycles());
+        m_now = static_cast<double>(m_emu->Cycles());
     }
 }
 
@@ -53,7 +53,7 @@ int CBoardRunner::TakeInput() {
         m_pending.insert(m_pending.end(), buffer, buffer + n);
     }
     // Read after the bytes, so it is at least as new as the settings they were sent with.
-    const int baud = m_bridge.lineSpeed();
+    const int baud = m_bridge.LineSpeed();
     if (baud == 0) { // hung up: nothing goes out on the line
         m_pending.clear();
         return baud;
@@ -67,37 +67,37 @@ int CBoardRunner::TakeInput() {
         }
         return baud;
     }
-    while (!m_pending.empty() && m_emu->injectReceive(m_pending.front(), baud) == 0) {
+    while (!m_pending.empty() && m_emu->InjectReceive(m_pending.front(), baud) == 0) {
         m_pending.pop_front();
-        m_lastActivity = std::max(m_lastActivity, m_emu->receiveLineEnd());
+        m_lastActivity = std::max(m_lastActivity, m_emu->ReceiveLineEnd());
     }
     m_lastPcBaud = baud;
     return baud;
 }
 
 void CBoardRunner::DeliverOutput(int baud) {
-    const double now = static_cast<double>(m_emu->cycles());
+    const double now = static_cast<double>(m_emu->Cycles());
     UartTxByte tx;
-    while (m_emu->takeTransmitted(tx)) {
+    while (m_emu->TakeTransmitted(tx)) {
         if (tx.mode == 0 || tx.bitCycles <= 0) { // mode 0 is a shift register, not a line
             continue;
         }
         const bool ninth = tx.mode >= 2;
         const double start = static_cast<double>(tx.endCycle) - tx.bitCycles * (ninth ? 11 : 10);
-        m_toPc.send(tx.data, tx.bitCycles, start > 0 ? start : 0, ninth, tx.ninthBit);
+        m_toPc.Send(tx.data, tx.bitCycles, start > 0 ? start : 0, ninth, tx.ninthBit);
         m_lastBoardBit = tx.bitCycles;
     }
     if (baud == 0) {
-        m_toPc.clear();
+        m_toPc.Clear();
         m_receiverFrom = now;
         return;
     }
     const double pcBit = m_cyclesPerSecond / baud;
     CSerialLine::Received frame;
-    while (m_toPc.receive(m_receiverFrom, pcBit, 8, frame)) {
+    while (m_toPc.Receive(m_receiverFrom, pcBit, 8, frame)) {
         // The PC's receiver may still be sampling into a frame the board has not finished.
         const bool settled =
-            frame.doneTime <= m_toPc.lineEnd() || frame.doneTime + 11 * m_lastBoardBit <= now;
+            frame.doneTime <= m_toPc.LineEnd() || frame.doneTime + 11 * m_lastBoardBit <= now;
         if (frame.doneTime > now || !settled) {
             break;
         }
@@ -105,7 +105,7 @@ void CBoardRunner::DeliverOutput(int baud) {
         std::uint8_t byte = frame.data;
         if (frame.stopBit == 0) {
             // A framing error reaches a raw POSIX reader as a NUL unless IGNPAR drops it.
-            if (m_bridge.ignoresFramingErrors()) {
+            if (m_bridge.IgnoresFramingErrors()) {
                 continue;
             }
             byte = 0;
@@ -113,7 +113,7 @@ void CBoardRunner::DeliverOutput(int baud) {
         m_bridge.Write(&byte, 1);
         m_lastActivity = std::max(m_lastActivity, frame.doneTime);
     }
-    m_toPc.discardBefore(m_receiverFrom - 1);
+    m_toPc.DiscardBefore(m_receiverFrom - 1);
 }
 
 void CBoardRunner::RunLoopback(double now) {
@@ -124,7 +124,7 @@ void CBoardRunner::RunLoopback(double now) {
 }
 
 void CBoardRunner::RunTo(double targetCycles) {
-    const double current = static_cast<double>(m_emu->cycles());
+    const double current = static_cast<double>(m_emu->Cycles());
     if (!(targetCycles > current)) {
         return;
     }
@@ -134,11 +134,11 @@ void CBoardRunner::RunTo(double targetCycles) {
         RunStretch(end);
         return;
     }
-    while (m_emu->cycles() < end) {
+    while (m_emu->Cycles() < end) {
         ApplyStimuli(*m_emu, *m_stimuli, stderr);
-        const std::uint64_t before = m_emu->cycles();
-        RunStretch(std::min(end, m_stimuli->nextEventCycle()));
-        if (m_emu->cycles() == before) {
+        const std::uint64_t before = m_emu->Cycles();
+        RunStretch(std::min(end, m_stimuli->NextEventCycle()));
+        if (m_emu->Cycles() == before) {
             break; // stopped at A5h
         }
     }
@@ -146,26 +146,26 @@ void CBoardRunner::RunTo(double targetCycles) {
 }
 
 void CBoardRunner::RunStretch(std::uint64_t end) {
-    if (m_emu->cycles() >= end) {
+    if (m_emu->Cycles() >= end) {
         return;
     }
     if (m_tracer != nullptr && m_tracer->active()) {
-        m_executed += CTracer::Run(*m_emu, m_tracer, end - m_emu->cycles()).cycles;
+        m_executed += CTracer::Run(*m_emu, m_tracer, end - m_emu->Cycles()).cycles;
         return;
     }
     if (m_fixedWake) {
-        m_executed += m_emu->run(end - m_emu->cycles()).cycles;
+        m_executed += m_emu->Run(end - m_emu->Cycles()).cycles;
         return;
     }
     // A waiting loop is skipped whole; between the skips the program runs in short stretches,
     // so a loop it enters again after an event is found soon.
-    while (m_emu->cycles() < end) {
-        m_emu->skipIdleLoop(end);
-        const std::uint64_t now = m_emu->cycles();
+    while (m_emu->Cycles() < end) {
+        m_emu->SkipIdleLoop(end);
+        const std::uint64_t now = m_emu->Cycles();
         if (now >= end) {
             break;
         }
-        const RunResult result = m_emu->run(std::min<std::uint64_t>(end - now, kRunStretch));
+        const RunResult result = m_emu->Run(std::min<std::uint64_t>(end - now, kRunStretch));
         m_executed += result.cycles;
         if (result.reason == StopReason::kReservedOpcode) {
             break;
@@ -187,7 +187,7 @@ void CBoardRunner::Pump(double targetCycles) {
 
 void CBoardRunner::Reset() {
     if (m_emu) {
-        m_emu->reset();
+        m_emu->Reset();
     }
 }
 
@@ -195,26 +195,26 @@ double CBoardRunner::WakeCycle() const {
     if (!m_emu) {
         return m_echo.empty() ? m_now + kIdleSeconds * m_cyclesPerSecond : m_echo.front().first;
     }
-    const double now = static_cast<double>(m_emu->cycles());
+    const double now = static_cast<double>(m_emu->Cycles());
     double wake = now + kIdleSeconds * m_cyclesPerSecond;
-    const std::uint64_t tx = m_emu->nextTransmittedEnd();
+    const std::uint64_t tx = m_emu->NextTransmittedEnd();
     if (tx != CUart::kNever) {
         wake = std::min(wake, static_cast<double>(tx));
     }
-    if (m_stimuli != nullptr && !m_stimuli->finished()) {
-        wake = std::min(wake, static_cast<double>(m_stimuli->nextEventCycle()));
+    if (m_stimuli != nullptr && !m_stimuli->Finished()) {
+        wake = std::min(wake, static_cast<double>(m_stimuli->NextEventCycle()));
     }
     if (m_lastPcBaud > 0) {
         // A frame the PC's receiver has found but not yet handed on.
         CSerialLine::Received frame;
-        if (m_toPc.receive(m_receiverFrom, m_cyclesPerSecond / m_lastPcBaud, 8, frame)) {
-            const bool settled = frame.doneTime <= m_toPc.lineEnd();
+        if (m_toPc.Receive(m_receiverFrom, m_cyclesPerSecond / m_lastPcBaud, 8, frame)) {
+            const bool settled = frame.doneTime <= m_toPc.LineEnd();
             wake = std::min(wake, settled ? frame.doneTime : frame.doneTime + 11 * m_lastBoardBit);
         }
     }
     // A frame the program starts from now on ends a frame time later at the earliest, so looking
     // once a frame time misses none; after a quiet spell the look-outs thin out.
-    const double baud = m_emu->uartBaudRate();
+    const double baud = m_emu->UartBaudRate();
     const double frameCycles =
         10 * (baud > 0 ? m_cyclesPerSecond / baud : m_cyclesPerSecond / 1000);
     double step = frameCycles;
@@ -235,7 +235,7 @@ void CBoardRunner::Wait(double wakeCycles, double base, std::chrono::steady_cloc
         seconds = std::clamp(seconds, 0.0, 1.0);
     }
     pollfd fds[2] = {
-        {m_bridge.masterFd(), static_cast<short>(m_pending.size() < kMaxPending ? POLLIN : 0), 0},
+        {m_bridge.MasterFd(), static_cast<short>(m_pending.size() < kMaxPending ? POLLIN : 0), 0},
         {console ? console->fd() : -1, POLLIN, 0}};
     const double whole = std::floor(seconds);
     timespec timeout{static_cast<time_t>(whole), static_cast<long>((seconds - whole) * 1e9)};
@@ -256,7 +256,7 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
                       CConsoleInput* console) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point begin = Clock::now();
-    double base = m_emu ? static_cast<double>(m_emu->cycles()) : 0;
+    double base = m_emu ? static_cast<double>(m_emu->Cycles()) : 0;
     while (!stop) {
         if (reset) {
             reset = 0;
@@ -272,10 +272,10 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
         m_lastElapsed = elapsed;
         bool flatOut = false;
         if (m_emu) {
-            const double current = static_cast<double>(m_emu->cycles());
+            const double current = static_cast<double>(m_emu->Cycles());
             const bool lineIdle =
-                m_pending.empty() && m_emu->receiveLineEnd() <= static_cast<double>(current);
-            if (m_unthrottled && m_emu->pc() < kUserCodeStart && lineIdle) {
+                m_pending.empty() && m_emu->ReceiveLineEnd() <= static_cast<double>(current);
+            if (m_unthrottled && m_emu->Pc() < kUserCodeStart && lineIdle) {
                 // The monitor waits for the PC's next byte in the PC's time even unthrottled:
                 // it drops a command whose next byte does not come in time, and the PC sends
                 // in real time. Bytes on their way still come at the emulated line rate.
@@ -301,7 +301,7 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
             flatOut = m_unthrottled && !m_echo.empty();
         }
         if (m_fixedWake) {
-            pollfd pfd{m_bridge.masterFd(), POLLIN, 0};
+            pollfd pfd{m_bridge.MasterFd(), POLLIN, 0};
             poll(&pfd, 1, flatOut ? 0 : 1);
             continue;
         }

@@ -13,7 +13,7 @@ BoardOptions MakeBoardOptions(const BoardSettings& settings) {
     options.codeRamBytes = settings.ramBytes;
     options.dataRamBytes = 32768;
     for (const RamFault& fault : settings.faults) {
-        options.addFault(fault);
+        options.AddFault(fault);
     }
     return options;
 }
@@ -44,7 +44,7 @@ void LoadImage(CEmulator& emu, const CHexImage& image) {
     for (std::uint32_t a = image.lowest(); a <= image.highest(); ++a) {
         const auto address = static_cast<std::uint16_t>(a);
         if (image.present(address)) {
-            emu.setCode(address, image.bytes()[a]);
+            emu.SetCode(address, image.bytes()[a]);
         }
     }
 }

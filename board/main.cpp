@@ -92,9 +92,9 @@ int main(int argc, char** argv) {
         if (LoadMonitor(*emu, monitor, error) != 0) {
             return Fail(error, 1);
         }
-        emu->reset();
+        emu->Reset();
         if (!settings.stimuliPath.empty() &&
-            LoadStimuli(settings.stimuliPath, settings.chip, emu->cycles(), stimuli, error) != 0) {
+            LoadStimuli(settings.stimuliPath, settings.chip, emu->Cycles(), stimuli, error) != 0) {
             return Fail(error, 1);
         }
     }
@@ -126,11 +126,11 @@ int main(int argc, char** argv) {
     }
     if (settings.loopback) {
         std::printf("Schleife: %s -> %s, jedes Byte kommt zurück (RXD mit TXD verbunden)\n",
-                    bridge.linkPath().c_str(), bridge.slaveName().c_str());
+                    bridge.LinkPath().c_str(), bridge.SlaveName().c_str());
     } else {
         std::printf("Platine %s mit %s bei %d Baud%s: %s -> %s\n", ChipTypeName(settings.chip),
                     monitor.c_str(), settings.baud, settings.unthrottled ? ", ungebremst" : "",
-                    bridge.linkPath().c_str(), bridge.slaveName().c_str());
+                    bridge.LinkPath().c_str(), bridge.SlaveName().c_str());
     }
     if (!settings.loopback) {
         std::printf("Reset-Taste: r und Enter hier oder kill -USR1 %d\n",

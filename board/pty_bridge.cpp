@@ -130,7 +130,7 @@ void CPtyBridge::Close() {
     }
 }
 
-int CPtyBridge::lineSpeed() const {
+int CPtyBridge::LineSpeed() const {
     termios tio{};
     if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
         return 0;
@@ -138,7 +138,7 @@ int CPtyBridge::lineSpeed() const {
     return SpeedToBaud(cfgetospeed(&tio));
 }
 
-bool CPtyBridge::ignoresFramingErrors() const {
+bool CPtyBridge::IgnoresFramingErrors() const {
     termios tio{};
     if (m_slave < 0 || tcgetattr(m_slave, &tio) != 0) {
         return false;

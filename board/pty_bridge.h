@@ -24,15 +24,15 @@ public:
     /// Removes the link (only while it still points at our terminal) and closes the terminal.
     void Close();
 
-    bool isOpen() const { return m_master >= 0; }
-    int masterFd() const { return m_master; }
-    const std::string& slaveName() const { return m_slaveName; }
-    const std::string& linkPath() const { return m_linkPath; }
+    bool IsOpen() const { return m_master >= 0; }
+    int MasterFd() const { return m_master; }
+    const std::string& SlaveName() const { return m_slaveName; }
+    const std::string& LinkPath() const { return m_linkPath; }
 
     /// Bits per second the PC side has set on the line; 0 after B0 (hang up) or when unknown.
-    int lineSpeed() const;
+    int LineSpeed() const;
     /// True when the PC side asked to drop bytes with framing errors (IGNPAR).
-    bool ignoresFramingErrors() const;
+    bool IgnoresFramingErrors() const;
 
     /// Reads what the PC has sent; returns the number of bytes (0 when none). Errors of the
     /// master, such as EIO while nobody holds the slave, count as "nothing".

@@ -41,7 +41,7 @@ int LoadStimuli(const std::string& path, ChipType chip, std::uint64_t origin,
     }
     text.resize(static_cast<std::size_t>(got));
     StimulusParseResult parsed = ParseStimulusFile(text, chip);
-    if (!parsed.ok()) {
+    if (!parsed.Ok()) {
         error = name + ", " + parsed.error;
         return -1;
     }
@@ -50,8 +50,8 @@ int LoadStimuli(const std::string& path, ChipType chip, std::uint64_t origin,
 }
 
 void ApplyStimuli(CEmulator& emu, CStimulusPlayer& player, std::FILE* err) {
-    player.applyDue(emu);
-    for (const std::string& line : player.takeWarnings()) {
+    player.ApplyDue(emu);
+    for (const std::string& line : player.TakeWarnings()) {
         std::fprintf(err, "zandrel-board: Stimuli: %s\n", line.c_str());
     }
 }
@@ -61,24 +61,24 @@ RunResult RunWithStimuli(CEmulator& emu, CStimulusPlayer* player, CTracer* trace
     if (player == nullptr) {
         return CTracer::Run(emu, tracer, maxCycles);
     }
-    const std::uint64_t start = emu.cycles();
+    const std::uint64_t start = emu.Cycles();
     const std::uint64_t end = start + maxCycles;
     bool first = true;
-    while (emu.cycles() < end) {
+    while (emu.Cycles() < end) {
         // A run does not stop at the breakpoint it starts on; only the first one may leave it.
-        if (!first && emu.isBreakpoint(emu.pc())) {
-            return {StopReason::kBreakpoint, emu.cycles() - start};
+        if (!first && emu.IsBreakpoint(emu.Pc())) {
+            return {StopReason::kBreakpoint, emu.Cycles() - start};
         }
         first = false;
         ApplyStimuli(emu, *player, err);
-        const std::uint64_t until = std::min(end, player->nextEventCycle());
-        const RunResult r = CTracer::Run(emu, tracer, until - emu.cycles());
+        const std::uint64_t until = std::min(end, player->NextEventCycle());
+        const RunResult r = CTracer::Run(emu, tracer, until - emu.Cycles());
         if (r.reason != StopReason::kCycleLimit) {
-            return {r.reason, emu.cycles() - start};
+            return {r.reason, emu.Cycles() - start};
         }
     }
     ApplyStimuli(emu, *player, err);
-    return {StopReason::kCycleLimit, emu.cycles() - start};
+    return {StopReason::kCycleLimit, emu.Cycles() - start};
 }
 
 } // namespace zandrel

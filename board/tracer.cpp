@@ -91,7 +91,7 @@ void ForEachDifference(const std::array<std::uint8_t, N>& a, const std::array<st
 
 /// True while the CPU waits without instructions: idle, power-down, the watchdog's reset.
 bool Asleep(const CEmulator& emu) {
-    return emu.idle() || emu.poweredDown() || emu.inWatchdogReset();
+    return emu.Idle() || emu.PoweredDown() || emu.InWatchdogReset();
 }
 
 } // namespace
@@ -146,17 +146,17 @@ void CTracer::Close() {
 }
 
 void CTracer::Take(const CEmulator& emu, State& state) {
-    state.sfr = emu.sfrBytes();
-    state.iram = emu.iramBytes();
+    state.sfr = emu.SfrBytes();
+    state.iram = emu.IramBytes();
 }
 
 void CTracer::AppendInstruction(const CEmulator& emu, std::uint16_t pc, std::size_t textColumn) {
-    const std::uint8_t bytes[3] = {emu.code(pc), emu.code(static_cast<std::uint16_t>(pc + 1)),
-                                   emu.code(static_cast<std::uint16_t>(pc + 2))};
+    const std::uint8_t bytes[3] = {emu.Code(pc), emu.Code(static_cast<std::uint16_t>(pc + 1)),
+                                   emu.Code(static_cast<std::uint16_t>(pc + 2))};
     Disassembly& d = m_disassembly[pc];
     if (d.length == 0 || !std::equal(bytes, bytes + 3, d.bytes)) {
         std::string text;
-        d.length = static_cast<std::uint8_t>(emu.disassemble(pc, text));
+        d.length = static_cast<std::uint8_t>(emu.Disassemble(pc, text));
         d.textLength = static_cast<std::uint8_t>(std::min(text.size(), sizeof d.text));
         std::memcpy(d.text, text.data(), d.textLength);
         std::copy(bytes, bytes + 3, d.bytes);
@@ -239,7 +239,7 @@ void CTracer::AppendChanges(const State& before, const State& after, const CEmul
         for (std::size_t k = 0; k < n && first; ++k) {
             first = m_xdataWrites[k].address != w.address;
         }
-        const std::uint8_t now = emu->xdata(w.address);
+        const std::uint8_t now = emu->Xdata(w.address);
         if (first && now != w.old) {
             changes += " X[";
             AppendHexDigits(changes, w.address, 4);
@@ -277,7 +277,7 @@ void CTracer::Write(const CEmulator& emu, std::uint64_t cycle, std::uint16_t pc,
             m_line += "; ";
         }
         m_line += "Interrupt: LCALL ";
-        AppendHexDigits(m_line, emu.pc(), 4);
+        AppendHexDigits(m_line, emu.Pc(), 4);
         m_line += 'h';
     }
     Pad(m_line, textColumn + 22);
@@ -299,21 +299,21 @@ void CTracer::WriteWait(std::uint64_t cycle, const State& end) {
 }
 
 bool CTracer::Step(CEmulator& emu) {
-    const std::uint64_t cycle = emu.cycles();
-    const std::uint16_t pc = emu.pc();
+    const std::uint64_t cycle = emu.Cycles();
+    const std::uint16_t pc = emu.Pc();
     const bool asleep = Asleep(emu);
-    m_chip = emu.chip();
-    m_iramSize = emu.iramSize();
+    m_chip = emu.Chip();
+    m_iramSize = emu.IramSize();
     if (asleep && !m_waiting) {
         m_waiting = true;
         m_waitStart = cycle;
         m_waitPc = pc;
-        m_waitName = emu.idle()          ? "Leerlauf:"
-                     : emu.poweredDown() ? "Stromsparbetrieb:"
+        m_waitName = emu.Idle()          ? "Leerlauf:"
+                     : emu.PoweredDown() ? "Stromsparbetrieb:"
                                          : "Watchdog-Reset:";
         Take(emu, m_waitBefore);
     }
-    const int spent = emu.step();
+    const int spent = emu.Step();
     if (spent == CEmulator::kStepReserved) {
         m_xdataWrites.clear();
         return false;
@@ -329,30 +329,30 @@ bool CTracer::Step(CEmulator& emu) {
             return true;
         }
     }
-    const bool interrupt = emu.lastStepWasInterrupt();
+    const bool interrupt = emu.LastStepWasInterrupt();
     // A request already due when the step began is called without an instruction.
     Write(emu, cycle, pc, !(interrupt && spent == 2), interrupt, before);
     return true;
 }
 
 RunResult CTracer::Run(CEmulator& emu, CTracer* tracer, std::uint64_t maxCycles) {
-    const std::uint64_t start = emu.cycles();
+    const std::uint64_t start = emu.Cycles();
     const std::uint64_t end = start + maxCycles;
     bool first = true;
     RunResult stopped{StopReason::kCycleLimit, 0};
     if (tracer && tracer->active()) {
         // Between two runs the outside may have changed inputs; from here on only the steps.
         Take(emu, tracer->m_states[tracer->m_current]);
-        emu.setXdataWriteLog(&tracer->m_xdataWrites);
+        emu.SetXdataWriteLog(&tracer->m_xdataWrites);
     }
-    while (tracer && tracer->active() && emu.cycles() < end) {
-        if (!first && emu.isBreakpoint(emu.pc())) {
+    while (tracer && tracer->active() && emu.Cycles() < end) {
+        if (!first && emu.IsBreakpoint(emu.Pc())) {
             stopped.reason = StopReason::kBreakpoint;
             break;
         }
         first = false;
         // A wait passes in one go up to what ends it.
-        if (tracer->m_waiting && Asleep(emu) && emu.skipIdleLoop(end) > 0) {
+        if (tracer->m_waiting && Asleep(emu) && emu.SkipIdleLoop(end) > 0) {
             Take(emu, tracer->m_states[tracer->m_current]);
             continue;
         }
@@ -361,26 +361,26 @@ RunResult CTracer::Run(CEmulator& emu, CTracer* tracer, std::uint64_t maxCycles)
             break;
         }
     }
-    emu.setXdataWriteLog(nullptr);
+    emu.SetXdataWriteLog(nullptr);
     if (tracer) {
         tracer->NoteWait(emu);
     }
     if (stopped.reason != StopReason::kCycleLimit) {
-        return {stopped.reason, emu.cycles() - start};
+        return {stopped.reason, emu.Cycles() - start};
     }
-    if (emu.cycles() >= end) {
-        return {StopReason::kCycleLimit, emu.cycles() - start};
+    if (emu.Cycles() >= end) {
+        return {StopReason::kCycleLimit, emu.Cycles() - start};
     }
-    if (!first && emu.isBreakpoint(emu.pc())) {
-        return {StopReason::kBreakpoint, emu.cycles() - start};
+    if (!first && emu.IsBreakpoint(emu.Pc())) {
+        return {StopReason::kBreakpoint, emu.Cycles() - start};
     }
-    const RunResult rest = emu.run(end - emu.cycles());
-    return {rest.reason, emu.cycles() - start};
+    const RunResult rest = emu.Run(end - emu.Cycles());
+    return {rest.reason, emu.Cycles() - start};
 }
 
 void CTracer::NoteWait(const CEmulator& emu) {
     if (m_waiting) {
-        m_waitLastCycle = emu.cycles();
+        m_waitLastCycle = emu.Cycles();
         Take(emu, m_waitLast);
     }
 }

@@ -23,11 +23,22 @@ std::string hex(unsigned value, int digits) {
 
 /// The resolver's name for an address, empty when there is no resolver, hook or name.
 template <typename Hook, typename Address>
-std::string named(const SymbolResolver* symbols, Hook SymbolResolver::*hook, Address address) {
+typename Hook::result_type named(const SymbolResolver* symbols, Hook SymbolResolver::*hook,
+                                 Address address) {
     if (symbols == nullptr || !(symbols->*hook)) {
         return {};
     }
     return (symbols->*hook)(address);
+}
+
+/// "name" or "name+offset", the offset as the other numbers; empty without a name.
+std::string placed(const NamedPlace& place) {
+    if (place.name.empty() || place.offset == 0) {
+        return place.name;
+    }
+    const std::string offset = place.offset < 10 ? std::to_string(place.offset)
+                                                 : hex(place.offset, place.offset > 0xFF ? 4 : 2);
+    return place.name + "+" + offset;
 }
 
 std::string code(const SymbolResolver* symbols, unsigned address) {
@@ -35,8 +46,16 @@ std::string code(const SymbolResolver* symbols, unsigned address) {
     return s.empty() ? hex(address, 4) : s;
 }
 
+std::string target(const SymbolResolver* symbols, unsigned address) {
+    if (symbols == nullptr || !symbols->callTarget) {
+        return code(symbols, address);
+    }
+    const std::string s = placed(symbols->callTarget(static_cast<std::uint16_t>(address)));
+    return s.empty() ? hex(address, 4) : s;
+}
+
 std::string direct(ChipType chip, const SymbolResolver* symbols, u8 address) {
-    if (std::string s = named(symbols, &SymbolResolver::directName, address); !s.empty()) {
+    if (std::string s = placed(named(symbols, &SymbolResolver::directName, address)); !s.empty()) {
         return s;
     }
     if (address >= 0x80) {
@@ -114,7 +133,9 @@ int disassemble(ChipType chip, std::uint16_t address, std::uint8_t b0, std::uint
             s = "#" + hex(bytes[next++], 2);
             break;
         case OperandKind::kImm16:
-            s = "#" + hex(static_cast<unsigned>((b1 << 8) | b2), 4);
+            s = placed(named(symbols, &SymbolResolver::dataPointer,
+                             static_cast<std::uint16_t>((b1 << 8) | b2)));
+            s = "#" + (s.empty() ? hex(static_cast<unsigned>((b1 << 8) | b2), 4) : s);
             next += 2;
             break;
         case OperandKind::kDirect:
@@ -137,11 +158,11 @@ int disassemble(ChipType chip, std::uint16_t address, std::uint8_t b0, std::uint
                      static_cast<std::uint16_t>(after + static_cast<std::int8_t>(bytes[next++])));
             break;
         case OperandKind::kAddr11:
-            s = code(symbols, static_cast<unsigned>((after & 0xF800) | ((b0 & 0xE0) << 3) | b1));
+            s = target(symbols, static_cast<unsigned>((after & 0xF800) | ((b0 & 0xE0) << 3) | b1));
             next++;
             break;
         case OperandKind::kAddr16:
-            s = code(symbols, static_cast<unsigned>((b1 << 8) | b2));
+            s = target(symbols, static_cast<unsigned>((b1 << 8) | b2));
             next += 2;
             break;
         }

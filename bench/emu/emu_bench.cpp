@@ -32,14 +32,14 @@ std::uint64_t RunOurs(const CHexImage& image, double& seconds, std::uint16_t& en
     LoadImage(*emu, image);
     for (std::uint32_t a = image.lowest(); a < image.highest(); ++a) {
         if (image.bytes()[a] == 0x80 && image.bytes()[a + 1] == 0xFE) {
-            emu->setBreakpoint(static_cast<std::uint16_t>(a), true);
+            emu->SetBreakpoint(static_cast<std::uint16_t>(a), true);
         }
     }
-    emu->reset();
+    emu->Reset();
     const Clock::time_point start = Clock::now();
-    RunResult r = emu->run(2000000000ULL);
+    RunResult r = emu->Run(2000000000ULL);
     seconds = Seconds(start);
-    end = emu->pc();
+    end = emu->Pc();
     return r.reason == StopReason::kBreakpoint ? r.cycles : 0;
 }
 

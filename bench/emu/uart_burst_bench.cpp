@@ -27,9 +27,9 @@ std::unique_ptr<CEmulator> Board(std::uint8_t scon) {
     const std::uint8_t program[] = {0x75, 0x89, 0x20, 0x75, 0x8D, 0xF3, 0x75, 0x8B,
                                     0xF3, 0xD2, 0x8E, 0x75, 0x98, scon, 0x30, 0x98,
                                     0xFD, 0xC2, 0x98, 0xE5, 0x99, 0xA3, 0x80, 0xF6};
-    cpu->loadEprom(0, program, sizeof program);
-    cpu->reset();
-    cpu->run(100);
+    cpu->LoadEprom(0, program, sizeof program);
+    cpu->Reset();
+    cpu->Run(100);
     return cpu;
 }
 
@@ -43,21 +43,21 @@ struct Result {
 /// `cycles` have passed since the start.
 Result Burst(std::uint8_t scon, int bytes, int data, std::uint64_t cycles) {
     auto cpu = Board(scon);
-    const std::uint64_t begin = cpu->cycles();
+    const std::uint64_t begin = cpu->Cycles();
     int sent = 0;
     const Clock::time_point start = Clock::now();
-    while (cpu->cycles() - begin < cycles) {
+    while (cpu->Cycles() - begin < cycles) {
         while (sent < bytes &&
-               cpu->injectReceive(static_cast<std::uint8_t>(data < 0 ? sent * 37 + 11 : data),
+               cpu->InjectReceive(static_cast<std::uint8_t>(data < 0 ? sent * 37 + 11 : data),
                                   9600) == 0) {
             ++sent;
         }
-        cpu->run(1000);
+        cpu->Run(1000);
     }
     Result r;
     r.seconds = std::chrono::duration<double>(Clock::now() - start).count();
-    r.emulated = static_cast<double>(cpu->cycles() - begin) / cpu->cyclesPerSecond();
-    r.received = cpu->dptr();
+    r.emulated = static_cast<double>(cpu->Cycles() - begin) / cpu->CyclesPerSecond();
+    r.received = cpu->Dptr();
     return r;
 }
 

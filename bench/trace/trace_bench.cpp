@@ -52,9 +52,9 @@ const std::uint8_t kProgram[] = {
 
 std::unique_ptr<CEmulator> Board() {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0x8000, kProgram, sizeof kProgram);
-    emu->reset();
-    emu->setPc(0x8000);
+    emu->LoadCode(0x8000, kProgram, sizeof kProgram);
+    emu->Reset();
+    emu->SetPc(0x8000);
     return emu;
 }
 
@@ -80,8 +80,8 @@ int main() {
     for (int round = 0; round < 7; ++round) {
         auto a = Board();
         double start = ThreadSeconds();
-        a->run(kPlainCycles);
-        plain = (ThreadSeconds() - start) / static_cast<double>(a->cycles());
+        a->Run(kPlainCycles);
+        plain = (ThreadSeconds() - start) / static_cast<double>(a->Cycles());
         auto b = Board();
         CTracer tracer;
         std::string error;
@@ -92,7 +92,7 @@ int main() {
         start = ThreadSeconds();
         CTracer::Run(*b, &tracer, kTracedCycles);
         tracer.Close();
-        traced = (ThreadSeconds() - start) / static_cast<double>(b->cycles());
+        traced = (ThreadSeconds() - start) / static_cast<double>(b->Cycles());
         lines = tracer.lines();
         ratios.push_back(traced / plain);
     }

@@ -13,18 +13,18 @@ constexpr std::uint8_t kAdm = 0x08;
 constexpr std::uint8_t kIadc = 0x01;
 } // namespace
 
-void CAdConverter::start(CEmulator& cpu) {
-    cpu.rawSfr(sfr::kAdcon) |= kBsy;
-    m_doneCycle = cpu.cycles() + kConversionCycles;
+void CAdConverter::Start(CEmulator& cpu) {
+    cpu.RawSfr(sfr::kAdcon) |= kBsy;
+    m_doneCycle = cpu.Cycles() + kConversionCycles;
 }
 
-void CAdConverter::service(CEmulator& cpu, std::uint64_t now) {
+void CAdConverter::Service(CEmulator& cpu, std::uint64_t now) {
     if (m_doneCycle > now) {
         return;
     }
-    std::uint8_t& adcon = cpu.rawSfr(sfr::kAdcon);
-    cpu.rawSfr(sfr::kAddat) = convert(m_inputs[adcon & 7], cpu.rawSfr(sfr::kDapr));
-    cpu.rawSfr(sfr::kIrcon) |= kIadc;
+    std::uint8_t& adcon = cpu.RawSfr(sfr::kAdcon);
+    cpu.RawSfr(sfr::kAddat) = Convert(m_inputs[adcon & 7], cpu.RawSfr(sfr::kDapr));
+    cpu.RawSfr(sfr::kIrcon) |= kIadc;
     if (adcon & kAdm) {
         m_doneCycle += kConversionCycles;
     } else {
@@ -33,17 +33,17 @@ void CAdConverter::service(CEmulator& cpu, std::uint64_t now) {
     }
 }
 
-void CAdConverter::setInput(int channel, std::uint8_t level) {
+void CAdConverter::SetInput(int channel, std::uint8_t level) {
     if (channel >= 0 && channel < 8) {
         m_inputs[static_cast<std::size_t>(channel)] = level;
     }
 }
 
-std::uint8_t CAdConverter::input(int channel) const {
+std::uint8_t CAdConverter::Input(int channel) const {
     return channel >= 0 && channel < 8 ? m_inputs[static_cast<std::size_t>(channel)] : 0;
 }
 
-std::uint8_t CAdConverter::convert(std::uint8_t level, std::uint8_t dapr) {
+std::uint8_t CAdConverter::Convert(std::uint8_t level, std::uint8_t dapr) {
     // Internal ground and reference in sixteenths of the range; a reference nibble of 0 is 16.
     const int ground = (dapr & 0x0F) * 16;
     const int ref = ((dapr >> 4) == 0 ? 16 : (dapr >> 4)) * 16;

@@ -20,25 +20,25 @@ public:
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     static constexpr std::uint64_t kConversionCycles = 13;
 
-    void reset() { m_doneCycle = kNever; }
+    void Reset() { m_doneCycle = kNever; }
 
     /// A write to DAPR.
-    void start(CEmulator& cpu);
-    std::uint64_t nextEvent() const { return m_doneCycle; }
+    void Start(CEmulator& cpu);
+    std::uint64_t NextEvent() const { return m_doneCycle; }
     /// Ends a conversion whose time has come.
-    void service(CEmulator& cpu, std::uint64_t now);
+    void Service(CEmulator& cpu, std::uint64_t now);
 
     /// Voltage at analog input `channel` (0 to 7) as a fraction of the 5 V range, 0 to 255.
-    void setInput(int channel, std::uint8_t level);
-    std::uint8_t input(int channel) const;
+    void SetInput(int channel, std::uint8_t level);
+    std::uint8_t Input(int channel) const;
 
     /// The result for an input level with DAPR's internal references.
-    static std::uint8_t convert(std::uint8_t level, std::uint8_t dapr);
+    static std::uint8_t Convert(std::uint8_t level, std::uint8_t dapr);
 
     /// Writes or reads back the state (emulator_state.cpp); load returns false when the
     /// buffer holds no valid state of this part.
-    void save(CStateWriter& out) const;
-    bool load(CStateReader& in);
+    void Save(CStateWriter& out) const;
+    bool Load(CStateReader& in);
 
 private:
     std::array<std::uint8_t, 8> m_inputs{};

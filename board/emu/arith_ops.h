@@ -5,153 +5,153 @@
 
 namespace zandrel {
 
-inline void CpuOps::addFlags(Cpu& c, u8 operand, bool carryIn) {
-    const unsigned a = c.acc();
+inline void CpuOps::AddFlags(Cpu& c, u8 operand, bool carryIn) {
+    const unsigned a = c.Acc();
     const unsigned ci = carryIn ? 1 : 0;
     const unsigned sum = a + operand + ci;
     const bool cy = sum > 0xFF;
     const bool ac = ((a & 0x0F) + (operand & 0x0F) + ci) > 0x0F;
     // Signed overflow: carry into bit 7 differs from carry out of it.
     const bool c6 = ((a & 0x7F) + (operand & 0x7F) + ci) > 0x7F;
-    u8& psw = c.pswRef();
+    u8& psw = c.PswRef();
     psw = static_cast<u8>((psw & 0x3B) | (cy ? 0x80 : 0) | (ac ? 0x40 : 0) | (cy != c6 ? 0x04 : 0));
-    c.accRef() = static_cast<u8>(sum);
+    c.AccRef() = static_cast<u8>(sum);
 }
 
-inline void CpuOps::subbFlags(Cpu& c, u8 operand) {
-    const int a = c.acc();
-    const int ci = c.carry() ? 1 : 0;
+inline void CpuOps::SubbFlags(Cpu& c, u8 operand) {
+    const int a = c.Acc();
+    const int ci = c.Carry() ? 1 : 0;
     const int diff = a - operand - ci;
     const bool cy = diff < 0;
     const bool ac = ((a & 0x0F) - (operand & 0x0F) - ci) < 0;
     // Borrow into bit 7 differs from the borrow out of it: signed overflow.
     const bool b6 = ((a & 0x7F) - (operand & 0x7F) - ci) < 0;
-    u8& psw = c.pswRef();
+    u8& psw = c.PswRef();
     psw = static_cast<u8>((psw & 0x3B) | (cy ? 0x80 : 0) | (ac ? 0x40 : 0) | (cy != b6 ? 0x04 : 0));
-    c.accRef() = static_cast<u8>(diff);
+    c.AccRef() = static_cast<u8>(diff);
 }
 
 // 24h        ADD A,#data      2 bytes, 1 cycle   0010 0100
-inline void CpuOps::addImm(Cpu& c, u8, u8 b1, u8) {
-    addFlags(c, b1, false);
+inline void CpuOps::AddImm(Cpu& c, u8, u8 b1, u8) {
+    AddFlags(c, b1, false);
 }
 // 25h        ADD A,direct     2 bytes, 1 cycle   0010 0101
-inline void CpuOps::addDir(Cpu& c, u8, u8 b1, u8) {
-    addFlags(c, c.readDirect(b1), false);
+inline void CpuOps::AddDir(Cpu& c, u8, u8 b1, u8) {
+    AddFlags(c, c.ReadDirect(b1), false);
 }
 // 26h-27h    ADD A,@Ri        1 byte, 1 cycle    0010 011i
-inline void CpuOps::addInd(Cpu& c, u8 op, u8, u8) {
-    addFlags(c, c.readIndirect(riAddr(c, op)), false);
+inline void CpuOps::AddInd(Cpu& c, u8 op, u8, u8) {
+    AddFlags(c, c.ReadIndirect(RiAddr(c, op)), false);
 }
 // 28h-2Fh    ADD A,Rn         1 byte, 1 cycle    0010 1rrr
-inline void CpuOps::addReg(Cpu& c, u8 op, u8, u8) {
-    addFlags(c, c.regRef(op & 7), false);
+inline void CpuOps::AddReg(Cpu& c, u8 op, u8, u8) {
+    AddFlags(c, c.RegRef(op & 7), false);
 }
 
 // 34h        ADDC A,#data     2 bytes, 1 cycle   0011 0100
-inline void CpuOps::addcImm(Cpu& c, u8, u8 b1, u8) {
-    addFlags(c, b1, c.carry());
+inline void CpuOps::AddcImm(Cpu& c, u8, u8 b1, u8) {
+    AddFlags(c, b1, c.Carry());
 }
 // 35h        ADDC A,direct    2 bytes, 1 cycle   0011 0101
-inline void CpuOps::addcDir(Cpu& c, u8, u8 b1, u8) {
-    addFlags(c, c.readDirect(b1), c.carry());
+inline void CpuOps::AddcDir(Cpu& c, u8, u8 b1, u8) {
+    AddFlags(c, c.ReadDirect(b1), c.Carry());
 }
 // 36h-37h    ADDC A,@Ri       1 byte, 1 cycle    0011 011i
-inline void CpuOps::addcInd(Cpu& c, u8 op, u8, u8) {
-    addFlags(c, c.readIndirect(riAddr(c, op)), c.carry());
+inline void CpuOps::AddcInd(Cpu& c, u8 op, u8, u8) {
+    AddFlags(c, c.ReadIndirect(RiAddr(c, op)), c.Carry());
 }
 // 38h-3Fh    ADDC A,Rn        1 byte, 1 cycle    0011 1rrr
-inline void CpuOps::addcReg(Cpu& c, u8 op, u8, u8) {
-    addFlags(c, c.regRef(op & 7), c.carry());
+inline void CpuOps::AddcReg(Cpu& c, u8 op, u8, u8) {
+    AddFlags(c, c.RegRef(op & 7), c.Carry());
 }
 
 // 94h        SUBB A,#data     2 bytes, 1 cycle   1001 0100
-inline void CpuOps::subbImm(Cpu& c, u8, u8 b1, u8) {
-    subbFlags(c, b1);
+inline void CpuOps::SubbImm(Cpu& c, u8, u8 b1, u8) {
+    SubbFlags(c, b1);
 }
 // 95h        SUBB A,direct    2 bytes, 1 cycle   1001 0101
-inline void CpuOps::subbDir(Cpu& c, u8, u8 b1, u8) {
-    subbFlags(c, c.readDirect(b1));
+inline void CpuOps::SubbDir(Cpu& c, u8, u8 b1, u8) {
+    SubbFlags(c, c.ReadDirect(b1));
 }
 // 96h-97h    SUBB A,@Ri       1 byte, 1 cycle    1001 011i
-inline void CpuOps::subbInd(Cpu& c, u8 op, u8, u8) {
-    subbFlags(c, c.readIndirect(riAddr(c, op)));
+inline void CpuOps::SubbInd(Cpu& c, u8 op, u8, u8) {
+    SubbFlags(c, c.ReadIndirect(RiAddr(c, op)));
 }
 // 98h-9Fh    SUBB A,Rn        1 byte, 1 cycle    1001 1rrr
-inline void CpuOps::subbReg(Cpu& c, u8 op, u8, u8) {
-    subbFlags(c, c.regRef(op & 7));
+inline void CpuOps::SubbReg(Cpu& c, u8 op, u8, u8) {
+    SubbFlags(c, c.RegRef(op & 7));
 }
 
 // 04h        INC A            1 byte, 1 cycle    0000 0100
-inline void CpuOps::incA(Cpu& c, u8, u8, u8) {
-    ++c.accRef();
+inline void CpuOps::IncA(Cpu& c, u8, u8, u8) {
+    ++c.AccRef();
 }
 // 05h        INC direct       2 bytes, 1 cycle   0000 0101   (ports: read-modify-write on the
 // latch)
-inline void CpuOps::incDir(Cpu& c, u8, u8 b1, u8) {
-    c.writeDirect(b1, static_cast<u8>(c.readDirectLatch(b1) + 1));
+inline void CpuOps::IncDir(Cpu& c, u8, u8 b1, u8) {
+    c.WriteDirect(b1, static_cast<u8>(c.ReadDirectLatch(b1) + 1));
 }
 // 06h-07h    INC @Ri          1 byte, 1 cycle    0000 011i
-inline void CpuOps::incInd(Cpu& c, u8 op, u8, u8) {
-    const u8 a = riAddr(c, op);
-    c.writeIndirect(a, static_cast<u8>(c.readIndirect(a) + 1));
+inline void CpuOps::IncInd(Cpu& c, u8 op, u8, u8) {
+    const u8 a = RiAddr(c, op);
+    c.WriteIndirect(a, static_cast<u8>(c.ReadIndirect(a) + 1));
 }
 // 08h-0Fh    INC Rn           1 byte, 1 cycle    0000 1rrr
-inline void CpuOps::incReg(Cpu& c, u8 op, u8, u8) {
-    ++c.regRef(op & 7);
+inline void CpuOps::IncReg(Cpu& c, u8 op, u8, u8) {
+    ++c.RegRef(op & 7);
 }
 // A3h        INC DPTR         1 byte, 2 cycles   1010 0011
-inline void CpuOps::incDptr(Cpu& c, u8, u8, u8) {
-    u8& dpl = c.rawSfr(sfr::kDpl);
+inline void CpuOps::IncDptr(Cpu& c, u8, u8, u8) {
+    u8& dpl = c.RawSfr(sfr::kDpl);
     if (++dpl == 0) {
-        ++c.rawSfr(sfr::kDph);
+        ++c.RawSfr(sfr::kDph);
     }
 }
 
 // 14h        DEC A            1 byte, 1 cycle    0001 0100
-inline void CpuOps::decA(Cpu& c, u8, u8, u8) {
-    --c.accRef();
+inline void CpuOps::DecA(Cpu& c, u8, u8, u8) {
+    --c.AccRef();
 }
 // 15h        DEC direct       2 bytes, 1 cycle   0001 0101   (ports: latch)
-inline void CpuOps::decDir(Cpu& c, u8, u8 b1, u8) {
-    c.writeDirect(b1, static_cast<u8>(c.readDirectLatch(b1) - 1));
+inline void CpuOps::DecDir(Cpu& c, u8, u8 b1, u8) {
+    c.WriteDirect(b1, static_cast<u8>(c.ReadDirectLatch(b1) - 1));
 }
 // 16h-17h    DEC @Ri          1 byte, 1 cycle    0001 011i
-inline void CpuOps::decInd(Cpu& c, u8 op, u8, u8) {
-    const u8 a = riAddr(c, op);
-    c.writeIndirect(a, static_cast<u8>(c.readIndirect(a) - 1));
+inline void CpuOps::DecInd(Cpu& c, u8 op, u8, u8) {
+    const u8 a = RiAddr(c, op);
+    c.WriteIndirect(a, static_cast<u8>(c.ReadIndirect(a) - 1));
 }
 // 18h-1Fh    DEC Rn           1 byte, 1 cycle    0001 1rrr
-inline void CpuOps::decReg(Cpu& c, u8 op, u8, u8) {
-    --c.regRef(op & 7);
+inline void CpuOps::DecReg(Cpu& c, u8 op, u8, u8) {
+    --c.RegRef(op & 7);
 }
 
 // A4h        MUL AB           1 byte, 4 cycles   1010 0100
-inline void CpuOps::mulAb(Cpu& c, u8, u8, u8) {
-    const unsigned p = static_cast<unsigned>(c.acc()) * c.b();
-    c.accRef() = static_cast<u8>(p);
-    c.rawSfr(sfr::kB) = static_cast<u8>(p >> 8);
-    u8& psw = c.pswRef();
+inline void CpuOps::MulAb(Cpu& c, u8, u8, u8) {
+    const unsigned p = static_cast<unsigned>(c.Acc()) * c.B();
+    c.AccRef() = static_cast<u8>(p);
+    c.RawSfr(sfr::kB) = static_cast<u8>(p >> 8);
+    u8& psw = c.PswRef();
     psw = static_cast<u8>((psw & 0x7B) | (p > 0xFF ? 0x04 : 0));
 }
 // 84h        DIV AB           1 byte, 4 cycles   1000 0100
-inline void CpuOps::divAb(Cpu& c, u8, u8, u8) {
-    u8& psw = c.pswRef();
-    const u8 divisor = c.b();
+inline void CpuOps::DivAb(Cpu& c, u8, u8, u8) {
+    u8& psw = c.PswRef();
+    const u8 divisor = c.B();
     if (divisor == 0) {
         // The quotient is undefined: A and B are left as they were, OV reports it.
         psw = static_cast<u8>((psw & 0x7B) | 0x04);
         return;
     }
-    const u8 a = c.acc();
-    c.accRef() = static_cast<u8>(a / divisor);
-    c.rawSfr(sfr::kB) = static_cast<u8>(a % divisor);
+    const u8 a = c.Acc();
+    c.AccRef() = static_cast<u8>(a / divisor);
+    c.RawSfr(sfr::kB) = static_cast<u8>(a % divisor);
     psw = static_cast<u8>(psw & 0x7B);
 }
 // D4h        DA A             1 byte, 1 cycle    1101 0100
-inline void CpuOps::daA(Cpu& c, u8, u8, u8) {
-    unsigned a = c.acc();
-    u8& psw = c.pswRef();
+inline void CpuOps::DaA(Cpu& c, u8, u8, u8) {
+    unsigned a = c.Acc();
+    u8& psw = c.PswRef();
     bool cy = (psw & 0x80) != 0;
     if ((a & 0x0F) > 9 || (psw & 0x40)) {
         a += 6;
@@ -168,7 +168,7 @@ inline void CpuOps::daA(Cpu& c, u8, u8, u8) {
         }
         a &= 0xFF;
     }
-    c.accRef() = static_cast<u8>(a);
+    c.AccRef() = static_cast<u8>(a);
     psw = static_cast<u8>((psw & 0x7F) | (cy ? 0x80 : 0));
 }
 

@@ -13,10 +13,10 @@ CBoardMemory::CBoardMemory(const BoardOptions& options) {
     // An empty EPROM and the floating bus both read 0FFh.
     m_code.fill(0xFF);
     m_data.fill(0xFF);
-    fillRam(0x00);
+    FillRam(0x00);
 }
 
-std::uint8_t CBoardMemory::applyFaults(std::uint16_t address, std::uint8_t value) const {
+std::uint8_t CBoardMemory::ApplyFaults(std::uint16_t address, std::uint8_t value) const {
     for (int i = 0; i < m_faultCount; ++i) {
         const RamFault& f = m_faults[static_cast<std::size_t>(i)];
         if (f.address == address) {
@@ -27,7 +27,7 @@ std::uint8_t CBoardMemory::applyFaults(std::uint16_t address, std::uint8_t value
     return value;
 }
 
-int CBoardMemory::loadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
+int CBoardMemory::LoadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
     if (address + size > 0x8000) {
         return -1;
     }
@@ -35,20 +35,20 @@ int CBoardMemory::loadEprom(std::uint16_t address, const std::uint8_t* bytes, st
     return 0;
 }
 
-void CBoardMemory::pokeCode(std::uint16_t address, std::uint8_t value) {
+void CBoardMemory::PokeCode(std::uint16_t address, std::uint8_t value) {
     if (address & 0x8000) {
-        writeX(address, value);
+        WriteX(address, value);
     } else {
         m_code[address] = value;
     }
 }
 
-void CBoardMemory::fillRam(std::uint8_t value) {
+void CBoardMemory::FillRam(std::uint8_t value) {
     for (std::uint32_t a = 0x8000; a < m_codeRamEnd; ++a) {
-        writeX(static_cast<std::uint16_t>(a), value);
+        WriteX(static_cast<std::uint16_t>(a), value);
     }
     for (std::uint32_t a = 0; a < m_dataRamEnd; ++a) {
-        writeX(static_cast<std::uint16_t>(a), value);
+        WriteX(static_cast<std::uint16_t>(a), value);
     }
 }
 

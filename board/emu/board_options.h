@@ -23,7 +23,7 @@ struct BoardOptions {
     int faultCount = 0;
 
     /// Adds a faulty cell; returns 0, or -1 when kMaxFaults are already set.
-    int addFault(const RamFault& fault) {
+    int AddFault(const RamFault& fault) {
         if (faultCount >= kMaxFaults) {
             return -1;
         }

@@ -22,35 +22,35 @@ std::uint8_t ModeOf(std::uint8_t ccen, int channel) {
 
 } // namespace
 
-void CEmulator::captureTimer2(int channel) {
-    m_timers.sync(*this, m_cycles);
-    rawSfr(kLowByte[channel]) = rawSfr(sfr::kTl2);
-    rawSfr(static_cast<std::uint8_t>(kLowByte[channel] + 1)) = rawSfr(sfr::kTh2);
+void CEmulator::CaptureTimer2(int channel) {
+    m_timers.Sync(*this, m_cycles);
+    RawSfr(kLowByte[channel]) = RawSfr(sfr::kTl2);
+    RawSfr(static_cast<std::uint8_t>(kLowByte[channel] + 1)) = RawSfr(sfr::kTh2);
 }
 
-void CEmulator::captureOnEdges(std::uint8_t rising, std::uint8_t falling) {
-    const std::uint8_t ccen = rawSfr(sfr::kCcen);
+void CEmulator::CaptureOnEdges(std::uint8_t rising, std::uint8_t falling) {
+    const std::uint8_t ccen = RawSfr(sfr::kCcen);
     if (ccen == 0) {
         return;
     }
-    const bool risingEdge0 = (rawSfr(sfr::kT2con) & 0x40) != 0; // I3FR
+    const bool risingEdge0 = (RawSfr(sfr::kT2con) & 0x40) != 0; // I3FR
     if (ModeOf(ccen, 0) == kCaptureOnEdge && ((risingEdge0 ? rising : falling) & 0x01)) {
-        captureTimer2(0);
+        CaptureTimer2(0);
     }
     for (int channel = 1; channel < 4; ++channel) {
         if (ModeOf(ccen, channel) == kCaptureOnEdge && (rising & (1u << channel))) {
-            captureTimer2(channel);
+            CaptureTimer2(channel);
         }
     }
 }
 
-bool CEmulator::captureOnWrite(std::uint8_t address) {
+bool CEmulator::CaptureOnWrite(std::uint8_t address) {
     for (int channel = 0; channel < 4; ++channel) {
         if (address == kLowByte[channel]) {
-            if (ModeOf(rawSfr(sfr::kCcen), channel) != kCaptureOnWrite) {
+            if (ModeOf(RawSfr(sfr::kCcen), channel) != kCaptureOnWrite) {
                 return false;
             }
-            captureTimer2(channel);
+            CaptureTimer2(channel);
             return true;
         }
     }
@@ -81,30 +81,30 @@ std::uint8_t CompareMask(std::uint8_t ccen) {
 
 } // namespace
 
-void CEmulator::updateCompare() {
+void CEmulator::UpdateCompare() {
     m_compareAt.fill(kNoMatch);
     m_compareOverflowAt = kNoMatch;
     m_compareNext = kNoMatch;
     if (m_options.chip != ChipType::k80535) {
         return;
     }
-    const std::uint8_t ccen = rawSfr(sfr::kCcen);
-    const std::uint8_t t2con = rawSfr(sfr::kT2con);
+    const std::uint8_t ccen = RawSfr(sfr::kCcen);
+    const std::uint8_t t2con = RawSfr(sfr::kT2con);
     // Matches are foreseen while timer 2 counts cycles; a closing gate (a change at P1.7) comes
     // here again, and edge counting finds its matches as each edge counts (compareCounted).
     const std::uint8_t input = t2con & 0x03;
-    const bool counting = input == 0x01 || (input == 0x03 && (portPins(1) & 0x80) != 0);
+    const bool counting = input == 0x01 || (input == 0x03 && (PortPins(1) & 0x80) != 0);
     if (CompareMask(ccen) == 0 || !counting) {
         return;
     }
-    m_timers.sync(*this, m_cycles);
-    const unsigned count = (static_cast<unsigned>(rawSfr(sfr::kTh2)) << 8) | rawSfr(sfr::kTl2);
+    m_timers.Sync(*this, m_cycles);
+    const unsigned count = (static_cast<unsigned>(RawSfr(sfr::kTh2)) << 8) | RawSfr(sfr::kTl2);
     // After an overflow timer 2 starts again from CRC in reload mode 0, else from 0000h.
     const unsigned start =
         (t2con & 0x18) == 0x10
-            ? (static_cast<unsigned>(rawSfr(sfr::kCrch)) << 8) | rawSfr(sfr::kCrcl)
+            ? (static_cast<unsigned>(RawSfr(sfr::kCrch)) << 8) | RawSfr(sfr::kCrcl)
             : 0;
-    const std::uint64_t phase = m_timers.timer2Phase();
+    const std::uint64_t phase = m_timers.Timer2Phase();
     const bool halved = (t2con & 0x80) != 0; // T2PS: a step every second machine cycle
     const auto cyclesFor = [&](std::uint64_t steps) {
         return m_cycles + (halved ? 2 * steps - phase : steps);
@@ -115,7 +115,7 @@ void CEmulator::updateCompare() {
         }
         const std::uint8_t low = kLowByte[channel];
         const unsigned value =
-            (static_cast<unsigned>(rawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | rawSfr(low);
+            (static_cast<unsigned>(RawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | RawSfr(low);
         std::uint64_t steps;
         if (value > count) {
             steps = value - count;
@@ -133,65 +133,65 @@ void CEmulator::updateCompare() {
     }
 }
 
-void CEmulator::serviceCompare() {
+void CEmulator::ServiceCompare() {
     if (m_cycles < m_compareNext) {
         return;
     }
     // The overflow first: a match at the reload value comes with it.
     if (m_compareOverflowAt <= m_cycles) {
-        compareOverflow();
+        CompareOverflow();
     }
     for (int channel = 0; channel < 4; ++channel) {
         if (m_compareAt[static_cast<std::size_t>(channel)] <= m_cycles) {
-            compareMatch(channel);
+            CompareMatch(channel);
         }
     }
-    updateCompare();
+    UpdateCompare();
 }
 
-void CEmulator::compareOverflow() {
-    if (!(rawSfr(sfr::kT2con) & 0x04)) { // mode 0 ends its pulses
-        rawSfr(sfr::kP1) &= static_cast<std::uint8_t>(~CompareMask(rawSfr(sfr::kCcen)));
+void CEmulator::CompareOverflow() {
+    if (!(RawSfr(sfr::kT2con) & 0x04)) { // mode 0 ends its pulses
+        RawSfr(sfr::kP1) &= static_cast<std::uint8_t>(~CompareMask(RawSfr(sfr::kCcen)));
     }
 }
 
-void CEmulator::compareMatch(int channel) {
-    std::uint8_t& latch = rawSfr(sfr::kP1);
+void CEmulator::CompareMatch(int channel) {
+    std::uint8_t& latch = RawSfr(sfr::kP1);
     const auto bit = static_cast<std::uint8_t>(1u << channel);
-    const bool high = (rawSfr(sfr::kT2con) & 0x04) ? (m_compareShadow & bit) != 0 : true;
+    const bool high = (RawSfr(sfr::kT2con) & 0x04) ? (m_compareShadow & bit) != 0 : true;
     latch = static_cast<std::uint8_t>(high ? (latch | bit) : (latch & ~bit));
-    rawSfr(sfr::kIrcon) |= static_cast<std::uint8_t>(0x04u << channel); // IEX3 to IEX6
+    RawSfr(sfr::kIrcon) |= static_cast<std::uint8_t>(0x04u << channel); // IEX3 to IEX6
 }
 
-void CEmulator::compareCounted(bool overflowed) {
-    const std::uint8_t ccen = rawSfr(sfr::kCcen);
+void CEmulator::CompareCounted(bool overflowed) {
+    const std::uint8_t ccen = RawSfr(sfr::kCcen);
     if (CompareMask(ccen) == 0) {
         return;
     }
     if (overflowed) {
-        compareOverflow();
+        CompareOverflow();
     }
-    const unsigned count = (static_cast<unsigned>(rawSfr(sfr::kTh2)) << 8) | rawSfr(sfr::kTl2);
+    const unsigned count = (static_cast<unsigned>(RawSfr(sfr::kTh2)) << 8) | RawSfr(sfr::kTl2);
     for (int channel = 0; channel < 4; ++channel) {
         const std::uint8_t low = kLowByte[channel];
         const unsigned value =
-            (static_cast<unsigned>(rawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | rawSfr(low);
+            (static_cast<unsigned>(RawSfr(static_cast<std::uint8_t>(low + 1))) << 8) | RawSfr(low);
         if (ModeOf(ccen, channel) == kCompare && value == count) {
-            compareMatch(channel);
+            CompareMatch(channel);
         }
     }
 }
 
-std::uint8_t CEmulator::compareLatchWrite(std::uint8_t value) {
-    const std::uint8_t mask = CompareMask(rawSfr(sfr::kCcen));
+std::uint8_t CEmulator::CompareLatchWrite(std::uint8_t value) {
+    const std::uint8_t mask = CompareMask(RawSfr(sfr::kCcen));
     if (mask == 0) {
         return value;
     }
-    if (rawSfr(sfr::kT2con) & 0x04) {
+    if (RawSfr(sfr::kT2con) & 0x04) {
         m_compareShadow = static_cast<std::uint8_t>((m_compareShadow & ~mask) | (value & mask));
     }
     // The compare pins' latch bits belong to the compare unit alone.
-    return static_cast<std::uint8_t>((value & ~mask) | (rawSfr(sfr::kP1) & mask));
+    return static_cast<std::uint8_t>((value & ~mask) | (RawSfr(sfr::kP1) & mask));
 }
 
 } // namespace zandrel

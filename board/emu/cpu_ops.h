@@ -13,158 +13,158 @@ struct CpuOps {
     using u8 = std::uint8_t;
     using Cpu = CEmulator;
 
-    static std::uint16_t relTarget(const Cpu& c, u8 r) {
+    static std::uint16_t RelTarget(const Cpu& c, u8 r) {
         return static_cast<std::uint16_t>(c.m_pc + static_cast<std::int8_t>(r));
     }
     /// ADD and ADDC: result in A, CY, AC and OV from the one helper.
-    static void addFlags(Cpu& c, u8 operand, bool carryIn);
+    static void AddFlags(Cpu& c, u8 operand, bool carryIn);
     /// SUBB: A - operand - CY, with borrow into CY and AC, OV for signed overflow.
-    static void subbFlags(Cpu& c, u8 operand);
-    static bool bit(Cpu& c, u8 b) { return c.readBit(b); }
-    static bool bitLatch(Cpu& c, u8 b) { return c.readBitLatch(b); }
+    static void SubbFlags(Cpu& c, u8 operand);
+    static bool Bit(Cpu& c, u8 b) { return c.ReadBit(b); }
+    static bool BitLatch(Cpu& c, u8 b) { return c.ReadBitLatch(b); }
     /// An SFR bit as seen one machine cycle into the instruction (timers counted that far).
-    static bool bitAfterOneCycle(Cpu& c, u8 b, bool latch) {
+    static bool BitAfterOneCycle(Cpu& c, u8 b, bool latch) {
         ++c.m_cycles;
-        const bool v = latch ? c.readBitLatch(b) : c.readBit(b);
+        const bool v = latch ? c.ReadBitLatch(b) : c.ReadBit(b);
         --c.m_cycles;
         return v;
     }
-    static u8 riAddr(Cpu& c, u8 op) { return c.regRef(op & 1); }
+    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRef(op & 1); }
     /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
     /// cycle is already seen.
-    static bool readBitLate(Cpu& c, u8 b, bool latch) {
-        if (b < 0x80 || Cpu::plainSfr(Cpu::bitByte(b))) {
-            return latch ? bitLatch(c, b) : bit(c, b);
+    static bool ReadBitLate(Cpu& c, u8 b, bool latch) {
+        if (b < 0x80 || Cpu::PlainSfr(Cpu::BitByte(b))) {
+            return latch ? BitLatch(c, b) : Bit(c, b);
         }
-        return bitAfterOneCycle(c, b, latch);
+        return BitAfterOneCycle(c, b, latch);
     }
-    static void jumpIf(Cpu& c, bool cond, u8 r) {
+    static void JumpIf(Cpu& c, bool cond, u8 r) {
         if (cond) {
-            c.setPc(relTarget(c, r));
+            c.SetPc(RelTarget(c, r));
         }
     }
 
     // arith
-    static void addImm(Cpu&, u8, u8, u8);
-    static void addDir(Cpu&, u8, u8, u8);
-    static void addInd(Cpu&, u8, u8, u8);
-    static void addReg(Cpu&, u8, u8, u8);
-    static void addcImm(Cpu&, u8, u8, u8);
-    static void addcDir(Cpu&, u8, u8, u8);
-    static void addcInd(Cpu&, u8, u8, u8);
-    static void addcReg(Cpu&, u8, u8, u8);
-    static void subbImm(Cpu&, u8, u8, u8);
-    static void subbDir(Cpu&, u8, u8, u8);
-    static void subbInd(Cpu&, u8, u8, u8);
-    static void subbReg(Cpu&, u8, u8, u8);
-    static void incA(Cpu&, u8, u8, u8);
-    static void incDir(Cpu&, u8, u8, u8);
-    static void incInd(Cpu&, u8, u8, u8);
-    static void incReg(Cpu&, u8, u8, u8);
-    static void incDptr(Cpu&, u8, u8, u8);
-    static void decA(Cpu&, u8, u8, u8);
-    static void decDir(Cpu&, u8, u8, u8);
-    static void decInd(Cpu&, u8, u8, u8);
-    static void decReg(Cpu&, u8, u8, u8);
-    static void mulAb(Cpu&, u8, u8, u8);
-    static void divAb(Cpu&, u8, u8, u8);
-    static void daA(Cpu&, u8, u8, u8);
+    static void AddImm(Cpu&, u8, u8, u8);
+    static void AddDir(Cpu&, u8, u8, u8);
+    static void AddInd(Cpu&, u8, u8, u8);
+    static void AddReg(Cpu&, u8, u8, u8);
+    static void AddcImm(Cpu&, u8, u8, u8);
+    static void AddcDir(Cpu&, u8, u8, u8);
+    static void AddcInd(Cpu&, u8, u8, u8);
+    static void AddcReg(Cpu&, u8, u8, u8);
+    static void SubbImm(Cpu&, u8, u8, u8);
+    static void SubbDir(Cpu&, u8, u8, u8);
+    static void SubbInd(Cpu&, u8, u8, u8);
+    static void SubbReg(Cpu&, u8, u8, u8);
+    static void IncA(Cpu&, u8, u8, u8);
+    static void IncDir(Cpu&, u8, u8, u8);
+    static void IncInd(Cpu&, u8, u8, u8);
+    static void IncReg(Cpu&, u8, u8, u8);
+    static void IncDptr(Cpu&, u8, u8, u8);
+    static void DecA(Cpu&, u8, u8, u8);
+    static void DecDir(Cpu&, u8, u8, u8);
+    static void DecInd(Cpu&, u8, u8, u8);
+    static void DecReg(Cpu&, u8, u8, u8);
+    static void MulAb(Cpu&, u8, u8, u8);
+    static void DivAb(Cpu&, u8, u8, u8);
+    static void DaA(Cpu&, u8, u8, u8);
 
     // logic
-    static void anlDirA(Cpu&, u8, u8, u8);
-    static void anlDirImm(Cpu&, u8, u8, u8);
-    static void anlImm(Cpu&, u8, u8, u8);
-    static void anlDir(Cpu&, u8, u8, u8);
-    static void anlInd(Cpu&, u8, u8, u8);
-    static void anlReg(Cpu&, u8, u8, u8);
-    static void orlDirA(Cpu&, u8, u8, u8);
-    static void orlDirImm(Cpu&, u8, u8, u8);
-    static void orlImm(Cpu&, u8, u8, u8);
-    static void orlDir(Cpu&, u8, u8, u8);
-    static void orlInd(Cpu&, u8, u8, u8);
-    static void orlReg(Cpu&, u8, u8, u8);
-    static void xrlDirA(Cpu&, u8, u8, u8);
-    static void xrlDirImm(Cpu&, u8, u8, u8);
-    static void xrlImm(Cpu&, u8, u8, u8);
-    static void xrlDir(Cpu&, u8, u8, u8);
-    static void xrlInd(Cpu&, u8, u8, u8);
-    static void xrlReg(Cpu&, u8, u8, u8);
-    static void clrA(Cpu&, u8, u8, u8);
-    static void cplA(Cpu&, u8, u8, u8);
-    static void rlA(Cpu&, u8, u8, u8);
-    static void rlcA(Cpu&, u8, u8, u8);
-    static void rrA(Cpu&, u8, u8, u8);
-    static void rrcA(Cpu&, u8, u8, u8);
-    static void swapA(Cpu&, u8, u8, u8);
+    static void AnlDirA(Cpu&, u8, u8, u8);
+    static void AnlDirImm(Cpu&, u8, u8, u8);
+    static void AnlImm(Cpu&, u8, u8, u8);
+    static void AnlDir(Cpu&, u8, u8, u8);
+    static void AnlInd(Cpu&, u8, u8, u8);
+    static void AnlReg(Cpu&, u8, u8, u8);
+    static void OrlDirA(Cpu&, u8, u8, u8);
+    static void OrlDirImm(Cpu&, u8, u8, u8);
+    static void OrlImm(Cpu&, u8, u8, u8);
+    static void OrlDir(Cpu&, u8, u8, u8);
+    static void OrlInd(Cpu&, u8, u8, u8);
+    static void OrlReg(Cpu&, u8, u8, u8);
+    static void XrlDirA(Cpu&, u8, u8, u8);
+    static void XrlDirImm(Cpu&, u8, u8, u8);
+    static void XrlImm(Cpu&, u8, u8, u8);
+    static void XrlDir(Cpu&, u8, u8, u8);
+    static void XrlInd(Cpu&, u8, u8, u8);
+    static void XrlReg(Cpu&, u8, u8, u8);
+    static void ClrA(Cpu&, u8, u8, u8);
+    static void CplA(Cpu&, u8, u8, u8);
+    static void RlA(Cpu&, u8, u8, u8);
+    static void RlcA(Cpu&, u8, u8, u8);
+    static void RrA(Cpu&, u8, u8, u8);
+    static void RrcA(Cpu&, u8, u8, u8);
+    static void SwapA(Cpu&, u8, u8, u8);
 
     // move
-    static void movAImm(Cpu&, u8, u8, u8);
-    static void movADir(Cpu&, u8, u8, u8);
-    static void movAInd(Cpu&, u8, u8, u8);
-    static void movAReg(Cpu&, u8, u8, u8);
-    static void movDirA(Cpu&, u8, u8, u8);
-    static void movDirImm(Cpu&, u8, u8, u8);
-    static void movDirDir(Cpu&, u8, u8, u8);
-    static void movDirInd(Cpu&, u8, u8, u8);
-    static void movDirReg(Cpu&, u8, u8, u8);
-    static void movIndA(Cpu&, u8, u8, u8);
-    static void movIndImm(Cpu&, u8, u8, u8);
-    static void movIndDir(Cpu&, u8, u8, u8);
-    static void movRegA(Cpu&, u8, u8, u8);
-    static void movRegImm(Cpu&, u8, u8, u8);
-    static void movRegDir(Cpu&, u8, u8, u8);
-    static void movDptr(Cpu&, u8, u8, u8);
-    static void movcPc(Cpu&, u8, u8, u8);
-    static void movcDptr(Cpu&, u8, u8, u8);
-    static void movxADptr(Cpu&, u8, u8, u8);
-    static void movxAInd(Cpu&, u8, u8, u8);
-    static void movxDptrA(Cpu&, u8, u8, u8);
-    static void movxIndA(Cpu&, u8, u8, u8);
-    static void push(Cpu&, u8, u8, u8);
-    static void pop(Cpu&, u8, u8, u8);
-    static void xchDir(Cpu&, u8, u8, u8);
-    static void xchInd(Cpu&, u8, u8, u8);
-    static void xchReg(Cpu&, u8, u8, u8);
-    static void xchd(Cpu&, u8, u8, u8);
+    static void MovAImm(Cpu&, u8, u8, u8);
+    static void MovADir(Cpu&, u8, u8, u8);
+    static void MovAInd(Cpu&, u8, u8, u8);
+    static void MovAReg(Cpu&, u8, u8, u8);
+    static void MovDirA(Cpu&, u8, u8, u8);
+    static void MovDirImm(Cpu&, u8, u8, u8);
+    static void MovDirDir(Cpu&, u8, u8, u8);
+    static void MovDirInd(Cpu&, u8, u8, u8);
+    static void MovDirReg(Cpu&, u8, u8, u8);
+    static void MovIndA(Cpu&, u8, u8, u8);
+    static void MovIndImm(Cpu&, u8, u8, u8);
+    static void MovIndDir(Cpu&, u8, u8, u8);
+    static void MovRegA(Cpu&, u8, u8, u8);
+    static void MovRegImm(Cpu&, u8, u8, u8);
+    static void MovRegDir(Cpu&, u8, u8, u8);
+    static void MovDptr(Cpu&, u8, u8, u8);
+    static void MovcPc(Cpu&, u8, u8, u8);
+    static void MovcDptr(Cpu&, u8, u8, u8);
+    static void MovxADptr(Cpu&, u8, u8, u8);
+    static void MovxAInd(Cpu&, u8, u8, u8);
+    static void MovxDptrA(Cpu&, u8, u8, u8);
+    static void MovxIndA(Cpu&, u8, u8, u8);
+    static void Push(Cpu&, u8, u8, u8);
+    static void Pop(Cpu&, u8, u8, u8);
+    static void XchDir(Cpu&, u8, u8, u8);
+    static void XchInd(Cpu&, u8, u8, u8);
+    static void XchReg(Cpu&, u8, u8, u8);
+    static void Xchd(Cpu&, u8, u8, u8);
 
     // branch
-    static void nop(Cpu&, u8, u8, u8);
-    static void ajmp(Cpu&, u8, u8, u8);
-    static void acall(Cpu&, u8, u8, u8);
-    static void ljmp(Cpu&, u8, u8, u8);
-    static void lcall(Cpu&, u8, u8, u8);
-    static void ret(Cpu&, u8, u8, u8);
-    static void reti(Cpu&, u8, u8, u8);
-    static void sjmp(Cpu&, u8, u8, u8);
-    static void jmpADptr(Cpu&, u8, u8, u8);
-    static void jc(Cpu&, u8, u8, u8);
-    static void jnc(Cpu&, u8, u8, u8);
-    static void jz(Cpu&, u8, u8, u8);
-    static void jnz(Cpu&, u8, u8, u8);
-    static void cjneAImm(Cpu&, u8, u8, u8);
-    static void cjneADir(Cpu&, u8, u8, u8);
-    static void cjneIndImm(Cpu&, u8, u8, u8);
-    static void cjneRegImm(Cpu&, u8, u8, u8);
-    static void djnzDir(Cpu&, u8, u8, u8);
-    static void djnzReg(Cpu&, u8, u8, u8);
-    static void reserved(Cpu&, u8, u8, u8);
+    static void Nop(Cpu&, u8, u8, u8);
+    static void Ajmp(Cpu&, u8, u8, u8);
+    static void Acall(Cpu&, u8, u8, u8);
+    static void Ljmp(Cpu&, u8, u8, u8);
+    static void Lcall(Cpu&, u8, u8, u8);
+    static void Ret(Cpu&, u8, u8, u8);
+    static void Reti(Cpu&, u8, u8, u8);
+    static void Sjmp(Cpu&, u8, u8, u8);
+    static void JmpADptr(Cpu&, u8, u8, u8);
+    static void Jc(Cpu&, u8, u8, u8);
+    static void Jnc(Cpu&, u8, u8, u8);
+    static void Jz(Cpu&, u8, u8, u8);
+    static void Jnz(Cpu&, u8, u8, u8);
+    static void CjneAImm(Cpu&, u8, u8, u8);
+    static void CjneADir(Cpu&, u8, u8, u8);
+    static void CjneIndImm(Cpu&, u8, u8, u8);
+    static void CjneRegImm(Cpu&, u8, u8, u8);
+    static void DjnzDir(Cpu&, u8, u8, u8);
+    static void DjnzReg(Cpu&, u8, u8, u8);
+    static void Reserved(Cpu&, u8, u8, u8);
 
     // bit
-    static void jbc(Cpu&, u8, u8, u8);
-    static void jb(Cpu&, u8, u8, u8);
-    static void jnb(Cpu&, u8, u8, u8);
-    static void orlCBit(Cpu&, u8, u8, u8);
-    static void orlCNotBit(Cpu&, u8, u8, u8);
-    static void anlCBit(Cpu&, u8, u8, u8);
-    static void anlCNotBit(Cpu&, u8, u8, u8);
-    static void movBitC(Cpu&, u8, u8, u8);
-    static void movCBit(Cpu&, u8, u8, u8);
-    static void cplBit(Cpu&, u8, u8, u8);
-    static void cplC(Cpu&, u8, u8, u8);
-    static void clrBit(Cpu&, u8, u8, u8);
-    static void clrC(Cpu&, u8, u8, u8);
-    static void setbBit(Cpu&, u8, u8, u8);
-    static void setbC(Cpu&, u8, u8, u8);
+    static void Jbc(Cpu&, u8, u8, u8);
+    static void Jb(Cpu&, u8, u8, u8);
+    static void Jnb(Cpu&, u8, u8, u8);
+    static void OrlCBit(Cpu&, u8, u8, u8);
+    static void OrlCNotBit(Cpu&, u8, u8, u8);
+    static void AnlCBit(Cpu&, u8, u8, u8);
+    static void AnlCNotBit(Cpu&, u8, u8, u8);
+    static void MovBitC(Cpu&, u8, u8, u8);
+    static void MovCBit(Cpu&, u8, u8, u8);
+    static void CplBit(Cpu&, u8, u8, u8);
+    static void CplC(Cpu&, u8, u8, u8);
+    static void ClrBit(Cpu&, u8, u8, u8);
+    static void ClrC(Cpu&, u8, u8, u8);
+    static void SetbBit(Cpu&, u8, u8, u8);
+    static void SetbC(Cpu&, u8, u8, u8);
 };
 
 } // namespace zandrel

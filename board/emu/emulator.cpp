@@ -10,97 +10,97 @@ namespace zandrel {
 CEmulator::CEmulator(const BoardOptions& options)
     : m_options(options), m_mem(options), m_iramSize(options.chip == ChipType::k8051 ? 128 : 256) {
     m_portInput.fill(0xFF);
-    reset();
+    Reset();
 }
 
-int CEmulator::loadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
-    return m_mem.loadEprom(address, bytes, size);
+int CEmulator::LoadEprom(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
+    return m_mem.LoadEprom(address, bytes, size);
 }
 
-int CEmulator::loadCode(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
+int CEmulator::LoadCode(std::uint16_t address, const std::uint8_t* bytes, std::size_t size) {
     if (address + size > 0x10000) {
         return -1;
     }
     for (std::size_t i = 0; i < size; ++i) {
-        m_mem.pokeCode(static_cast<std::uint16_t>(address + i), bytes[i]);
+        m_mem.PokeCode(static_cast<std::uint16_t>(address + i), bytes[i]);
     }
     return 0;
 }
 
-void CEmulator::resetSfrs() {
+void CEmulator::ResetSfrs() {
     m_sfr.fill(0);
     for (std::uint8_t p : {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3}) {
-        rawSfr(p) = 0xFF;
+        RawSfr(p) = 0xFF;
     }
     if (m_options.chip == ChipType::k80535) {
-        rawSfr(sfr::kP4) = 0xFF;
-        rawSfr(sfr::kP5) = 0xFF;
+        RawSfr(sfr::kP4) = 0xFF;
+        RawSfr(sfr::kP5) = 0xFF;
     }
-    rawSfr(sfr::kSp) = 0x07;
+    RawSfr(sfr::kSp) = 0x07;
 }
 
-void CEmulator::reset() {
+void CEmulator::Reset() {
     m_pc = 0;
-    resetSfrs();
+    ResetSfrs();
     m_bank = 0;
     m_stopped = false;
     m_lastWasInterrupt = false;
     m_power = PowerState::kRunning;
-    m_timers.reset(m_cycles);
-    m_uart.reset(m_cycles);
-    m_adc.reset();
-    m_watchdog.reset();
+    m_timers.Reset(m_cycles);
+    m_uart.Reset(m_cycles);
+    m_adc.Reset();
+    m_watchdog.Reset();
     m_compareShadow = 0xFF;
-    updateCompare();
-    m_irq.reset();
-    refreshLevelInterrupts();
-    m_irq.update(*this);
-    reschedule();
+    UpdateCompare();
+    m_irq.Reset();
+    RefreshLevelInterrupts();
+    m_irq.Update(*this);
+    Reschedule();
 }
 
-void CEmulator::fillMemories(std::uint8_t value) {
+void CEmulator::FillMemories(std::uint8_t value) {
     m_iram.fill(value);
-    m_mem.fillRam(value);
+    m_mem.FillRam(value);
 }
 
 // --- execution ----------------------------------------------------------------------------
 
-void CEmulator::callInterrupt() {
+void CEmulator::CallInterrupt() {
     // The hardware LCALL into the vector: two machine cycles.
-    const std::uint16_t vector = m_irq.accept(*this);
+    const std::uint16_t vector = m_irq.Accept(*this);
     // Clearing a timer's flag on vectoring lets its next overflow fall due again.
-    reschedule();
-    pushPc();
+    Reschedule();
+    PushPc();
     m_pc = vector;
     m_cycles += 2;
 }
 
-inline int CEmulator::stepInline() {
+inline int CEmulator::StepInline() {
     if (m_cycles >= m_nextEvent) {
-        serviceEvents();
+        ServiceEvents();
         // Idle or power-down: a cycle passes without an instruction, unless an interrupt ends
         // idle now.
-        if (m_power != PowerState::kRunning && !wakeFromIdle()) {
-            return sleepStep();
+        if (m_power != PowerState::kRunning && !WakeFromIdle()) {
+            return SleepStep();
         }
     }
     // A request that became due from outside, between two steps.
-    if (m_irq.ready(m_cycles)) {
-        callInterrupt();
+    if (m_irq.Ready(m_cycles)) {
+        CallInterrupt();
         m_lastWasInterrupt = true;
         return 2;
     }
-    return executeInline();
+    return ExecuteInline();
 }
 
-[[gnu::always_inline]] inline int CEmulator::executeInline() {
-    m_irq.releaseHold();
+[[gnu::always_inline]] inline int CEmulator::ExecuteInline() {
+    m_irq.ReleaseHold();
     int cycles = 0;
     // One case per opcode with its own copy of the step, so the step waits on no table load.
-    switch (m_mem.code(m_pc)) {
+    switch (m_mem.Code(m_pc)) {
 #define ZANDREL_EXEC(n)                                                                            \
     case (n):                                                                                      \
-        cycles = executeOpcode<(n)>();                                                             \
+        cycles = ExecuteOpcode<(n)>();                                                             \
         break;
 #define ZANDREL_EXEC4(n)                                                                           \
     ZANDREL_EXEC(n) ZANDREL_EXEC((n) + 1) ZANDREL_EXEC((n) + 2) ZANDREL_EXEC((n) + 3)
@@ -120,15 +120,15 @@ inline int CEmulator::stepInline() {
         m_lastWasInterrupt = false;
         return kStepReserved;
     }
-    m_lastWasInterrupt = endInstruction(cycles);
+    m_lastWasInterrupt = EndInstruction(cycles);
     return m_lastWasInterrupt ? cycles + 2 : cycles;
 }
 
-int CEmulator::step() {
-    return stepInline();
+int CEmulator::Step() {
+    return StepInline();
 }
 
-void CEmulator::setBreakpoint(std::uint16_t address, bool on) {
+void CEmulator::SetBreakpoint(std::uint16_t address, bool on) {
     std::uint8_t& slot = m_breakpoints[address];
     if (on && slot == 0) {
         ++m_breakpointCount;
@@ -138,94 +138,94 @@ void CEmulator::setBreakpoint(std::uint16_t address, bool on) {
     slot = on ? 1 : 0;
 }
 
-void CEmulator::clearBreakpoints() {
+void CEmulator::ClearBreakpoints() {
     m_breakpoints.fill(0);
     m_breakpointCount = 0;
 }
 
-void CEmulator::serviceEvents() {
+void CEmulator::ServiceEvents() {
     // The flags rose in the cycle the event fell due, which may lie inside the last instruction.
     const std::uint64_t due = m_nextEvent;
     if (m_power == PowerState::kInReset && m_cycles >= m_resetEnd) {
         m_power = PowerState::kRunning;
     }
-    m_timers.sync(*this, m_cycles);
-    m_uart.service(*this, m_cycles);
-    m_adc.service(*this, m_cycles);
-    serviceCompare();
+    m_timers.Sync(*this, m_cycles);
+    m_uart.Service(*this, m_cycles);
+    m_adc.Service(*this, m_cycles);
+    ServiceCompare();
     // The watchdog ran over: a reset that lasts until its count wraps, and that it runs on
     // through.
-    if (m_cycles >= m_watchdog.nextEvent()) {
+    if (m_cycles >= m_watchdog.NextEvent()) {
         const CWatchdog watchdog = m_watchdog;
-        reset();
+        Reset();
         m_watchdog = watchdog;
-        m_resetEnd = m_watchdog.wrapCycle();
-        m_watchdog.runOn();
-        rawSfr(sfr::kIp0) |= 0x40; // WDTS
+        m_resetEnd = m_watchdog.WrapCycle();
+        m_watchdog.RunOn();
+        RawSfr(sfr::kIp0) |= 0x40; // WDTS
         m_power = PowerState::kInReset;
-        reschedule();
+        Reschedule();
         return;
     }
-    m_irq.update(*this, due);
-    reschedule();
+    m_irq.Update(*this, due);
+    Reschedule();
 }
 
-void CEmulator::reschedule() {
-    m_nextEvent = std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent(),
-                            m_watchdog.nextEvent(), m_compareNext});
+void CEmulator::Reschedule() {
+    m_nextEvent = std::min({m_timers.NextEvent(*this), m_uart.NextEvent(), m_adc.NextEvent(),
+                            m_watchdog.NextEvent(), m_compareNext});
     if (m_power != PowerState::kRunning) { // a sleeping CPU looks at every cycle
         m_nextEvent = m_cycles;
     }
 }
 
-void CEmulator::reti() {
-    m_irq.reti(*this);
-    m_irq.hold();
+void CEmulator::Reti() {
+    m_irq.Reti(*this);
+    m_irq.Hold();
 }
 
 // --- registers ----------------------------------------------------------------------------
 
-std::uint16_t CEmulator::dptr() const {
-    return static_cast<std::uint16_t>((rawSfr(sfr::kDph) << 8) | rawSfr(sfr::kDpl));
+std::uint16_t CEmulator::Dptr() const {
+    return static_cast<std::uint16_t>((RawSfr(sfr::kDph) << 8) | RawSfr(sfr::kDpl));
 }
 
-void CEmulator::setDptr(std::uint16_t value) {
-    rawSfr(sfr::kDph) = static_cast<std::uint8_t>(value >> 8);
-    rawSfr(sfr::kDpl) = static_cast<std::uint8_t>(value);
+void CEmulator::SetDptr(std::uint16_t value) {
+    RawSfr(sfr::kDph) = static_cast<std::uint8_t>(value >> 8);
+    RawSfr(sfr::kDpl) = static_cast<std::uint8_t>(value);
 }
 
-void CEmulator::setPsw(std::uint8_t value) {
-    pswRef() = value;
+void CEmulator::SetPsw(std::uint8_t value) {
+    PswRef() = value;
     m_bank = value & 0x18;
 }
 
-std::uint8_t CEmulator::iram(std::uint8_t address) const {
-    return readIndirect(address);
+std::uint8_t CEmulator::Iram(std::uint8_t address) const {
+    return ReadIndirect(address);
 }
 
-void CEmulator::setIram(std::uint8_t address, std::uint8_t value) {
-    writeIndirect(address, value);
+void CEmulator::SetIram(std::uint8_t address, std::uint8_t value) {
+    WriteIndirect(address, value);
 }
 
-std::uint8_t CEmulator::sfr(std::uint8_t address) {
-    return readDirect(address);
+std::uint8_t CEmulator::Sfr(std::uint8_t address) {
+    return ReadDirect(address);
 }
 
-void CEmulator::setSfr(std::uint8_t address, std::uint8_t value) {
-    writeDirect(address, value);
+void CEmulator::SetSfr(std::uint8_t address, std::uint8_t value) {
+    WriteDirect(address, value);
 }
 
-int CEmulator::disassemble(std::uint16_t address, std::string& text) const {
-    return DisassembleInstruction(m_options.chip, address, m_mem.code(address),
-                                  m_mem.code(static_cast<std::uint16_t>(address + 1)),
-                                  m_mem.code(static_cast<std::uint16_t>(address + 2)), text);
+int CEmulator::Disassemble(std::uint16_t address, std::string& text) const {
+    return DisassembleInstruction(m_options.chip, address, m_mem.Code(address),
+                                  m_mem.Code(static_cast<std::uint16_t>(address + 1)),
+                                  m_mem.Code(static_cast<std::uint16_t>(address + 2)), text);
 }
 
-void CEmulator::writeBit(std::uint8_t bit, bool value) {
-    const std::uint8_t byte = bitByte(bit);
+void CEmulator::WriteBit(std::uint8_t bit, bool value) {
+    const std::uint8_t byte = BitByte(bit);
     const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
-    const std::uint8_t old = readDirectLatch(byte);
-    writeDirect(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
+    const std::uint8_t old = ReadDirectLatch(byte);
+    WriteDirect(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
 }
 
 // --- SFR space ----------------------------------------------------------------------------
@@ -233,8 +233,8 @@ void CEmulator::writeBit(std::uint8_t bit, bool value) {
 static constexpr std::uint8_t kPortAddress[7] = {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3,
                                                  sfr::kP4, sfr::kP5, sfr::kP6};
 
-int CEmulator::portIndexOf(std::uint8_t address) const {
-    for (int port = 0; port < portCount(); ++port) {
+int CEmulator::PortIndexOf(std::uint8_t address) const {
+    for (int port = 0; port < PortCount(); ++port) {
         if (kPortAddress[port] == address) {
             return port;
         }
@@ -242,90 +242,90 @@ int CEmulator::portIndexOf(std::uint8_t address) const {
     return -1;
 }
 
-std::uint8_t CEmulator::readSfr(std::uint8_t address, bool latch) {
+std::uint8_t CEmulator::ReadSfr(std::uint8_t address, bool latch) {
     switch (address) {
     case sfr::kAcc:
     case sfr::kB:
     case sfr::kSp:
     case sfr::kDpl:
     case sfr::kDph:
-        return rawSfr(address);
+        return RawSfr(address);
     case sfr::kPsw:
-        return psw();
+        return Psw();
     case sfr::kSbuf:
-        return m_uart.receiveBuffer();
+        return m_uart.ReceiveBuffer();
     case sfr::kTcon:
     case sfr::kTl0:
     case sfr::kTh0:
     case sfr::kTl1:
     case sfr::kTh1:
-        m_timers.sync(*this, m_cycles);
-        return rawSfr(address);
+        m_timers.Sync(*this, m_cycles);
+        return RawSfr(address);
     default:
         break;
     }
-    const int port = portIndexOf(address);
+    const int port = PortIndexOf(address);
     if (port >= 0) {
         if (port == 6) {
             return m_portInput[6];
         }
-        return latch ? rawSfr(address)
-                     : static_cast<std::uint8_t>(rawSfr(address) &
+        return latch ? RawSfr(address)
+                     : static_cast<std::uint8_t>(RawSfr(address) &
                                                  m_portInput[static_cast<std::size_t>(port)]);
     }
     if (address == sfr::kIen0 && m_options.chip == ChipType::k80535 &&
-        m_watchdog.wdtReadsSet(m_cycles)) {
-        return static_cast<std::uint8_t>(rawSfr(address) | 0x40); // WDT, until it clears itself
+        m_watchdog.WdtReadsSet(m_cycles)) {
+        return static_cast<std::uint8_t>(RawSfr(address) | 0x40); // WDT, until it clears itself
     }
     if (m_options.chip != ChipType::k8051 &&
         ((address >= sfr::kT2con && address <= sfr::kTh2) ||
          (address == sfr::kIrcon && m_options.chip == ChipType::k80535))) {
-        m_timers.sync(*this, m_cycles);
+        m_timers.Sync(*this, m_cycles);
     }
-    return rawSfr(address);
+    return RawSfr(address);
 }
 
-void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
+void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
     switch (address) {
     case sfr::kAcc:
     case sfr::kB:
     case sfr::kSp:
     case sfr::kDpl:
     case sfr::kDph:
-        rawSfr(address) = value;
+        RawSfr(address) = value;
         return;
     case sfr::kPsw:
-        setPsw(value);
+        SetPsw(value);
         return;
     case sfr::kTcon:
-        m_timers.sync(*this, m_cycles);
-        rawSfr(address) = value;
-        refreshLevelInterrupts();
-        m_uart.rateChanged(*this);
-        m_irq.update(*this, writeCycle());
-        reschedule();
+        m_timers.Sync(*this, m_cycles);
+        RawSfr(address) = value;
+        RefreshLevelInterrupts();
+        m_uart.RateChanged(*this);
+        m_irq.Update(*this, WriteCycle());
+        Reschedule();
         return;
     case sfr::kTmod:
     case sfr::kTl0:
     case sfr::kTh0:
     case sfr::kTl1:
     case sfr::kTh1:
-        m_timers.sync(*this, m_cycles);
-        rawSfr(address) = value;
+        m_timers.Sync(*this, m_cycles);
+        RawSfr(address) = value;
         if (address == sfr::kTmod || address == sfr::kTh1) {
-            m_uart.rateChanged(*this);
+            m_uart.RateChanged(*this);
         }
-        reschedule();
+        Reschedule();
         return;
     case sfr::kScon:
-        rawSfr(address) = value;
-        m_uart.sconWritten(*this);
-        m_irq.update(*this, writeCycle());
-        reschedule();
+        RawSfr(address) = value;
+        m_uart.SconWritten(*this);
+        m_irq.Update(*this, WriteCycle());
+        Reschedule();
         return;
     case sfr::kSbuf:
-        m_uart.sbufWritten(*this, value);
-        reschedule();
+        m_uart.SbufWritten(*this, value);
+        Reschedule();
         return;
     case sfr::kIe:
     case sfr::kIp:
@@ -333,135 +333,135 @@ void CEmulator::writeSfr(std::uint8_t address, std::uint8_t value) {
             // IEN0.6 is WDT, the first half of a refresh; IEN1.6 (IP's address) is SWDT, which
             // starts the watchdog or completes the refresh.
             if (address == sfr::kIen0) {
-                m_watchdog.wdtSet(writeCycle());
+                m_watchdog.WdtSet(WriteCycle());
             } else {
-                if (m_watchdog.swdtSet(m_cycles, writeCycle())) {
-                    rawSfr(sfr::kIp0) |= 0x40; // WDTS: the watchdog runs
+                if (m_watchdog.SwdtSet(m_cycles, WriteCycle())) {
+                    RawSfr(sfr::kIp0) |= 0x40; // WDTS: the watchdog runs
                 }
-                reschedule();
+                Reschedule();
             }
             value = static_cast<std::uint8_t>(value & ~0x40);
         }
-        rawSfr(address) = value;
-        m_irq.hold();
-        m_irq.update(*this, writeCycle());
+        RawSfr(address) = value;
+        m_irq.Hold();
+        m_irq.Update(*this, WriteCycle());
         return;
     case sfr::kPcon:
-        pconWritten(value);
-        m_uart.rateChanged(*this);
-        reschedule();
+        PconWritten(value);
+        m_uart.RateChanged(*this);
+        Reschedule();
         return;
     default:
         break;
     }
-    const int port = portIndexOf(address);
+    const int port = PortIndexOf(address);
     if (port >= 0) {
         if (port == 6) {
             return; // P6 is an input port: nothing to latch
         }
-        const std::uint8_t oldPins = portPins(port);
+        const std::uint8_t oldPins = PortPins(port);
         if (port == 1 || port == 3) {
-            m_timers.sync(*this, m_cycles);
+            m_timers.Sync(*this, m_cycles);
         }
         if (port == 1 && m_options.chip == ChipType::k80535) {
-            value = compareLatchWrite(value);
+            value = CompareLatchWrite(value);
         }
-        rawSfr(address) = value;
-        portsChanged(port, oldPins);
+        RawSfr(address) = value;
+        PortsChanged(port, oldPins);
         return;
     }
     const ChipType chip = m_options.chip;
-    if (chip == ChipType::k80535 && captureOnWrite(address)) {
+    if (chip == ChipType::k80535 && CaptureOnWrite(address)) {
         return;
     }
     if (chip != ChipType::k8051 && address >= sfr::kT2con && address <= sfr::kTh2) {
-        m_timers.sync(*this, m_cycles);
-        rawSfr(address) = value;
-        m_uart.rateChanged(*this);
-        m_irq.update(*this, writeCycle());
-        updateCompare();
-        reschedule();
+        m_timers.Sync(*this, m_cycles);
+        RawSfr(address) = value;
+        m_uart.RateChanged(*this);
+        m_irq.Update(*this, WriteCycle());
+        UpdateCompare();
+        Reschedule();
         return;
     }
     if (chip == ChipType::k80535 && address >= sfr::kCcen && address <= sfr::kCch3) {
-        rawSfr(address) = value;
-        updateCompare();
-        reschedule();
+        RawSfr(address) = value;
+        UpdateCompare();
+        Reschedule();
         return;
     }
     if (chip == ChipType::k80535) {
         switch (address) {
         case sfr::kIp0:
         case sfr::kIp1:
-            rawSfr(address) = value;
-            m_irq.hold();
-            m_irq.update(*this, writeCycle());
+            RawSfr(address) = value;
+            m_irq.Hold();
+            m_irq.Update(*this, WriteCycle());
             return;
         case sfr::kIrcon:
-            m_timers.sync(*this, m_cycles);
-            rawSfr(address) = value;
-            m_irq.update(*this, writeCycle());
-            reschedule();
+            m_timers.Sync(*this, m_cycles);
+            RawSfr(address) = value;
+            m_irq.Update(*this, WriteCycle());
+            Reschedule();
             return;
         case sfr::kAdcon:
             // BSY is the converter's own.
-            rawSfr(address) = static_cast<std::uint8_t>((value & ~0x10) | (rawSfr(address) & 0x10));
-            m_uart.rateChanged(*this);
-            reschedule();
+            RawSfr(address) = static_cast<std::uint8_t>((value & ~0x10) | (RawSfr(address) & 0x10));
+            m_uart.RateChanged(*this);
+            Reschedule();
             return;
         case sfr::kDapr:
-            rawSfr(address) = value;
-            m_adc.start(*this);
-            reschedule();
+            RawSfr(address) = value;
+            m_adc.Start(*this);
+            Reschedule();
             return;
         default:
             break;
         }
     }
-    rawSfr(address) = value;
+    RawSfr(address) = value;
 }
 
 // --- ports --------------------------------------------------------------------------------
 
-void CEmulator::setPortInput(int port, std::uint8_t levels) {
-    if (port < 0 || port >= portCount()) {
+void CEmulator::SetPortInput(int port, std::uint8_t levels) {
+    if (port < 0 || port >= PortCount()) {
         return;
     }
-    const std::uint8_t oldPins = portPins(port);
-    m_timers.sync(*this, m_cycles);
+    const std::uint8_t oldPins = PortPins(port);
+    m_timers.Sync(*this, m_cycles);
     m_portInput[static_cast<std::size_t>(port)] = levels;
-    portsChanged(port, oldPins);
+    PortsChanged(port, oldPins);
 }
 
-std::uint8_t CEmulator::portInput(int port) const {
-    if (port < 0 || port >= portCount()) {
+std::uint8_t CEmulator::PortInput(int port) const {
+    if (port < 0 || port >= PortCount()) {
         return 0xFF;
     }
     return m_portInput[static_cast<std::size_t>(port)];
 }
 
-std::uint8_t CEmulator::portPins(int port) const {
-    if (port < 0 || port >= portCount()) {
+std::uint8_t CEmulator::PortPins(int port) const {
+    if (port < 0 || port >= PortCount()) {
         return 0xFF;
     }
     const auto i = static_cast<std::size_t>(port);
     if (port == 6) {
         return m_portInput[i];
     }
-    return static_cast<std::uint8_t>(rawSfr(kPortAddress[i]) & m_portInput[i]);
+    return static_cast<std::uint8_t>(RawSfr(kPortAddress[i]) & m_portInput[i]);
 }
 
-std::uint8_t CEmulator::portLatch(int port) const {
-    if (port < 0 || port >= portCount() || port == 6) {
+std::uint8_t CEmulator::PortLatch(int port) const {
+    if (port < 0 || port >= PortCount() || port == 6) {
         return 0xFF;
     }
-    return rawSfr(kPortAddress[static_cast<std::size_t>(port)]);
+    return RawSfr(kPortAddress[static_cast<std::size_t>(port)]);
 }
 
-void CEmulator::refreshLevelInterrupts() {
+void CEmulator::RefreshLevelInterrupts() {
     // Level-triggered INT0/INT1: the request flag is the inverted pin, for as long as it lasts.
-    std::uint8_t& tcon = rawSfr(sfr::kTcon);
-    const std::uint8_t p3 = portPins(3);
+    std::uint8_t& tcon = RawSfr(sfr::kTcon);
+    const std::uint8_t p3 = PortPins(3);
     if ((tcon & 0x01) == 0) {
         tcon = static_cast<std::uint8_t>((tcon & ~0x02) | ((p3 & 0x04) ? 0 : 0x02));
     }
@@ -470,35 +470,35 @@ void CEmulator::refreshLevelInterrupts() {
     }
 }
 
-void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
-    const std::uint8_t pins = portPins(port);
+void CEmulator::PortsChanged(int port, std::uint8_t oldPins) {
+    const std::uint8_t pins = PortPins(port);
     const auto falling = static_cast<std::uint8_t>(oldPins & ~pins);
     const auto rising = static_cast<std::uint8_t>(~oldPins & pins);
     if (port == 3) {
-        std::uint8_t& tcon = rawSfr(sfr::kTcon);
+        std::uint8_t& tcon = RawSfr(sfr::kTcon);
         if ((falling & 0x04) && (tcon & 0x01)) {
             tcon |= 0x02;
         }
         if ((falling & 0x08) && (tcon & 0x04)) {
             tcon |= 0x08;
         }
-        refreshLevelInterrupts();
+        RefreshLevelInterrupts();
         if (falling & 0x10) {
-            m_timers.inputEdge(*this, 0);
+            m_timers.InputEdge(*this, 0);
         }
         if (falling & 0x20) {
-            m_timers.inputEdge(*this, 1);
+            m_timers.InputEdge(*this, 1);
         }
     } else if (port == 1 && m_options.chip == ChipType::k8052) {
         if (falling & 0x01) {
-            m_timers.inputEdge(*this, 2);
+            m_timers.InputEdge(*this, 2);
         }
         if (falling & 0x02) {
-            m_timers.inputEdge(*this, 3);
+            m_timers.InputEdge(*this, 3);
         }
     } else if (port == 1 && m_options.chip == ChipType::k80535) {
-        const std::uint8_t t2con = rawSfr(sfr::kT2con);
-        std::uint8_t& ircon = rawSfr(sfr::kIrcon);
+        const std::uint8_t t2con = RawSfr(sfr::kT2con);
+        std::uint8_t& ircon = RawSfr(sfr::kIrcon);
         // INT2 (P1.4) and INT3 (P1.0) trigger on the edge I2FR/I3FR pick; INT4-6 on rising edges.
         if (((t2con & 0x20) ? rising : falling) & 0x10) {
             ircon |= 0x02;
@@ -516,38 +516,38 @@ void CEmulator::portsChanged(int port, std::uint8_t oldPins) {
             ircon |= 0x20;
         }
         if (falling & 0x80) {
-            m_timers.inputEdge(*this, 2);
+            m_timers.InputEdge(*this, 2);
         }
         if (falling & 0x20) {
-            m_timers.inputEdge(*this, 3);
+            m_timers.InputEdge(*this, 3);
         }
-        captureOnEdges(rising, falling);
-        serviceCompare(); // what fell due before the change
-        updateCompare();  // a reload from T2EX or the gate on P1.7 moves the matches
+        CaptureOnEdges(rising, falling);
+        ServiceCompare(); // what fell due before the change
+        UpdateCompare();  // a reload from T2EX or the gate on P1.7 moves the matches
     }
-    m_irq.update(*this, writeCycle());
-    reschedule();
+    m_irq.Update(*this, WriteCycle());
+    Reschedule();
 }
 
 // --- UART host side -----------------------------------------------------------------------
 
-int CEmulator::injectReceive(std::uint8_t byte, double baud) {
+int CEmulator::InjectReceive(std::uint8_t byte, double baud) {
     if (!(baud > 0)) {
         return -1;
     }
-    const int rc = m_uart.inject(*this, byte, cyclesPerSecond() / baud);
-    reschedule();
+    const int rc = m_uart.Inject(*this, byte, CyclesPerSecond() / baud);
+    Reschedule();
     return rc;
 }
 
-double CEmulator::uartBaudRate() const {
-    const double bc = m_uart.txBitCycles(*this);
-    return bc > 0 ? cyclesPerSecond() / bc : 0;
+double CEmulator::UartBaudRate() const {
+    const double bc = m_uart.TxBitCycles(*this);
+    return bc > 0 ? CyclesPerSecond() / bc : 0;
 }
 
-double CEmulator::uartReceiveBaudRate() const {
-    const double bc = m_uart.rxBitCycles(*this);
-    return bc > 0 ? cyclesPerSecond() / bc : 0;
+double CEmulator::UartReceiveBaudRate() const {
+    const double bc = m_uart.RxBitCycles(*this);
+    return bc > 0 ? CyclesPerSecond() / bc : 0;
 }
 
 } // namespace zandrel

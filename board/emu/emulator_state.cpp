@@ -19,140 +19,140 @@ namespace {
 
 constexpr std::uint32_t kStateTag = 0x5A53494D; // marks the start of an emulator state
 
-bool finiteTime(double t) {
+bool FiniteTime(double t) {
     return std::isfinite(t) && t >= 0;
 }
 
 } // namespace
 
-void CBoardMemory::saveRam(CStateWriter& out) const {
-    out.putBytes(m_code.data() + 0x8000, 0x8000);
-    out.putBytes(m_data.data(), m_data.size());
+void CBoardMemory::SaveRam(CStateWriter& out) const {
+    out.PutBytes(m_code.data() + 0x8000, 0x8000);
+    out.PutBytes(m_data.data(), m_data.size());
 }
 
-void CBoardMemory::loadRam(CStateReader& in) {
-    in.getBytes(m_code.data() + 0x8000, 0x8000);
-    in.getBytes(m_data.data(), m_data.size());
+void CBoardMemory::LoadRam(CStateReader& in) {
+    in.GetBytes(m_code.data() + 0x8000, 0x8000);
+    in.GetBytes(m_data.data(), m_data.size());
 }
 
-void CTimers::save(CStateWriter& out) const {
-    out.put(m_synced);
-    out.put(m_t1Overflows);
-    out.put(m_t2Overflows);
-    out.put(m_t2Phase);
+void CTimers::Save(CStateWriter& out) const {
+    out.Put(m_synced);
+    out.Put(m_t1Overflows);
+    out.Put(m_t2Overflows);
+    out.Put(m_t2Phase);
 }
 
-bool CTimers::load(CStateReader& in) {
-    in.get(m_synced);
-    in.get(m_t1Overflows);
-    in.get(m_t2Overflows);
-    in.get(m_t2Phase);
+bool CTimers::Load(CStateReader& in) {
+    in.Get(m_synced);
+    in.Get(m_t1Overflows);
+    in.Get(m_t2Overflows);
+    in.Get(m_t2Phase);
     return m_t2Phase < 2;
 }
 
-void CSerialLine::save(CStateWriter& out) const {
-    out.put(m_count);
+void CSerialLine::Save(CStateWriter& out) const {
+    out.Put(m_count);
     for (int i = 0; i < m_count; ++i) {
-        const Frame& f = frameAt(i);
-        out.put(f.start);
-        out.put(f.bitCycles);
-        out.put(f.bits);
-        out.put(f.count);
+        const Frame& f = FrameAt(i);
+        out.Put(f.start);
+        out.Put(f.bitCycles);
+        out.Put(f.bits);
+        out.Put(f.count);
     }
-    out.put(m_cursor);
-    out.put(m_lineEnd);
+    out.Put(m_cursor);
+    out.Put(m_lineEnd);
 }
 
-bool CSerialLine::load(CStateReader& in) {
-    clear();
+bool CSerialLine::Load(CStateReader& in) {
+    Clear();
     int count = 0;
-    in.get(count);
+    in.Get(count);
     if (count < 0 || count > kCapacity) {
         return false;
     }
     for (int i = 0; i < count; ++i) {
         Frame& f = m_frames[static_cast<std::size_t>(i)];
-        in.get(f.start);
-        in.get(f.bitCycles);
-        in.get(f.bits);
-        in.get(f.count);
-        if (!finiteTime(f.start) || !(f.bitCycles > 0) || f.bitCycles > kMaxBitCycles ||
+        in.Get(f.start);
+        in.Get(f.bitCycles);
+        in.Get(f.bits);
+        in.Get(f.count);
+        if (!FiniteTime(f.start) || !(f.bitCycles > 0) || f.bitCycles > kMaxBitCycles ||
             (f.count != 10 && f.count != 11)) {
             return false;
         }
     }
     m_count = count;
-    in.get(m_cursor);
-    in.get(m_lineEnd);
-    return m_cursor >= 0 && m_cursor <= m_count && finiteTime(m_lineEnd);
+    in.Get(m_cursor);
+    in.Get(m_lineEnd);
+    return m_cursor >= 0 && m_cursor <= m_count && FiniteTime(m_lineEnd);
 }
 
-void CUart::save(CStateWriter& out, std::uint64_t now) const {
-    out.put(m_txWaiting);
-    out.put(m_txData);
-    out.put(m_txNinth);
-    out.put(m_txLineFree);
-    out.put(m_resetTime);
-    out.put(m_tiCycle);
-    m_line.save(out);
-    out.put(m_rxFrom);
-    out.put(m_rxCycle);
-    out.put(m_rxFrame.data);
-    out.put(m_rxFrame.ninthBit);
-    out.put(m_rxFrame.stopBit);
-    out.put(m_rxFrame.startEdge);
-    out.put(m_rxFrame.doneTime);
-    out.put(m_rxScan.valid);
-    out.put(m_rxScan.from);
-    out.put(m_rxScan.bitCycles);
-    out.put(m_rxScan.dataBits);
-    out.put(m_rxScan.resume);
-    out.put(m_rxMode0);
-    out.put(m_rxBuffer);
-    out.put(m_lastScon);
+void CUart::Save(CStateWriter& out, std::uint64_t now) const {
+    out.Put(m_txWaiting);
+    out.Put(m_txData);
+    out.Put(m_txNinth);
+    out.Put(m_txLineFree);
+    out.Put(m_resetTime);
+    out.Put(m_tiCycle);
+    m_line.Save(out);
+    out.Put(m_rxFrom);
+    out.Put(m_rxCycle);
+    out.Put(m_rxFrame.data);
+    out.Put(m_rxFrame.ninthBit);
+    out.Put(m_rxFrame.stopBit);
+    out.Put(m_rxFrame.startEdge);
+    out.Put(m_rxFrame.doneTime);
+    out.Put(m_rxScan.valid);
+    out.Put(m_rxScan.from);
+    out.Put(m_rxScan.bitCycles);
+    out.Put(m_rxScan.dataBits);
+    out.Put(m_rxScan.resume);
+    out.Put(m_rxMode0);
+    out.Put(m_rxBuffer);
+    out.Put(m_lastScon);
     int first = 0;
     while (first < m_queueCount &&
            m_queue[static_cast<std::size_t>((m_queueHead + first) % kQueueSize)].endCycle <= now) {
         ++first;
     }
-    out.put(m_queueCount - first);
+    out.Put(m_queueCount - first);
     for (int i = first; i < m_queueCount; ++i) {
         const UartTxByte& b = m_queue[static_cast<std::size_t>((m_queueHead + i) % kQueueSize)];
-        out.put(b.endCycle);
-        out.put(b.bitCycles);
-        out.put(b.data);
-        out.put(b.ninthBit);
-        out.put(b.mode);
+        out.Put(b.endCycle);
+        out.Put(b.bitCycles);
+        out.Put(b.data);
+        out.Put(b.ninthBit);
+        out.Put(b.mode);
     }
 }
 
-bool CUart::load(CStateReader& in) {
-    in.get(m_txWaiting);
-    in.get(m_txData);
-    in.get(m_txNinth);
-    in.get(m_txLineFree);
-    in.get(m_resetTime);
-    in.get(m_tiCycle);
-    if (!m_line.load(in)) {
+bool CUart::Load(CStateReader& in) {
+    in.Get(m_txWaiting);
+    in.Get(m_txData);
+    in.Get(m_txNinth);
+    in.Get(m_txLineFree);
+    in.Get(m_resetTime);
+    in.Get(m_tiCycle);
+    if (!m_line.Load(in)) {
         return false;
     }
-    in.get(m_rxFrom);
-    in.get(m_rxCycle);
-    in.get(m_rxFrame.data);
-    in.get(m_rxFrame.ninthBit);
-    in.get(m_rxFrame.stopBit);
-    in.get(m_rxFrame.startEdge);
-    in.get(m_rxFrame.doneTime);
-    in.get(m_rxScan.valid);
-    in.get(m_rxScan.from);
-    in.get(m_rxScan.bitCycles);
-    in.get(m_rxScan.dataBits);
-    in.get(m_rxScan.resume);
-    in.get(m_rxMode0);
-    in.get(m_rxBuffer);
-    in.get(m_lastScon);
+    in.Get(m_rxFrom);
+    in.Get(m_rxCycle);
+    in.Get(m_rxFrame.data);
+    in.Get(m_rxFrame.ninthBit);
+    in.Get(m_rxFrame.stopBit);
+    in.Get(m_rxFrame.startEdge);
+    in.Get(m_rxFrame.doneTime);
+    in.Get(m_rxScan.valid);
+    in.Get(m_rxScan.from);
+    in.Get(m_rxScan.bitCycles);
+    in.Get(m_rxScan.dataBits);
+    in.Get(m_rxScan.resume);
+    in.Get(m_rxMode0);
+    in.Get(m_rxBuffer);
+    in.Get(m_lastScon);
     int count = 0;
-    in.get(count);
+    in.Get(count);
     if (count < 0 || count > kQueueSize) {
         return false;
     }
@@ -160,124 +160,124 @@ bool CUart::load(CStateReader& in) {
     m_queueCount = count;
     for (int i = 0; i < count; ++i) {
         UartTxByte& b = m_queue[static_cast<std::size_t>(i)];
-        in.get(b.endCycle);
-        in.get(b.bitCycles);
-        in.get(b.data);
-        in.get(b.ninthBit);
-        in.get(b.mode);
+        in.Get(b.endCycle);
+        in.Get(b.bitCycles);
+        in.Get(b.data);
+        in.Get(b.ninthBit);
+        in.Get(b.mode);
     }
-    return finiteTime(m_txLineFree) && finiteTime(m_resetTime) && finiteTime(m_rxFrom) &&
+    return FiniteTime(m_txLineFree) && FiniteTime(m_resetTime) && FiniteTime(m_rxFrom) &&
            m_rxScan.dataBits >= 0 && m_rxScan.dataBits <= 9 && std::isfinite(m_rxScan.from) &&
            std::isfinite(m_rxScan.bitCycles) && std::isfinite(m_rxScan.resume);
 }
 
-void CInterruptController::save(CStateWriter& out) const {
-    out.put(m_pending);
-    out.put(m_hold);
-    out.put(m_inService);
-    out.put(m_source);
-    out.put(m_level);
-    out.put(m_eligible);
+void CInterruptController::Save(CStateWriter& out) const {
+    out.Put(m_pending);
+    out.Put(m_hold);
+    out.Put(m_inService);
+    out.Put(m_source);
+    out.Put(m_level);
+    out.Put(m_eligible);
 }
 
-bool CInterruptController::load(CStateReader& in) {
-    in.get(m_pending);
-    in.get(m_hold);
-    in.get(m_inService);
-    in.get(m_source);
-    in.get(m_level);
-    in.get(m_eligible);
+bool CInterruptController::Load(CStateReader& in) {
+    in.Get(m_pending);
+    in.Get(m_hold);
+    in.Get(m_inService);
+    in.Get(m_source);
+    in.Get(m_level);
+    in.Get(m_eligible);
     return m_source >= -1 && m_source < 16 && m_level < 4;
 }
 
-void CAdConverter::save(CStateWriter& out) const {
-    out.putBytes(m_inputs.data(), m_inputs.size());
-    out.put(m_doneCycle);
+void CAdConverter::Save(CStateWriter& out) const {
+    out.PutBytes(m_inputs.data(), m_inputs.size());
+    out.Put(m_doneCycle);
 }
 
-bool CAdConverter::load(CStateReader& in) {
-    in.getBytes(m_inputs.data(), m_inputs.size());
-    in.get(m_doneCycle);
+bool CAdConverter::Load(CStateReader& in) {
+    in.GetBytes(m_inputs.data(), m_inputs.size());
+    in.Get(m_doneCycle);
     return true;
 }
 
-void CWatchdog::save(CStateWriter& out) const {
-    out.put(m_running);
-    out.put(m_from);
-    out.put(m_wdtCycle);
+void CWatchdog::Save(CStateWriter& out) const {
+    out.Put(m_running);
+    out.Put(m_from);
+    out.Put(m_wdtCycle);
 }
 
-bool CWatchdog::load(CStateReader& in) {
-    in.get(m_running);
-    in.get(m_from);
-    in.get(m_wdtCycle);
+bool CWatchdog::Load(CStateReader& in) {
+    in.Get(m_running);
+    in.Get(m_from);
+    in.Get(m_wdtCycle);
     return true;
 }
 
-void CEmulator::saveState(std::vector<std::uint8_t>& out) const {
+void CEmulator::SaveState(std::vector<std::uint8_t>& out) const {
     CStateWriter w(out);
-    w.put(kStateTag);
-    w.put(m_pc);
-    w.put(m_bank);
-    w.put(m_cycles);
-    w.put(m_nextEvent);
-    w.put(m_stopped);
-    w.put(m_power);
-    w.put(m_resetEnd);
+    w.Put(kStateTag);
+    w.Put(m_pc);
+    w.Put(m_bank);
+    w.Put(m_cycles);
+    w.Put(m_nextEvent);
+    w.Put(m_stopped);
+    w.Put(m_power);
+    w.Put(m_resetEnd);
     for (std::uint64_t at : m_compareAt) {
-        w.put(at);
+        w.Put(at);
     }
-    w.put(m_compareOverflowAt);
-    w.put(m_compareNext);
-    w.put(m_compareShadow);
-    w.put(m_lastWasInterrupt);
-    w.put(m_stepCycles);
-    w.putBytes(m_iram.data(), m_iram.size());
-    w.putBytes(m_sfr.data(), m_sfr.size());
-    w.putBytes(m_portInput.data(), m_portInput.size());
-    m_mem.saveRam(w);
-    m_timers.save(w);
-    m_uart.save(w, m_cycles);
-    m_irq.save(w);
-    m_adc.save(w);
-    m_watchdog.save(w);
+    w.Put(m_compareOverflowAt);
+    w.Put(m_compareNext);
+    w.Put(m_compareShadow);
+    w.Put(m_lastWasInterrupt);
+    w.Put(m_stepCycles);
+    w.PutBytes(m_iram.data(), m_iram.size());
+    w.PutBytes(m_sfr.data(), m_sfr.size());
+    w.PutBytes(m_portInput.data(), m_portInput.size());
+    m_mem.SaveRam(w);
+    m_timers.Save(w);
+    m_uart.Save(w, m_cycles);
+    m_irq.Save(w);
+    m_adc.Save(w);
+    m_watchdog.Save(w);
 }
 
-bool CEmulator::loadState(std::span<const std::uint8_t> bytes) {
+bool CEmulator::LoadState(std::span<const std::uint8_t> bytes) {
     CStateReader r(bytes);
     std::uint32_t tag = 0;
-    r.get(tag);
+    r.Get(tag);
     if (tag != kStateTag) {
         return false;
     }
-    r.get(m_pc);
-    r.get(m_bank);
-    r.get(m_cycles);
-    r.get(m_nextEvent);
-    r.get(m_stopped);
-    r.get(m_power);
-    r.get(m_resetEnd);
+    r.Get(m_pc);
+    r.Get(m_bank);
+    r.Get(m_cycles);
+    r.Get(m_nextEvent);
+    r.Get(m_stopped);
+    r.Get(m_power);
+    r.Get(m_resetEnd);
     for (std::uint64_t& at : m_compareAt) {
-        r.get(at);
+        r.Get(at);
     }
-    r.get(m_compareOverflowAt);
-    r.get(m_compareNext);
-    r.get(m_compareShadow);
-    r.get(m_lastWasInterrupt);
-    r.get(m_stepCycles);
-    r.getBytes(m_iram.data(), m_iram.size());
-    r.getBytes(m_sfr.data(), m_sfr.size());
-    r.getBytes(m_portInput.data(), m_portInput.size());
-    m_mem.loadRam(r);
+    r.Get(m_compareOverflowAt);
+    r.Get(m_compareNext);
+    r.Get(m_compareShadow);
+    r.Get(m_lastWasInterrupt);
+    r.Get(m_stepCycles);
+    r.GetBytes(m_iram.data(), m_iram.size());
+    r.GetBytes(m_sfr.data(), m_sfr.size());
+    r.GetBytes(m_portInput.data(), m_portInput.size());
+    m_mem.LoadRam(r);
     bool ok =
-        m_timers.load(r) && m_uart.load(r) && m_irq.load(r) && m_adc.load(r) && m_watchdog.load(r);
-    ok = ok && r.complete() && (m_bank & ~0x18) == 0 && m_bank == (rawPsw() & 0x18) &&
+        m_timers.Load(r) && m_uart.Load(r) && m_irq.Load(r) && m_adc.Load(r) && m_watchdog.Load(r);
+    ok = ok && r.Complete() && (m_bank & ~0x18) == 0 && m_bank == (RawPsw() & 0x18) &&
          static_cast<std::uint8_t>(m_power) <= static_cast<std::uint8_t>(PowerState::kInReset);
     if (!ok) {
         // Whatever half arrived, the machine is left as after a reset of an empty board.
         m_cycles = 0;
-        fillMemories(0);
-        reset();
+        FillMemories(0);
+        Reset();
     }
     return ok;
 }

@@ -35,25 +35,25 @@ namespace handler_table_detail {
 
 using H = std::array<OpHandler, 256>;
 
-constexpr void set(H& t, int op, OpHandler h) {
+constexpr void Set(H& t, int op, OpHandler h) {
     t[static_cast<std::size_t>(op)] = h;
 }
-constexpr void setRn(H& t, int base, OpHandler h) {
+constexpr void SetRn(H& t, int base, OpHandler h) {
     for (int i = 0; i < 8; ++i) {
-        set(t, base + i, h);
+        Set(t, base + i, h);
     }
 }
-constexpr void setRi(H& t, int base, OpHandler h) {
-    set(t, base, h);
-    set(t, base + 1, h);
+constexpr void SetRi(H& t, int base, OpHandler h) {
+    Set(t, base, h);
+    Set(t, base + 1, h);
 }
 // The arithmetic and logic families: #data at x4h, direct x5h, @Ri x6h, Rn x8h.
-constexpr void setAluRow(H& t, int base, OpHandler imm, OpHandler dir, OpHandler ind,
+constexpr void SetAluRow(H& t, int base, OpHandler imm, OpHandler dir, OpHandler ind,
                          OpHandler reg) {
-    set(t, base + 4, imm);
-    set(t, base + 5, dir);
-    setRi(t, base + 6, ind);
-    setRn(t, base + 8, reg);
+    Set(t, base + 4, imm);
+    Set(t, base + 5, dir);
+    SetRi(t, base + 6, ind);
+    SetRn(t, base + 8, reg);
 }
 
 // The handlers in the layout of the instruction set description, row by row.
@@ -61,117 +61,117 @@ constexpr H Handlers() {
     H t{};
     using O = CpuOps;
     for (int page = 0; page < 8; ++page) {
-        set(t, page * 0x20 + 0x01, O::ajmp);
-        set(t, page * 0x20 + 0x11, O::acall);
+        Set(t, page * 0x20 + 0x01, O::Ajmp);
+        Set(t, page * 0x20 + 0x11, O::Acall);
     }
     // 0xh
-    set(t, 0x00, O::nop);
-    set(t, 0x02, O::ljmp);
-    set(t, 0x03, O::rrA);
-    set(t, 0x04, O::incA);
-    set(t, 0x05, O::incDir);
-    setRi(t, 0x06, O::incInd);
-    setRn(t, 0x08, O::incReg);
+    Set(t, 0x00, O::Nop);
+    Set(t, 0x02, O::Ljmp);
+    Set(t, 0x03, O::RrA);
+    Set(t, 0x04, O::IncA);
+    Set(t, 0x05, O::IncDir);
+    SetRi(t, 0x06, O::IncInd);
+    SetRn(t, 0x08, O::IncReg);
     // 1xh
-    set(t, 0x10, O::jbc);
-    set(t, 0x12, O::lcall);
-    set(t, 0x13, O::rrcA);
-    set(t, 0x14, O::decA);
-    set(t, 0x15, O::decDir);
-    setRi(t, 0x16, O::decInd);
-    setRn(t, 0x18, O::decReg);
+    Set(t, 0x10, O::Jbc);
+    Set(t, 0x12, O::Lcall);
+    Set(t, 0x13, O::RrcA);
+    Set(t, 0x14, O::DecA);
+    Set(t, 0x15, O::DecDir);
+    SetRi(t, 0x16, O::DecInd);
+    SetRn(t, 0x18, O::DecReg);
     // 2xh
-    set(t, 0x20, O::jb);
-    set(t, 0x22, O::ret);
-    set(t, 0x23, O::rlA);
-    setAluRow(t, 0x20, O::addImm, O::addDir, O::addInd, O::addReg);
+    Set(t, 0x20, O::Jb);
+    Set(t, 0x22, O::Ret);
+    Set(t, 0x23, O::RlA);
+    SetAluRow(t, 0x20, O::AddImm, O::AddDir, O::AddInd, O::AddReg);
     // 3xh
-    set(t, 0x30, O::jnb);
-    set(t, 0x32, O::reti);
-    set(t, 0x33, O::rlcA);
-    setAluRow(t, 0x30, O::addcImm, O::addcDir, O::addcInd, O::addcReg);
+    Set(t, 0x30, O::Jnb);
+    Set(t, 0x32, O::Reti);
+    Set(t, 0x33, O::RlcA);
+    SetAluRow(t, 0x30, O::AddcImm, O::AddcDir, O::AddcInd, O::AddcReg);
     // 4xh
-    set(t, 0x40, O::jc);
-    set(t, 0x42, O::orlDirA);
-    set(t, 0x43, O::orlDirImm);
-    setAluRow(t, 0x40, O::orlImm, O::orlDir, O::orlInd, O::orlReg);
+    Set(t, 0x40, O::Jc);
+    Set(t, 0x42, O::OrlDirA);
+    Set(t, 0x43, O::OrlDirImm);
+    SetAluRow(t, 0x40, O::OrlImm, O::OrlDir, O::OrlInd, O::OrlReg);
     // 5xh
-    set(t, 0x50, O::jnc);
-    set(t, 0x52, O::anlDirA);
-    set(t, 0x53, O::anlDirImm);
-    setAluRow(t, 0x50, O::anlImm, O::anlDir, O::anlInd, O::anlReg);
+    Set(t, 0x50, O::Jnc);
+    Set(t, 0x52, O::AnlDirA);
+    Set(t, 0x53, O::AnlDirImm);
+    SetAluRow(t, 0x50, O::AnlImm, O::AnlDir, O::AnlInd, O::AnlReg);
     // 6xh
-    set(t, 0x60, O::jz);
-    set(t, 0x62, O::xrlDirA);
-    set(t, 0x63, O::xrlDirImm);
-    setAluRow(t, 0x60, O::xrlImm, O::xrlDir, O::xrlInd, O::xrlReg);
+    Set(t, 0x60, O::Jz);
+    Set(t, 0x62, O::XrlDirA);
+    Set(t, 0x63, O::XrlDirImm);
+    SetAluRow(t, 0x60, O::XrlImm, O::XrlDir, O::XrlInd, O::XrlReg);
     // 7xh
-    set(t, 0x70, O::jnz);
-    set(t, 0x72, O::orlCBit);
-    set(t, 0x73, O::jmpADptr);
-    set(t, 0x74, O::movAImm);
-    set(t, 0x75, O::movDirImm);
-    setRi(t, 0x76, O::movIndImm);
-    setRn(t, 0x78, O::movRegImm);
+    Set(t, 0x70, O::Jnz);
+    Set(t, 0x72, O::OrlCBit);
+    Set(t, 0x73, O::JmpADptr);
+    Set(t, 0x74, O::MovAImm);
+    Set(t, 0x75, O::MovDirImm);
+    SetRi(t, 0x76, O::MovIndImm);
+    SetRn(t, 0x78, O::MovRegImm);
     // 8xh
-    set(t, 0x80, O::sjmp);
-    set(t, 0x82, O::anlCBit);
-    set(t, 0x83, O::movcPc);
-    set(t, 0x84, O::divAb);
-    set(t, 0x85, O::movDirDir);
-    setRi(t, 0x86, O::movDirInd);
-    setRn(t, 0x88, O::movDirReg);
+    Set(t, 0x80, O::Sjmp);
+    Set(t, 0x82, O::AnlCBit);
+    Set(t, 0x83, O::MovcPc);
+    Set(t, 0x84, O::DivAb);
+    Set(t, 0x85, O::MovDirDir);
+    SetRi(t, 0x86, O::MovDirInd);
+    SetRn(t, 0x88, O::MovDirReg);
     // 9xh
-    set(t, 0x90, O::movDptr);
-    set(t, 0x92, O::movBitC);
-    set(t, 0x93, O::movcDptr);
-    setAluRow(t, 0x90, O::subbImm, O::subbDir, O::subbInd, O::subbReg);
+    Set(t, 0x90, O::MovDptr);
+    Set(t, 0x92, O::MovBitC);
+    Set(t, 0x93, O::MovcDptr);
+    SetAluRow(t, 0x90, O::SubbImm, O::SubbDir, O::SubbInd, O::SubbReg);
     // Axh
-    set(t, 0xA0, O::orlCNotBit);
-    set(t, 0xA2, O::movCBit);
-    set(t, 0xA3, O::incDptr);
-    set(t, 0xA4, O::mulAb);
-    set(t, 0xA5, O::reserved);
-    setRi(t, 0xA6, O::movIndDir);
-    setRn(t, 0xA8, O::movRegDir);
+    Set(t, 0xA0, O::OrlCNotBit);
+    Set(t, 0xA2, O::MovCBit);
+    Set(t, 0xA3, O::IncDptr);
+    Set(t, 0xA4, O::MulAb);
+    Set(t, 0xA5, O::Reserved);
+    SetRi(t, 0xA6, O::MovIndDir);
+    SetRn(t, 0xA8, O::MovRegDir);
     // Bxh
-    set(t, 0xB0, O::anlCNotBit);
-    set(t, 0xB2, O::cplBit);
-    set(t, 0xB3, O::cplC);
-    set(t, 0xB4, O::cjneAImm);
-    set(t, 0xB5, O::cjneADir);
-    setRi(t, 0xB6, O::cjneIndImm);
-    setRn(t, 0xB8, O::cjneRegImm);
+    Set(t, 0xB0, O::AnlCNotBit);
+    Set(t, 0xB2, O::CplBit);
+    Set(t, 0xB3, O::CplC);
+    Set(t, 0xB4, O::CjneAImm);
+    Set(t, 0xB5, O::CjneADir);
+    SetRi(t, 0xB6, O::CjneIndImm);
+    SetRn(t, 0xB8, O::CjneRegImm);
     // Cxh
-    set(t, 0xC0, O::push);
-    set(t, 0xC2, O::clrBit);
-    set(t, 0xC3, O::clrC);
-    set(t, 0xC4, O::swapA);
-    set(t, 0xC5, O::xchDir);
-    setRi(t, 0xC6, O::xchInd);
-    setRn(t, 0xC8, O::xchReg);
+    Set(t, 0xC0, O::Push);
+    Set(t, 0xC2, O::ClrBit);
+    Set(t, 0xC3, O::ClrC);
+    Set(t, 0xC4, O::SwapA);
+    Set(t, 0xC5, O::XchDir);
+    SetRi(t, 0xC6, O::XchInd);
+    SetRn(t, 0xC8, O::XchReg);
     // Dxh
-    set(t, 0xD0, O::pop);
-    set(t, 0xD2, O::setbBit);
-    set(t, 0xD3, O::setbC);
-    set(t, 0xD4, O::daA);
-    set(t, 0xD5, O::djnzDir);
-    setRi(t, 0xD6, O::xchd);
-    setRn(t, 0xD8, O::djnzReg);
+    Set(t, 0xD0, O::Pop);
+    Set(t, 0xD2, O::SetbBit);
+    Set(t, 0xD3, O::SetbC);
+    Set(t, 0xD4, O::DaA);
+    Set(t, 0xD5, O::DjnzDir);
+    SetRi(t, 0xD6, O::Xchd);
+    SetRn(t, 0xD8, O::DjnzReg);
     // Exh
-    set(t, 0xE0, O::movxADptr);
-    setRi(t, 0xE2, O::movxAInd);
-    set(t, 0xE4, O::clrA);
-    set(t, 0xE5, O::movADir);
-    setRi(t, 0xE6, O::movAInd);
-    setRn(t, 0xE8, O::movAReg);
+    Set(t, 0xE0, O::MovxADptr);
+    SetRi(t, 0xE2, O::MovxAInd);
+    Set(t, 0xE4, O::ClrA);
+    Set(t, 0xE5, O::MovADir);
+    SetRi(t, 0xE6, O::MovAInd);
+    SetRn(t, 0xE8, O::MovAReg);
     // Fxh
-    set(t, 0xF0, O::movxDptrA);
-    setRi(t, 0xF2, O::movxIndA);
-    set(t, 0xF4, O::cplA);
-    set(t, 0xF5, O::movDirA);
-    setRi(t, 0xF6, O::movIndA);
-    setRn(t, 0xF8, O::movRegA);
+    Set(t, 0xF0, O::MovxDptrA);
+    SetRi(t, 0xF2, O::MovxIndA);
+    Set(t, 0xF4, O::CplA);
+    Set(t, 0xF5, O::MovDirA);
+    SetRi(t, 0xF6, O::MovIndA);
+    SetRn(t, 0xF8, O::MovRegA);
     return t;
 }
 } // namespace handler_table_detail

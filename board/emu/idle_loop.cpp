@@ -14,10 +14,10 @@ constexpr std::uint64_t kLoopCycles = 2; // SJMP, AJMP, LJMP, JB and JNB alike
 
 } // namespace
 
-bool CEmulator::waitsInPlace() const {
+bool CEmulator::WaitsInPlace() const {
     const std::uint16_t pc = m_pc;
-    const std::uint8_t op = code(pc);
-    const auto at = [&](int offset) { return code(static_cast<std::uint16_t>(pc + offset)); };
+    const std::uint8_t op = Code(pc);
+    const auto at = [&](int offset) { return Code(static_cast<std::uint16_t>(pc + offset)); };
     switch (op) {
     case 0x80: // SJMP $
         return at(1) == 0xFE;
@@ -29,14 +29,14 @@ bool CEmulator::waitsInPlace() const {
             return false;
         }
         const std::uint8_t bit = at(1);
-        const std::uint8_t byte = bitByte(bit);
+        const std::uint8_t byte = BitByte(bit);
         // Flags that only events raise: RAM bits (changed by nothing while no interrupt can
         // come), TCON (timer overflows, edges on the INT pins) and SCON (TI, RI).
         std::uint8_t value;
         if (bit < 0x80) {
             value = m_iram[byte];
         } else if (byte == sfr::kTcon || byte == sfr::kScon) {
-            value = rawSfr(byte);
+            value = RawSfr(byte);
         } else {
             return false;
         }
@@ -52,14 +52,14 @@ bool CEmulator::waitsInPlace() const {
     }
 }
 
-std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
+std::uint64_t CEmulator::SkipIdleLoop(std::uint64_t until) {
     if (m_power != PowerState::kRunning) {
         // Idle or power-down: nothing happens before the next peripheral event.
-        if (m_power == PowerState::kIdle && m_irq.pending()) {
+        if (m_power == PowerState::kIdle && m_irq.Pending()) {
             return 0;
         }
         std::uint64_t event =
-            std::min({m_timers.nextEvent(*this), m_uart.nextEvent(), m_adc.nextEvent()});
+            std::min({m_timers.NextEvent(*this), m_uart.NextEvent(), m_adc.NextEvent()});
         if (m_power == PowerState::kInReset) {
             event = m_resetEnd;
         }
@@ -73,8 +73,8 @@ std::uint64_t CEmulator::skipIdleLoop(std::uint64_t until) {
         return skipped;
     }
     const std::uint64_t end = std::min(until, m_nextEvent);
-    if (m_cycles >= end || m_stopped || m_irq.pending() || m_irq.held() || m_breakpointCount != 0 ||
-        !waitsInPlace()) {
+    if (m_cycles >= end || m_stopped || m_irq.Pending() || m_irq.Held() || m_breakpointCount != 0 ||
+        !WaitsInPlace()) {
         return 0;
     }
     // Every round that would begin before the end runs; the next boundary is at or past it.

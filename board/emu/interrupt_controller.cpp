@@ -51,7 +51,7 @@ struct SourceList {
     int count;
 };
 
-SourceList sourcesOf(ChipType chip) {
+SourceList SourcesOf(ChipType chip) {
     switch (chip) {
     case ChipType::k8051:
         return {k8051Sources, 5};
@@ -62,7 +62,7 @@ SourceList sourcesOf(ChipType chip) {
     }
 }
 
-int highestLevel(u8 mask) {
+int HighestLevel(u8 mask) {
     int level = -1;
     for (int i = 0; i < 4; ++i) {
         if (mask & (1u << i)) {
@@ -74,7 +74,7 @@ int highestLevel(u8 mask) {
 
 } // namespace
 
-void CInterruptController::reset() {
+void CInterruptController::Reset() {
     m_pending = false;
     m_hold = false;
     m_inService = 0;
@@ -82,26 +82,26 @@ void CInterruptController::reset() {
     m_eligible = 0;
 }
 
-void CInterruptController::update(CEmulator& cpu) {
-    update(cpu, cpu.cycles());
+void CInterruptController::Update(CEmulator& cpu) {
+    Update(cpu, cpu.Cycles());
 }
 
-void CInterruptController::update(CEmulator& cpu, std::uint64_t since) {
+void CInterruptController::Update(CEmulator& cpu, std::uint64_t since) {
     const bool wasPending = m_pending;
     const int oldSource = m_source;
     m_pending = false;
     m_source = -1;
-    if (!(cpu.rawSfr(sfr::kIe) & 0x80)) {
+    if (!(cpu.RawSfr(sfr::kIe) & 0x80)) {
         return;
     }
-    const SourceList list = sourcesOf(cpu.chip());
-    const bool four = cpu.chip() == ChipType::k80535;
-    const u8 ip0 = cpu.rawSfr(four ? sfr::kIp0 : sfr::kIp);
-    const u8 ip1 = four ? cpu.rawSfr(sfr::kIp1) : 0;
+    const SourceList list = SourcesOf(cpu.Chip());
+    const bool four = cpu.Chip() == ChipType::k80535;
+    const u8 ip0 = cpu.RawSfr(four ? sfr::kIp0 : sfr::kIp);
+    const u8 ip1 = four ? cpu.RawSfr(sfr::kIp1) : 0;
     int bestLevel = -1;
     for (int i = 0; i < list.count; ++i) {
         const Source& s = list.begin[i];
-        if (!(cpu.rawSfr(s.flagSfr) & s.flagMask) || !(cpu.rawSfr(s.enableSfr) & s.enableMask)) {
+        if (!(cpu.RawSfr(s.flagSfr) & s.flagMask) || !(cpu.RawSfr(s.enableSfr) & s.enableMask)) {
             continue;
         }
         const int level = ((ip0 >> s.group) & 1) | (((ip1 >> s.group) & 1) << 1);
@@ -110,7 +110,7 @@ void CInterruptController::update(CEmulator& cpu, std::uint64_t since) {
             m_source = i;
         }
     }
-    m_pending = m_source >= 0 && bestLevel > highestLevel(m_inService);
+    m_pending = m_source >= 0 && bestLevel > HighestLevel(m_inService);
     if (m_pending) {
         m_level = static_cast<u8>(bestLevel);
         if (!wasPending || m_source != oldSource) {
@@ -119,9 +119,9 @@ void CInterruptController::update(CEmulator& cpu, std::uint64_t since) {
     }
 }
 
-std::uint16_t CInterruptController::accept(CEmulator& cpu) {
-    const Source& s = sourcesOf(cpu.chip()).begin[m_source];
-    u8& flags = cpu.rawSfr(s.flagSfr);
+std::uint16_t CInterruptController::Accept(CEmulator& cpu) {
+    const Source& s = SourcesOf(cpu.Chip()).begin[m_source];
+    u8& flags = cpu.RawSfr(s.flagSfr);
     flags = static_cast<u8>(flags & ~s.clearMask);
     if (s.flagSfr == sfr::kTcon) {
         // Edge-triggered external requests are cleared on vectoring; level ones follow the pin.
@@ -133,16 +133,16 @@ std::uint16_t CInterruptController::accept(CEmulator& cpu) {
     }
     m_inService = static_cast<u8>(m_inService | (1u << m_level));
     const std::uint16_t vector = s.vector;
-    update(cpu);
+    Update(cpu);
     return vector;
 }
 
-void CInterruptController::reti(CEmulator& cpu) {
-    const int level = highestLevel(m_inService);
+void CInterruptController::Reti(CEmulator& cpu) {
+    const int level = HighestLevel(m_inService);
     if (level >= 0) {
         m_inService = static_cast<u8>(m_inService & ~(1u << level));
     }
-    update(cpu);
+    Update(cpu);
 }
 
 } // namespace zandrel

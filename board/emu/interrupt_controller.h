@@ -15,39 +15,39 @@ class CStateWriter;
 /// instruction runs first.
 class CInterruptController {
 public:
-    void reset();
+    void Reset();
 
     /// Recomputes the pending request from flags, enables, priorities and levels in service,
     /// after a change at the current cycle.
-    void update(CEmulator& cpu);
+    void Update(CEmulator& cpu);
     /// The same after a change at cycle `since`: a flag set in one machine cycle is polled in the
     /// next, so the request can be taken at an instruction boundary from since + 1 on.
-    void update(CEmulator& cpu, std::uint64_t since);
+    void Update(CEmulator& cpu, std::uint64_t since);
 
     /// True when a request is waiting to be taken.
-    bool pending() const { return m_pending; }
+    bool Pending() const { return m_pending; }
     /// True when the pending request may be taken at the instruction boundary `now`.
-    bool ready(std::uint64_t now) const { return m_pending && !m_hold && now >= m_eligible; }
+    bool Ready(std::uint64_t now) const { return m_pending && !m_hold && now >= m_eligible; }
 
     /// Takes the pending request: clears the flags the hardware clears, marks its level in
     /// service and returns its vector address.
-    std::uint16_t accept(CEmulator& cpu);
+    std::uint16_t Accept(CEmulator& cpu);
 
     /// RETI: the highest level in service ends.
-    void reti(CEmulator& cpu);
+    void Reti(CEmulator& cpu);
 
     /// Holds requests off for one instruction (after RETI, IE or IP writes).
-    void hold() { m_hold = true; }
-    bool held() const { return m_hold; }
-    void releaseHold() { m_hold = false; }
+    void Hold() { m_hold = true; }
+    bool Held() const { return m_hold; }
+    void ReleaseHold() { m_hold = false; }
 
     /// Bit mask of the priority levels in service (bit 0 = lowest).
-    std::uint8_t levelsInService() const { return m_inService; }
+    std::uint8_t LevelsInService() const { return m_inService; }
 
     /// Writes or reads back the state (emulator_state.cpp); load returns false when the
     /// buffer holds no valid state of this part.
-    void save(CStateWriter& out) const;
-    bool load(CStateReader& in);
+    void Save(CStateWriter& out) const;
+    bool Load(CStateReader& in);
 
 private:
     bool m_pending = false;

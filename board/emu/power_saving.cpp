@@ -17,12 +17,12 @@ constexpr std::uint8_t kCmosOnly = 0x63; // IDLE, PDE, IDLS and PDS of the 80C53
 
 } // namespace
 
-void CEmulator::pconWritten(std::uint8_t value) {
+void CEmulator::PconWritten(std::uint8_t value) {
     if (m_options.chip == ChipType::k80535) {
-        rawSfr(sfr::kPcon) = static_cast<std::uint8_t>(value & ~kCmosOnly);
+        RawSfr(sfr::kPcon) = static_cast<std::uint8_t>(value & ~kCmosOnly);
         return;
     }
-    rawSfr(sfr::kPcon) = value;
+    RawSfr(sfr::kPcon) = value;
     if (value & kPd) {
         m_power = PowerState::kPowerDown;
     } else if (value & kIdl) {
@@ -30,17 +30,17 @@ void CEmulator::pconWritten(std::uint8_t value) {
     }
 }
 
-bool CEmulator::wakeFromIdle() {
-    if (m_power != PowerState::kIdle || !m_irq.ready(m_cycles)) {
+bool CEmulator::WakeFromIdle() {
+    if (m_power != PowerState::kIdle || !m_irq.Ready(m_cycles)) {
         return false;
     }
     m_power = PowerState::kRunning;
-    rawSfr(sfr::kPcon) &= static_cast<std::uint8_t>(~kIdl);
-    reschedule();
+    RawSfr(sfr::kPcon) &= static_cast<std::uint8_t>(~kIdl);
+    Reschedule();
     return true;
 }
 
-int CEmulator::sleepStep() {
+int CEmulator::SleepStep() {
     ++m_cycles;
     m_nextEvent = m_cycles;
     m_lastWasInterrupt = false;

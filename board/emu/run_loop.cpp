@@ -3,7 +3,7 @@
 // the operand bytes it uses fetched) and ends with its own jump to the next opcode's copy, so
 // the host predicts each jump from the opcode before it instead of through one shared switch.
 // The checks between two instructions are the cycle limit, a breakpoint and whether an event or
-// a request can be due; when one can, the step goes the general way (stepInline through step()).
+// a request can be due; when one can, the step goes the general way (stepInline through Step()).
 
 #include "emu/emulator.h"
 #include "emu/opcode_step.h"
@@ -14,14 +14,14 @@
 
 namespace zandrel {
 
-RunResult CEmulator::run(std::uint64_t maxCycles) {
+RunResult CEmulator::Run(std::uint64_t maxCycles) {
     const std::uint64_t start = m_cycles;
     const std::uint64_t end = start + maxCycles;
     if (m_cycles >= end) {
         return {StopReason::kCycleLimit, 0};
     }
     // The first instruction runs even on a breakpoint, so a stopped program can go on.
-    if (step() < 0) {
+    if (Step() < 0) {
         return {StopReason::kReservedOpcode, m_cycles - start};
     }
     static const void* const kNext[256] = {
@@ -46,17 +46,17 @@ RunResult CEmulator::run(std::uint64_t maxCycles) {
         if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) [[unlikely]] {                     \
             goto breakpoint;                                                                       \
         }                                                                                          \
-        if (m_cycles >= m_nextEvent || m_irq.pending()) [[unlikely]] {                             \
+        if (m_cycles >= m_nextEvent || m_irq.Pending()) [[unlikely]] {                             \
             goto general;                                                                          \
         }                                                                                          \
-        m_irq.releaseHold();                                                                       \
-        goto* kNext[m_mem.code(m_pc)];                                                             \
+        m_irq.ReleaseHold();                                                                       \
+        goto* kNext[m_mem.Code(m_pc)];                                                             \
     } while (false)
 
     ZANDREL_NEXT();
 
 general:
-    if (step() < 0) {
+    if (Step() < 0) {
         return {StopReason::kReservedOpcode, m_cycles - start};
     }
     ZANDREL_NEXT();
@@ -64,21 +64,22 @@ general:
 // One opcode: its step and what falls due by its end, then on to the next.
 #define ZANDREL_OP(h, l)                                                                           \
     op_##h##l : {                                                                                  \
-        const int cycles = executeOpcode<0x##h##l>();                                              \
+        const int cycles = ExecuteOpcode<0x##h##l>();                                              \
         if (cycles < 0) {                                                                          \
             m_lastWasInterrupt = false;                                                            \
             return {StopReason::kReservedOpcode, m_cycles - start};                                \
         }                                                                                          \
-        endInstruction(cycles);                                                                    \
+        EndInstruction(cycles);                                                                    \
         ZANDREL_NEXT();                                                                            \
     }
 #define ZANDREL_OPROW(h)                                                                           \
     ZANDREL_OP(h, 0)                                                                               \
     ZANDREL_OP(h, 1)                                                                               \
     ZANDREL_OP(h, 2)                                                                               \
-    ZANDREL_OP(h, 3) ZANDREL_OP(h, 4) ZANDREL_OP(h, 5) ZANDREL_OP(h, 6) ZANDREL_OP(h, 7)           \
-        ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C)       \
-            ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
+    ZANDREL_OP(h, 3)                                                                               \
+    ZANDREL_OP(h, 4) ZANDREL_OP(h, 5) ZANDREL_OP(h, 6) ZANDREL_OP(h, 7) ZANDREL_OP(h, 8)           \
+        ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C) ZANDREL_OP(h, D)       \
+            ZANDREL_OP(h, E) ZANDREL_OP(h, F)
     // clang-format off
     ZANDREL_OPROW(0) ZANDREL_OPROW(1) ZANDREL_OPROW(2) ZANDREL_OPROW(3)
     ZANDREL_OPROW(4) ZANDREL_OPROW(5) ZANDREL_OPROW(6) ZANDREL_OPROW(7)

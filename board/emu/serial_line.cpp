@@ -5,7 +5,7 @@
 
 namespace zandrel {
 
-double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, bool withNinth,
+double CSerialLine::Send(std::uint8_t data, double bitCycles, double earliest, bool withNinth,
                          std::uint8_t ninthBit) {
     // A bit longer than a day even at 12 MHz is no serial line: refuse it rather than
     // compute times beyond what a cycle count can hold.
@@ -25,29 +25,29 @@ double CSerialLine::send(std::uint8_t data, double bitCycles, double earliest, b
     f.bits = static_cast<std::uint16_t>(f.bits | (1u << (f.count - 1)));
     m_frames[static_cast<std::size_t>((m_head + m_count) % kCapacity)] = f;
     ++m_count;
-    m_lineEnd = frameEnd(f);
+    m_lineEnd = FrameEnd(f);
     return f.start;
 }
 
-int CSerialLine::frameAfter(double t) const {
+int CSerialLine::FrameAfter(double t) const {
     // Frames follow each other in time, so their ends rise with the index.
     int i = std::min(m_cursor, m_count);
-    while (i > 0 && frameEnd(frameAt(i - 1)) > t) {
+    while (i > 0 && FrameEnd(FrameAt(i - 1)) > t) {
         --i;
     }
-    while (i < m_count && frameEnd(frameAt(i)) <= t) {
+    while (i < m_count && FrameEnd(FrameAt(i)) <= t) {
         ++i;
     }
     m_cursor = i;
     return i;
 }
 
-int CSerialLine::level(double t) const {
-    const int i = frameAfter(t);
+int CSerialLine::Level(double t) const {
+    const int i = FrameAfter(t);
     if (i == m_count) {
         return 1;
     }
-    const Frame& f = frameAt(i);
+    const Frame& f = FrameAt(i);
     if (t < f.start) {
         return 1;
     }
@@ -55,10 +55,10 @@ int CSerialLine::level(double t) const {
     return (f.bits >> std::clamp(k, 0, f.count - 1)) & 1;
 }
 
-bool CSerialLine::nextFallingEdge(double from, double& edge) const {
-    for (int i = frameAfter(from); i < m_count; ++i) {
-        const Frame& f = frameAt(i);
-        if (frameEnd(f) <= from) {
+bool CSerialLine::NextFallingEdge(double from, double& edge) const {
+    for (int i = FrameAfter(from); i < m_count; ++i) {
+        const Frame& f = FrameAt(i);
+        if (FrameEnd(f) <= from) {
             continue;
         }
         // The level before a frame is always 1: idle or the previous stop bit.
@@ -76,15 +76,15 @@ bool CSerialLine::nextFallingEdge(double from, double& edge) const {
     return false;
 }
 
-int CSerialLine::sampleBit(double bitStart, double bitCycles) const {
+int CSerialLine::SampleBit(double bitStart, double bitCycles) const {
     // Three samples at the 7th, 8th and 9th of sixteen steps of the bit; two of them decide.
-    const int votes = level(bitStart + bitCycles * (7.0 / 16)) +
-                      level(bitStart + bitCycles * (8.0 / 16)) +
-                      level(bitStart + bitCycles * (9.0 / 16));
+    const int votes = Level(bitStart + bitCycles * (7.0 / 16)) +
+                      Level(bitStart + bitCycles * (8.0 / 16)) +
+                      Level(bitStart + bitCycles * (9.0 / 16));
     return votes >= 2 ? 1 : 0;
 }
 
-bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received& out,
+bool CSerialLine::Receive(double from, double bitCycles, int dataBits, Received& out,
                           double* resume) const {
     if (resume != nullptr) {
         *resume = from;
@@ -94,9 +94,9 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
     }
     double t = from;
     double edge = 0;
-    while (nextFallingEdge(t, edge)) {
+    while (NextFallingEdge(t, edge)) {
         // A start bit must still be low in its middle; otherwise it was a glitch: look again.
-        if (sampleBit(edge, bitCycles) != 0) {
+        if (SampleBit(edge, bitCycles) != 0) {
             t = edge + bitCycles * (9.0 / 16);
             // Samples past the line's end may still meet a frame queued later.
             if (resume != nullptr && t < m_lineEnd) {
@@ -106,12 +106,12 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
         }
         unsigned value = 0;
         for (int k = 0; k < dataBits; ++k) {
-            value |= static_cast<unsigned>(sampleBit(edge + (k + 1) * bitCycles, bitCycles)) << k;
+            value |= static_cast<unsigned>(SampleBit(edge + (k + 1) * bitCycles, bitCycles)) << k;
         }
         out.data = static_cast<std::uint8_t>(value);
         out.ninthBit = dataBits > 8 ? static_cast<std::uint8_t>((value >> 8) & 1) : 0;
         const double stopStart = edge + (dataBits + 1) * bitCycles;
-        out.stopBit = static_cast<std::uint8_t>(sampleBit(stopStart, bitCycles));
+        out.stopBit = static_cast<std::uint8_t>(SampleBit(stopStart, bitCycles));
         out.doneTime = stopStart + bitCycles * (9.0 / 16);
         out.startEdge = edge;
         return true;
@@ -123,15 +123,15 @@ bool CSerialLine::receive(double from, double bitCycles, int dataBits, Received&
     return false;
 }
 
-void CSerialLine::discardBefore(double t) {
-    while (m_count > 0 && frameEnd(frameAt(0)) <= t) {
+void CSerialLine::DiscardBefore(double t) {
+    while (m_count > 0 && FrameEnd(FrameAt(0)) <= t) {
         m_head = (m_head + 1) % kCapacity;
         --m_count;
         m_cursor = std::max(m_cursor - 1, 0);
     }
 }
 
-void CSerialLine::clear() {
+void CSerialLine::Clear() {
     m_head = 0;
     m_count = 0;
     m_cursor = 0;

@@ -31,11 +31,11 @@ public:
     /// bitCycles long, starting at `earliest` or when the previous frame ends, whichever is later.
     /// Returns the start time, or -1 when the queue is full or the bit length is not positive
     /// and at most kMaxBitCycles.
-    double send(std::uint8_t data, double bitCycles, double earliest, bool withNinth = false,
+    double Send(std::uint8_t data, double bitCycles, double earliest, bool withNinth = false,
                 std::uint8_t ninthBit = 1);
 
     /// Line level at time t: 1 idle or mark, 0 space.
-    int level(double t) const;
+    int Level(double t) const;
 
     /// Finds the first frame a receiver that waits for a falling edge from `from` on reads, with
     /// dataBits 8 or 9 and its own bit length. False when no start bit is on the line yet.
@@ -43,24 +43,24 @@ public:
     /// edge; a start bit that does not read 0 is a false start and is skipped.
     /// When it finds none and `resume` is given, *resume is where the same search may go on
     /// once more frames are queued: every edge before it was a false start on queued bits alone.
-    bool receive(double from, double bitCycles, int dataBits, Received& out,
+    bool Receive(double from, double bitCycles, int dataBits, Received& out,
                  double* resume = nullptr) const;
 
     /// Forgets frames that ended before t.
-    void discardBefore(double t);
+    void DiscardBefore(double t);
 
     /// End of the last queued frame (0 when none was ever sent).
-    double lineEnd() const { return m_lineEnd; }
+    double LineEnd() const { return m_lineEnd; }
 
     /// True when no frame is queued.
-    bool empty() const { return m_count == 0; }
+    bool Empty() const { return m_count == 0; }
 
-    void clear();
+    void Clear();
 
     /// Writes or reads back the state (emulator_state.cpp); load returns false when the
     /// buffer holds no valid state of this part.
-    void save(CStateWriter& out) const;
-    bool load(CStateReader& in);
+    void Save(CStateWriter& out) const;
+    bool Load(CStateReader& in);
 
 private:
     struct Frame {
@@ -70,14 +70,14 @@ private:
         std::uint8_t count = 10;
     };
 
-    const Frame& frameAt(int i) const {
+    const Frame& FrameAt(int i) const {
         return m_frames[static_cast<std::size_t>((m_head + i) % kCapacity)];
     }
     /// Index of the first frame that ends after t (m_count when none does).
-    int frameAfter(double t) const;
-    double frameEnd(const Frame& f) const { return f.start + f.bitCycles * f.count; }
-    bool nextFallingEdge(double from, double& edge) const;
-    int sampleBit(double bitStart, double bitCycles) const;
+    int FrameAfter(double t) const;
+    double FrameEnd(const Frame& f) const { return f.start + f.bitCycles * f.count; }
+    bool NextFallingEdge(double from, double& edge) const;
+    int SampleBit(double bitStart, double bitCycles) const;
 
     std::array<Frame, kCapacity> m_frames{};
     int m_head = 0;

@@ -13,11 +13,11 @@ class CStateReader {
 public:
     explicit CStateReader(std::span<const std::uint8_t> bytes) : m_bytes(bytes) {}
 
-    template <typename T> void get(T& value) {
+    template <typename T> void Get(T& value) {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
-        getBytes(&value, sizeof value);
+        GetBytes(&value, sizeof value);
     }
-    void getBytes(void* out, std::size_t size) {
+    void GetBytes(void* out, std::size_t size) {
         if (size > m_bytes.size() - m_at) {
             m_failed = true;
             std::memset(out, 0, size);
@@ -27,9 +27,9 @@ public:
         m_at += size;
     }
     /// True when a read ran past the end.
-    bool failed() const { return m_failed; }
+    bool Failed() const { return m_failed; }
     /// True when every byte was read and none was missing.
-    bool complete() const { return !m_failed && m_at == m_bytes.size(); }
+    bool Complete() const { return !m_failed && m_at == m_bytes.size(); }
 
 private:
     std::span<const std::uint8_t> m_bytes;

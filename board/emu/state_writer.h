@@ -14,11 +14,11 @@ class CStateWriter {
 public:
     explicit CStateWriter(std::vector<std::uint8_t>& out) : m_out(out) {}
 
-    template <typename T> void put(const T& value) {
+    template <typename T> void Put(const T& value) {
         static_assert(std::is_arithmetic_v<T> || std::is_enum_v<T>);
-        putBytes(&value, sizeof value);
+        PutBytes(&value, sizeof value);
     }
-    void putBytes(const void* bytes, std::size_t size) {
+    void PutBytes(const void* bytes, std::size_t size) {
         const auto* p = static_cast<const std::uint8_t*>(bytes);
         m_out.insert(m_out.end(), p, p + size);
     }

@@ -47,7 +47,7 @@ struct StimulusParseResult {
     std::vector<StimulusEvent> events;
     int errorLine = 0; ///< 0 when the file was read
     std::string error; ///< "Zeile 3: ..." when errorLine is not 0
-    bool ok() const { return errorLine == 0; }
+    bool Ok() const { return errorLine == 0; }
 };
 
 /// Reads a stimulus file (see board/emu/README.md). Chip-independent: names that only some

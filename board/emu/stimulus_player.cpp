@@ -12,7 +12,7 @@ CStimulusPlayer::CStimulusPlayer(std::vector<StimulusEvent> events, std::uint64_
     : m_events(std::make_shared<const std::vector<StimulusEvent>>(std::move(events))),
       m_origin(origin) {}
 
-std::uint64_t CStimulusPlayer::nextEventCycle() const {
+std::uint64_t CStimulusPlayer::NextEventCycle() const {
     if (!m_events || m_next >= m_events->size()) {
         return kNever;
     }
@@ -23,15 +23,15 @@ std::uint64_t CStimulusPlayer::nextEventCycle() const {
     return cycle > kNever - m_origin ? kNever - 1 : m_origin + cycle;
 }
 
-int CStimulusPlayer::applyDue(CEmulator& emu) {
+int CStimulusPlayer::ApplyDue(CEmulator& emu) {
     int applied = 0;
-    while (nextEventCycle() <= emu.cycles()) {
+    while (NextEventCycle() <= emu.Cycles()) {
         const StimulusEvent& ev = (*m_events)[m_next];
-        if (ev.kind == StimulusKind::kReceive && !sendBytes(emu, ev)) {
+        if (ev.kind == StimulusKind::kReceive && !SendBytes(emu, ev)) {
             break; // the line's queue is full: again when a frame has passed
         }
         if (ev.kind != StimulusKind::kReceive) {
-            apply(emu, ev);
+            Apply(emu, ev);
         }
         ++m_next;
         ++applied;
@@ -39,47 +39,47 @@ int CStimulusPlayer::applyDue(CEmulator& emu) {
     return applied;
 }
 
-void CStimulusPlayer::apply(CEmulator& emu, const StimulusEvent& ev) {
-    if (auto why = StimulusUnsupported(ev, emu.chip())) {
-        warn(ev, *why);
+void CStimulusPlayer::Apply(CEmulator& emu, const StimulusEvent& ev) {
+    if (auto why = StimulusUnsupported(ev, emu.Chip())) {
+        Warn(ev, *why);
         return;
     }
     switch (ev.kind) {
     case StimulusKind::kPort:
-        emu.setPortInput(ev.port, ev.value);
+        emu.SetPortInput(ev.port, ev.value);
         break;
     case StimulusKind::kPin: {
         int port = 0;
         int bit = 0;
-        StimulusPinOf(ev, emu.chip(), port, bit);
+        StimulusPinOf(ev, emu.Chip(), port, bit);
         const auto mask = static_cast<std::uint8_t>(1u << bit);
-        const std::uint8_t levels = emu.portInput(port);
-        emu.setPortInput(port,
+        const std::uint8_t levels = emu.PortInput(port);
+        emu.SetPortInput(port,
                          static_cast<std::uint8_t>(ev.value ? (levels | mask) : (levels & ~mask)));
         break;
     }
     case StimulusKind::kAnalog:
-        emu.setAnalogInput(ev.channel, ev.value);
+        emu.SetAnalogInput(ev.channel, ev.value);
         break;
     case StimulusKind::kReceive:
         break;
     }
 }
 
-bool CStimulusPlayer::sendBytes(CEmulator& emu, const StimulusEvent& ev) {
+bool CStimulusPlayer::SendBytes(CEmulator& emu, const StimulusEvent& ev) {
     m_retryAt = kNever;
-    const double baud = ev.baud > 0 ? ev.baud : emu.uartReceiveBaudRate();
+    const double baud = ev.baud > 0 ? ev.baud : emu.UartReceiveBaudRate();
     if (!(baud > 0)) {
-        warn(ev, "RXD: der Empfänger hat keinen Baudtakt, " +
+        Warn(ev, "RXD: der Empfänger hat keinen Baudtakt, " +
                      std::to_string(ev.bytes.size() - m_sent) + " Byte(s) verworfen");
         m_sent = 0;
         return true;
     }
     while (m_sent < ev.bytes.size()) {
-        if (emu.injectReceive(static_cast<std::uint8_t>(ev.bytes[m_sent]), baud) != 0) {
+        if (emu.InjectReceive(static_cast<std::uint8_t>(ev.bytes[m_sent]), baud) != 0) {
             const auto frame =
-                static_cast<std::uint64_t>(std::ceil(10 * emu.cyclesPerSecond() / baud));
-            m_retryAt = emu.cycles() + std::max<std::uint64_t>(frame, 1);
+                static_cast<std::uint64_t>(std::ceil(10 * emu.CyclesPerSecond() / baud));
+            m_retryAt = emu.Cycles() + std::max<std::uint64_t>(frame, 1);
             return false;
         }
         ++m_sent;
@@ -88,11 +88,11 @@ bool CStimulusPlayer::sendBytes(CEmulator& emu, const StimulusEvent& ev) {
     return true;
 }
 
-void CStimulusPlayer::warn(const StimulusEvent& ev, const std::string& text) {
+void CStimulusPlayer::Warn(const StimulusEvent& ev, const std::string& text) {
     m_warnings.push_back("Zeile " + std::to_string(ev.line) + ": " + text);
 }
 
-std::vector<std::string> CStimulusPlayer::takeWarnings() {
+std::vector<std::string> CStimulusPlayer::TakeWarnings() {
     return std::exchange(m_warnings, {});
 }
 

@@ -25,20 +25,20 @@ public:
     CStimulusPlayer(std::vector<StimulusEvent> events, std::uint64_t origin);
 
     /// Emulator cycle at which the next event falls due (kNever when all are applied).
-    std::uint64_t nextEventCycle() const;
-    /// Applies, in file order, every event due at emu.cycles() or before; returns how many.
-    int applyDue(CEmulator& emu);
-    bool finished() const { return nextEventCycle() == kNever; }
+    std::uint64_t NextEventCycle() const;
+    /// Applies, in file order, every event due at emu.Cycles() or before; returns how many.
+    int ApplyDue(CEmulator& emu);
+    bool Finished() const { return NextEventCycle() == kNever; }
 
     /// German lines, one per event that could not take effect as written (a receive line while
     /// the program's baud clock is stopped, an input the controller lacks); taken once.
-    std::vector<std::string> takeWarnings();
+    std::vector<std::string> TakeWarnings();
 
 private:
-    void apply(CEmulator& emu, const StimulusEvent& ev);
+    void Apply(CEmulator& emu, const StimulusEvent& ev);
     /// Puts the rest of a receive event on the line; false while the line's queue is full.
-    bool sendBytes(CEmulator& emu, const StimulusEvent& ev);
-    void warn(const StimulusEvent& ev, const std::string& text);
+    bool SendBytes(CEmulator& emu, const StimulusEvent& ev);
+    void Warn(const StimulusEvent& ev, const std::string& text);
 
     std::shared_ptr<const std::vector<StimulusEvent>> m_events;
     std::size_t m_next = 0;

@@ -20,7 +20,7 @@ constexpr u8 kTr1 = 0x40;
 
 /// Counts n steps in timer mode 0 (13 bits: TH and the low 5 bits of TL), 1 (16 bits) or
 /// 2 (TL reloaded from TH); returns the number of overflows.
-u64 count(int mode, u8& tl, u8& th, u64 n) {
+u64 Count(int mode, u8& tl, u8& th, u64 n) {
     switch (mode) {
     case 0: {
         const u64 total = ((static_cast<u64>(th) << 5) | (tl & 0x1F)) + n;
@@ -49,14 +49,14 @@ u64 count(int mode, u8& tl, u8& th, u64 n) {
     }
 }
 
-u64 count8(u8& reg, u64 n) {
+u64 Count8(u8& reg, u64 n) {
     const u64 total = reg + n;
     reg = static_cast<u8>(total);
     return total >> 8;
 }
 
 /// Counts n steps of a 16-bit counter that reloads on overflow (or wraps to 0 when not).
-u64 count16(std::uint16_t& v, std::uint16_t reload, bool reloads, u64 n) {
+u64 Count16(std::uint16_t& v, std::uint16_t reload, bool reloads, u64 n) {
     if (!reloads) {
         const u64 total = v + n;
         v = static_cast<std::uint16_t>(total);
@@ -72,7 +72,7 @@ u64 count16(std::uint16_t& v, std::uint16_t reload, bool reloads, u64 n) {
     return 1 + rest / period;
 }
 
-u64 toOverflow(int mode, u8 tl, u8 th) {
+u64 ToOverflow(int mode, u8 tl, u8 th) {
     switch (mode) {
     case 0:
         return 0x2000u - ((static_cast<unsigned>(th) << 5) | (tl & 0x1F));
@@ -85,11 +85,11 @@ u64 toOverflow(int mode, u8 tl, u8 th) {
 
 } // namespace
 
-bool CTimers::timerRuns(const CEmulator& cpu, int timer) const {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    const u8 tcon = cpu.rawSfr(sfr::kTcon);
+bool CTimers::TimerRuns(const CEmulator& cpu, int timer) const {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    const u8 tcon = cpu.RawSfr(sfr::kTcon);
     const u8 nib = timer == 0 ? (tmod & 0x0F) : (tmod >> 4);
-    const u8 p3 = cpu.portPins(3);
+    const u8 p3 = cpu.PortPins(3);
     bool run = false;
     if (timer == 0) {
         run = (tcon & kTr0) != 0;
@@ -107,49 +107,49 @@ bool CTimers::timerRuns(const CEmulator& cpu, int timer) const {
     return run && (!gate || intHigh);
 }
 
-bool CTimers::timer2Runs(const CEmulator& cpu) const {
-    const u8 t2con = cpu.rawSfr(sfr::kT2con);
-    if (cpu.chip() == ChipType::k8052) {
+bool CTimers::Timer2Runs(const CEmulator& cpu) const {
+    const u8 t2con = cpu.RawSfr(sfr::kT2con);
+    if (cpu.Chip() == ChipType::k8052) {
         return (t2con & 0x06) == 0x04; // TR2, counting machine cycles
     }
-    if (cpu.chip() == ChipType::k80535) {
+    if (cpu.Chip() == ChipType::k80535) {
         const u8 input = t2con & 0x03;
-        return input == 1 || (input == 3 && (cpu.portPins(1) & 0x80) != 0);
+        return input == 1 || (input == 3 && (cpu.PortPins(1) & 0x80) != 0);
     }
     return false;
 }
 
-void CTimers::sync(CEmulator& cpu, std::uint64_t now) {
+void CTimers::Sync(CEmulator& cpu, std::uint64_t now) {
     if (now <= m_synced) {
         return;
     }
     const u64 n = now - m_synced;
     m_synced = now;
-    advance01(cpu, n);
-    if (cpu.chip() != ChipType::k8051) {
-        advance2(cpu, n);
+    Advance01(cpu, n);
+    if (cpu.Chip() != ChipType::k8051) {
+        Advance2(cpu, n);
     }
 }
 
-void CTimers::advance01(CEmulator& cpu, std::uint64_t n) {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    u8& tcon = cpu.rawSfr(sfr::kTcon);
+void CTimers::Advance01(CEmulator& cpu, std::uint64_t n) {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    u8& tcon = cpu.RawSfr(sfr::kTcon);
     const int mode0 = tmod & 3;
     const int mode1 = (tmod >> 4) & 3;
     if (mode0 == 3) {
-        if (timerRuns(cpu, 0) && !(tmod & 0x04) && count8(cpu.rawSfr(sfr::kTl0), n) != 0) {
+        if (TimerRuns(cpu, 0) && !(tmod & 0x04) && Count8(cpu.RawSfr(sfr::kTl0), n) != 0) {
             tcon |= kTf0;
         }
-        if ((tcon & kTr1) && count8(cpu.rawSfr(sfr::kTh0), n) != 0) {
+        if ((tcon & kTr1) && Count8(cpu.RawSfr(sfr::kTh0), n) != 0) {
             tcon |= kTf1;
         }
-    } else if (timerRuns(cpu, 0) && !(tmod & 0x04)) {
-        if (count(mode0, cpu.rawSfr(sfr::kTl0), cpu.rawSfr(sfr::kTh0), n) != 0) {
+    } else if (TimerRuns(cpu, 0) && !(tmod & 0x04)) {
+        if (Count(mode0, cpu.RawSfr(sfr::kTl0), cpu.RawSfr(sfr::kTh0), n) != 0) {
             tcon |= kTf0;
         }
     }
-    if (timerRuns(cpu, 1) && !(tmod & 0x40)) {
-        const u64 ov = count(mode1, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1), n);
+    if (TimerRuns(cpu, 1) && !(tmod & 0x40)) {
+        const u64 ov = Count(mode1, cpu.RawSfr(sfr::kTl1), cpu.RawSfr(sfr::kTh1), n);
         m_t1Overflows += ov;
         // With timer 0 in mode 3, TF1 belongs to TH0.
         if (ov != 0 && mode0 != 3) {
@@ -158,15 +158,15 @@ void CTimers::advance01(CEmulator& cpu, std::uint64_t n) {
     }
 }
 
-void CTimers::advance2(CEmulator& cpu, std::uint64_t n) {
-    if (!timer2Runs(cpu)) {
+void CTimers::Advance2(CEmulator& cpu, std::uint64_t n) {
+    if (!Timer2Runs(cpu)) {
         return;
     }
-    const u8 t2con = cpu.rawSfr(sfr::kT2con);
-    if (cpu.chip() == ChipType::k8052) {
+    const u8 t2con = cpu.RawSfr(sfr::kT2con);
+    if (cpu.Chip() == ChipType::k8052) {
         const bool baud = (t2con & 0x30) != 0;
         // As a baud-rate generator timer 2 counts at half the crystal rate: 6 per machine cycle.
-        const u64 ov = count2(cpu, baud ? 6 * n : n);
+        const u64 ov = Count2(cpu, baud ? 6 * n : n);
         if (baud) {
             m_t2Overflows += ov;
         }
@@ -176,28 +176,28 @@ void CTimers::advance2(CEmulator& cpu, std::uint64_t n) {
             steps = (n + m_t2Phase) / 2;
             m_t2Phase = static_cast<u8>((n + m_t2Phase) & 1);
         }
-        count2(cpu, steps);
+        Count2(cpu, steps);
     }
 }
 
-std::uint64_t CTimers::count2(CEmulator& cpu, std::uint64_t steps) {
-    u8& t2con = cpu.rawSfr(sfr::kT2con);
-    u8& tl = cpu.rawSfr(sfr::kTl2);
-    u8& th = cpu.rawSfr(sfr::kTh2);
+std::uint64_t CTimers::Count2(CEmulator& cpu, std::uint64_t steps) {
+    u8& t2con = cpu.RawSfr(sfr::kT2con);
+    u8& tl = cpu.RawSfr(sfr::kTl2);
+    u8& th = cpu.RawSfr(sfr::kTh2);
     auto v = static_cast<std::uint16_t>((th << 8) | tl);
     const auto reload =
-        static_cast<std::uint16_t>((cpu.rawSfr(sfr::kRcap2h) << 8) | cpu.rawSfr(sfr::kRcap2l));
+        static_cast<std::uint16_t>((cpu.RawSfr(sfr::kRcap2h) << 8) | cpu.RawSfr(sfr::kRcap2l));
     u64 ov = 0;
-    if (cpu.chip() == ChipType::k8052) {
+    if (cpu.Chip() == ChipType::k8052) {
         const bool baud = (t2con & 0x30) != 0;
-        ov = count16(v, reload, baud || !(t2con & 0x01), steps);
+        ov = Count16(v, reload, baud || !(t2con & 0x01), steps);
         if (ov != 0 && !baud) {
             t2con |= 0x80;
         }
     } else {
-        ov = count16(v, reload, (t2con & 0x18) == 0x10, steps);
+        ov = Count16(v, reload, (t2con & 0x18) == 0x10, steps);
         if (ov != 0) {
-            cpu.rawSfr(sfr::kIrcon) |= 0x40;
+            cpu.RawSfr(sfr::kIrcon) |= 0x40;
         }
     }
     th = static_cast<u8>(v >> 8);
@@ -205,58 +205,58 @@ std::uint64_t CTimers::count2(CEmulator& cpu, std::uint64_t steps) {
     return ov;
 }
 
-std::uint64_t CTimers::nextEvent(const CEmulator& cpu) const {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    const u8 tcon = cpu.rawSfr(sfr::kTcon);
+std::uint64_t CTimers::NextEvent(const CEmulator& cpu) const {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    const u8 tcon = cpu.RawSfr(sfr::kTcon);
     const int mode0 = tmod & 3;
     const int mode1 = (tmod >> 4) & 3;
     u64 best = kNever;
     auto consider = [&best](u64 cycles) { best = std::min(best, cycles); };
     if (mode0 == 3) {
-        if (!(tcon & kTf0) && timerRuns(cpu, 0) && !(tmod & 0x04)) {
-            consider(0x100u - cpu.rawSfr(sfr::kTl0));
+        if (!(tcon & kTf0) && TimerRuns(cpu, 0) && !(tmod & 0x04)) {
+            consider(0x100u - cpu.RawSfr(sfr::kTl0));
         }
         if (!(tcon & kTf1) && (tcon & kTr1)) {
-            consider(0x100u - cpu.rawSfr(sfr::kTh0));
+            consider(0x100u - cpu.RawSfr(sfr::kTh0));
         }
-    } else if (!(tcon & kTf0) && timerRuns(cpu, 0) && !(tmod & 0x04)) {
-        consider(toOverflow(mode0, cpu.rawSfr(sfr::kTl0), cpu.rawSfr(sfr::kTh0)));
+    } else if (!(tcon & kTf0) && TimerRuns(cpu, 0) && !(tmod & 0x04)) {
+        consider(ToOverflow(mode0, cpu.RawSfr(sfr::kTl0), cpu.RawSfr(sfr::kTh0)));
     }
-    if (mode0 != 3 && !(tcon & kTf1) && timerRuns(cpu, 1) && !(tmod & 0x40)) {
-        consider(toOverflow(mode1, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1)));
+    if (mode0 != 3 && !(tcon & kTf1) && TimerRuns(cpu, 1) && !(tmod & 0x40)) {
+        consider(ToOverflow(mode1, cpu.RawSfr(sfr::kTl1), cpu.RawSfr(sfr::kTh1)));
     }
-    if (cpu.chip() != ChipType::k8051 && timer2Runs(cpu)) {
-        const u8 t2con = cpu.rawSfr(sfr::kT2con);
-        const u64 left = 0x10000u - ((static_cast<unsigned>(cpu.rawSfr(sfr::kTh2)) << 8) |
-                                     cpu.rawSfr(sfr::kTl2));
-        if (cpu.chip() == ChipType::k8052) {
+    if (cpu.Chip() != ChipType::k8051 && Timer2Runs(cpu)) {
+        const u8 t2con = cpu.RawSfr(sfr::kT2con);
+        const u64 left = 0x10000u - ((static_cast<unsigned>(cpu.RawSfr(sfr::kTh2)) << 8) |
+                                     cpu.RawSfr(sfr::kTl2));
+        if (cpu.Chip() == ChipType::k8052) {
             if (!(t2con & 0x80) && !(t2con & 0x30)) {
                 consider(left);
             }
-        } else if (!(cpu.rawSfr(sfr::kIrcon) & 0x40)) {
+        } else if (!(cpu.RawSfr(sfr::kIrcon) & 0x40)) {
             consider((t2con & 0x80) ? 2 * left - m_t2Phase : left);
         }
     }
     return best == kNever ? kNever : m_synced + best;
 }
 
-void CTimers::inputEdge(CEmulator& cpu, int input) {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    u8& tcon = cpu.rawSfr(sfr::kTcon);
+void CTimers::InputEdge(CEmulator& cpu, int input) {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    u8& tcon = cpu.RawSfr(sfr::kTcon);
     switch (input) {
     case 0:
-        if ((tmod & 0x04) && timerRuns(cpu, 0)) {
+        if ((tmod & 0x04) && TimerRuns(cpu, 0)) {
             const u64 ov = (tmod & 3) == 3
-                               ? count8(cpu.rawSfr(sfr::kTl0), 1)
-                               : count(tmod & 3, cpu.rawSfr(sfr::kTl0), cpu.rawSfr(sfr::kTh0), 1);
+                               ? Count8(cpu.RawSfr(sfr::kTl0), 1)
+                               : Count(tmod & 3, cpu.RawSfr(sfr::kTl0), cpu.RawSfr(sfr::kTh0), 1);
             if (ov != 0) {
                 tcon |= kTf0;
             }
         }
         return;
     case 1:
-        if ((tmod & 0x40) && timerRuns(cpu, 1)) {
-            if (count((tmod >> 4) & 3, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1), 1) != 0 &&
+        if ((tmod & 0x40) && TimerRuns(cpu, 1)) {
+            if (Count((tmod >> 4) & 3, cpu.RawSfr(sfr::kTl1), cpu.RawSfr(sfr::kTh1), 1) != 0 &&
                 (tmod & 3) != 3) {
                 tcon |= kTf1;
             }
@@ -265,18 +265,18 @@ void CTimers::inputEdge(CEmulator& cpu, int input) {
     default:
         break;
     }
-    if (cpu.chip() == ChipType::k8051) {
+    if (cpu.Chip() == ChipType::k8051) {
         return;
     }
-    u8& t2con = cpu.rawSfr(sfr::kT2con);
-    u8& tl = cpu.rawSfr(sfr::kTl2);
-    u8& th = cpu.rawSfr(sfr::kTh2);
-    u8& rl = cpu.rawSfr(sfr::kRcap2l);
-    u8& rh = cpu.rawSfr(sfr::kRcap2h);
-    if (cpu.chip() == ChipType::k8052) {
+    u8& t2con = cpu.RawSfr(sfr::kT2con);
+    u8& tl = cpu.RawSfr(sfr::kTl2);
+    u8& th = cpu.RawSfr(sfr::kTh2);
+    u8& rl = cpu.RawSfr(sfr::kRcap2l);
+    u8& rh = cpu.RawSfr(sfr::kRcap2h);
+    if (cpu.Chip() == ChipType::k8052) {
         if (input == 2) {
             if ((t2con & 0x06) == 0x06) {
-                count2(cpu, 1);
+                Count2(cpu, 1);
             }
         } else if (t2con & 0x08) { // T2EX with EXEN2
             t2con |= 0x40;
@@ -296,20 +296,20 @@ void CTimers::inputEdge(CEmulator& cpu, int input) {
     // 80535
     if (input == 2) {
         if ((t2con & 0x03) == 0x02) {
-            cpu.compareCounted(count2(cpu, 1) != 0);
+            cpu.CompareCounted(Count2(cpu, 1) != 0);
         }
     } else if ((t2con & 0x18) == 0x18) {
         tl = rl;
         th = rh;
-        if (cpu.rawSfr(sfr::kIen1) & 0x80) {
-            cpu.rawSfr(sfr::kIrcon) |= 0x80;
+        if (cpu.RawSfr(sfr::kIen1) & 0x80) {
+            cpu.RawSfr(sfr::kIrcon) |= 0x80;
         }
     }
 }
 
-double CTimers::timer1Period(const CEmulator& cpu) const {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    if ((tmod & 0x40) || !timerRuns(cpu, 1)) {
+double CTimers::Timer1Period(const CEmulator& cpu) const {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    if ((tmod & 0x40) || !TimerRuns(cpu, 1)) {
         return 0;
     }
     switch ((tmod >> 4) & 3) {
@@ -318,33 +318,33 @@ double CTimers::timer1Period(const CEmulator& cpu) const {
     case 1:
         return 0x10000;
     default:
-        return 0x100 - cpu.rawSfr(sfr::kTh1);
+        return 0x100 - cpu.RawSfr(sfr::kTh1);
     }
 }
 
-double CTimers::timer2BaudPeriod(const CEmulator& cpu) const {
-    if (cpu.chip() != ChipType::k8052 || !timer2Runs(cpu)) {
+double CTimers::Timer2BaudPeriod(const CEmulator& cpu) const {
+    if (cpu.Chip() != ChipType::k8052 || !Timer2Runs(cpu)) {
         return 0;
     }
     const unsigned reload =
-        (static_cast<unsigned>(cpu.rawSfr(sfr::kRcap2h)) << 8) | cpu.rawSfr(sfr::kRcap2l);
+        (static_cast<unsigned>(cpu.RawSfr(sfr::kRcap2h)) << 8) | cpu.RawSfr(sfr::kRcap2l);
     return (0x10000u - reload) / 6.0;
 }
 
-double CTimers::timer1ToOverflow(const CEmulator& cpu) const {
-    const u8 tmod = cpu.rawSfr(sfr::kTmod);
-    if ((tmod & 0x40) || !timerRuns(cpu, 1)) {
+double CTimers::Timer1ToOverflow(const CEmulator& cpu) const {
+    const u8 tmod = cpu.RawSfr(sfr::kTmod);
+    if ((tmod & 0x40) || !TimerRuns(cpu, 1)) {
         return 0;
     }
     return static_cast<double>(
-        toOverflow((tmod >> 4) & 3, cpu.rawSfr(sfr::kTl1), cpu.rawSfr(sfr::kTh1)));
+        ToOverflow((tmod >> 4) & 3, cpu.RawSfr(sfr::kTl1), cpu.RawSfr(sfr::kTh1)));
 }
 
-double CTimers::timer2ToOverflow(const CEmulator& cpu) const {
-    if (cpu.chip() != ChipType::k8052 || !timer2Runs(cpu)) {
+double CTimers::Timer2ToOverflow(const CEmulator& cpu) const {
+    if (cpu.Chip() != ChipType::k8052 || !Timer2Runs(cpu)) {
         return 0;
     }
-    const unsigned v = (static_cast<unsigned>(cpu.rawSfr(sfr::kTh2)) << 8) | cpu.rawSfr(sfr::kTl2);
+    const unsigned v = (static_cast<unsigned>(cpu.RawSfr(sfr::kTh2)) << 8) | cpu.RawSfr(sfr::kTl2);
     return (0x10000u - v) / 6.0;
 }
 

@@ -25,50 +25,50 @@ public:
     static constexpr std::uint64_t kNever = std::numeric_limits<std::uint64_t>::max();
     static constexpr int kQueueSize = 1024;
 
-    void reset(std::uint64_t now);
+    void Reset(std::uint64_t now);
 
     /// A write to SBUF: starts a frame.
-    void sbufWritten(CEmulator& cpu, std::uint8_t value);
+    void SbufWritten(CEmulator& cpu, std::uint8_t value);
     /// A write to SCON (REN, RI and the mode matter to the receiver).
-    void sconWritten(CEmulator& cpu);
+    void SconWritten(CEmulator& cpu);
     /// A write to an SFR that sets the baud rate (TMOD, TCON, TH1, PCON, T2CON, RCAP2, ADCON).
-    void rateChanged(CEmulator& cpu);
+    void RateChanged(CEmulator& cpu);
 
     /// Next cycle at which TI or RI rises; kNever if none.
-    std::uint64_t nextEvent() const { return m_tiCycle < m_rxCycle ? m_tiCycle : m_rxCycle; }
+    std::uint64_t NextEvent() const { return m_tiCycle < m_rxCycle ? m_tiCycle : m_rxCycle; }
     /// Raises TI and RI whose time has come.
-    void service(CEmulator& cpu, std::uint64_t now);
+    void Service(CEmulator& cpu, std::uint64_t now);
 
     /// The receive buffer (what reading SBUF gives).
-    std::uint8_t receiveBuffer() const { return m_rxBuffer; }
+    std::uint8_t ReceiveBuffer() const { return m_rxBuffer; }
 
     /// Transmitter and receiver bit lengths in machine cycles, 0 when their clock is stopped.
-    double txBitCycles(const CEmulator& cpu) const;
-    double rxBitCycles(const CEmulator& cpu) const;
+    double TxBitCycles(const CEmulator& cpu) const;
+    double RxBitCycles(const CEmulator& cpu) const;
 
-    bool takeTransmitted(UartTxByte& out, std::uint64_t now);
+    bool TakeTransmitted(UartTxByte& out, std::uint64_t now);
     /// Cycle at which the oldest frame not yet taken ends; kNever if none is queued.
-    std::uint64_t nextTransmittedEnd() const {
+    std::uint64_t NextTransmittedEnd() const {
         return m_queueCount ? m_queue[static_cast<std::size_t>(m_queueHead)].endCycle : kNever;
     }
-    std::uint64_t lost() const { return m_lost; }
+    std::uint64_t Lost() const { return m_lost; }
 
     /// Queues a host frame on RXD; returns 0, or -1 when the line is full.
-    int inject(CEmulator& cpu, std::uint8_t byte, double bitCycles);
-    const CSerialLine& line() const { return m_line; }
+    int Inject(CEmulator& cpu, std::uint8_t byte, double bitCycles);
+    const CSerialLine& Line() const { return m_line; }
 
     /// Writes or reads back the state (emulator_state.cpp); load returns false when the
     /// buffer holds no valid state of this part.
     /// The host queue enters only with the frames still on the line at now: what the host
     /// has not yet taken, and the count of frames it lost, belong to the host.
-    void save(CStateWriter& out, std::uint64_t now) const;
-    bool load(CStateReader& in);
+    void Save(CStateWriter& out, std::uint64_t now) const;
+    bool Load(CStateReader& in);
 
 private:
-    double bitCycles(const CEmulator& cpu, bool receiver) const;
-    double nextBitClock(CEmulator& cpu, double now, double bc) const;
-    void startTx(CEmulator& cpu, double now);
-    void scheduleRx(CEmulator& cpu);
+    double BitCycles(const CEmulator& cpu, bool receiver) const;
+    double NextBitClock(CEmulator& cpu, double now, double bc) const;
+    void StartTx(CEmulator& cpu, double now);
+    void ScheduleRx(CEmulator& cpu);
 
     // Transmitter
     bool m_txWaiting = false; ///< SBUF written while the baud clock was stopped

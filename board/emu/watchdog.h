@@ -23,17 +23,17 @@ public:
     static constexpr std::uint64_t kPeriod = 0x10000;
 
     /// The reset pin stops it.
-    void reset() {
+    void Reset() {
         m_running = false;
         m_wdtCycle = kNever;
     }
     /// WDT written as 1 by the instruction ending at `instructionEnd`.
-    void wdtSet(std::uint64_t instructionEnd) { m_wdtCycle = instructionEnd; }
+    void WdtSet(std::uint64_t instructionEnd) { m_wdtCycle = instructionEnd; }
     /// True when WDT reads 1 in the machine cycle `cycle`: only in the one after the write.
-    bool wdtReadsSet(std::uint64_t cycle) const { return cycle == m_wdtCycle; }
+    bool WdtReadsSet(std::uint64_t cycle) const { return cycle == m_wdtCycle; }
     /// SWDT written as 1 by the instruction from `instructionStart` to `instructionEnd`.
     /// Returns true when this started the watchdog.
-    bool swdtSet(std::uint64_t instructionStart, std::uint64_t instructionEnd) {
+    bool SwdtSet(std::uint64_t instructionStart, std::uint64_t instructionEnd) {
         const bool start = !m_running;
         // A refresh: the write falls into the cycle in which WDT still reads 1.
         if (start || (instructionStart == m_wdtCycle && instructionEnd == m_wdtCycle + 1)) {
@@ -43,21 +43,21 @@ public:
         m_wdtCycle = kNever;
         return start;
     }
-    bool running() const { return m_running; }
+    bool Running() const { return m_running; }
     /// The cycle of the watchdog reset; kNever while it is stopped.
-    std::uint64_t nextEvent() const { return m_running ? m_from + kResetState : kNever; }
+    std::uint64_t NextEvent() const { return m_running ? m_from + kResetState : kNever; }
     /// When the count wraps to 0000h, which ends the reset it caused.
-    std::uint64_t wrapCycle() const { return m_from + kPeriod; }
+    std::uint64_t WrapCycle() const { return m_from + kPeriod; }
     /// Its own reset leaves it running: the next count starts at the wrap.
-    void runOn() {
+    void RunOn() {
         m_from += kPeriod;
         m_wdtCycle = kNever;
     }
 
     /// Writes or reads back the state (emulator_state.cpp); load returns false when the
     /// buffer holds no valid state of this part.
-    void save(CStateWriter& out) const;
-    bool load(CStateReader& in);
+    void Save(CStateWriter& out) const;
+    bool Load(CStateReader& in);
 
 private:
     bool m_running = false;

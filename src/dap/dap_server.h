@@ -81,10 +81,8 @@ private:
     // dap_server_history.cpp
     std::string OnStepBack(const json& arguments, json& body);
     std::string OnReverseContinue(const json& arguments, json& body);
-    /// The stop after a way back: the engine and the client learn of it.
-    std::string BackStopped(LinkResult result, std::uint16_t pc, const char* reason);
-    /// The simulator for a step back or reverse continue, or the error why there is none.
-    std::string HistoryTarget(const json& arguments, CSimTarget*& sim);
+    /// The engine's stop after a way back, for the client.
+    std::string BackStopped(LinkResult result, const StopEvent& stop);
     /// Hands what the simulated program sent through its UART to the client (stdout).
     void PollConsole();
     // dap_server_run.cpp

@@ -3,75 +3,44 @@
 
 #include "debug/debug_result.h"
 #include "debug/sim_target.h"
-#include "sim/sim_result.h"
-
-#include <functional>
 
 namespace zandrel {
 
-namespace {
-
-/// A source line as one number: the file's name and the line in it.
-long LineKey(const CdbLine* line) {
-    if (line == nullptr) {
-        return -1;
-    }
-    return static_cast<long>((std::hash<std::string>()(line->file) & 0x7FFFFF) << 24) + line->line;
-}
-
-} // namespace
-
-std::string CDapServer::HistoryTarget(const json& arguments, CSimTarget*& sim) {
+std::string CDapServer::OnStepBack(const json& arguments, json&) {
     if (std::string error = CheckThread(arguments); !error.empty()) {
         return error;
     }
     if (std::string error = NeedStopped(); !error.empty()) {
         return error;
     }
-    sim = m_connection.Simulator();
-    return sim == nullptr ? DebugErrorText(debug_code::kNotSupported) : std::string();
-}
-
-std::string CDapServer::OnStepBack(const json& arguments, json&) {
-    CSimTarget* sim = nullptr;
-    if (std::string error = HistoryTarget(arguments, sim); !error.empty()) {
-        return error;
-    }
-    const bool byInstruction = arguments.value("granularity", std::string()) == "instruction" ||
-                               Info().LineAt(m_pc) == nullptr;
-    std::uint16_t pc = m_pc;
-    const LinkResult result =
-        byInstruction
-            ? sim->StepBack(pc)
-            : sim->StepBackLine([this](std::uint16_t a) { return LineKey(Info().LineAt(a)); }, pc);
-    return BackStopped(result, pc, "step");
+    StopEvent stop;
+    const LinkResult result = arguments.value("granularity", std::string()) == "instruction"
+                                  ? m_engine->StepBack(stop)
+                                  : m_engine->StepBackLine(stop);
+    return BackStopped(result, stop);
 }
 
 std::string CDapServer::OnReverseContinue(const json& arguments, json&) {
-    CSimTarget* sim = nullptr;
-    if (std::string error = HistoryTarget(arguments, sim); !error.empty()) {
+    if (std::string error = CheckThread(arguments); !error.empty()) {
         return error;
     }
-    std::uint16_t pc = m_pc;
-    const LinkResult result = sim->ReverseContinue(pc);
-    return BackStopped(result, pc, "breakpoint");
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    StopEvent stop;
+    return BackStopped(m_engine->ReverseContinue(stop), stop);
 }
 
-std::string CDapServer::BackStopped(LinkResult result, std::uint16_t pc, const char* reason) {
-    if (result < 0 && result != sim_code::kHistoryStart) {
+std::string CDapServer::BackStopped(LinkResult result, const StopEvent& stop) {
+    if (result < 0) {
         return DebugErrorText(result);
     }
-    m_pc = pc;
-    m_engine->NoteStop(result == 1 && std::string(reason) == "breakpoint" ? StopReason::kBreakpoint
-                                                                          : StopReason::kStep,
-                       pc);
-    if (result == sim_code::kHistoryStart) {
+    m_pc = stop.m_pc;
+    if (stop.m_error < 0) {
         // The oldest point recorded: the program stands there, and the user is told why.
-        Output(DebugErrorText(result));
-        SendStopped("step", DebugErrorText(result));
-        return {};
-    }
-    if (std::string(reason) == "breakpoint") {
+        Output(DebugErrorText(stop.m_error));
+        SendStopped("step", DebugErrorText(stop.m_error));
+    } else if (stop.m_reason == StopReason::kBreakpoint) {
         SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
     } else {
         SendStopped("step");

@@ -84,8 +84,10 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         }
         Output("Download beendet: " + std::to_string(total) + " Bytes");
     }
-    if (CSimTarget* sim = m_connection.Simulator()) {
+    if (m_engine->Capabilities().m_stepBack) {
         SendEvent("capabilities", {{"capabilities", {{"supportsStepBack", true}}}});
+    }
+    if (CSimTarget* sim = m_connection.Simulator()) {
         if (!args.m_uartIn.empty()) {
             std::ifstream in(args.m_uartIn, std::ios::binary);
             const std::string bytes{std::istreambuf_iterator<char>(in),

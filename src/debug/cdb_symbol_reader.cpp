@@ -2,6 +2,7 @@
 #include "debug/symbol_file_text.h"
 #include "debug/symbol_readers.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -51,6 +52,24 @@ std::optional<SymbolKind> KindOfSpace(char space) {
     }
 }
 
+// "G$ticks$0_0$0({2}SI:U),E,0,0": the size in braces; a function's is its pointer's, so 0.
+std::uint16_t SizeOfRecord(std::string_view body) {
+    const std::size_t open = body.find("({");
+    const std::size_t close = body.find('}', open == std::string_view::npos ? 0 : open);
+    unsigned long size = 0;
+    if (open == std::string_view::npos || close == std::string_view::npos ||
+        body.substr(close + 1, 2) == "DF" || close - open - 2 > 5) {
+        return 0;
+    }
+    for (const char c : body.substr(open + 2, close - open - 2)) {
+        if (c < '0' || c > '9') {
+            return 0;
+        }
+        size = size * 10 + static_cast<unsigned long>(c - '0');
+    }
+    return size > 0xFFFF ? 0 : static_cast<std::uint16_t>(size);
+}
+
 } // namespace
 
 SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
@@ -80,6 +99,8 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
     }
     // Spaces come from the S: and F: records, addresses from the L: records (after them).
     std::map<std::string, char> spaces;
+    std::map<std::string, std::uint16_t> sizes;
+    std::map<std::string, unsigned long> ends; // a function's last code byte
     struct Linked {
         CdbName m_name;
         unsigned long m_address;
@@ -102,7 +123,11 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
             }
             // A function lives in code whatever space its F: record names: SDCC writes Z there
             // for one whose module was compiled on its own, after an S: record that says C.
-            spaces[name->m_scope + "$" + name->m_name] = line[0] == 'F' ? 'C' : body[close + 2];
+            const std::string key = name->m_scope + "$" + name->m_name;
+            spaces[key] = line[0] == 'F' ? 'C' : body[close + 2];
+            if (line[0] == 'S') {
+                sizes[key] = SizeOfRecord(body);
+            }
         } else if (line[0] == 'L') {
             const std::size_t colon = body.rfind(':');
             const auto name = SplitName(body.substr(0, colon));
@@ -116,6 +141,8 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
             // (XG, XF) and locals (L<function>) are not names of the session's tables.
             if (name->m_scope == "G" || (name->m_scope[0] == 'F' && name->m_scope.size() > 1)) {
                 linked.push_back({*name, address});
+            } else if (name->m_scope == "XG" || (name->m_scope.rfind("XF", 0) == 0)) {
+                ends[name->m_scope.substr(1) + "$" + name->m_name] = address;
             }
         }
     }
@@ -129,7 +156,15 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table) {
             continue;
         }
         const std::string module = l.m_name.m_scope == "G" ? "" : l.m_name.m_scope.substr(1);
-        table.Add({l.m_name.m_name, static_cast<std::uint16_t>(l.m_address), *kind, module});
+        Symbol symbol{l.m_name.m_name, static_cast<std::uint16_t>(l.m_address), *kind, module};
+        const std::string key = l.m_name.m_scope + "$" + l.m_name.m_name;
+        if (const auto end = ends.find(key); end != ends.end() && end->second >= l.m_address) {
+            symbol.m_size = static_cast<std::uint16_t>(
+                std::min<unsigned long>(end->second - l.m_address + 1, 0xFFFF));
+        } else if (const auto size = sizes.find(key); size != sizes.end()) {
+            symbol.m_size = size->second;
+        }
+        table.Add(std::move(symbol));
         ++result.m_symbols;
     }
     return result;

@@ -164,6 +164,22 @@ public:
     /// code on the line, or no room next to another breakpoint).
     const std::vector<SourceBreakpoint>& SourceBreakpoints() const { return m_sourceBreakpoints; }
 
+    // Going back in the program's history (debug_engine_history.cpp), on a target that records
+    // it (Capabilities().m_stepBack); elsewhere each answers debug_code::kNoHistory. Each
+    // returns 1 with stop filled, also when the way back ended at the oldest point recorded
+    // (stop.m_error is sim_code::kHistoryStart then, and its text tells the user why), or
+    // kRunning, kNoHistory or the target's failure. A line step under way is dropped.
+
+    /// One instruction back: reason step, kind instruction.
+    LinkResult StepBack(StopEvent& stop);
+    /// The mirror of a line step over: back to the start of the source line before, a call
+    /// made from that line run through, so that a line step over from there comes back here.
+    /// Reason step, kind line over. Where the PC has no source line, one instruction back.
+    LinkResult StepBackLine(StopEvent& stop);
+    /// Back to the last breakpoint hit before now: reason breakpoint; with none, the oldest
+    /// point (reason step).
+    LinkResult ReverseContinue(StopEvent& stop);
+
     // Breakpoints: the link's table without the temporaries.
 
     std::vector<UserBreakpoint> Breakpoints() const;
@@ -264,6 +280,11 @@ private:
     bool StoppedInInterruptRoutine() const;
     /// A command found the monitor answering: see TakeBoardReset.
     void NoteMonitorAnswered();
+    /// The stop after a way back that ended with result at pc.
+    LinkResult BackStop(LinkResult result, std::uint16_t pc, StopReason reason, StepKind step,
+                        StopEvent& stop);
+    /// 1 when the program may go back now, else why not.
+    LinkResult MayGoBack() const;
     /// The stop the target reported, before a line step under way sees it.
     std::optional<StopEvent> TakeBreakReport();
     /// A line step's run through a call ended at stop: the step goes on or ends.

@@ -19,7 +19,8 @@ inline constexpr LinkResult kNotSupported = -26;    // the target has no such op
 inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the result says why)
 inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
-inline constexpr LinkResult kUnusableStack = -31;   // an SP the monitor cannot stack on
+inline constexpr LinkResult kNoHistory = -31;       // going back needs a recorded history
+inline constexpr LinkResult kUnusableStack = -32;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

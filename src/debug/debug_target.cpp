@@ -8,6 +8,14 @@ LinkResult DebugTarget::StepBack(std::uint16_t&) {
     return debug_code::kNotSupported;
 }
 
+LinkResult DebugTarget::ReverseContinue(std::uint16_t&) {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::StepBackLine(const std::function<long(std::uint16_t)>&, std::uint16_t&) {
+    return debug_code::kNotSupported;
+}
+
 LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
     return debug_code::kNotSupported;
 }

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace zandrel {
@@ -125,8 +126,15 @@ public:
 
     // Optional operations (see Capabilities).
 
-    /// Undoes the last instruction. Returns 1 with the PC stored.
+    /// Undoes the last instruction. Returns 1 with the PC stored, or kHistoryStart with the
+    /// PC of the oldest point recorded (the program stands there).
     virtual LinkResult StepBack(std::uint16_t& pc);
+    /// Back to the last breakpoint hit before now. Returns as StepBack.
+    virtual LinkResult ReverseContinue(std::uint16_t& pc);
+    /// Back to the start of the source line before, calls made from it run through; lineOf
+    /// maps a code address to its line, or -1 where there is none. Returns as StepBack.
+    virtual LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
+                                    std::uint16_t& pc);
     /// Returns 1 with the machine cycles run since the start stored.
     virtual LinkResult ReadCycles(std::uint64_t& cycles);
 };

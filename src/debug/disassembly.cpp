@@ -16,10 +16,12 @@ SymbolResolver Resolver(const CSymbolTable& symbols) {
         const Symbol* s = symbols.CodeLabelAt(a);
         return s ? s->m_name : std::string();
     };
-    // SFR names come from the instruction set for the chip; the program names its RAM.
+    r.callTarget = [&symbols](std::uint16_t a) { return symbols.PlaceOf(a, {SymbolKind::kCode}); };
+    // SFR names come from the instruction set for the chip; the program names its RAM, where
+    // a direct address may point into an indirectly kept array as well.
     r.directName = [&symbols](std::uint8_t a) {
-        const Symbol* s = a < 0x80 ? symbols.DirectAt(a) : nullptr;
-        return s ? s->m_name : std::string();
+        return a < 0x80 ? symbols.PlaceOf(a, {SymbolKind::kData, SymbolKind::kIdata})
+                        : NamedPlace{};
     };
     r.bitName = [&symbols](std::uint8_t a) {
         for (const Symbol& s : symbols.All()) {
@@ -28,6 +30,9 @@ SymbolResolver Resolver(const CSymbolTable& symbols) {
             }
         }
         return std::string();
+    };
+    r.dataPointer = [&symbols](std::uint16_t a) {
+        return symbols.PlaceOf(a, {SymbolKind::kXdata, SymbolKind::kCode});
     };
     return r;
 }

@@ -5,22 +5,6 @@ namespace zandrel {
 
 namespace {
 
-SymbolKind KindOfArea(const std::string& name, const std::string& attributes) {
-    if (attributes.find("CODE") != std::string::npos) {
-        return SymbolKind::kCode;
-    }
-    if (attributes.find("XDATA") != std::string::npos) {
-        return SymbolKind::kXdata;
-    }
-    if (attributes.find("BIT") != std::string::npos || name == "BSEG") {
-        return SymbolKind::kBit;
-    }
-    if (name == "ISEG" || name == "SSEG") {
-        return SymbolKind::kIdata;
-    }
-    return SymbolKind::kData;
-}
-
 bool IsLinkerName(const std::string& name) {
     return name.find('$') != std::string::npos || name.front() == '.' || name.rfind("l_", 0) == 0 ||
            name.rfind("s_", 0) == 0;

@@ -230,20 +230,20 @@ LinkResult CSimTarget::DownloadFile(const std::string& path, DownloadProgressFac
 
 LinkResult CSimTarget::StepBack(std::uint16_t& pc) {
     const LinkResult r = m_sim->StepBack();
-    pc = m_sim->Machine().pc();
+    pc = m_sim->Machine().Pc();
     return r;
 }
 
 LinkResult CSimTarget::ReverseContinue(std::uint16_t& pc) {
     const LinkResult r = m_sim->ReverseContinue();
-    pc = m_sim->Machine().pc();
+    pc = m_sim->Machine().Pc();
     return r;
 }
 
 LinkResult CSimTarget::StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
                                     std::uint16_t& pc) {
     const LinkResult r = m_sim->StepBackLine(lineOf);
-    pc = m_sim->Machine().pc();
+    pc = m_sim->Machine().Pc();
     return r;
 }
 
@@ -265,7 +265,7 @@ SimStop CSimTarget::LastStop() const {
 
 std::string CSimTarget::LoadStimuli(const std::string& text) {
     const StimulusParseResult parsed = ParseStimulusFile(text, m_sim->Options().m_chip);
-    if (!parsed.ok()) {
+    if (!parsed.Ok()) {
         return parsed.error;
     }
     m_sim->SetStimuli(parsed.events);

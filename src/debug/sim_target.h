@@ -74,10 +74,9 @@ public:
     LinkResult StepBack(std::uint16_t& pc) override;
     LinkResult ReadCycles(std::uint64_t& cycles) override;
 
-    /// Back to the previous breakpoint hit. Returns 1 or kHistoryStart with the PC stored.
-    LinkResult ReverseContinue(std::uint16_t& pc);
-    /// Back to the start of the line before; lineOf maps a code address to its line or -1.
-    LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf, std::uint16_t& pc);
+    LinkResult ReverseContinue(std::uint16_t& pc) override;
+    LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
+                            std::uint16_t& pc) override;
     /// What the program sent through its UART since the last call.
     std::string TakeConsoleOutput();
     /// Bounds the runs from now on (see CSimulator::SetRunLimits).

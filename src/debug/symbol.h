@@ -22,7 +22,8 @@ struct Symbol {
     std::string m_name;
     std::uint16_t m_address = 0;
     SymbolKind m_kind = SymbolKind::kCode;
-    std::string m_module; ///< empty for globals and controller names
+    std::string m_module;     ///< empty for globals and controller names
+    std::uint16_t m_size = 0; ///< bytes of the variable or routine, 0 if no file says
 };
 
 } // namespace zandrel

@@ -58,4 +58,20 @@ bool ParseHexWord(std::string_view text, unsigned long& value) {
     return true;
 }
 
+SymbolKind KindOfArea(std::string_view name, std::string_view attributes) {
+    if (attributes.find("CODE") != std::string_view::npos) {
+        return SymbolKind::kCode;
+    }
+    if (attributes.find("XDATA") != std::string_view::npos) {
+        return SymbolKind::kXdata;
+    }
+    if (attributes.find("BIT") != std::string_view::npos || name == "BSEG") {
+        return SymbolKind::kBit;
+    }
+    if (name == "ISEG" || name == "SSEG") {
+        return SymbolKind::kIdata;
+    }
+    return SymbolKind::kData;
+}
+
 } // namespace zandrel

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "debug/symbol.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -16,5 +18,8 @@ std::vector<std::string_view> SplitWords(std::string_view line);
 
 /// Returns true with value set if text is 1 to 8 hex digits.
 bool ParseHexWord(std::string_view text, unsigned long& value);
+
+/// The space of a linker area from its name and attributes ("XSEG", "REL,CON,XDATA").
+SymbolKind KindOfArea(std::string_view name, std::string_view attributes);
 
 } // namespace zandrel

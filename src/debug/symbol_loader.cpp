@@ -12,16 +12,24 @@ std::string LoadSymbolsBeside(const std::string& objectPath, CSymbolTable& table
     const struct {
         const char* m_extension;
         Reader m_read;
-    } readers[] = {{".cdb", &ReadCdbSymbols}, {".map", &ReadMapSymbols}, {".sym", &ReadAsmSymbols}};
+    } readers[] = {{".cdb", &ReadCdbSymbols},
+                   {".map", &ReadMapSymbols},
+                   {".sym", &ReadAsmSymbols},
+                   {".rst", &ReadListingSymbols}};
+    // Each file knows names the others lack (the map the library's routines, the debug file
+    // the sizes); the first name of an address is the one shown, so the debug file's C names
+    // come first.
+    bool named = false;
     bool damaged = false;
     for (const auto& r : readers) {
         const std::string path =
             std::filesystem::path(objectPath).replace_extension(r.m_extension).string();
         const SymbolReadResult result = r.m_read(path, table);
-        if (result.m_symbols > 0) {
-            return "";
-        }
+        named = named || result.m_symbols > 0;
         damaged = damaged || result.m_skipped > 0;
+    }
+    if (named) {
+        return "";
     }
     return damaged ? "Keine Symbole: Symboldatei beschädigt, es geht ohne Namen weiter"
                    : "Keine Symbole: keine Symboldatei neben der Objektdatei gefunden";

@@ -22,8 +22,13 @@ SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table);
 /// B: bit); names with '$' (line records) and the linker's own l_/s_ names are left out.
 SymbolReadResult ReadMapSymbols(const std::string& path, CSymbolTable& table);
 
-/// The assembler's symbol listing of an absolute program: labels as code symbols, the
-/// program's own equates as numbers; the assembler's built-in SFR names are left out.
+/// The assembler's symbol listing: labels of absolute areas as code symbols (a relocatable
+/// area's offsets are not addresses), the program's own equates as numbers; the assembler's
+/// built-in SFR names are left out.
 SymbolReadResult ReadAsmSymbols(const std::string& path, CSymbolTable& table);
+
+/// The linker's relocated listing (.rst): every label with its address in the space of its
+/// area, a variable with the bytes its .ds lines reserve; local labels are left out.
+SymbolReadResult ReadListingSymbols(const std::string& path, CSymbolTable& table);
 
 } // namespace zandrel

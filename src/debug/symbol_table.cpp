@@ -154,6 +154,30 @@ const Symbol* CSymbolTable::XdataAt(std::uint16_t address) const {
     return FirstOf(SymbolKind::kXdata, address);
 }
 
+NamedPlace CSymbolTable::PlaceOf(std::uint16_t address,
+                                 std::initializer_list<SymbolKind> kinds) const {
+    const auto wanted = [kinds](SymbolKind kind) {
+        return std::find(kinds.begin(), kinds.end(), kind) != kinds.end();
+    };
+    const Symbol* inside = nullptr;
+    for (const Symbol& s : m_symbols) {
+        if (!wanted(s.m_kind) || IsControllerName(s.m_kind) || s.m_address > address) {
+            continue;
+        }
+        if (s.m_address == address) {
+            return {s.m_name, 0};
+        }
+        if (address - s.m_address < s.m_size &&
+            (inside == nullptr || s.m_address > inside->m_address)) {
+            inside = &s;
+        }
+    }
+    if (inside == nullptr) {
+        return {};
+    }
+    return {inside->m_name, static_cast<unsigned>(address - inside->m_address)};
+}
+
 std::size_t CSymbolTable::ProgramSymbolCount() const {
     return static_cast<std::size_t>(
         std::count_if(m_symbols.begin(), m_symbols.end(),

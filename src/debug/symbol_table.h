@@ -1,8 +1,10 @@
 #pragma once
 
 #include "debug/symbol.h"
+#include "mcs51/symbol_resolver.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +42,11 @@ public:
     const Symbol* BitAt(std::uint8_t address) const;
     /// Returns the external data symbol exactly at address, nullptr if none.
     const Symbol* XdataAt(std::uint16_t address) const;
+
+    /// Returns the program's name for address among the kinds: a symbol at the address (offset
+    /// 0), else the innermost object of known size that holds it, with the offset into it;
+    /// an empty name if none.
+    NamedPlace PlaceOf(std::uint16_t address, std::initializer_list<SymbolKind> kinds) const;
 
     /// Returns the number of the program's symbols (controller names not counted).
     std::size_t ProgramSymbolCount() const;

@@ -14,7 +14,7 @@ void CSimHistory::Restart(const CEmulator& emu) {
     m_snapshotBytes = 0;
     m_inputs.clear();
     m_inputBase = 0;
-    m_head = emu.cycles();
+    m_head = emu.Cycles();
     Snapshot(emu, 0);
 }
 
@@ -42,9 +42,9 @@ const SimInput* CSimHistory::Input(std::uint64_t index) const {
 
 void CSimHistory::Snapshot(const CEmulator& emu, std::uint64_t inputIndex) {
     SimSnapshot s;
-    s.m_cycle = emu.cycles();
+    s.m_cycle = emu.Cycles();
     s.m_inputIndex = inputIndex;
-    emu.saveState(s.m_state);
+    emu.SaveState(s.m_state);
     s.m_state.shrink_to_fit();
     // A second snapshot at the same point (inputs came in between) replaces the first.
     if (!m_snapshots.empty() && m_snapshots.back().m_cycle == s.m_cycle) {

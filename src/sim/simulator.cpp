@@ -35,7 +35,7 @@ void LoadVectorRom(CEmulator& emu) {
         rom[v + 1] = 0x80;
         rom[v + 2] = static_cast<std::uint8_t>(v);
     }
-    emu.loadEprom(0, rom.data(), rom.size());
+    emu.LoadEprom(0, rom.data(), rom.size());
 }
 
 } // namespace
@@ -44,8 +44,8 @@ CSimulator::CSimulator(const SimOptions& options)
     : m_options(options), m_emu(BoardFor(options)),
       m_history(options.m_historyBytes, options.m_snapshotCycles) {
     LoadVectorRom(m_emu);
-    m_emu.reset();
-    m_emu.setPc(CTargetLink::kProgramStart);
+    m_emu.Reset();
+    m_emu.SetPc(CTargetLink::kProgramStart);
     m_notifyFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     RestartHistory();
 }
@@ -114,7 +114,7 @@ LinkResult CSimulator::Download(const std::string& path) {
         }
         const unsigned base = record.m_addressHigh * 256u + record.m_addressLow;
         for (unsigned i = 0; i < record.m_count; ++i) {
-            m_emu.setXdata(static_cast<std::uint16_t>(base + i), record.m_data[i]);
+            m_emu.SetXdata(static_cast<std::uint16_t>(base + i), record.m_data[i]);
         }
     }
     RestartHistory();
@@ -134,7 +134,7 @@ LinkResult CSimulator::Continue(std::uint16_t pc, bool breakpoints) {
         return sim_code::kRunning;
     }
     JoinWorker();
-    if (pc != m_emu.pc()) {
+    if (pc != m_emu.Pc()) {
         Input({.m_kind = SimInput::Kind::kSetPc, .m_address = pc});
     }
     m_stopRequest = false;
@@ -158,7 +158,7 @@ LinkResult CSimulator::Stop(std::uint16_t& pc) {
         m_lastStop = *m_workerStop;
         m_workerStop.reset();
     }
-    pc = m_emu.pc();
+    pc = m_emu.Pc();
     return 1;
 }
 
@@ -194,7 +194,7 @@ LinkResult CSimulator::SingleStep(std::uint16_t& pc) {
     }
     JoinWorker();
     const SimStop stop = Execute(1, false);
-    pc = m_emu.pc();
+    pc = m_emu.Pc();
     return stop.m_reason == SimStopReason::kReservedOpcode ? sim_code::kReservedOpcode : 1;
 }
 
@@ -208,20 +208,20 @@ SimStop CSimulator::Run(std::uint64_t maxCycles) {
 }
 
 SimStop CSimulator::Ended(SimStopReason reason) {
-    m_lastStop = {reason, m_emu.pc(), m_emu.cycles()};
+    m_lastStop = {reason, m_emu.Pc(), m_emu.Cycles()};
     return m_lastStop;
 }
 
 bool CSimulator::SelfLoop() const {
     // The program's end as SDCC's and hand-written programs make it: a jump to itself that
     // no interrupt can leave.
-    if ((m_emu.storedSfr(0xA8) & 0x80) != 0) {
+    if ((m_emu.StoredSfr(0xA8) & 0x80) != 0) {
         return false;
     }
-    const std::uint16_t pc = m_emu.pc();
-    const std::uint8_t op = m_emu.code(pc);
-    const auto b1 = m_emu.code(static_cast<std::uint16_t>(pc + 1));
-    const auto b2 = m_emu.code(static_cast<std::uint16_t>(pc + 2));
+    const std::uint16_t pc = m_emu.Pc();
+    const std::uint8_t op = m_emu.Code(pc);
+    const auto b1 = m_emu.Code(static_cast<std::uint16_t>(pc + 1));
+    const auto b2 = m_emu.Code(static_cast<std::uint16_t>(pc + 2));
     if (op == 0x80) {
         return b1 == 0xFE;
     }
@@ -243,18 +243,18 @@ SimStop CSimulator::Park() {
 }
 
 SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd) {
-    m_runStartCycle = m_emu.cycles();
-    const std::uint64_t start = m_emu.cycles();
+    m_runStartCycle = m_emu.Cycles();
+    const std::uint64_t start = m_emu.Cycles();
     const std::uint64_t end = maxCycles > std::numeric_limits<std::uint64_t>::max() - start
                                   ? std::numeric_limits<std::uint64_t>::max()
                                   : start + maxCycles;
     bool first = true;
     for (;;) {
         ApplyLoggedInputs();
-        if (!first && m_emu.isBreakpoint(m_emu.pc()) && stopOnBreakpoint) {
+        if (!first && m_emu.IsBreakpoint(m_emu.Pc()) && stopOnBreakpoint) {
             return Ended(SimStopReason::kBreakpoint);
         }
-        const std::uint64_t now = m_emu.cycles();
+        const std::uint64_t now = m_emu.Cycles();
         if (now >= end) {
             return Ended(maxCycles == 1 ? SimStopReason::kStep : SimStopReason::kCycleLimit);
         }
@@ -275,8 +275,8 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
             }
         }
         if (m_playsStimuli) {
-            m_stimuli.applyDue(m_emu);
-            until = std::min(until, std::max(m_stimuli.nextEventCycle(), now + 1));
+            m_stimuli.ApplyDue(m_emu);
+            until = std::min(until, std::max(m_stimuli.NextEventCycle(), now + 1));
         }
         // run() never stops at its first PC: the check above does that for every slice but
         // the run's first.
@@ -284,8 +284,8 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
         first = false;
         DrainUart(live);
         if (live) {
-            m_history.SetHead(m_emu.cycles());
-            if (m_options.m_recordHistory && m_emu.cycles() >= m_history.NextSnapshotAt()) {
+            m_history.SetHead(m_emu.Cycles());
+            if (m_options.m_recordHistory && m_emu.Cycles() >= m_history.NextSnapshotAt()) {
                 m_history.Snapshot(m_emu, m_inputCursor);
             }
         }
@@ -301,10 +301,10 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
         if (maxCycles == 1) {
             return Ended(SimStopReason::kStep);
         }
-        if (m_emu.poweredDown()) {
+        if (m_emu.PoweredDown()) {
             return stopAtEnd ? Ended(SimStopReason::kPowerDown) : Park();
         }
-        if (SelfLoop() && m_emu.nextTransmittedEnd() == CUart::kNever) {
+        if (SelfLoop() && m_emu.NextTransmittedEnd() == CUart::kNever) {
             return stopAtEnd ? Ended(SimStopReason::kSelfLoop) : Park();
         }
     }
@@ -314,13 +314,13 @@ bool CSimulator::FeedUart() {
     std::lock_guard lock(m_ioMutex);
     // Until the program has its receiver on in a mode with start and stop bits at a rate,
     // the bytes wait (mode 0 is the shift register, clocked by the controller itself).
-    const std::uint8_t scon = m_emu.storedSfr(0x98);
-    const double baud = m_emu.uartReceiveBaudRate();
+    const std::uint8_t scon = m_emu.StoredSfr(0x98);
+    const double baud = m_emu.UartReceiveBaudRate();
     if ((scon & 0xC0) == 0 || (scon & 0x10) == 0 || !(baud > 0)) {
         return !m_input.empty();
     }
-    const double bitCycles = m_emu.cyclesPerSecond() / baud;
-    while (!m_input.empty() && m_emu.receiveLineEnd() < static_cast<double>(m_emu.cycles()) +
+    const double bitCycles = m_emu.CyclesPerSecond() / baud;
+    while (!m_input.empty() && m_emu.ReceiveLineEnd() < static_cast<double>(m_emu.Cycles()) +
                                                             kLineAhead * 10 * bitCycles) {
         SimInput in{.m_kind = SimInput::Kind::kUartByte, .m_value = m_input.front()};
         in.m_baud = baud;
@@ -333,7 +333,7 @@ bool CSimulator::FeedUart() {
 void CSimulator::DrainUart(bool keep) {
     UartTxByte tx;
     std::string bytes;
-    while (m_emu.takeTransmitted(tx)) {
+    while (m_emu.TakeTransmitted(tx)) {
         bytes.push_back(static_cast<char>(tx.data));
     }
     if (keep && !bytes.empty()) {
@@ -371,40 +371,40 @@ void CSimulator::SetProfiling(bool on) {
 
 RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
     if (!count) {
-        return m_emu.run(cycles);
+        return m_emu.Run(cycles);
     }
-    const std::uint64_t start = m_emu.cycles();
+    const std::uint64_t start = m_emu.Cycles();
     const std::uint64_t end = start + cycles;
     bool first = true;
-    while (m_emu.cycles() < end) {
-        const std::uint16_t pc = m_emu.pc();
-        if (!first && m_emu.isBreakpoint(pc)) {
-            return {StopReason::kBreakpoint, m_emu.cycles() - start};
+    while (m_emu.Cycles() < end) {
+        const std::uint16_t pc = m_emu.Pc();
+        if (!first && m_emu.IsBreakpoint(pc)) {
+            return {StopReason::kBreakpoint, m_emu.Cycles() - start};
         }
         first = false;
-        const std::uint8_t op = m_emu.code(pc);
-        const std::uint8_t b1 = m_emu.code(static_cast<std::uint16_t>(pc + 1));
-        const std::uint8_t b2 = m_emu.code(static_cast<std::uint16_t>(pc + 2));
+        const std::uint8_t op = m_emu.Code(pc);
+        const std::uint8_t b1 = m_emu.Code(static_cast<std::uint16_t>(pc + 1));
+        const std::uint8_t b2 = m_emu.Code(static_cast<std::uint16_t>(pc + 2));
         const auto target = static_cast<std::uint16_t>(
             op == 0x12 ? (b1 << 8 | b2) : (((pc + 2u) & 0xF800u) | ((op & 0xE0u) << 3) | b1));
-        const std::uint8_t sp = m_emu.sp();
-        const bool asleep = m_emu.idle() || m_emu.poweredDown();
-        const int c = m_emu.step();
+        const std::uint8_t sp = m_emu.Sp();
+        const bool asleep = m_emu.Idle() || m_emu.PoweredDown();
+        const int c = m_emu.Step();
         if (c < 0) {
-            return {StopReason::kReservedOpcode, m_emu.cycles() - start};
+            return {StopReason::kReservedOpcode, m_emu.Cycles() - start};
         }
         if (asleep) {
             continue; // no instruction ran
         }
-        m_profile.Note(pc, op, target, c, sp, m_emu.pc(), m_emu.sp(), m_emu.cycles(),
-                       m_emu.lastStepWasInterrupt());
+        m_profile.Note(pc, op, target, c, sp, m_emu.Pc(), m_emu.Sp(), m_emu.Cycles(),
+                       m_emu.LastStepWasInterrupt());
     }
-    return {StopReason::kCycleLimit, m_emu.cycles() - start};
+    return {StopReason::kCycleLimit, m_emu.Cycles() - start};
 }
 
 void CSimulator::SetStimuli(const std::vector<StimulusEvent>& events) {
     m_options.m_recordHistory = false;
-    m_stimuli = CStimulusPlayer(events, m_emu.cycles());
+    m_stimuli = CStimulusPlayer(events, m_emu.Cycles());
     m_playsStimuli = true;
 }
 

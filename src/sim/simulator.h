@@ -98,7 +98,7 @@ public:
     LinkResult AddBreakpoint(std::uint16_t address);
     LinkResult RemoveBreakpoint(std::uint16_t address);
     void ClearBreakpoints();
-    bool HasBreakpoint(std::uint16_t address) const { return m_emu.isBreakpoint(address); }
+    bool HasBreakpoint(std::uint16_t address) const { return m_emu.IsBreakpoint(address); }
     std::vector<std::uint16_t> Breakpoints() const;
 
     // Running.
@@ -133,15 +133,15 @@ public:
     /// state with every snapshot, so a run with stimuli goes forward only.
     void SetStimuli(const std::vector<StimulusEvent>& events);
     /// The German lines of events that could not take effect as written, taken once.
-    std::vector<std::string> TakeStimulusWarnings() { return m_stimuli.takeWarnings(); }
+    std::vector<std::string> TakeStimulusWarnings() { return m_stimuli.TakeWarnings(); }
 
     // Cycles.
 
-    std::uint64_t Cycles() const { return m_emu.cycles(); }
-    std::uint64_t CyclesSinceReset() const { return m_emu.cycles() - m_resetCycle; }
-    std::uint64_t CyclesSinceStop() const { return m_emu.cycles() - m_runStartCycle; }
-    std::uint64_t Stopwatch() const { return m_emu.cycles() - m_stopwatchCycle; }
-    void ResetStopwatch() { m_stopwatchCycle = m_emu.cycles(); }
+    std::uint64_t Cycles() const { return m_emu.Cycles(); }
+    std::uint64_t CyclesSinceReset() const { return m_emu.Cycles() - m_resetCycle; }
+    std::uint64_t CyclesSinceStop() const { return m_emu.Cycles() - m_runStartCycle; }
+    std::uint64_t Stopwatch() const { return m_emu.Cycles() - m_stopwatchCycle; }
+    void ResetStopwatch() { m_stopwatchCycle = m_emu.Cycles(); }
 
     // Coverage and profile: counted while on, for the instructions run for the first time
     // (a replay of the past counts nothing again). Runs are slower while it is on.
@@ -164,7 +164,7 @@ public:
     /// source line, or -1 where there is none (such code is skipped).
     LinkResult StepBackLine(const std::function<long(std::uint16_t pc)>& lineOf);
     /// True while the machine stands before the furthest point the session ran to.
-    bool InPast() const { return m_emu.cycles() < m_history.Head(); }
+    bool InPast() const { return m_emu.Cycles() < m_history.Head(); }
     const CSimHistory& History() const { return m_history; }
     void SetHistoryBudget(std::size_t bytes) { m_history.SetBudget(bytes); }
 

@@ -9,7 +9,7 @@ namespace zandrel {
 std::vector<std::uint16_t> CSimulator::Breakpoints() const {
     std::vector<std::uint16_t> out;
     for (unsigned a = 0; a < 0x10000; ++a) {
-        if (m_emu.isBreakpoint(static_cast<std::uint16_t>(a))) {
+        if (m_emu.IsBreakpoint(static_cast<std::uint16_t>(a))) {
             out.push_back(static_cast<std::uint16_t>(a));
         }
     }
@@ -20,7 +20,7 @@ LinkResult CSimulator::AddBreakpoint(std::uint16_t address) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
-    m_emu.setBreakpoint(address, true);
+    m_emu.SetBreakpoint(address, true);
     return 1;
 }
 
@@ -28,13 +28,13 @@ LinkResult CSimulator::RemoveBreakpoint(std::uint16_t address) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
-    m_emu.setBreakpoint(address, false);
+    m_emu.SetBreakpoint(address, false);
     return 1;
 }
 
 void CSimulator::ClearBreakpoints() {
     if (!IsRunning()) {
-        m_emu.clearBreakpoints();
+        m_emu.ClearBreakpoints();
     }
 }
 
@@ -42,13 +42,13 @@ LinkResult CSimulator::ReadRegisters(TargetRegisters& registers) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
-    registers.m_a = m_emu.acc();
-    registers.m_b = m_emu.b();
-    registers.m_sp = m_emu.sp();
-    registers.m_dptr = m_emu.dptr();
-    registers.m_psw = m_emu.psw();
+    registers.m_a = m_emu.Acc();
+    registers.m_b = m_emu.B();
+    registers.m_sp = m_emu.Sp();
+    registers.m_dptr = m_emu.Dptr();
+    registers.m_psw = m_emu.Psw();
     for (int n = 0; n < 8; ++n) {
-        registers.m_r[static_cast<std::size_t>(n)] = m_emu.reg(n);
+        registers.m_r[static_cast<std::size_t>(n)] = m_emu.Reg(n);
     }
     return 1;
 }
@@ -85,11 +85,11 @@ LinkResult CSimulator::ReadSfrBlock(SfrBlock& block) {
     // the same later all the same, but a snapshot taken now would differ from one of the
     // first pass. So the reads happen on the state and the state is put back after them.
     std::vector<std::uint8_t> saved;
-    m_emu.saveState(saved);
+    m_emu.SaveState(saved);
     for (unsigned i = 0; i < block.size(); ++i) {
-        block[i] = m_emu.sfr(static_cast<std::uint8_t>(0x80 + i));
+        block[i] = m_emu.Sfr(static_cast<std::uint8_t>(0x80 + i));
     }
-    m_emu.loadState(saved);
+    m_emu.LoadState(saved);
     return 1;
 }
 
@@ -110,13 +110,13 @@ LinkResult CSimulator::ReadMemory(MemorySpace space, std::uint16_t address, std:
     }
     switch (space) {
     case MemorySpace::InternalData:
-        value = m_emu.iram(static_cast<std::uint8_t>(address));
+        value = m_emu.Iram(static_cast<std::uint8_t>(address));
         return 1;
     case MemorySpace::ExternalData:
-        value = m_emu.xdata(address);
+        value = m_emu.Xdata(address);
         return 1;
     case MemorySpace::Program:
-        value = m_emu.code(address);
+        value = m_emu.Code(address);
         return 1;
     }
     return link_code::kNoAnswer;
@@ -151,7 +151,7 @@ LinkResult CSimulator::SetPortInput(int port, std::uint8_t levels) {
     if (IsRunning()) {
         return sim_code::kRunning;
     }
-    if (port < 0 || port >= m_emu.portCount()) {
+    if (port < 0 || port >= m_emu.PortCount()) {
         return link_code::kNoAnswer;
     }
     Input({.m_kind = SimInput::Kind::kPortInput,
@@ -174,11 +174,11 @@ LinkResult CSimulator::SetAnalogInput(int channel, std::uint8_t level) {
 }
 
 void CSimulator::Input(SimInput input) {
-    input.m_cycle = m_emu.cycles();
+    input.m_cycle = m_emu.Cycles();
     if (m_options.m_recordHistory) {
         if (InPast() || m_inputCursor < m_history.InputEnd()) {
             // A change in the past: what was recorded after it did not happen any more.
-            m_history.Truncate(m_emu.cycles(), m_inputCursor);
+            m_history.Truncate(m_emu.Cycles(), m_inputCursor);
         }
         m_history.Log(input);
         ++m_inputCursor;
@@ -190,40 +190,40 @@ void CSimulator::Apply(const SimInput& input) {
     const auto byte = static_cast<std::uint8_t>(input.m_address);
     switch (input.m_kind) {
     case SimInput::Kind::kReset:
-        m_emu.reset();
-        m_emu.setPc(CTargetLink::kProgramStart);
-        m_resetCycle = m_emu.cycles();
+        m_emu.Reset();
+        m_emu.SetPc(CTargetLink::kProgramStart);
+        m_resetCycle = m_emu.Cycles();
         break;
     case SimInput::Kind::kSetPc:
-        m_emu.setPc(input.m_address);
+        m_emu.SetPc(input.m_address);
         break;
     case SimInput::Kind::kSfr:
-        m_emu.setSfr(byte, input.m_value);
+        m_emu.SetSfr(byte, input.m_value);
         break;
     case SimInput::Kind::kIdata:
-        m_emu.setIram(byte, input.m_value);
+        m_emu.SetIram(byte, input.m_value);
         break;
     case SimInput::Kind::kXdata:
-        m_emu.setXdata(input.m_address, input.m_value);
+        m_emu.SetXdata(input.m_address, input.m_value);
         break;
     case SimInput::Kind::kCode:
-        m_emu.setCode(input.m_address, input.m_value);
+        m_emu.SetCode(input.m_address, input.m_value);
         break;
     case SimInput::Kind::kPortInput:
-        m_emu.setPortInput(input.m_address, input.m_value);
+        m_emu.SetPortInput(input.m_address, input.m_value);
         break;
     case SimInput::Kind::kAnalog:
-        m_emu.setAnalogInput(input.m_address, input.m_value);
+        m_emu.SetAnalogInput(input.m_address, input.m_value);
         break;
     case SimInput::Kind::kUartByte:
-        m_emu.injectReceive(input.m_value, input.m_baud);
+        m_emu.InjectReceive(input.m_value, input.m_baud);
         break;
     }
 }
 
 void CSimulator::ApplyLoggedInputs() {
     while (const SimInput* in = m_history.Input(m_inputCursor)) {
-        if (in->m_cycle > m_emu.cycles()) {
+        if (in->m_cycle > m_emu.Cycles()) {
             break;
         }
         Apply(*in);

@@ -33,18 +33,18 @@ LinkResult CSimulator::SaveMachine(const std::string& path) const {
         return sim_code::kRunning;
     }
     std::vector<std::uint8_t> state;
-    m_emu.saveState(state);
+    m_emu.SaveState(state);
     std::vector<std::uint8_t> file;
     CStateWriter w(file);
-    w.putBytes(kMagic, sizeof kMagic);
-    w.put(kFormat);
-    w.put(static_cast<std::uint8_t>(m_options.m_chip));
-    w.put(m_options.m_crystalHz);
-    w.put(m_emu.cycles() - m_resetCycle);
-    w.put(m_emu.cycles() - m_stopwatchCycle);
-    w.put(static_cast<std::uint32_t>(state.size()));
-    w.putBytes(state.data(), state.size());
-    w.put(Fnv1a(file.data(), file.size()));
+    w.PutBytes(kMagic, sizeof kMagic);
+    w.Put(kFormat);
+    w.Put(static_cast<std::uint8_t>(m_options.m_chip));
+    w.Put(m_options.m_crystalHz);
+    w.Put(m_emu.Cycles() - m_resetCycle);
+    w.Put(m_emu.Cycles() - m_stopwatchCycle);
+    w.Put(static_cast<std::uint32_t>(state.size()));
+    w.PutBytes(state.data(), state.size());
+    w.Put(Fnv1a(file.data(), file.size()));
     // Written beside and renamed, so a failed write never leaves half a state under the name.
     const std::string part = path + ".part";
     {
@@ -92,36 +92,36 @@ LinkResult CSimulator::LoadMachine(const std::string& path) {
     }
     CStateReader r(std::span(file.data(), body));
     char magic[sizeof kMagic];
-    r.getBytes(magic, sizeof magic);
+    r.GetBytes(magic, sizeof magic);
     std::uint32_t format = 0;
     std::uint8_t chip = 0;
     std::uint32_t crystal = 0;
     std::uint64_t sinceReset = 0;
     std::uint64_t stopwatch = 0;
     std::uint32_t size = 0;
-    r.get(format);
-    r.get(chip);
-    r.get(crystal);
-    r.get(sinceReset);
-    r.get(stopwatch);
-    r.get(size);
-    if (r.failed() || format != kFormat || chip != static_cast<std::uint8_t>(m_options.m_chip) ||
+    r.Get(format);
+    r.Get(chip);
+    r.Get(crystal);
+    r.Get(sinceReset);
+    r.Get(stopwatch);
+    r.Get(size);
+    if (r.Failed() || format != kFormat || chip != static_cast<std::uint8_t>(m_options.m_chip) ||
         crystal != m_options.m_crystalHz || size > kMaxFile) {
         return sim_code::kNoStateFile;
     }
     std::vector<std::uint8_t> state(size);
-    r.getBytes(state.data(), state.size());
-    if (!r.complete()) {
+    r.GetBytes(state.data(), state.size());
+    if (!r.Complete()) {
         return sim_code::kNoStateFile;
     }
     std::vector<std::uint8_t> before;
-    m_emu.saveState(before);
-    if (!m_emu.loadState(state)) {
-        m_emu.loadState(before);
+    m_emu.SaveState(before);
+    if (!m_emu.LoadState(state)) {
+        m_emu.LoadState(before);
         return sim_code::kNoStateFile;
     }
-    m_resetCycle = m_emu.cycles() - std::min(sinceReset, m_emu.cycles());
-    m_stopwatchCycle = m_emu.cycles() - std::min(stopwatch, m_emu.cycles());
+    m_resetCycle = m_emu.Cycles() - std::min(sinceReset, m_emu.Cycles());
+    m_stopwatchCycle = m_emu.Cycles() - std::min(stopwatch, m_emu.Cycles());
     RestartHistory();
     return 1;
 }

@@ -38,10 +38,10 @@ class MonitorBoard {
 public:
     explicit MonitorBoard(const CHexImage& monitor) {
         LoadImage(m_emu, monitor);
-        m_emu.reset();
-        m_emu.run(kBootCycles);
+        m_emu.Reset();
+        m_emu.Run(kBootCycles);
         UartTxByte out;
-        while (m_emu.takeTransmitted(out)) {
+        while (m_emu.TakeTransmitted(out)) {
         }
     }
 
@@ -51,23 +51,23 @@ public:
                                        std::uint64_t budget) {
         std::vector<std::uint8_t> reply;
         const std::uint64_t end =
-            m_emu.cycles() + budget + (bytes.size() + expected) * kFrameCycles;
+            m_emu.Cycles() + budget + (bytes.size() + expected) * kFrameCycles;
         std::size_t next = 0;
-        std::uint64_t quietSince = m_emu.cycles();
-        while (m_emu.cycles() < end) {
-            while (next < bytes.size() && m_emu.injectReceive(bytes[next], kMonitorBaud) == 0) {
+        std::uint64_t quietSince = m_emu.Cycles();
+        while (m_emu.Cycles() < end) {
+            while (next < bytes.size() && m_emu.InjectReceive(bytes[next], kMonitorBaud) == 0) {
                 ++next;
             }
-            if (m_emu.run(500).reason == StopReason::kReservedOpcode) {
+            if (m_emu.Run(500).reason == StopReason::kReservedOpcode) {
                 break;
             }
             UartTxByte out;
-            while (m_emu.takeTransmitted(out)) {
+            while (m_emu.TakeTransmitted(out)) {
                 reply.push_back(out.data);
-                quietSince = m_emu.cycles();
+                quietSince = m_emu.Cycles();
             }
             if (next == bytes.size() && reply.size() >= expected &&
-                m_emu.cycles() - quietSince > 4 * kFrameCycles) {
+                m_emu.Cycles() - quietSince > 4 * kFrameCycles) {
                 break;
             }
         }
@@ -151,29 +151,29 @@ std::string FuzzEmulator(std::span<const std::uint8_t> data) {
     options.crystalHz = options.chip == ChipType::k80535 ? 12000000 : 11059200;
     CEmulator emu(options);
     const auto code = data.subspan(16);
-    emu.loadEprom(0, code.data(), std::min<std::size_t>(code.size(), 0x8000));
-    emu.loadCode(0x8000, code.data(), std::min<std::size_t>(code.size(), 0x8000));
-    emu.fillMemories(in.Byte());
-    emu.setPc(in.Word());
-    emu.setAcc(in.Byte());
-    emu.setB(in.Byte());
-    emu.setSp(in.Byte());
-    emu.setPsw(in.Byte());
-    emu.setDptr(in.Word());
+    emu.LoadEprom(0, code.data(), std::min<std::size_t>(code.size(), 0x8000));
+    emu.LoadCode(0x8000, code.data(), std::min<std::size_t>(code.size(), 0x8000));
+    emu.FillMemories(in.Byte());
+    emu.SetPc(in.Word());
+    emu.SetAcc(in.Byte());
+    emu.SetB(in.Byte());
+    emu.SetSp(in.Byte());
+    emu.SetPsw(in.Byte());
+    emu.SetDptr(in.Word());
     // Timers, the UART and the interrupts as the code would find them.
     for (const std::uint8_t sfr : {0x88, 0x89, 0x98, 0xA8, 0xB8}) {
-        emu.setSfr(sfr, in.Byte());
+        emu.SetSfr(sfr, in.Byte());
     }
     // The start as a saved state: a second emulator that takes it over must replay every step
     // the same, the way the simulator's step back relies on.
     std::vector<std::uint8_t> start;
-    emu.saveState(start);
+    emu.SaveState(start);
     std::vector<int> steps;
     std::vector<std::vector<std::uint8_t>> states;
     constexpr int kStateEvery = 1000;
     for (int i = 0; i < 20000; ++i) {
-        const std::uint64_t before = emu.cycles();
-        const int cycles = emu.step();
+        const std::uint64_t before = emu.Cycles();
+        const int cycles = emu.Step();
         steps.push_back(cycles);
         if (cycles == CEmulator::kStepReserved) {
             break;
@@ -181,26 +181,26 @@ std::string FuzzEmulator(std::span<const std::uint8_t> data) {
         if (cycles < 1 || cycles > 6) {
             return "a step took " + std::to_string(cycles) + " cycles";
         }
-        if (emu.cycles() - before != static_cast<std::uint64_t>(cycles)) {
+        if (emu.Cycles() - before != static_cast<std::uint64_t>(cycles)) {
             return "a step counted other cycles than it returned";
         }
         if (i % kStateEvery == 0) {
             states.emplace_back();
-            emu.saveState(states.back());
+            emu.SaveState(states.back());
         }
     }
     CEmulator replay(options);
-    replay.loadEprom(0, code.data(), std::min<std::size_t>(code.size(), 0x8000));
-    if (!replay.loadState(start)) {
+    replay.LoadEprom(0, code.data(), std::min<std::size_t>(code.size(), 0x8000));
+    if (!replay.LoadState(start)) {
         return "a saved state was refused";
     }
     for (std::size_t i = 0; i < steps.size(); ++i) {
-        if (replay.step() != steps[i]) {
+        if (replay.Step() != steps[i]) {
             return "the replay of step " + std::to_string(i) + " took other cycles";
         }
         if (i % kStateEvery == 0 && steps[i] != CEmulator::kStepReserved) {
             std::vector<std::uint8_t> now;
-            replay.saveState(now);
+            replay.SaveState(now);
             if (now != states[i / kStateEvery]) {
                 return "the replay's state differs after step " + std::to_string(i);
             }

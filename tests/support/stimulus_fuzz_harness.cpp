@@ -34,7 +34,7 @@ bool ValidUtf8(std::string_view s) {
 
 std::string CheckResult(const StimulusParseResult& r, std::string_view text) {
     const auto lines = static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1;
-    if (!r.ok()) {
+    if (!r.Ok()) {
         const std::string head = "Zeile " + std::to_string(r.errorLine) + ": ";
         if (r.errorLine < 1 || r.errorLine > lines || r.error.rfind(head, 0) != 0 ||
             r.error.size() == head.size()) {
@@ -79,13 +79,13 @@ std::string FuzzStimulusFile(std::span<const std::uint8_t> data) {
     if (std::string fault = CheckResult(mine, text); !fault.empty()) {
         return fault;
     }
-    if (!any.ok()) {
+    if (!any.Ok()) {
         return mine.error == any.error ? std::string() : "the chip's reader differs on a bad file";
     }
     const auto refused = std::find_if(any.events.begin(), any.events.end(), [chip](const auto& ev) {
         return StimulusUnsupported(ev, chip).has_value();
     });
-    if ((refused == any.events.end()) != mine.ok() ||
+    if ((refused == any.events.end()) != mine.Ok() ||
         (refused != any.events.end() && mine.errorLine != refused->line)) {
         return "the chip's reader refuses other lines than the controller lacks";
     }
@@ -95,19 +95,19 @@ std::string FuzzStimulusFile(std::span<const std::uint8_t> data) {
     // Code RAM full of NOPs with SETB ES, SETB EA and the UART in mode 1 from timer 1: a running
     // program with a receiver on.
     const std::uint8_t setup[] = {0x75, 0x89, 0x20, 0x75, 0x8D, 0xFD, 0xD2, 0x8E, 0x75, 0x98, 0x50};
-    emu.loadCode(0, setup, sizeof setup);
-    emu.reset();
+    emu.LoadCode(0, setup, sizeof setup);
+    emu.Reset();
     CStimulusPlayer player(any.events, 0);
     constexpr std::uint64_t kBudget = 200000;
-    while (emu.cycles() < kBudget) {
-        player.applyDue(emu);
-        const std::uint64_t next = std::min(player.nextEventCycle(), kBudget);
-        if (next != CStimulusPlayer::kNever && next < emu.cycles()) {
+    while (emu.Cycles() < kBudget) {
+        player.ApplyDue(emu);
+        const std::uint64_t next = std::min(player.NextEventCycle(), kBudget);
+        if (next != CStimulusPlayer::kNever && next < emu.Cycles()) {
             return "the next event lies in the past";
         }
-        emu.run(next > emu.cycles() ? next - emu.cycles() : 1);
+        emu.Run(next > emu.Cycles() ? next - emu.Cycles() : 1);
     }
-    player.takeWarnings();
+    player.TakeWarnings();
     return {};
 }
 

@@ -273,7 +273,7 @@ void AddCommands(Case& c, std::vector<std::string>& commands) {
 
 std::string Describe(const Case& c, CEmulator& emu) {
     std::string text;
-    emu.disassemble(c.pc, text);
+    emu.Disassemble(c.pc, text);
     char b[96];
     std::snprintf(b, sizeof b, "%04X:", c.pc);
     std::string out = b;
@@ -322,57 +322,57 @@ private:
 
 void LoadState(CEmulator& emu, const Case& c, const std::vector<std::uint8_t>& iram) {
     for (int a = 0; a < 256; ++a) {
-        emu.setIram(static_cast<std::uint8_t>(a), iram[static_cast<size_t>(a)]);
+        emu.SetIram(static_cast<std::uint8_t>(a), iram[static_cast<size_t>(a)]);
     }
     for (size_t i = 0; i < sizeof kCoreSfrs; ++i) {
         std::uint8_t v = c.sfrValues[i];
         switch (kCoreSfrs[i]) {
         case sfr::kSp:
-            emu.setSp(v);
+            emu.SetSp(v);
             break;
         case sfr::kPsw:
-            emu.setPsw(v);
+            emu.SetPsw(v);
             break;
         case sfr::kAcc:
-            emu.setAcc(v);
+            emu.SetAcc(v);
             break;
         case sfr::kB:
-            emu.setB(v);
+            emu.SetB(v);
             break;
         default:
-            emu.setSfr(kCoreSfrs[i], v);
+            emu.SetSfr(kCoreSfrs[i], v);
             break;
         }
     }
     for (const auto& [address, value] : c.iramSets) {
-        emu.setIram(address, value);
+        emu.SetIram(address, value);
     }
     for (const auto& [address, value] : c.xramSets) {
-        emu.setXdata(address, value);
+        emu.SetXdata(address, value);
     }
     for (const auto& [address, value] : c.codeSets) {
-        emu.setCode(address, value);
+        emu.SetCode(address, value);
     }
     for (int i = 0; i < c.length; ++i) {
-        emu.setCode(static_cast<std::uint16_t>(c.pc + i), c.bytes[i]);
+        emu.SetCode(static_cast<std::uint16_t>(c.pc + i), c.bytes[i]);
     }
-    emu.setPc(c.pc);
+    emu.SetPc(c.pc);
 }
 
 std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
     switch (address) {
     case sfr::kP0:
-        return emu.portLatch(0);
+        return emu.PortLatch(0);
     case sfr::kP1:
-        return emu.portLatch(1);
+        return emu.PortLatch(1);
     case sfr::kP2:
-        return emu.portLatch(2);
+        return emu.PortLatch(2);
     case sfr::kP3:
-        return emu.portLatch(3);
+        return emu.PortLatch(3);
     case sfr::kPsw:
-        return emu.psw();
+        return emu.Psw();
     default:
-        return emu.sfr(address);
+        return emu.Sfr(address);
     }
 }
 
@@ -416,17 +416,17 @@ TEST_P(OpcodeDiff, AgreesWithS51) {
     BoardOptions options;
     options.chip = ChipType::k8052;
     CEmulator emu(options);
-    emu.reset();
+    emu.Reset();
 
     int faults = 0;
     int excused = 0;
     for (const Case& c : cases) {
         LoadState(emu, c, iram);
         std::string description = Describe(c, emu);
-        const std::uint64_t before = emu.cycles();
-        const int cycles = emu.step();
+        const std::uint64_t before = emu.Cycles();
+        const int cycles = emu.Step();
         ASSERT_GE(cycles, 1) << description;
-        ASSERT_EQ(emu.cycles() - before, static_cast<std::uint64_t>(cycles)) << description;
+        ASSERT_EQ(emu.Cycles() - before, static_cast<std::uint64_t>(cycles)) << description;
 
         unsigned s51Pc = 0;
         unsigned long ticks = 0;
@@ -436,13 +436,13 @@ TEST_P(OpcodeDiff, AgreesWithS51) {
         ASSERT_TRUE(transcript.Dump(c.iramCommand, 0x00, 0xFF, s51Iram)) << description;
         transcript.NamedValues(c.sfrCommand, named);
 
-        Comparison cmp(c, emu.acc(), emu.sfr(sfr::kTmod));
-        cmp.Check("PC", 0, s51Pc >> 8, emu.pc() >> 8);
-        cmp.Check("PC", 1, s51Pc & 0xFF, emu.pc() & 0xFFu);
+        Comparison cmp(c, emu.Acc(), emu.Sfr(sfr::kTmod));
+        cmp.Check("PC", 0, s51Pc >> 8, emu.Pc() >> 8);
+        cmp.Check("PC", 1, s51Pc & 0xFF, emu.Pc() & 0xFFu);
         cmp.Check("cycles", 0, static_cast<unsigned>(ticks / 12), static_cast<unsigned>(cycles));
         for (int a = 0; a < 256; ++a) {
             cmp.Check("iram", static_cast<unsigned>(a), s51Iram[static_cast<size_t>(a)],
-                      emu.iram(static_cast<std::uint8_t>(a)));
+                      emu.Iram(static_cast<std::uint8_t>(a)));
         }
         for (std::uint8_t s : kCoreSfrs) {
             ASSERT_GE(named[s], 0) << description << ": s51 did not show SFR " << Hex2(s);
@@ -458,7 +458,7 @@ TEST_P(OpcodeDiff, AgreesWithS51) {
         for (size_t i = 0; i < c.xramWatch.size(); ++i) {
             std::vector<std::uint8_t> x;
             ASSERT_TRUE(transcript.Dump(c.xramCommands[i], c.xramWatch[i], c.xramWatch[i], x));
-            cmp.Check("xram", c.xramWatch[i], x[0], emu.xdata(c.xramWatch[i]));
+            cmp.Check("xram", c.xramWatch[i], x[0], emu.Xdata(c.xramWatch[i]));
         }
 
         for (const std::string& e : cmp.excused()) {

@@ -79,15 +79,15 @@ std::string Hex(unsigned v, int digits) {
 std::uint8_t OurSfr(CEmulator& emu, std::uint8_t address) {
     switch (address) {
     case 0x80:
-        return emu.portLatch(0);
+        return emu.PortLatch(0);
     case 0x90:
-        return emu.portLatch(1);
+        return emu.PortLatch(1);
     case 0xA0:
-        return emu.portLatch(2);
+        return emu.PortLatch(2);
     case 0xB0:
-        return emu.portLatch(3);
+        return emu.PortLatch(3);
     default:
-        return emu.sfr(address);
+        return emu.Sfr(address);
     }
 }
 
@@ -96,9 +96,9 @@ std::unique_ptr<CEmulator> LoadedBoard(const Program& program, const CHexImage& 
     BoardOptions options;
     options.chip = program.chip;
     auto emu = std::make_unique<CEmulator>(options);
-    emu->fillMemories(0);
+    emu->FillMemories(0);
     LoadImage(*emu, image);
-    emu->reset();
+    emu->Reset();
     return emu;
 }
 
@@ -127,14 +127,14 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
     auto emu = LoadedBoard(program, image);
     int afterInterrupt = -1;
     while (raw.size() < steps && afterInterrupt != 0) {
-        Step s{emu->pc(), 0, 0, false, ""};
-        emu->disassemble(emu->pc(), s.text);
-        const int cycles = emu->step();
+        Step s{emu->Pc(), 0, 0, false, ""};
+        emu->Disassemble(emu->Pc(), s.text);
+        const int cycles = emu->Step();
         if (cycles < 1) {
             break;
         }
         // A step that ends where an interrupt is due includes the call into the vector.
-        s.interrupt = emu->lastStepWasInterrupt();
+        s.interrupt = emu->LastStepWasInterrupt();
         if (s.interrupt) {
             s.text += ", then interrupt call";
             if (afterInterrupt < 0 && toFirstInterrupt) {
@@ -143,10 +143,10 @@ std::string FirstDivergence(const Program& program, const CHexImage& image, cons
         }
         char timers[96];
         std::snprintf(timers, sizeof timers, "  TCON=%02X TL0=%02X TL1=%02X TL2=%02X IE=%02X",
-                      emu->sfr(0x88), emu->sfr(0x8A), emu->sfr(0x8B), emu->sfr(0xCC),
-                      emu->sfr(0xA8));
+                      emu->Sfr(0x88), emu->Sfr(0x8A), emu->Sfr(0x8B), emu->Sfr(0xCC),
+                      emu->Sfr(0xA8));
         s.text += timers;
-        s.pcAfter = emu->pc();
+        s.pcAfter = emu->Pc();
         s.cycles = static_cast<unsigned>(cycles);
         raw.push_back(s);
         if (afterInterrupt > 0) {
@@ -238,16 +238,16 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     ASSERT_EQ(image.Load(path, error), 0) << error;
 
     auto emu = LoadedBoard(program, image);
-    const std::uint64_t start = emu->cycles();
+    const std::uint64_t start = emu->Cycles();
     std::uint64_t instructions = 0;
-    while (!(emu->code(emu->pc()) == 0x80 &&
-             emu->code(static_cast<std::uint16_t>(emu->pc() + 1)) == 0xFE)) {
-        ASSERT_GE(emu->step(), 1) << "reserved opcode at " << Hex(emu->pc(), 4);
+    while (!(emu->Code(emu->Pc()) == 0x80 &&
+             emu->Code(static_cast<std::uint16_t>(emu->Pc() + 1)) == 0xFE)) {
+        ASSERT_GE(emu->Step(), 1) << "reserved opcode at " << Hex(emu->Pc(), 4);
         ++instructions;
-        ASSERT_LT(emu->cycles() - start, kCycleLimit) << "the program does not end";
+        ASSERT_LT(emu->Cycles() - start, kCycleLimit) << "the program does not end";
     }
-    const std::uint16_t end = emu->pc();
-    const std::uint64_t cycles = emu->cycles() - start;
+    const std::uint16_t end = emu->Pc();
+    const std::uint64_t cycles = emu->Cycles() - start;
 
     const bool is52 = program.chip != ChipType::k8051;
     const unsigned iramTop = is52 ? 0xFF : 0x7F;
@@ -296,7 +296,7 @@ TEST_P(ProgramDiff, AgreesWithS51) {
         if (s51 == ours || faults >= 24) {
             return;
         }
-        const char* rule = S51Deviation({0, what, address, s51, ours, emu->acc()});
+        const char* rule = S51Deviation({0, what, address, s51, ours, emu->Acc()});
         if (rule) {
             std::printf("%s: s51 deviation excused: %s %s: s51 %02X, ours %02X (%s)\n",
                         program.name, what, Hex(address, 2).c_str(), s51, ours, rule);
@@ -309,7 +309,7 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     // Registers, stack and timers hold timing too when the timing differs.
     if (!program.s51TimingRule) {
         for (unsigned a = 0; a <= iramTop; ++a) {
-            check("iram", a, iram[a], emu->iram(static_cast<std::uint8_t>(a)));
+            check("iram", a, iram[a], emu->Iram(static_cast<std::uint8_t>(a)));
         }
         for (std::uint8_t s : kSfrs8051) {
             check("sfr", s, sfrs[s - 0x80u], OurSfr(*emu, s));
@@ -324,7 +324,7 @@ TEST_P(ProgramDiff, AgreesWithS51) {
         if (program.s51TimingRule && a >= program.timingFirst && a <= program.timingLast) {
             continue;
         }
-        check("xram", a, xram[a], emu->xdata(static_cast<std::uint16_t>(a)));
+        check("xram", a, xram[a], emu->Xdata(static_cast<std::uint16_t>(a)));
     }
 
     if (HasFailure() && !program.s51TimingRule) {
@@ -333,10 +333,10 @@ TEST_P(ProgramDiff, AgreesWithS51) {
     }
 
     // Let the last frame leave the line, then compare what went out.
-    emu->run(20000);
+    emu->Run(20000);
     std::string ourSerial;
     UartTxByte tx;
-    while (emu->takeTransmitted(tx)) {
+    while (emu->TakeTransmitted(tx)) {
         ourSerial += static_cast<char>(tx.data);
     }
     EXPECT_EQ(ourSerial, s51Serial) << "bytes sent by the UART";

@@ -56,16 +56,16 @@ std::vector<std::uint8_t> Program(const Case& c) {
 unsigned OurReturnAddress(const Case& c) {
     CEmulator emu;
     const std::uint8_t handler[] = {0x05, 0x30, 0x32};
-    emu.loadEprom(c.vector, handler, sizeof handler);
+    emu.LoadEprom(c.vector, handler, sizeof handler);
     const std::vector<std::uint8_t> code = Program(c);
-    emu.loadEprom(kOrg, code.data(), code.size());
-    emu.setSfr(sfr::kTcon, c.tcon);
-    emu.setSfr(sfr::kIe, c.ie);
-    emu.setPc(kOrg);
-    for (int i = 0; i < 4 && !emu.lastStepWasInterrupt(); ++i) {
-        emu.step();
+    emu.LoadEprom(kOrg, code.data(), code.size());
+    emu.SetSfr(sfr::kTcon, c.tcon);
+    emu.SetSfr(sfr::kIe, c.ie);
+    emu.SetPc(kOrg);
+    for (int i = 0; i < 4 && !emu.LastStepWasInterrupt(); ++i) {
+        emu.Step();
     }
-    return emu.lastStepWasInterrupt() ? (emu.iram(0x09) << 8) | emu.iram(0x08) : 0;
+    return emu.LastStepWasInterrupt() ? (emu.Iram(0x09) << 8) | emu.Iram(0x08) : 0;
 }
 
 bool S51ReturnAddress(const Case& c, unsigned& address) {

@@ -67,10 +67,10 @@ protected:
 
 TEST_F(BoardRunnerTest, BytesCrossTheLineAtTheSameRate) {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
-    emu->reset();
+    emu->LoadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->Reset();
     CBoardRunner runner(emu.get(), m_bridge, true);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 9600));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 9600));
     double now = 0;
     runner.Pump(now += 1000);
     // 10 bits of 96 cycles per frame each way.
@@ -80,10 +80,10 @@ TEST_F(BoardRunnerTest, BytesCrossTheLineAtTheSameRate) {
 
 TEST_F(BoardRunnerTest, AMismatchedRateGarblesTheBytes) {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
-    emu->reset();
+    emu->LoadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->Reset();
     CBoardRunner runner(emu.get(), m_bridge, true);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 2400));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 2400));
     double now = 0;
     runner.Pump(now += 1000);
     std::string got = Exchange(runner, now, "ABC", 1, 60000);
@@ -98,7 +98,7 @@ TEST_F(BoardRunnerTest, AMismatchedRateGarblesTheBytes) {
 
 TEST_F(BoardRunnerTest, LoopbackEchoesEveryByte) {
     CBoardRunner runner(nullptr, m_bridge, true);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 2400));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 2400));
     double now = 0;
     EXPECT_EQ(Exchange(runner, now, std::string("\x55hallo\x00\xff", 8), 8),
               std::string("\x55hallo\x00\xff", 8));
@@ -106,7 +106,7 @@ TEST_F(BoardRunnerTest, LoopbackEchoesEveryByte) {
 
 TEST_F(BoardRunnerTest, LoopbackInRealTimeWaitsForTheFrame) {
     CBoardRunner runner(nullptr, m_bridge, false);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 2400));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 2400));
     m_pc.Write("U");
     // The loop-back clock counts microseconds: 10 bits at 2400 Bd take 4167 of them, so while
     // the clock stands at 0 nothing may come back.
@@ -128,10 +128,10 @@ TEST_F(BoardRunnerTest, LoopbackInRealTimeWaitsForTheFrame) {
 
 TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
-    emu->reset();
+    emu->LoadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->Reset();
     CBoardRunner runner(emu.get(), m_bridge, false);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 9600));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 9600));
     double now = 1000;
     runner.Pump(now);
     m_pc.Write("A");
@@ -142,7 +142,7 @@ TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
     while (got.empty() && rounds < 1000) {
         const double wake = runner.WakeCycle();
         ASSERT_GT(wake, now);
-        const std::uint64_t due = emu->nextTransmittedEnd();
+        const std::uint64_t due = emu->NextTransmittedEnd();
         runner.Pump(now = wake);
         ++rounds;
         usleep(2000);
@@ -155,7 +155,7 @@ TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
     EXPECT_EQ(got, "B");
     EXPECT_LT(rounds, 20) << "a round a frame time at most";
 
-    const double second = emu->cyclesPerSecond();
+    const double second = emu->CyclesPerSecond();
     const double quietFrom = now;
     int quietRounds = 0;
     while (now < quietFrom + second) {
@@ -180,14 +180,14 @@ TEST_F(BoardRunnerTest, SleepsUntilAFrameIsDueAndLongWhileTheLineIsQuiet) {
 
 TEST_F(BoardRunnerTest, StimuliReachTheProgramAtTheirCyclesAndWakeTheBoard) {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
-    emu->reset();
+    emu->LoadCode(0, kEchoPlusOne, sizeof kEchoPlusOne);
+    emu->Reset();
     auto parsed = ParseStimulusFile("200000 RXD \"A\"\n300000 P1.3 0\n", ChipType::k8051);
-    ASSERT_TRUE(parsed.ok()) << parsed.error;
-    CStimulusPlayer player(std::move(parsed.events), emu->cycles());
+    ASSERT_TRUE(parsed.Ok()) << parsed.error;
+    CStimulusPlayer player(std::move(parsed.events), emu->Cycles());
     CBoardRunner runner(emu.get(), m_bridge, false);
     runner.SetStimuli(&player);
-    ASSERT_TRUE(m_pc.Open(m_bridge.linkPath(), 9600));
+    ASSERT_TRUE(m_pc.Open(m_bridge.LinkPath(), 9600));
     double now = 0;
     std::string got;
     while (now < 400000) {
@@ -196,7 +196,7 @@ TEST_F(BoardRunnerTest, StimuliReachTheProgramAtTheirCyclesAndWakeTheBoard) {
             EXPECT_LE(wake, 200000) << "a quiet board still wakes for the next stimulus";
         }
         runner.Pump(now = wake);
-        EXPECT_EQ(emu->portInput(1), emu->cycles() < 300000 ? 0xFF : 0xF7) << now;
+        EXPECT_EQ(emu->PortInput(1), emu->Cycles() < 300000 ? 0xFF : 0xF7) << now;
         got += m_pc.ReadAvailable();
     }
     for (int i = 0; i < 100 && got.empty(); ++i) {
@@ -204,7 +204,7 @@ TEST_F(BoardRunnerTest, StimuliReachTheProgramAtTheirCyclesAndWakeTheBoard) {
         got += m_pc.ReadAvailable();
     }
     EXPECT_EQ(got, "B") << "the program received the stimulus at its own rate and answered";
-    EXPECT_TRUE(player.finished());
+    EXPECT_TRUE(player.Finished());
 }
 
 } // namespace

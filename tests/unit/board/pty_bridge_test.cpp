@@ -45,9 +45,9 @@ TEST(PtyBridge, LinksThePseudoTerminalAndRemovesTheLinkOnClose) {
     CPtyBridge bridge;
     std::string error;
     ASSERT_EQ(bridge.Open(link, 2400, error), 0) << error;
-    EXPECT_EQ(LinkTarget(link), bridge.slaveName());
-    EXPECT_EQ(bridge.linkPath(), link);
-    EXPECT_EQ(bridge.lineSpeed(), 2400) << "the board's own rate until the PC sets one";
+    EXPECT_EQ(LinkTarget(link), bridge.SlaveName());
+    EXPECT_EQ(bridge.LinkPath(), link);
+    EXPECT_EQ(bridge.LineSpeed(), 2400) << "the board's own rate until the PC sets one";
     bridge.Close();
     EXPECT_FALSE(Exists(link));
 }
@@ -60,7 +60,7 @@ TEST(PtyBridge, SeesThePcLineSpeedAndSurvivesThePcClosingAndReopening) {
     ASSERT_EQ(bridge.Open(link, 9600, error), 0) << error;
     PtyTestLine pc;
     ASSERT_TRUE(pc.Open(link, 4800));
-    EXPECT_EQ(bridge.lineSpeed(), 4800);
+    EXPECT_EQ(bridge.LineSpeed(), 4800);
     pc.Write("ab");
     EXPECT_EQ(ReadFromBridge(bridge, 2), "ab");
     pc.Close();
@@ -72,7 +72,7 @@ TEST(PtyBridge, SeesThePcLineSpeedAndSurvivesThePcClosingAndReopening) {
     bridge.Write(&x, 1);
 
     ASSERT_TRUE(pc.Open(link, 19200));
-    EXPECT_EQ(bridge.lineSpeed(), 19200);
+    EXPECT_EQ(bridge.LineSpeed(), 19200);
     pc.ReadAvailable();
     pc.Write("c");
     EXPECT_EQ(ReadFromBridge(bridge, 1), "c");
@@ -93,7 +93,7 @@ TEST(PtyBridge, ReplacesAStaleLinkButNoOrdinaryFile) {
     CPtyBridge bridge;
     std::string error;
     ASSERT_EQ(bridge.Open(link, 2400, error), 0) << error;
-    EXPECT_EQ(LinkTarget(link), bridge.slaveName());
+    EXPECT_EQ(LinkTarget(link), bridge.SlaveName());
     bridge.Close();
 
     const std::string file = dir.Dir() + "/COM3";
@@ -121,7 +121,7 @@ TEST(PtyBridge, MissingDirectory) {
     std::string error;
     EXPECT_EQ(bridge.Open("/nonexistent-dir/COM1", 2400, error), -1);
     EXPECT_NE(error.find("lässt sich nicht anlegen"), std::string::npos) << error;
-    EXPECT_FALSE(bridge.isOpen());
+    EXPECT_FALSE(bridge.IsOpen());
 }
 
 TEST(PtyBridge, SpeedConstants) {

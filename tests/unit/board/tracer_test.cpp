@@ -25,9 +25,9 @@ std::vector<std::string> Lines(const std::string& path) {
 
 std::unique_ptr<CEmulator> Board(const std::vector<std::uint8_t>& program) {
     auto emu = std::make_unique<CEmulator>(BoardOptions{});
-    emu->loadCode(0x8000, program.data(), program.size());
-    emu->reset();
-    emu->setPc(0x8000);
+    emu->LoadCode(0x8000, program.data(), program.size());
+    emu->Reset();
+    emu->SetPc(0x8000);
     return emu;
 }
 
@@ -78,11 +78,11 @@ TEST(Tracer, TheLimitEndsTheTraceButNotTheRun) {
     auto traced = Board(kProgram);
     auto plain = Board(kProgram);
     CTracer::Run(*traced, &tracer, 1000);
-    plain->run(1000);
+    plain->Run(1000);
     EXPECT_FALSE(tracer.active());
-    EXPECT_EQ(traced->cycles(), plain->cycles());
-    EXPECT_EQ(traced->pc(), plain->pc());
-    EXPECT_EQ(traced->dptr(), plain->dptr());
+    EXPECT_EQ(traced->Cycles(), plain->Cycles());
+    EXPECT_EQ(traced->Pc(), plain->Pc());
+    EXPECT_EQ(traced->Dptr(), plain->Dptr());
     const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[4], "# Ende der Spur nach 3 Zeilen (--trace-limit)");
@@ -96,7 +96,7 @@ TEST(Tracer, TheCallIntoAnInterruptGetsItsOwnLine) {
     // EA and EX0, INT0 on a falling edge, P3.2 pulled low by the program itself.
     auto emu = Board({0x75, 0xA8, 0x81, 0xD2, 0x88, 0xC2, 0xB2, 0x00, 0x00, 0x80, 0xFE});
     const std::uint8_t vector[] = {0x32}; // RETI
-    emu->loadCode(0x0003, vector, 1);
+    emu->LoadCode(0x0003, vector, 1);
     CTracer::Run(*emu, &tracer, 40);
     tracer.Close();
     bool called = false, returned = false;
@@ -144,7 +144,7 @@ TEST(Tracer, WritesToExternalDataAndCodeRamAreAmongTheChanges) {
     EXPECT_EQ(lines[3], "         3  8005  F0        MOVX @DPTR,A           X[1234h]=5A");
     EXPECT_EQ(lines[4], "         5  8006  F0        MOVX @DPTR,A");
     EXPECT_EQ(lines[7], "        10  800C  F2        MOVX @R0,A             X[9020h]=5A");
-    EXPECT_EQ(emu->code(0x9020), 0x5A);
+    EXPECT_EQ(emu->Code(0x9020), 0x5A);
 }
 
 TEST(Tracer, AWaitInIdleIsOneLineWithItsLength) {
@@ -156,17 +156,17 @@ TEST(Tracer, AWaitInIdleIsOneLineWithItsLength) {
     auto emu =
         Board({0x75, 0x89, 0x02, 0xD2, 0x8C, 0x75, 0xA8, 0x82, 0x43, 0x87, 0x01, 0x0C, 0x80, 0xFE});
     const std::uint8_t routine[] = {0x32}; // RETI
-    emu->loadCode(0x000B, routine, 1);
+    emu->LoadCode(0x000B, routine, 1);
     auto plain =
         Board({0x75, 0x89, 0x02, 0xD2, 0x8C, 0x75, 0xA8, 0x82, 0x43, 0x87, 0x01, 0x0C, 0x80, 0xFE});
-    plain->loadCode(0x000B, routine, 1);
+    plain->LoadCode(0x000B, routine, 1);
     // In two runs, so the wait goes on across them.
     CTracer::Run(*emu, &tracer, 100);
     CTracer::Run(*emu, &tracer, 200);
-    plain->run(300);
+    plain->Run(300);
     tracer.Close();
-    EXPECT_EQ(emu->cycles(), plain->cycles());
-    EXPECT_EQ(emu->pc(), plain->pc());
+    EXPECT_EQ(emu->Cycles(), plain->Cycles());
+    EXPECT_EQ(emu->Pc(), plain->Pc());
     const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[4], "         5  8008  43 87 01  ORL PCON,#01h          PCON=01");
@@ -184,7 +184,7 @@ TEST(Tracer, APowerDownStillUnderWayIsWrittenAtTheClose) {
     ASSERT_EQ(tracer.Open(dir.Path("spur.txt"), 100, error), 0) << error;
     auto emu = Board({0x43, 0x87, 0x02, 0x80, 0xFE}); // ORL PCON,#02h
     CTracer::Run(*emu, &tracer, 100000);
-    EXPECT_TRUE(emu->poweredDown());
+    EXPECT_TRUE(emu->PoweredDown());
     tracer.Close();
     const std::vector<std::string> lines = Lines(dir.Path("spur.txt"));
     ASSERT_EQ(lines.size(), 3u);
@@ -200,9 +200,9 @@ TEST(Tracer, TheWatchdogsResetIsOneLine) {
     options.chip = ChipType::k80535;
     CEmulator emu(options);
     const std::uint8_t program[] = {0xD2, 0xBE, 0x80, 0xFE}; // SETB SWDT; SJMP $
-    emu.loadCode(0x8000, program, sizeof program);
-    emu.reset();
-    emu.setPc(0x8000);
+    emu.LoadCode(0x8000, program, sizeof program);
+    emu.Reset();
+    emu.SetPc(0x8000);
     CTracer::Run(emu, &tracer, 0x10000 + 10);
     tracer.Close();
     int resets = 0;

@@ -34,13 +34,13 @@ public:
         for (std::uint32_t a = image.lowest(); a <= image.highest(); ++a) {
             if (image.present(static_cast<std::uint16_t>(a))) {
                 const std::uint8_t b = image.bytes()[a];
-                ASSERT_EQ(cpu->loadCode(static_cast<std::uint16_t>(a), &b, 1), 0);
+                ASSERT_EQ(cpu->LoadCode(static_cast<std::uint16_t>(a), &b, 1), 0);
             }
         }
         // The monitor's forwarding of the timer 0 vector into the program.
         const std::uint8_t vector[] = {0x02, 0x80, 0x0B};
-        ASSERT_EQ(cpu->loadEprom(0x000B, vector, sizeof vector), 0);
-        cpu->setPc(0x8000);
+        ASSERT_EQ(cpu->LoadEprom(0x000B, vector, sizeof vector), 0);
+        cpu->SetPc(0x8000);
     }
 
     /// Runs until pc, the given number of times over.
@@ -48,9 +48,9 @@ public:
         for (int t = 0; t < times; ++t) {
             int n = 0;
             do {
-                cpu->step();
-            } while (cpu->pc() != pc && ++n < kRunLimit);
-            ASSERT_EQ(cpu->pc(), pc);
+                cpu->Step();
+            } while (cpu->Pc() != pc && ++n < kRunLimit);
+            ASSERT_EQ(cpu->Pc(), pc);
         }
     }
 
@@ -59,9 +59,9 @@ public:
         ++reads;
         for (std::size_t i = 0; i < out.size(); ++i) {
             const auto a = static_cast<std::uint16_t>(address + i);
-            out[i] = space == MemorySpace::InternalData   ? cpu->iram(static_cast<std::uint8_t>(a))
-                     : space == MemorySpace::ExternalData ? cpu->xdata(a)
-                                                          : cpu->code(a);
+            out[i] = space == MemorySpace::InternalData   ? cpu->Iram(static_cast<std::uint8_t>(a))
+                     : space == MemorySpace::ExternalData ? cpu->Xdata(a)
+                                                          : cpu->Code(a);
         }
         return 1;
     }
@@ -70,9 +70,9 @@ public:
         for (std::size_t i = 0; i < bytes.size(); ++i) {
             const auto a = static_cast<std::uint16_t>(address + i);
             if (space == MemorySpace::InternalData) {
-                cpu->setIram(static_cast<std::uint8_t>(a), bytes[i]);
+                cpu->SetIram(static_cast<std::uint8_t>(a), bytes[i]);
             } else if (space == MemorySpace::ExternalData) {
-                cpu->setXdata(a, bytes[i]);
+                cpu->SetXdata(a, bytes[i]);
             } else {
                 return -1;
             }
@@ -81,41 +81,41 @@ public:
     }
     LinkResult ReadSfr(std::uint8_t address, std::uint8_t& value) override {
         ++reads;
-        value = cpu->sfr(address);
+        value = cpu->Sfr(address);
         return 1;
     }
     LinkResult WriteSfr(std::uint8_t address, std::uint8_t value) override {
-        cpu->setSfr(address, value);
+        cpu->SetSfr(address, value);
         return 1;
     }
-    std::uint16_t Pc() const override { return cpu->pc(); }
+    std::uint16_t Pc() const override { return cpu->Pc(); }
 
     LinkResult Step(std::uint16_t pc, std::uint16_t& newPc) override {
-        cpu->setPc(pc);
+        cpu->SetPc(pc);
         ++steps;
-        cpu->step();
-        while (cpu->lastStepWasInterrupt()) {
-            const std::uint8_t sp = cpu->sp();
-            const auto ret = static_cast<std::uint16_t>(cpu->iram(sp) << 8 | cpu->iram(sp - 1));
+        cpu->Step();
+        while (cpu->LastStepWasInterrupt()) {
+            const std::uint8_t sp = cpu->Sp();
+            const auto ret = static_cast<std::uint16_t>(cpu->Iram(sp) << 8 | cpu->Iram(sp - 1));
             int n = 0;
             do {
-                cpu->step();
-            } while (!(cpu->pc() == ret && cpu->sp() == sp - 2) && ++n < kRunLimit);
-            if (cpu->pc() == ret && cpu->sp() == sp - 2) {
+                cpu->Step();
+            } while (!(cpu->Pc() == ret && cpu->Sp() == sp - 2) && ++n < kRunLimit);
+            if (cpu->Pc() == ret && cpu->Sp() == sp - 2) {
                 break;
             }
             return -1;
         }
-        newPc = cpu->pc();
+        newPc = cpu->Pc();
         return 1;
     }
     LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) override {
-        cpu->setPc(pc);
+        cpu->SetPc(pc);
         ++runs;
         int n = 0;
         do {
-            cpu->step();
-        } while (!(cpu->pc() == target && cpu->sp() <= maxSp) && ++n < kRunLimit);
+            cpu->Step();
+        } while (!(cpu->Pc() == target && cpu->Sp() <= maxSp) && ++n < kRunLimit);
         return n < kRunLimit ? 1 : -1;
     }
 

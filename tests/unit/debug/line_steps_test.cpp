@@ -77,23 +77,23 @@ TEST_F(ExampleSteps, TheThreeStepsLandOnTheLinesTheSourceSays) {
 TEST_F(ExampleSteps, StepsInARecursionStayInTheirFrame) {
     const std::uint16_t recurse = AddressOf(info, "return kept[0] + sum_to(n - 1);");
     target.RunTo(recurse); // n is 4
-    const std::uint8_t sp = target.cpu->sp();
+    const std::uint8_t sp = target.cpu->Sp();
     std::string note;
     EXPECT_EQ(Frames(note).size(), 2u); // sum_to(4) and main
     EXPECT_EQ(Step(K::Over), LineOf("return kept[0] + sum_to(n - 1);") + 1);
     EXPECT_EQ(Frames(note).size(), 2u);
-    EXPECT_EQ(target.cpu->dptr(), 10); // the whole recursion's result: 4 + 3 + 2 + 1
+    EXPECT_EQ(target.cpu->Dptr(), 10); // the whole recursion's result: 4 + 3 + 2 + 1
     EXPECT_GT(target.runs, 0);
 
     EmuTarget fresh;
     fresh.Load();
     target.cpu.swap(fresh.cpu);
     target.RunTo(recurse, 2); // n is 3, one frame deeper
-    const std::uint8_t deeper = target.cpu->sp();
+    const std::uint8_t deeper = target.cpu->Sp();
     EXPECT_GT(deeper, sp);
     EXPECT_EQ(Step(K::Out), LineOf("return kept[0] + sum_to(n - 1);"));
     EXPECT_FALSE(info.IsLineStart(target.Pc()));
-    EXPECT_LT(target.cpu->sp(), deeper);
+    EXPECT_LT(target.cpu->Sp(), deeper);
     EXPECT_EQ(Frames(note).size(), 2u);
 }
 
@@ -114,8 +114,8 @@ TEST_F(ExampleSteps, TheCallStackFollowsTheRecursion) {
     EXPECT_EQ(frames[5].line->line, LineOf("unsigned int depth = sum_to(4);"));
     for (int i = 1; i < 6; ++i) {
         EXPECT_LT(frames[i].returnSlot, i > 1 ? frames[i - 1].returnSlot : 0x100);
-        EXPECT_EQ(frames[i].pc, target.cpu->iram(frames[i].returnSlot) << 8 |
-                                    target.cpu->iram(frames[i].returnSlot - 1));
+        EXPECT_EQ(frames[i].pc, target.cpu->Iram(frames[i].returnSlot) << 8 |
+                                    target.cpu->Iram(frames[i].returnSlot - 1));
     }
 }
 
@@ -144,9 +144,9 @@ TEST_F(ExampleSteps, AnInterruptedFrameIsMarkedUncertain) {
 TEST_F(ExampleSteps, AStackThatHoldsNoCallEndsWithANote) {
     target.RunTo(AddressOf(info, "int v = raw * gains[channel & 3];"));
     // Wipe the return address: the chain cannot go on beyond the stop's function.
-    const std::uint8_t sp = target.cpu->sp();
+    const std::uint8_t sp = target.cpu->Sp();
     for (int a = CCallStack::StackBottom(info); a <= sp; ++a) {
-        target.cpu->setIram(static_cast<std::uint8_t>(a), 0);
+        target.cpu->SetIram(static_cast<std::uint8_t>(a), 0);
     }
     std::string note;
     const auto frames = Frames(note);

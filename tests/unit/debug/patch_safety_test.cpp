@@ -57,24 +57,24 @@ struct Program {
         for (unsigned a = 0x8000; a < 0x10000; ++a) {
             if (image.Has(static_cast<std::uint16_t>(a))) {
                 const std::uint8_t b = image.At(static_cast<std::uint16_t>(a));
-                ASSERT_EQ(cpu->loadCode(static_cast<std::uint16_t>(a), &b, 1), 0);
+                ASSERT_EQ(cpu->LoadCode(static_cast<std::uint16_t>(a), &b, 1), 0);
             }
         }
         for (unsigned v = 0x03; v < 0x33; v += 8) {
             const std::uint8_t forward[] = {0x02, 0x80, static_cast<std::uint8_t>(v)};
-            ASSERT_EQ(cpu->loadEprom(static_cast<std::uint16_t>(v), forward, sizeof forward), 0);
+            ASSERT_EQ(cpu->LoadEprom(static_cast<std::uint16_t>(v), forward, sizeof forward), 0);
         }
-        cpu->setPc(0x8000);
+        cpu->SetPc(0x8000);
         // The return from an interrupt is left out: the link steps the program out of a
         // patch's bytes before it plants the patch again, and no interrupt comes in between.
         constexpr std::uint8_t kReti = 0x32;
         for (int i = 0; i < 400000; ++i) {
-            const std::uint16_t before = cpu->pc();
-            const std::uint8_t opcode = cpu->code(before);
-            cpu->step();
-            if (cpu->pc() != static_cast<std::uint16_t>(before + kOpcodeTable[opcode].length) &&
+            const std::uint16_t before = cpu->Pc();
+            const std::uint8_t opcode = cpu->Code(before);
+            cpu->Step();
+            if (cpu->Pc() != static_cast<std::uint16_t>(before + kOpcodeTable[opcode].length) &&
                 opcode != kReti) {
-                reachedByJump.set(cpu->pc());
+                reachedByJump.set(cpu->Pc());
             }
         }
     }

@@ -1,3 +1,6 @@
+#include "debug/debug_engine.h"
+#include "debug/disassembly.h"
+#include "debug/sim_target.h"
 #include "debug/symbol_loader.h"
 #include "debug/symbol_readers.h"
 #include "debug/symbol_table.h"
@@ -5,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 
 namespace zandrel {
@@ -150,6 +154,153 @@ TEST(SymbolFiles, MapAndListingLinesThatAreCutOrOddAreSkipped) {
     EXPECT_EQ(fromSym.Find("COUNT")->m_kind, SymbolKind::kNumber);
     EXPECT_EQ(fromSym.Find("TI"), nullptr);
     EXPECT_EQ(fromSym.Find("after"), nullptr);
+}
+
+TEST(SymbolFiles, EveryFileBesideTheProgramAddsItsNamesToOneTable) {
+    CSymbolTable table;
+    EXPECT_EQ(LoadSymbolsBeside(kExamples + "/sensor_log.hex", table), "");
+    // The debug file names the C objects with their sizes, the map the library's routines,
+    // which were compiled without debug records.
+    struct Case {
+        const char* name;
+        SymbolKind kind;
+        std::uint16_t size;
+    };
+    const Case cases[] = {
+        {"ticks", SymbolKind::kData, 2},   {"last", SymbolKind::kData, 7},
+        {"window", SymbolKind::kIdata, 6}, {"log", SymbolKind::kXdata, 28},
+        {"gains", SymbolKind::kCode, 4},   {"___memcpy", SymbolKind::kCode, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Symbol* s = table.Find(c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_kind, c.kind);
+        EXPECT_EQ(s->m_size, c.size);
+    }
+    // A function runs to the end its debug record gives: sum_to ends where scaled starts.
+    const Symbol* sumTo = table.Find("sum_to");
+    ASSERT_NE(sumTo, nullptr);
+    EXPECT_EQ(sumTo->m_address + sumTo->m_size, AddressOf(table, "scaled"));
+    // The C program's symbol listing holds offsets into areas not yet placed: every name the
+    // four files give stands at one address.
+    std::map<std::string, std::uint16_t> placed;
+    for (const Symbol& s : table.All()) {
+        const auto [it, first] = placed.emplace(s.m_name, s.m_address);
+        EXPECT_EQ(it->second, s.m_address) << s.m_name;
+    }
+    const std::uint16_t main = AddressOf(table, "_main");
+    EXPECT_EQ(table.CodeLabelAt(main)->m_name, "main"); // the C name first
+}
+
+TEST(SymbolFiles, TheDisassemblyUsesTheMergedNamesAndOffsetsIntoVariables) {
+    SimOptions options;
+    options.m_recordHistory = false;
+    CSimTarget target(options);
+    CDebugEngine engine(target, nullptr);
+    ASSERT_TRUE(engine.LoadProgram(kExamples + "/sensor_log.hex"));
+    engine.NoteDownloaded();
+    std::vector<DisasmLine> lines;
+    ASSERT_EQ(Disassemble(engine, ChipType::k8052, 0x8000, 0x400, lines), 1);
+    std::string text;
+    for (const DisasmLine& line : lines) {
+        text += line.m_text + "\n";
+    }
+    for (const char* expected :
+         {"LCALL ___memcpy\n", "LCALL sum_to\n", "MOV R7,ticks+1\n", "MOV total+2,A\n"}) {
+        EXPECT_NE(text.find(expected), std::string::npos) << expected;
+    }
+    EXPECT_EQ(text.find("LCALL 8"), std::string::npos); // every call target has a name
+}
+
+TEST(SymbolFiles, TheListingGivesLabelsAndTheBytesOfItsVariables) {
+    TempDir dir;
+    const auto at = [](const char* location, const char* source) {
+        std::string line = std::string("      ") + location;
+        line.resize(39, ' ');
+        return line + " " + source + "\n";
+    };
+    const std::string rst =
+        at("", "\t.area CSEG    (CODE)") + at("008100", "_start::") + at("008100", "00101$:") +
+        at("008103", "loop: sjmp loop") + at("", "\t.area DSEG    (DATA)") +
+        at("000030", "_count::") + at("000030", "\t.ds 2") + at("000032", "pair: .ds 1") +
+        at("000033", "\t.ds 0x3") + at("000036", "_flag_byte::") +
+        at("", "\t.area XSEG    (XDATA)") + at("000200", "_buf::") + at("000200", "\t.ds 16") +
+        at("", "\t.area BSEG    (BIT)") + at("000005", "_busy::") + at("000005", "\t.ds 1") +
+        at("ZZ", "_bad::") + "short line\n";
+    CSymbolTable table;
+    const SymbolReadResult r = ReadListingSymbols(dir.Write("p.rst", rst), table);
+    EXPECT_EQ(r.m_skipped, 1);
+    struct Case {
+        const char* name;
+        std::uint16_t address;
+        SymbolKind kind;
+        std::uint16_t size;
+    };
+    const Case cases[] = {
+        {"_start", 0x8100, SymbolKind::kCode, 0},   {"loop", 0x8103, SymbolKind::kCode, 0},
+        {"_count", 0x30, SymbolKind::kData, 2},     {"pair", 0x32, SymbolKind::kData, 4},
+        {"_flag_byte", 0x36, SymbolKind::kData, 0}, {"_buf", 0x200, SymbolKind::kXdata, 16},
+        {"_busy", 0x05, SymbolKind::kBit, 0},
+    };
+    EXPECT_EQ(r.m_symbols, static_cast<int>(std::size(cases)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Symbol* s = table.Find(c.name);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->m_address, c.address);
+        EXPECT_EQ(s->m_kind, c.kind);
+        EXPECT_EQ(s->m_size, c.size);
+    }
+    EXPECT_EQ(table.CodeLabelAt(0x8100)->m_name, "_start"); // not the local label
+}
+
+TEST(SymbolFiles, TheSymbolListingKeepsOnlyLabelsOfAbsoluteAreas) {
+    TempDir dir;
+    const std::string sym = dir.Write("p.sym", "Symbol Table\n"
+                                               "  1 fixed      008010 GR\n"
+                                               " 1A moved      000024 GR\n"
+                                               "    LIMIT   =  000020 \n"
+                                               "Area Table\n"
+                                               "   1 PROGRAM   size   30   flags   28\n"
+                                               "  1A CSEG      size  232   flags   20\n");
+    CSymbolTable table;
+    EXPECT_EQ(ReadAsmSymbols(sym, table).m_symbols, 2);
+    EXPECT_EQ(AddressOf(table, "fixed"), 0x8010);
+    EXPECT_EQ(table.Find("moved"), nullptr);
+    EXPECT_EQ(table.Find("LIMIT")->m_kind, SymbolKind::kNumber);
+}
+
+TEST(SymbolTable, AnAddressInsideAnObjectIsNamedWithItsOffset) {
+    CSymbolTable table;
+    table.Add({"xp", 0x08, SymbolKind::kData, "", 2});
+    table.Add({"buffer", 0x10, SymbolKind::kIdata, "", 8});
+    table.Add({"head", 0x14, SymbolKind::kData, "", 1}); // inside buffer: the inner one wins
+    table.Add({"_xp", 0x08, SymbolKind::kData, ""});     // the map's name, without a size
+    table.Add({"lonely", 0x20, SymbolKind::kData, ""});
+    table.Add({"main", 0x8030, SymbolKind::kCode, "", 0x20});
+    table.Add({"P1", 0x90, SymbolKind::kSfr, "", 0});
+    struct Case {
+        std::uint16_t address;
+        const char* name;
+        unsigned offset;
+    };
+    const std::initializer_list<SymbolKind> ram = {SymbolKind::kData, SymbolKind::kIdata};
+    const Case cases[] = {
+        {0x08, "xp", 0},     {0x09, "xp", 1},     {0x0A, "", 0},       {0x13, "buffer", 3},
+        {0x14, "head", 0},   {0x15, "buffer", 5}, {0x17, "buffer", 7}, {0x18, "", 0},
+        {0x20, "lonely", 0}, {0x21, "", 0},       {0x90, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const NamedPlace place = table.PlaceOf(c.address, ram);
+        EXPECT_EQ(place.name, c.name);
+        EXPECT_EQ(place.offset, c.offset);
+    }
+    EXPECT_EQ(table.PlaceOf(0x804F, {SymbolKind::kCode}).name, "main");
+    EXPECT_EQ(table.PlaceOf(0x804F, {SymbolKind::kCode}).offset, 0x1Fu);
+    EXPECT_EQ(table.PlaceOf(0x8050, {SymbolKind::kCode}).name, "");
+    EXPECT_EQ(table.PlaceOf(0x09, {SymbolKind::kXdata}).name, ""); // another space
 }
 
 TEST(SymbolTable, NamesResolveBothWays) {

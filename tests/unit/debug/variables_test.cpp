@@ -79,12 +79,12 @@ TEST_F(StoppedExample, EveryLocalAndGlobalShowsItsValue) {
     // The timer's count is whatever the interrupts made it: as the memory holds it.
     const std::uint16_t ticks = AddressOf("ticks");
     EXPECT_EQ(globals["ticks"].value,
-              std::to_string(target.cpu->iram(ticks) | target.cpu->iram(ticks + 1) << 8));
+              std::to_string(target.cpu->Iram(ticks) | target.cpu->Iram(ticks + 1) << 8));
     // i and depth are dead here: their registers hold what they hold.
     EXPECT_EQ(locals.size(), 2u);
-    EXPECT_EQ(locals["i"].value, std::to_string(target.cpu->iram(5)));
+    EXPECT_EQ(locals["i"].value, std::to_string(target.cpu->Iram(5)));
     EXPECT_EQ(locals["depth"].value,
-              std::to_string(target.cpu->iram(6) | target.cpu->iram(7) << 8));
+              std::to_string(target.cpu->Iram(6) | target.cpu->Iram(7) << 8));
     EXPECT_EQ(locals["depth"].type, "unsigned int");
 
     auto log = ByName(reader.Children(globals["log"], false));
@@ -109,7 +109,7 @@ TEST_F(StoppedExample, LiveLocalsInTheInnerBlock) {
     auto locals = ByName(reader.Locals(target.Pc(), false));
     ASSERT_EQ(locals.size(), 3u);
     EXPECT_EQ(locals["depth"].value, "10"); // register-allocated, bank 0
-    EXPECT_EQ(locals["i"].value, std::to_string(target.cpu->iram(5)));
+    EXPECT_EQ(locals["i"].value, std::to_string(target.cpu->Iram(5)));
     auto cur = ByName(reader.Children(locals["cur"], false));
     EXPECT_EQ(cur["channel"].value, "2");
     EXPECT_EQ(cur["value"].value, "17"); // window[1] = 1 * 3 + 2, times gain 4, less 3
@@ -135,8 +135,8 @@ TEST_F(StoppedExample, StackLocalsOfAReentrantFunctionAreFoundFromItsFramePointe
     std::string error;
     ASSERT_TRUE(evaluator.Evaluate("kept[1]", kept, error));
     ASSERT_EQ(reader.SetValue(kept, "99", error), 1) << error;
-    const std::uint8_t bp = target.cpu->iram(info.framePointer);
-    EXPECT_EQ(target.cpu->iram(static_cast<std::uint8_t>(bp + 2)), 99);
+    const std::uint8_t bp = target.cpu->Iram(info.framePointer);
+    EXPECT_EQ(target.cpu->Iram(static_cast<std::uint8_t>(bp + 2)), 99);
 }
 
 TEST(FramePointer, TheMapLineOfBpGivesItsAddress) {
@@ -212,11 +212,11 @@ TEST_F(StoppedExample, ExpressionsReachWhatTheSourceNames) {
         }
         EXPECT_EQ(Eval(c.text), c.value) << c.text;
     }
-    EXPECT_EQ(Eval("c:0x8000"), std::to_string(target.cpu->code(0x8000)));
-    EXPECT_EQ(Eval("SP", true), Hex("0x%02X", target.cpu->sp()));
-    EXPECT_EQ(Eval("PC", true), Hex("0x%04X", target.cpu->pc()));
-    EXPECT_EQ(Eval("r6", true), Hex("0x%02X", target.cpu->iram(6)));
-    EXPECT_EQ(Eval("P1", true), Hex("0x%02X", target.cpu->sfr(0x90)));
+    EXPECT_EQ(Eval("c:0x8000"), std::to_string(target.cpu->Code(0x8000)));
+    EXPECT_EQ(Eval("SP", true), Hex("0x%02X", target.cpu->Sp()));
+    EXPECT_EQ(Eval("PC", true), Hex("0x%04X", target.cpu->Pc()));
+    EXPECT_EQ(Eval("r6", true), Hex("0x%02X", target.cpu->Iram(6)));
+    EXPECT_EQ(Eval("P1", true), Hex("0x%02X", target.cpu->Sfr(0x90)));
     EXPECT_EQ(Eval("EA"), "1");
     EXPECT_EQ(Eval("ET0"), "1");
     EXPECT_EQ(Eval(std::string(2000, '*')), "error: Ausdruck zu lang");

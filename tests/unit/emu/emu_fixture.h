@@ -25,15 +25,15 @@ protected:
 
     void load(std::initializer_list<std::uint8_t> bytes, std::uint16_t at = kOrg) {
         const std::vector<std::uint8_t> v(bytes);
-        ASSERT_EQ(cpu->loadCode(at, v.data(), v.size()), 0);
-        cpu->setPc(at);
+        ASSERT_EQ(cpu->LoadCode(at, v.data(), v.size()), 0);
+        cpu->SetPc(at);
     }
 
     /// Steps n instructions; returns the cycles of the last one.
     int step(int n = 1) {
         int c = 0;
         for (int i = 0; i < n; ++i) {
-            c = cpu->step();
+            c = cpu->Step();
         }
         return c;
     }
@@ -41,17 +41,17 @@ protected:
     /// Runs instructions until the PC reaches `pc` or a step limit; returns the steps taken.
     int runTo(std::uint16_t pc, int limit = 100000) {
         int n = 0;
-        while (cpu->pc() != pc && n < limit) {
-            cpu->step();
+        while (cpu->Pc() != pc && n < limit) {
+            cpu->Step();
             ++n;
         }
         return n;
     }
 
-    bool cy() { return (cpu->psw() & 0x80) != 0; }
-    bool ac() { return (cpu->psw() & 0x40) != 0; }
-    bool ov() { return (cpu->psw() & 0x04) != 0; }
-    bool p() { return (cpu->psw() & 0x01) != 0; }
+    bool cy() { return (cpu->Psw() & 0x80) != 0; }
+    bool ac() { return (cpu->Psw() & 0x40) != 0; }
+    bool ov() { return (cpu->Psw() & 0x04) != 0; }
+    bool p() { return (cpu->Psw() & 0x01) != 0; }
 
     std::unique_ptr<CEmulator> cpu;
 };

@@ -42,38 +42,38 @@ TEST(EmulatorState, ATakenOverStateRunsOnInLockstep) {
         SCOPED_TRACE(int(chip));
         CEmulator a(For(chip));
         CEmulator b(For(chip));
-        ASSERT_EQ(a.loadCode(0x8000, kProgram.data(), kProgram.size()), 0);
+        ASSERT_EQ(a.LoadCode(0x8000, kProgram.data(), kProgram.size()), 0);
         // Vector 000Bh: RETI, so the timer interrupt comes and goes.
         const std::uint8_t reti = 0x32;
-        a.loadEprom(0x000B, &reti, 1);
-        b.loadEprom(0x000B, &reti, 1);
-        a.setPc(0x8000);
-        a.setAnalogInput(3, 0x80);
-        a.injectReceive('x', 9600);
-        a.run(5000);
-        a.injectReceive('y', 9600);
+        a.LoadEprom(0x000B, &reti, 1);
+        b.LoadEprom(0x000B, &reti, 1);
+        a.SetPc(0x8000);
+        a.SetAnalogInput(3, 0x80);
+        a.InjectReceive('x', 9600);
+        a.Run(5000);
+        a.InjectReceive('y', 9600);
         // Frames the host has not taken yet are the host's, not the machine's.
         UartTxByte taken;
-        while (a.takeTransmitted(taken)) {
+        while (a.TakeTransmitted(taken)) {
         }
         std::vector<std::uint8_t> state;
-        a.saveState(state);
+        a.SaveState(state);
         EXPECT_LT(state.size(), 70u * 1024);
-        ASSERT_TRUE(b.loadState(state));
+        ASSERT_TRUE(b.LoadState(state));
         for (int i = 0; i < 20000; ++i) {
-            ASSERT_EQ(a.step(), b.step()) << "step " << i;
+            ASSERT_EQ(a.Step(), b.Step()) << "step " << i;
         }
         std::vector<std::uint8_t> sa;
         std::vector<std::uint8_t> sb;
-        a.saveState(sa);
-        b.saveState(sb);
+        a.SaveState(sa);
+        b.SaveState(sb);
         EXPECT_EQ(sa, sb);
-        EXPECT_EQ(a.cycles(), b.cycles());
+        EXPECT_EQ(a.Cycles(), b.Cycles());
         UartTxByte ta;
         UartTxByte tb;
         int frames = 0;
-        while (a.takeTransmitted(ta)) {
-            ASSERT_TRUE(b.takeTransmitted(tb));
+        while (a.TakeTransmitted(ta)) {
+            ASSERT_TRUE(b.TakeTransmitted(tb));
             EXPECT_EQ(ta.data, tb.data);
             EXPECT_EQ(ta.endCycle, tb.endCycle);
             ++frames;
@@ -84,10 +84,10 @@ TEST(EmulatorState, ATakenOverStateRunsOnInLockstep) {
 
 TEST(EmulatorState, BytesThatAreNoStateAreRefused) {
     CEmulator a(For(ChipType::k8052));
-    a.setAcc(0x42);
-    a.run(1000);
+    a.SetAcc(0x42);
+    a.Run(1000);
     std::vector<std::uint8_t> good;
-    a.saveState(good);
+    a.SaveState(good);
     CEmulator b(For(ChipType::k8052));
     std::mt19937 rng(7);
     std::vector<std::uint8_t> garbage(good.size());
@@ -111,16 +111,16 @@ TEST(EmulatorState, BytesThatAreNoStateAreRefused) {
         {"bank", badBank, true},
     };
     for (const Case& c : cases) {
-        b.setPc(0x1234);
-        EXPECT_FALSE(b.loadState(c.bytes)) << c.name;
+        b.SetPc(0x1234);
+        EXPECT_FALSE(b.LoadState(c.bytes)) << c.name;
         // Untouched, or in the state of a reset board, which runs.
-        EXPECT_EQ(b.pc(), c.startsLikeOne ? 0 : 0x1234) << c.name;
-        EXPECT_EQ(b.sp(), 0x07) << c.name;
-        b.run(100);
+        EXPECT_EQ(b.Pc(), c.startsLikeOne ? 0 : 0x1234) << c.name;
+        EXPECT_EQ(b.Sp(), 0x07) << c.name;
+        b.Run(100);
     }
-    EXPECT_TRUE(b.loadState(good));
-    EXPECT_EQ(b.acc(), a.acc());
-    EXPECT_EQ(b.cycles(), a.cycles());
+    EXPECT_TRUE(b.LoadState(good));
+    EXPECT_EQ(b.Acc(), a.Acc());
+    EXPECT_EQ(b.Cycles(), a.Cycles());
 }
 
 } // namespace zandrel

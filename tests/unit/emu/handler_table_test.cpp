@@ -49,11 +49,11 @@ TEST(HandlerTable, OneHandlerServesOneInstruction) {
 TEST(HandlerTable, EmulatorDisassemblesItsCode) {
     CEmulator cpu;
     const std::uint8_t code[] = {0x78, 0x42, 0x22};
-    cpu.loadCode(0x8100, code, sizeof code);
+    cpu.LoadCode(0x8100, code, sizeof code);
     std::string text;
-    EXPECT_EQ(cpu.disassemble(0x8100, text), 2);
+    EXPECT_EQ(cpu.Disassemble(0x8100, text), 2);
     EXPECT_EQ(text, "MOV R0,#42h");
-    EXPECT_EQ(cpu.disassemble(0x8102, text), 1);
+    EXPECT_EQ(cpu.Disassemble(0x8102, text), 1);
     EXPECT_EQ(text, "RET");
 }
 

@@ -65,14 +65,14 @@ std::unique_ptr<CEmulator> Board(const Case& c) {
     BoardOptions options;
     options.crystalHz = 11059200;
     auto cpu = std::make_unique<CEmulator>(options);
-    cpu->loadCode(0x8000, c.program.data(), c.program.size());
+    cpu->LoadCode(0x8000, c.program.data(), c.program.size());
     if (!c.vector0B.empty()) {
-        cpu->loadCode(0x000B, c.vector0B.data(), c.vector0B.size());
+        cpu->LoadCode(0x000B, c.vector0B.data(), c.vector0B.size());
     }
-    cpu->reset();
-    cpu->setPc(0x8000);
+    cpu->Reset();
+    cpu->SetPc(0x8000);
     if (c.hostByte) {
-        cpu->injectReceive(0x5A, 9600);
+        cpu->InjectReceive(0x5A, 9600);
     }
     return cpu;
 }
@@ -84,28 +84,28 @@ TEST_P(IdleLoop, SkippingGivesTheStateRunningGives) {
     constexpr std::uint64_t kEnd = 300000;
     auto plain = Board(c);
     auto skipping = Board(c);
-    plain->run(kEnd);
+    plain->Run(kEnd);
     std::uint64_t skipped = 0;
-    while (skipping->cycles() < kEnd) {
-        skipped += skipping->skipIdleLoop(kEnd);
-        if (skipping->cycles() < kEnd) {
-            skipping->run(std::min<std::uint64_t>(kEnd - skipping->cycles(), 500));
+    while (skipping->Cycles() < kEnd) {
+        skipped += skipping->SkipIdleLoop(kEnd);
+        if (skipping->Cycles() < kEnd) {
+            skipping->Run(std::min<std::uint64_t>(kEnd - skipping->Cycles(), 500));
         }
     }
     EXPECT_EQ(skipped > 0, c.skips) << skipped;
-    EXPECT_EQ(skipping->cycles(), plain->cycles());
-    EXPECT_EQ(skipping->pc(), plain->pc());
-    EXPECT_EQ(skipping->acc(), plain->acc());
+    EXPECT_EQ(skipping->Cycles(), plain->Cycles());
+    EXPECT_EQ(skipping->Pc(), plain->Pc());
+    EXPECT_EQ(skipping->Acc(), plain->Acc());
     for (int r = 0; r < 8; ++r) {
-        EXPECT_EQ(skipping->reg(r), plain->reg(r)) << "R" << r;
+        EXPECT_EQ(skipping->Reg(r), plain->Reg(r)) << "R" << r;
     }
     for (int a = 0; a < 0x80; ++a) {
-        EXPECT_EQ(skipping->iram(static_cast<std::uint8_t>(a)),
-                  plain->iram(static_cast<std::uint8_t>(a)))
+        EXPECT_EQ(skipping->Iram(static_cast<std::uint8_t>(a)),
+                  plain->Iram(static_cast<std::uint8_t>(a)))
             << "RAM " << a;
     }
     for (std::uint8_t sfr : {0x81, 0x88, 0x89, 0x8A, 0x8B, 0x8C, 0x8D, 0x98, 0xA8, 0xD0}) {
-        EXPECT_EQ(skipping->sfr(sfr), plain->sfr(sfr)) << "SFR " << int(sfr);
+        EXPECT_EQ(skipping->Sfr(sfr), plain->Sfr(sfr)) << "SFR " << int(sfr);
     }
 }
 
@@ -117,13 +117,13 @@ INSTANTIATE_TEST_SUITE_P(Loops, IdleLoop, ::testing::ValuesIn(kCases),
 TEST(IdleLoopLimits, StopsAtTheLimitAndLeavesAPendingInterruptAlone) {
     const Case c = {"JnbRamBit", {0x30, 0x00, 0xFD}, {}, false, true};
     auto cpu = Board(c);
-    const std::uint64_t start = cpu->cycles();
-    EXPECT_EQ(cpu->skipIdleLoop(start + 7), 8u) << "whole rounds up to the first boundary past it";
-    EXPECT_EQ(cpu->skipIdleLoop(start + 8), 0u);
-    cpu->setSfr(0xA8, 0x82); // EA, ET0
-    cpu->setSfr(0x88, 0x20); // TF0: a request waits
-    cpu->step();
-    EXPECT_EQ(cpu->skipIdleLoop(cpu->cycles() + 1000), 0u);
+    const std::uint64_t start = cpu->Cycles();
+    EXPECT_EQ(cpu->SkipIdleLoop(start + 7), 8u) << "whole rounds up to the first boundary past it";
+    EXPECT_EQ(cpu->SkipIdleLoop(start + 8), 0u);
+    cpu->SetSfr(0xA8, 0x82); // EA, ET0
+    cpu->SetSfr(0x88, 0x20); // TF0: a request waits
+    cpu->Step();
+    EXPECT_EQ(cpu->SkipIdleLoop(cpu->Cycles() + 1000), 0u);
 }
 
 } // namespace

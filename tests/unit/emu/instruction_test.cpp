@@ -10,22 +10,22 @@ using Cpu = EmuFixture;
 
 TEST_F(Cpu, AddImmediateSetsCarryAndOverflowButNotAuxCarry) {
     load({0x24, 0x80}); // ADD A,#80h
-    cpu->setAcc(0x80);
+    cpu->SetAcc(0x80);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x00);
+    EXPECT_EQ(cpu->Acc(), 0x00);
     EXPECT_TRUE(cy());
     EXPECT_FALSE(ac());
     EXPECT_TRUE(ov());
     EXPECT_FALSE(p());
-    EXPECT_EQ(cpu->pc(), 0x8002);
+    EXPECT_EQ(cpu->Pc(), 0x8002);
 }
 
 TEST_F(Cpu, AddRegisterSetsAuxCarryAndSignedOverflow) {
     load({0x2B}); // ADD A,R3
-    cpu->setAcc(0x7F);
-    cpu->setReg(3, 0x01);
+    cpu->SetAcc(0x7F);
+    cpu->SetReg(3, 0x01);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x80);
+    EXPECT_EQ(cpu->Acc(), 0x80);
     EXPECT_FALSE(cy());
     EXPECT_TRUE(ac());
     EXPECT_TRUE(ov());
@@ -34,11 +34,11 @@ TEST_F(Cpu, AddRegisterSetsAuxCarryAndSignedOverflow) {
 
 TEST_F(Cpu, AddcAddsTheCarryIn) {
     load({0x35, 0x30}); // ADDC A,30h
-    cpu->setIram(0x30, 0x0F);
-    cpu->setAcc(0xF0);
-    cpu->setPsw(0x80);
+    cpu->SetIram(0x30, 0x0F);
+    cpu->SetAcc(0xF0);
+    cpu->SetPsw(0x80);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x00);
+    EXPECT_EQ(cpu->Acc(), 0x00);
     EXPECT_TRUE(cy());
     EXPECT_TRUE(ac());
     EXPECT_FALSE(ov());
@@ -46,21 +46,21 @@ TEST_F(Cpu, AddcAddsTheCarryIn) {
 
 TEST_F(Cpu, AddcIndirectUsesTheRegisterBankOfPsw) {
     load({0x37});      // ADDC A,@R1
-    cpu->setPsw(0x10); // bank 2: R1 is 11h
-    cpu->setIram(0x11, 0x40);
-    cpu->setIram(0x40, 0x05);
-    cpu->setAcc(0x03);
+    cpu->SetPsw(0x10); // bank 2: R1 is 11h
+    cpu->SetIram(0x11, 0x40);
+    cpu->SetIram(0x40, 0x05);
+    cpu->SetAcc(0x03);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x08);
+    EXPECT_EQ(cpu->Acc(), 0x08);
     EXPECT_FALSE(cy());
 }
 
 TEST_F(Cpu, SubbBorrowsAndSetsOverflow) {
     load({0x94, 0x01}); // SUBB A,#01h
-    cpu->setAcc(0x80);
-    cpu->setPsw(0x80); // borrow in
+    cpu->SetAcc(0x80);
+    cpu->SetPsw(0x80); // borrow in
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x7E);
+    EXPECT_EQ(cpu->Acc(), 0x7E);
     EXPECT_FALSE(cy());
     EXPECT_TRUE(ac());
     EXPECT_TRUE(ov());
@@ -68,10 +68,10 @@ TEST_F(Cpu, SubbBorrowsAndSetsOverflow) {
 
 TEST_F(Cpu, SubbBelowZeroSetsCarry) {
     load({0x9A}); // SUBB A,R2
-    cpu->setAcc(0x10);
-    cpu->setReg(2, 0x20);
+    cpu->SetAcc(0x10);
+    cpu->SetReg(2, 0x20);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0xF0);
+    EXPECT_EQ(cpu->Acc(), 0xF0);
     EXPECT_TRUE(cy());
     EXPECT_FALSE(ac());
     EXPECT_FALSE(ov());
@@ -80,67 +80,67 @@ TEST_F(Cpu, SubbBelowZeroSetsCarry) {
 TEST_F(Cpu, IncAndDecWrapWithoutFlags) {
     load({0x04, 0x05, 0x30, 0x06, 0x0F, 0x14, 0x15, 0x31, 0x16, 0x1F});
     // INC A; INC 30h; INC @R0; INC R7; DEC A; DEC 31h; DEC @R0; DEC R7
-    cpu->setAcc(0xFF);
-    cpu->setIram(0x30, 0xFF);
-    cpu->setReg(0, 0x40);
-    cpu->setIram(0x40, 0x7F);
-    cpu->setReg(7, 0xFF);
-    cpu->setIram(0x31, 0x00);
+    cpu->SetAcc(0xFF);
+    cpu->SetIram(0x30, 0xFF);
+    cpu->SetReg(0, 0x40);
+    cpu->SetIram(0x40, 0x7F);
+    cpu->SetReg(7, 0xFF);
+    cpu->SetIram(0x31, 0x00);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x00);
+    EXPECT_EQ(cpu->Acc(), 0x00);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x30), 0x00);
+    EXPECT_EQ(cpu->Iram(0x30), 0x00);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x40), 0x80);
+    EXPECT_EQ(cpu->Iram(0x40), 0x80);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->reg(7), 0x00);
+    EXPECT_EQ(cpu->Reg(7), 0x00);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0xFF);
+    EXPECT_EQ(cpu->Acc(), 0xFF);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x31), 0xFF);
+    EXPECT_EQ(cpu->Iram(0x31), 0xFF);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x40), 0x7F);
+    EXPECT_EQ(cpu->Iram(0x40), 0x7F);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->reg(7), 0xFF);
-    EXPECT_EQ(cpu->psw() & 0xFE, 0x00);
+    EXPECT_EQ(cpu->Reg(7), 0xFF);
+    EXPECT_EQ(cpu->Psw() & 0xFE, 0x00);
 }
 
 TEST_F(Cpu, IncDptrCarriesIntoDph) {
     load({0xA3}); // INC DPTR
-    cpu->setDptr(0x12FF);
+    cpu->SetDptr(0x12FF);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->dptr(), 0x1300);
+    EXPECT_EQ(cpu->Dptr(), 0x1300);
 }
 
 TEST_F(Cpu, MulSetsOverflowForProductsAbove255) {
     load({0xA4}); // MUL AB
-    cpu->setAcc(0x50);
-    cpu->setB(0xA0);
-    cpu->setPsw(0x80);
+    cpu->SetAcc(0x50);
+    cpu->SetB(0xA0);
+    cpu->SetPsw(0x80);
     EXPECT_EQ(step(), 4);
-    EXPECT_EQ(cpu->acc(), 0x00);
-    EXPECT_EQ(cpu->b(), 0x32);
+    EXPECT_EQ(cpu->Acc(), 0x00);
+    EXPECT_EQ(cpu->B(), 0x32);
     EXPECT_TRUE(ov());
     EXPECT_FALSE(cy());
 }
 
 TEST_F(Cpu, DivGivesQuotientAndRemainder) {
     load({0x84}); // DIV AB
-    cpu->setAcc(251);
-    cpu->setB(18);
-    cpu->setPsw(0x84);
+    cpu->SetAcc(251);
+    cpu->SetB(18);
+    cpu->SetPsw(0x84);
     EXPECT_EQ(step(), 4);
-    EXPECT_EQ(cpu->acc(), 13);
-    EXPECT_EQ(cpu->b(), 17);
+    EXPECT_EQ(cpu->Acc(), 13);
+    EXPECT_EQ(cpu->B(), 17);
     EXPECT_FALSE(ov());
     EXPECT_FALSE(cy());
 }
 
 TEST_F(Cpu, DivByZeroSetsOverflow) {
     load({0x84}); // DIV AB
-    cpu->setAcc(0x12);
-    cpu->setB(0);
-    cpu->setPsw(0x80);
+    cpu->SetAcc(0x12);
+    cpu->SetB(0);
+    cpu->SetPsw(0x80);
     EXPECT_EQ(step(), 4);
     EXPECT_TRUE(ov());
     EXPECT_FALSE(cy());
@@ -161,11 +161,11 @@ TEST_F(Cpu, DecimalAdjustAfterBcdAddition) {
     };
     for (const Case& c : cases) {
         load({0x34, c.b, 0xD4}); // ADDC A,#b; DA A
-        cpu->setAcc(c.a);
-        cpu->setPsw(c.carryIn ? 0x80 : 0);
+        cpu->SetAcc(c.a);
+        cpu->SetPsw(c.carryIn ? 0x80 : 0);
         step();
         EXPECT_EQ(step(), 1);
-        EXPECT_EQ(cpu->acc(), c.result) << int(c.a) << "+" << int(c.b);
+        EXPECT_EQ(cpu->Acc(), c.result) << int(c.a) << "+" << int(c.b);
         EXPECT_EQ(cy(), c.carryOut) << int(c.a) << "+" << int(c.b);
     }
 }
@@ -173,42 +173,42 @@ TEST_F(Cpu, DecimalAdjustAfterBcdAddition) {
 TEST_F(Cpu, LogicOnAccumulatorAndDirect) {
     load({0x54, 0x0F, 0x44, 0x80, 0x64, 0xFF, 0x52, 0x30, 0x43, 0x30, 0x01, 0x63, 0x30, 0xF0});
     // ANL A,#0Fh; ORL A,#80h; XRL A,#0FFh; ANL 30h,A; ORL 30h,#01h; XRL 30h,#0F0h
-    cpu->setAcc(0x5A);
-    cpu->setIram(0x30, 0xFF);
+    cpu->SetAcc(0x5A);
+    cpu->SetIram(0x30, 0xFF);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x0A);
+    EXPECT_EQ(cpu->Acc(), 0x0A);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x8A);
+    EXPECT_EQ(cpu->Acc(), 0x8A);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x75);
+    EXPECT_EQ(cpu->Acc(), 0x75);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x30), 0x75);
+    EXPECT_EQ(cpu->Iram(0x30), 0x75);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->iram(0x30), 0x75);
+    EXPECT_EQ(cpu->Iram(0x30), 0x75);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->iram(0x30), 0x85);
+    EXPECT_EQ(cpu->Iram(0x30), 0x85);
 }
 
 TEST_F(Cpu, RotatesAndSwap) {
     load({0x23, 0x33, 0x03, 0x13, 0xC4, 0xF4, 0xE4});
     // RL A; RLC A; RR A; RRC A; SWAP A; CPL A; CLR A
-    cpu->setAcc(0x81);
+    cpu->SetAcc(0x81);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x03);
+    EXPECT_EQ(cpu->Acc(), 0x03);
     EXPECT_EQ(step(), 1); // carry 0 goes in, bit 7 (0) comes out
-    EXPECT_EQ(cpu->acc(), 0x06);
+    EXPECT_EQ(cpu->Acc(), 0x06);
     EXPECT_FALSE(cy());
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x03);
+    EXPECT_EQ(cpu->Acc(), 0x03);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x01);
+    EXPECT_EQ(cpu->Acc(), 0x01);
     EXPECT_TRUE(cy());
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x10);
+    EXPECT_EQ(cpu->Acc(), 0x10);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0xEF);
+    EXPECT_EQ(cpu->Acc(), 0xEF);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x00);
+    EXPECT_EQ(cpu->Acc(), 0x00);
     EXPECT_TRUE(cy());
 }
 
@@ -219,7 +219,7 @@ TEST_F(Cpu, ParityFollowsTheAccumulator) {
     step();
     EXPECT_FALSE(p());
     // P is read-only: writing PSW cannot change it.
-    cpu->setSfr(sfr::kPsw, 0x01);
+    cpu->SetSfr(sfr::kPsw, 0x01);
     EXPECT_FALSE(p());
 }
 
@@ -240,24 +240,24 @@ TEST_F(Cpu, MovesBetweenAllAddressingModes) {
           0xEC});           // MOV A,R4
     const int cycles[] = {1, 1, 2, 1, 2, 2, 2, 2, 1, 1, 2, 1, 1, 1};
     for (int c : cycles) {
-        EXPECT_EQ(step(), c) << std::hex << cpu->pc();
+        EXPECT_EQ(step(), c) << std::hex << cpu->Pc();
     }
-    EXPECT_EQ(cpu->iram(0x30), 0x11);
-    EXPECT_EQ(cpu->iram(0x31), 0x99);
-    EXPECT_EQ(cpu->iram(0x32), 0x11);
-    EXPECT_EQ(cpu->iram(0x33), 0x11);
-    EXPECT_EQ(cpu->reg(4), 0x42);
-    EXPECT_EQ(cpu->acc(), 0x42);
-    EXPECT_EQ(cpu->pc(), 0x801B);
+    EXPECT_EQ(cpu->Iram(0x30), 0x11);
+    EXPECT_EQ(cpu->Iram(0x31), 0x99);
+    EXPECT_EQ(cpu->Iram(0x32), 0x11);
+    EXPECT_EQ(cpu->Iram(0x33), 0x11);
+    EXPECT_EQ(cpu->Reg(4), 0x42);
+    EXPECT_EQ(cpu->Acc(), 0x42);
+    EXPECT_EQ(cpu->Pc(), 0x801B);
 }
 
 TEST_F(Cpu, MovDirectDirectTakesTheSourceFirst) {
     load({0x85, 0x40, 0x41}); // MOV 41h,40h
-    cpu->setIram(0x40, 0xAB);
-    cpu->setIram(0x41, 0x00);
+    cpu->SetIram(0x40, 0xAB);
+    cpu->SetIram(0x41, 0x00);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->iram(0x41), 0xAB);
-    EXPECT_EQ(cpu->iram(0x40), 0xAB);
+    EXPECT_EQ(cpu->Iram(0x41), 0xAB);
+    EXPECT_EQ(cpu->Iram(0x40), 0xAB);
 }
 
 TEST_F(Cpu, MovDptrAndMovcReadCodeMemory) {
@@ -267,15 +267,15 @@ TEST_F(Cpu, MovDptrAndMovcReadCodeMemory) {
           0x74, 0x01,       // MOV A,#01h
           0x83,             // MOVC A,@A+PC
           0x00, 0x5C});     // NOP; data byte 5Ch at PC+1
-    cpu->setCode(0x8102, 0xC3);
+    cpu->SetCode(0x8102, 0xC3);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->dptr(), 0x8100);
+    EXPECT_EQ(cpu->Dptr(), 0x8100);
     step();
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->acc(), 0xC3);
+    EXPECT_EQ(cpu->Acc(), 0xC3);
     step();
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->acc(), 0x5C);
+    EXPECT_EQ(cpu->Acc(), 0x5C);
 }
 
 TEST_F(Cpu, MovxRiTakesTheHighByteFromP2) {
@@ -292,16 +292,16 @@ TEST_F(Cpu, MovxRiTakesTheHighByteFromP2) {
           0xE0});           // MOVX A,@DPTR
     step(3);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->xdata(0x1234), 0x77);
+    EXPECT_EQ(cpu->Xdata(0x1234), 0x77);
     step();
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->acc(), 0x77);
+    EXPECT_EQ(cpu->Acc(), 0x77);
     step(2);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->xdata(0x1234), 0x66);
+    EXPECT_EQ(cpu->Xdata(0x1234), 0x66);
     step();
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->acc(), 0x66);
+    EXPECT_EQ(cpu->Acc(), 0x66);
 }
 
 TEST_F(Cpu, PushPopAndExchanges) {
@@ -311,65 +311,65 @@ TEST_F(Cpu, PushPopAndExchanges) {
           0xC6,       // XCH A,@R0
           0xCB,       // XCH A,R3
           0xD6});     // XCHD A,@R0
-    cpu->setIram(0x30, 0x5A);
-    cpu->setAcc(0x01);
-    cpu->setReg(0, 0x40);
-    cpu->setIram(0x40, 0x23);
-    cpu->setReg(3, 0x9C);
+    cpu->SetIram(0x30, 0x5A);
+    cpu->SetAcc(0x01);
+    cpu->SetReg(0, 0x40);
+    cpu->SetIram(0x40, 0x23);
+    cpu->SetReg(3, 0x9C);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->sp(), 0x08);
-    EXPECT_EQ(cpu->iram(0x08), 0x5A);
+    EXPECT_EQ(cpu->Sp(), 0x08);
+    EXPECT_EQ(cpu->Iram(0x08), 0x5A);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->sp(), 0x07);
-    EXPECT_EQ(cpu->iram(0x31), 0x5A);
+    EXPECT_EQ(cpu->Sp(), 0x07);
+    EXPECT_EQ(cpu->Iram(0x31), 0x5A);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x5A);
-    EXPECT_EQ(cpu->iram(0x31), 0x01);
+    EXPECT_EQ(cpu->Acc(), 0x5A);
+    EXPECT_EQ(cpu->Iram(0x31), 0x01);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x23);
-    EXPECT_EQ(cpu->iram(0x40), 0x5A);
+    EXPECT_EQ(cpu->Acc(), 0x23);
+    EXPECT_EQ(cpu->Iram(0x40), 0x5A);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x9C);
-    EXPECT_EQ(cpu->reg(3), 0x23);
+    EXPECT_EQ(cpu->Acc(), 0x9C);
+    EXPECT_EQ(cpu->Reg(3), 0x23);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->acc(), 0x9A);
-    EXPECT_EQ(cpu->iram(0x40), 0x5C);
+    EXPECT_EQ(cpu->Acc(), 0x9A);
+    EXPECT_EQ(cpu->Iram(0x40), 0x5C);
 }
 
 TEST_F(Cpu, PushSpStoresTheIncrementedPointer) {
     load({0xC0, 0x81}); // PUSH SP
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->sp(), 0x08);
-    EXPECT_EQ(cpu->iram(0x08), 0x08);
+    EXPECT_EQ(cpu->Sp(), 0x08);
+    EXPECT_EQ(cpu->Iram(0x08), 0x08);
 }
 
 TEST_F(Cpu, JumpsAndCalls) {
     load({0x02, 0x81, 0x00}); // LJMP 8100h
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8100);
+    EXPECT_EQ(cpu->Pc(), 0x8100);
     load({0x21, 0x23}, 0x87FE); // AJMP within the page of the next instruction: 8923h
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8923);
+    EXPECT_EQ(cpu->Pc(), 0x8923);
     load({0x12, 0x90, 0x00}); // LCALL 9000h
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x9000);
-    EXPECT_EQ(cpu->sp(), 0x09);
-    EXPECT_EQ(cpu->iram(0x08), 0x03);
-    EXPECT_EQ(cpu->iram(0x09), 0x80);
+    EXPECT_EQ(cpu->Pc(), 0x9000);
+    EXPECT_EQ(cpu->Sp(), 0x09);
+    EXPECT_EQ(cpu->Iram(0x08), 0x03);
+    EXPECT_EQ(cpu->Iram(0x09), 0x80);
     load({0x22}, 0x9000); // RET
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8003);
-    EXPECT_EQ(cpu->sp(), 0x07);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
+    EXPECT_EQ(cpu->Sp(), 0x07);
     load({0xF1, 0x10}); // ACALL 8710h
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8710);
-    EXPECT_EQ(cpu->iram(0x08), 0x02);
+    EXPECT_EQ(cpu->Pc(), 0x8710);
+    EXPECT_EQ(cpu->Iram(0x08), 0x02);
 }
 
 TEST_F(Cpu, AjmpPageComesFromTheFollowingInstruction) {
     load({0x01, 0x05}, 0x87FE); // AJMP at the end of a 2 KB page: the next PC is 8800h
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8805);
+    EXPECT_EQ(cpu->Pc(), 0x8805);
 }
 
 TEST_F(Cpu, ConditionalRelativeJumps) {
@@ -388,64 +388,64 @@ TEST_F(Cpu, ConditionalRelativeJumps) {
     };
     for (const Case& c : cases) {
         load({c.op, 0xFC}); // back 4 from 8002h
-        cpu->setAcc(c.acc);
-        cpu->setPsw(c.psw);
+        cpu->SetAcc(c.acc);
+        cpu->SetPsw(c.psw);
         EXPECT_EQ(step(), 2);
-        EXPECT_EQ(cpu->pc(), c.taken ? 0x7FFE : 0x8002) << int(c.op);
+        EXPECT_EQ(cpu->Pc(), c.taken ? 0x7FFE : 0x8002) << int(c.op);
     }
 }
 
 TEST_F(Cpu, JmpIndirectAddsAccumulatorToDptr) {
     load({0x73}); // JMP @A+DPTR
-    cpu->setDptr(0x8100);
-    cpu->setAcc(0x10);
+    cpu->SetDptr(0x8100);
+    cpu->SetAcc(0x10);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8110);
+    EXPECT_EQ(cpu->Pc(), 0x8110);
 }
 
 TEST_F(Cpu, CjneComparesUnsignedIntoCarry) {
     load({0xB4, 0x10, 0x05}); // CJNE A,#10h,+5
-    cpu->setAcc(0x0F);
+    cpu->SetAcc(0x0F);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8008);
+    EXPECT_EQ(cpu->Pc(), 0x8008);
     EXPECT_TRUE(cy());
     load({0xB5, 0x30, 0x05}); // CJNE A,30h,+5
-    cpu->setIram(0x30, 0x0E);
+    cpu->SetIram(0x30, 0x0E);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8008);
+    EXPECT_EQ(cpu->Pc(), 0x8008);
     EXPECT_FALSE(cy());
     load({0xB5, 0x30, 0x05}); // equal: falls through
-    cpu->setIram(0x30, 0x0F);
+    cpu->SetIram(0x30, 0x0F);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
     EXPECT_FALSE(cy());
     load({0xB6, 0x22, 0x05}); // CJNE @R0,#22h,+5
-    cpu->setReg(0, 0x40);
-    cpu->setIram(0x40, 0x22);
-    cpu->setPsw(0x80);
+    cpu->SetReg(0, 0x40);
+    cpu->SetIram(0x40, 0x22);
+    cpu->SetPsw(0x80);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
     EXPECT_FALSE(cy());
     load({0xBD, 0x80, 0x05}); // CJNE R5,#80h,+5
-    cpu->setReg(5, 0x7F);
+    cpu->SetReg(5, 0x7F);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8008);
+    EXPECT_EQ(cpu->Pc(), 0x8008);
     EXPECT_TRUE(cy());
 }
 
 TEST_F(Cpu, DjnzLoopsUntilZero) {
     load({0xDA, 0xFE}); // DJNZ R2,$
-    cpu->setReg(2, 3);
+    cpu->SetReg(2, 3);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8000);
+    EXPECT_EQ(cpu->Pc(), 0x8000);
     step(2);
-    EXPECT_EQ(cpu->reg(2), 0);
-    EXPECT_EQ(cpu->pc(), 0x8002);
+    EXPECT_EQ(cpu->Reg(2), 0);
+    EXPECT_EQ(cpu->Pc(), 0x8002);
     load({0xD5, 0x30, 0xFD}); // DJNZ 30h,$
-    cpu->setIram(0x30, 0x01);
+    cpu->SetIram(0x30, 0x01);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->iram(0x30), 0);
-    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->Iram(0x30), 0);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
 }
 
 TEST_F(Cpu, BitInstructionsOnRamBits) {
@@ -461,17 +461,17 @@ TEST_F(Cpu, BitInstructionsOnRamBits) {
           0xB0, 0x07, // ANL C,/07h
           0xD3,       // SETB C
           0xC3});     // CLR C
-    cpu->setIram(0x20, 0x01);
+    cpu->SetIram(0x20, 0x01);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x20), 0x81);
+    EXPECT_EQ(cpu->Iram(0x20), 0x81);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x20), 0x80);
+    EXPECT_EQ(cpu->Iram(0x20), 0x80);
     EXPECT_EQ(step(), 1);
-    EXPECT_EQ(cpu->iram(0x20), 0x82);
+    EXPECT_EQ(cpu->Iram(0x20), 0x82);
     EXPECT_EQ(step(), 1);
     EXPECT_TRUE(cy());
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->iram(0x2F), 0x80);
+    EXPECT_EQ(cpu->Iram(0x2F), 0x80);
     EXPECT_EQ(step(), 1);
     EXPECT_FALSE(cy());
     EXPECT_EQ(step(), 2);
@@ -490,48 +490,48 @@ TEST_F(Cpu, BitInstructionsOnRamBits) {
 
 TEST_F(Cpu, BitJumpsAndJbcClearsTheBit) {
     load({0x20, 0xE0, 0x05}); // JB ACC.0,+5
-    cpu->setAcc(0x01);
+    cpu->SetAcc(0x01);
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8008);
+    EXPECT_EQ(cpu->Pc(), 0x8008);
     load({0x30, 0xE0, 0x05}); // JNB ACC.0,+5
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
     load({0x10, 0xE0, 0x05}); // JBC ACC.0,+5
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8008);
-    EXPECT_EQ(cpu->acc(), 0x00);
+    EXPECT_EQ(cpu->Pc(), 0x8008);
+    EXPECT_EQ(cpu->Acc(), 0x00);
     load({0x10, 0xE0, 0x05});
     EXPECT_EQ(step(), 2);
-    EXPECT_EQ(cpu->pc(), 0x8003);
+    EXPECT_EQ(cpu->Pc(), 0x8003);
 }
 
 TEST_F(Cpu, SfrBitsAddressEightByteSteps) {
     load({0xD2, 0xD4, 0xD2, 0xF3}); // SETB RS1; SETB B.3
     step(2);
-    EXPECT_EQ(cpu->psw() & 0x18, 0x10);
-    EXPECT_EQ(cpu->b(), 0x08);
+    EXPECT_EQ(cpu->Psw() & 0x18, 0x10);
+    EXPECT_EQ(cpu->B(), 0x08);
     // The register bank switches with RS1.
-    cpu->setIram(0x13, 0x77);
-    EXPECT_EQ(cpu->reg(3), 0x77);
+    cpu->SetIram(0x13, 0x77);
+    EXPECT_EQ(cpu->Reg(3), 0x77);
 }
 
 TEST_F(Cpu, ReservedOpcodeStopsWithoutRunning) {
     load({0xA5});
-    const std::uint64_t before = cpu->cycles();
-    EXPECT_EQ(cpu->step(), CEmulator::kStepReserved);
-    EXPECT_EQ(cpu->pc(), 0x8000);
-    EXPECT_EQ(cpu->cycles(), before);
-    const RunResult r = cpu->run(100);
+    const std::uint64_t before = cpu->Cycles();
+    EXPECT_EQ(cpu->Step(), CEmulator::kStepReserved);
+    EXPECT_EQ(cpu->Pc(), 0x8000);
+    EXPECT_EQ(cpu->Cycles(), before);
+    const RunResult r = cpu->Run(100);
     EXPECT_EQ(r.reason, StopReason::kReservedOpcode);
-    EXPECT_EQ(cpu->pc(), 0x8000);
+    EXPECT_EQ(cpu->Pc(), 0x8000);
 }
 
 TEST_F(Cpu, IndirectAboveRamEndOnThe8051) {
     load({0x78, 0x90, 0x76, 0x55, 0xE6}); // MOV R0,#90h; MOV @R0,#55h; MOV A,@R0
     step(3);
     // The 8051 has no RAM above 7Fh: indirect accesses there go nowhere.
-    EXPECT_EQ(cpu->acc(), 0xFF);
-    EXPECT_EQ(cpu->iramSize(), 128);
+    EXPECT_EQ(cpu->Acc(), 0xFF);
+    EXPECT_EQ(cpu->IramSize(), 128);
 }
 
 class Cpu8052 : public Emu8052Fixture {};
@@ -540,50 +540,50 @@ TEST_F(Cpu8052, IndirectReachesUpperRamDirectReachesSfrs) {
     load({0x78, 0x90, 0x76, 0x55, 0xE6, 0xE5,
           0x90}); // MOV R0,#90h; MOV @R0,#55h; MOV A,@R0; MOV A,90h
     step(3);
-    EXPECT_EQ(cpu->acc(), 0x55);
-    EXPECT_EQ(cpu->iram(0x90), 0x55);
+    EXPECT_EQ(cpu->Acc(), 0x55);
+    EXPECT_EQ(cpu->Iram(0x90), 0x55);
     step();
-    EXPECT_EQ(cpu->acc(), 0xFF); // P1, not RAM 90h
+    EXPECT_EQ(cpu->Acc(), 0xFF); // P1, not RAM 90h
 }
 
 TEST_F(Cpu8052, StackGrowsIntoUpperRam) {
     load({0x75, 0x81, 0x7F, 0xC0, 0xE0}); // MOV SP,#7Fh; PUSH ACC
-    cpu->setAcc(0x3C);
+    cpu->SetAcc(0x3C);
     step(2);
-    EXPECT_EQ(cpu->sp(), 0x80);
-    EXPECT_EQ(cpu->iram(0x80), 0x3C);
+    EXPECT_EQ(cpu->Sp(), 0x80);
+    EXPECT_EQ(cpu->Iram(0x80), 0x3C);
 }
 
 TEST_F(Cpu, RunStopsAtABreakpointButLeavesOne) {
     load({0x00, 0x00, 0x00, 0x80, 0xFB}); // NOP; NOP; NOP; SJMP 8000h
-    cpu->setBreakpoint(0x8002, true);
-    RunResult r = cpu->run(1000);
+    cpu->SetBreakpoint(0x8002, true);
+    RunResult r = cpu->Run(1000);
     EXPECT_EQ(r.reason, StopReason::kBreakpoint);
-    EXPECT_EQ(cpu->pc(), 0x8002);
+    EXPECT_EQ(cpu->Pc(), 0x8002);
     EXPECT_EQ(r.cycles, 2u);
-    r = cpu->run(1000);
+    r = cpu->Run(1000);
     EXPECT_EQ(r.reason, StopReason::kBreakpoint);
-    EXPECT_EQ(cpu->pc(), 0x8002);
+    EXPECT_EQ(cpu->Pc(), 0x8002);
     EXPECT_EQ(r.cycles, 5u); // NOP, SJMP, NOP, NOP
-    cpu->setBreakpoint(0x8002, false);
-    r = cpu->run(50);
+    cpu->SetBreakpoint(0x8002, false);
+    r = cpu->Run(50);
     EXPECT_EQ(r.reason, StopReason::kCycleLimit);
     EXPECT_GE(r.cycles, 50u);
     EXPECT_LE(r.cycles, 51u);
 }
 
 TEST_F(Cpu, ResetRestoresRegistersAndKeepsRam) {
-    cpu->setIram(0x30, 0x12);
-    cpu->setSp(0x50);
-    cpu->setAcc(0x99);
-    cpu->setSfr(sfr::kP1, 0x00);
-    cpu->setPc(0x1234);
-    cpu->reset();
-    EXPECT_EQ(cpu->pc(), 0);
-    EXPECT_EQ(cpu->sp(), 0x07);
-    EXPECT_EQ(cpu->acc(), 0);
-    EXPECT_EQ(cpu->portLatch(1), 0xFF);
-    EXPECT_EQ(cpu->iram(0x30), 0x12);
+    cpu->SetIram(0x30, 0x12);
+    cpu->SetSp(0x50);
+    cpu->SetAcc(0x99);
+    cpu->SetSfr(sfr::kP1, 0x00);
+    cpu->SetPc(0x1234);
+    cpu->Reset();
+    EXPECT_EQ(cpu->Pc(), 0);
+    EXPECT_EQ(cpu->Sp(), 0x07);
+    EXPECT_EQ(cpu->Acc(), 0);
+    EXPECT_EQ(cpu->PortLatch(1), 0xFF);
+    EXPECT_EQ(cpu->Iram(0x30), 0x12);
 }
 
 } // namespace

@@ -9,11 +9,11 @@ using Ports = EmuFixture;
 
 TEST_F(Ports, PinReadsLowWhileItsLatchIsZeroOrTheOutsideDrivesIt) {
     load({0x75, 0x90, 0xF0, 0xE5, 0x90}); // MOV P1,#0F0h; MOV A,P1
-    cpu->setPortInput(1, 0x3F);
+    cpu->SetPortInput(1, 0x3F);
     step(2);
-    EXPECT_EQ(cpu->acc(), 0x30);
-    EXPECT_EQ(cpu->portLatch(1), 0xF0);
-    EXPECT_EQ(cpu->portPins(1), 0x30);
+    EXPECT_EQ(cpu->Acc(), 0x30);
+    EXPECT_EQ(cpu->PortLatch(1), 0xF0);
+    EXPECT_EQ(cpu->PortPins(1), 0x30);
 }
 
 TEST_F(Ports, ReadModifyWriteUsesTheLatch) {
@@ -21,23 +21,23 @@ TEST_F(Ports, ReadModifyWriteUsesTheLatch) {
           0xB2, 0x91,           // CPL P1.1
           0x05, 0x90,           // INC P1
           0xA2, 0x90});         // MOV C,P1.0
-    cpu->setPortInput(1, 0xFE); // the outside holds P1.0 low
+    cpu->SetPortInput(1, 0xFE); // the outside holds P1.0 low
     step();
-    EXPECT_EQ(cpu->portLatch(1), 0xFF); // a pin read would have latched 0FEh
+    EXPECT_EQ(cpu->PortLatch(1), 0xFF); // a pin read would have latched 0FEh
     step();
-    EXPECT_EQ(cpu->portLatch(1), 0xFD);
+    EXPECT_EQ(cpu->PortLatch(1), 0xFD);
     step();
-    EXPECT_EQ(cpu->portLatch(1), 0xFE);
+    EXPECT_EQ(cpu->PortLatch(1), 0xFE);
     step();
     EXPECT_FALSE(cy()); // MOV C,bit reads the pin
 }
 
 TEST_F(Ports, PlainMoveAndPushReadThePins) {
     load({0xC0, 0xB0, 0x85, 0xB0, 0x30}); // PUSH P3; MOV 30h,P3
-    cpu->setPortInput(3, 0x7F);
+    cpu->SetPortInput(3, 0x7F);
     step(2);
-    EXPECT_EQ(cpu->iram(0x08), 0x7F);
-    EXPECT_EQ(cpu->iram(0x30), 0x7F);
+    EXPECT_EQ(cpu->Iram(0x08), 0x7F);
+    EXPECT_EQ(cpu->Iram(0x30), 0x7F);
 }
 
 struct ResetValue {
@@ -47,12 +47,12 @@ struct ResetValue {
 
 void expectResetValues(CEmulator& cpu, std::initializer_list<ResetValue> values) {
     for (std::uint8_t a = 0x80; a != 0; ++a) {
-        cpu.setSfr(a, 0x5A);
+        cpu.SetSfr(a, 0x5A);
     }
-    cpu.setPortInput(6, 0xFF);
-    cpu.reset();
+    cpu.SetPortInput(6, 0xFF);
+    cpu.Reset();
     for (const ResetValue& v : values) {
-        EXPECT_EQ(cpu.sfr(v.address), v.value) << std::hex << int(v.address);
+        EXPECT_EQ(cpu.Sfr(v.address), v.value) << std::hex << int(v.address);
     }
 }
 
@@ -62,7 +62,7 @@ TEST_F(Ports, ResetValuesOfThe8051) {
                              {sfr::kTl1, 0},   {sfr::kTh0, 0},   {sfr::kTh1, 0},  {sfr::kP1, 0xFF},
                              {sfr::kScon, 0},  {sfr::kP2, 0xFF}, {sfr::kIe, 0},   {sfr::kP3, 0xFF},
                              {sfr::kIp, 0},    {sfr::kPsw, 0},   {sfr::kAcc, 0},  {sfr::kB, 0}});
-    EXPECT_EQ(cpu->pc(), 0);
+    EXPECT_EQ(cpu->Pc(), 0);
 }
 
 class Ports8052 : public Emu8052Fixture {};
@@ -88,20 +88,20 @@ TEST_F(Ports80535, ResetValuesOfTheFurtherSfrs) {
 }
 
 TEST_F(Ports80535, FurtherPortsAndTheInputPortP6) {
-    EXPECT_EQ(cpu->portCount(), 7);
-    cpu->setSfr(sfr::kP4, 0x0F);
-    cpu->setPortInput(5, 0xAA);
-    cpu->setPortInput(6, 0x3C);
-    EXPECT_EQ(cpu->sfr(sfr::kP4), 0x0F);
-    EXPECT_EQ(cpu->sfr(sfr::kP5), 0xAA);
-    EXPECT_EQ(cpu->sfr(sfr::kP6), 0x3C);
-    cpu->setSfr(sfr::kP6, 0x00); // an input port has no latch
-    EXPECT_EQ(cpu->sfr(sfr::kP6), 0x3C);
+    EXPECT_EQ(cpu->PortCount(), 7);
+    cpu->SetSfr(sfr::kP4, 0x0F);
+    cpu->SetPortInput(5, 0xAA);
+    cpu->SetPortInput(6, 0x3C);
+    EXPECT_EQ(cpu->Sfr(sfr::kP4), 0x0F);
+    EXPECT_EQ(cpu->Sfr(sfr::kP5), 0xAA);
+    EXPECT_EQ(cpu->Sfr(sfr::kP6), 0x3C);
+    cpu->SetSfr(sfr::kP6, 0x00); // an input port has no latch
+    EXPECT_EQ(cpu->Sfr(sfr::kP6), 0x3C);
 }
 
 TEST_F(Ports, UnimplementedSfrAddressesKeepWhatIsWritten) {
-    cpu->setSfr(0xC8, 0x12); // no timer 2 on the 8051
-    EXPECT_EQ(cpu->sfr(0xC8), 0x12);
+    cpu->SetSfr(0xC8, 0x12); // no timer 2 on the 8051
+    EXPECT_EQ(cpu->Sfr(0xC8), 0x12);
 }
 
 } // namespace

@@ -57,11 +57,11 @@ protected:
         program.insert(program.end(), c.enter.begin(), c.enter.end());
         m_after = static_cast<std::uint16_t>(0x8000 + program.size());
         program.insert(program.end(), {0x0C, 0x80, 0xFE}); // INC R4; SJMP $
-        cpu->loadCode(0x8000, program.data(), program.size());
+        cpu->LoadCode(0x8000, program.data(), program.size());
         const std::uint8_t routine[] = {0x0D, 0x32}; // INC R5; RETI
-        cpu->loadCode(0x000B, routine, sizeof routine);
-        cpu->reset();
-        cpu->setPc(0x8000);
+        cpu->LoadCode(0x000B, routine, sizeof routine);
+        cpu->Reset();
+        cpu->SetPc(0x8000);
     }
 
     std::unique_ptr<CEmulator> cpu;
@@ -70,40 +70,40 @@ protected:
 
 TEST_P(PowerSaving, EntersAndLeavesAsTheManualSays) {
     const Case& c = GetParam();
-    cpu->run(200); // before the first overflow
-    EXPECT_EQ(cpu->idle(), c.mode == Mode::kIdle);
-    EXPECT_EQ(cpu->poweredDown(), c.mode == Mode::kPowerDown);
+    cpu->Run(200); // before the first overflow
+    EXPECT_EQ(cpu->Idle(), c.mode == Mode::kIdle);
+    EXPECT_EQ(cpu->PoweredDown(), c.mode == Mode::kPowerDown);
     if (c.mode == Mode::kNone) {
-        EXPECT_EQ(cpu->reg(4), 1) << "runs on";
+        EXPECT_EQ(cpu->Reg(4), 1) << "runs on";
     } else {
-        EXPECT_EQ(cpu->pc(), m_after) << "stops after the instruction that set the mode";
-        EXPECT_EQ(cpu->reg(4), 0);
+        EXPECT_EQ(cpu->Pc(), m_after) << "stops after the instruction that set the mode";
+        EXPECT_EQ(cpu->Reg(4), 0);
     }
     if (c.chip == ChipType::k80535) {
-        EXPECT_EQ(cpu->sfr(0x87) & 0x63, 0) << "IDLE, PDE, IDLS and PDS read 0";
+        EXPECT_EQ(cpu->Sfr(0x87) & 0x63, 0) << "IDLE, PDE, IDLS and PDS read 0";
     }
 
-    cpu->run(2000);
-    const int overflows = static_cast<int>((cpu->cycles() - 12) / 256);
+    cpu->Run(2000);
+    const int overflows = static_cast<int>((cpu->Cycles() - 12) / 256);
     switch (c.mode) {
     case Mode::kIdle:
         // The first interrupt ends idle; after RETI the program goes on behind it.
-        EXPECT_FALSE(cpu->idle());
-        EXPECT_EQ(cpu->reg(4), 1);
-        EXPECT_GE(cpu->reg(5), overflows - 1);
-        EXPECT_EQ(cpu->sfr(0x87) & 0x01, 0) << "IDL is cleared";
+        EXPECT_FALSE(cpu->Idle());
+        EXPECT_EQ(cpu->Reg(4), 1);
+        EXPECT_GE(cpu->Reg(5), overflows - 1);
+        EXPECT_EQ(cpu->Sfr(0x87) & 0x01, 0) << "IDL is cleared";
         break;
     case Mode::kPowerDown:
-        EXPECT_TRUE(cpu->poweredDown()) << "no interrupt ends power-down";
-        EXPECT_EQ(cpu->reg(5), 0);
-        EXPECT_EQ(cpu->reg(4), 0);
-        cpu->reset();
-        EXPECT_FALSE(cpu->poweredDown()) << "only the reset does";
-        EXPECT_EQ(cpu->pc(), 0);
-        EXPECT_EQ(cpu->sfr(0x87), 0);
+        EXPECT_TRUE(cpu->PoweredDown()) << "no interrupt ends power-down";
+        EXPECT_EQ(cpu->Reg(5), 0);
+        EXPECT_EQ(cpu->Reg(4), 0);
+        cpu->Reset();
+        EXPECT_FALSE(cpu->PoweredDown()) << "only the reset does";
+        EXPECT_EQ(cpu->Pc(), 0);
+        EXPECT_EQ(cpu->Sfr(0x87), 0);
         break;
     case Mode::kNone:
-        EXPECT_GE(cpu->reg(5), overflows - 1);
+        EXPECT_GE(cpu->Reg(5), overflows - 1);
         break;
     }
 }
@@ -122,19 +122,19 @@ TEST(PowerSavingIdle, TheUartKeepsReceivingAndItsInterruptWakes) {
         0x75, 0x98, 0x50, 0x75, 0xA8, 0x90,             // SCON mode 1 with REN; EA, ES
         0x43, 0x87, 0x01,                               // ORL PCON,#01h: idle
         0xAC, 0x99, 0x80, 0xFE};                        // MOV R4,SBUF; SJMP $
-    cpu.loadCode(0x8000, program, sizeof program);
+    cpu.LoadCode(0x8000, program, sizeof program);
     const std::uint8_t routine[] = {0xC2, 0x98, 0x32}; // CLR RI; RETI
-    cpu.loadCode(0x0023, routine, sizeof routine);
-    cpu.reset();
-    cpu.setPc(0x8000);
-    cpu.run(100);
-    ASSERT_TRUE(cpu.idle());
-    cpu.injectReceive(0xA7, 9600);
-    cpu.run(900); // a frame takes 960 cycles
-    EXPECT_TRUE(cpu.idle());
-    cpu.run(200);
-    EXPECT_FALSE(cpu.idle());
-    EXPECT_EQ(cpu.reg(4), 0xA7);
+    cpu.LoadCode(0x0023, routine, sizeof routine);
+    cpu.Reset();
+    cpu.SetPc(0x8000);
+    cpu.Run(100);
+    ASSERT_TRUE(cpu.Idle());
+    cpu.InjectReceive(0xA7, 9600);
+    cpu.Run(900); // a frame takes 960 cycles
+    EXPECT_TRUE(cpu.Idle());
+    cpu.Run(200);
+    EXPECT_FALSE(cpu.Idle());
+    EXPECT_EQ(cpu.Reg(4), 0xA7);
 }
 
 } // namespace

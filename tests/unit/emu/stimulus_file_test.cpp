@@ -19,7 +19,7 @@ TEST(StimulusFile, ReadsEveryKindOfInput) {
                                      "1000 an7 200\n"
                                      "1000 RXD@9600 41h \"b\\n\\\"\\x00\" 11b\n"
                                      "+1 rxd \" ; # \"\r\n");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.Ok()) << r.error;
     ASSERT_EQ(r.events.size(), 8u);
     const auto& e = r.events;
     EXPECT_EQ(e[0].kind, StimulusKind::kPort);
@@ -53,7 +53,7 @@ TEST(StimulusFile, ReadsEveryKindOfInput) {
 
 TEST(StimulusFile, ChipDependentPinsResolvePerController) {
     const auto r = ParseStimulusFile("0 T2 1\n0 T2EX 1\n0 INT3 1\n0 INT2 1\n");
-    ASSERT_TRUE(r.ok()) << r.error;
+    ASSERT_TRUE(r.Ok()) << r.error;
     struct Case {
         std::size_t event;
         ChipType chip;
@@ -137,7 +137,7 @@ TEST(StimulusFile, InputsTheControllerLacksAreRefusedWithTheirLine) {
     for (const Case& c : cases) {
         const auto r = ParseStimulusFile(std::string("0 P1 0\n") + c.line + "\n", c.chip);
         if (c.error == nullptr) {
-            EXPECT_TRUE(r.ok()) << c.line << ": " << r.error;
+            EXPECT_TRUE(r.Ok()) << c.line << ": " << r.error;
             EXPECT_EQ(r.events.size(), 2u) << c.line;
         } else {
             EXPECT_EQ(r.error, c.error) << c.line;
@@ -158,9 +158,9 @@ TEST(StimulusFile, NumbersInTheFormsOf8051Sources) {
     for (const Case& c : cases) {
         const auto r = ParseStimulusFile(std::string("0 P0 ") + c.value);
         if (c.expected < 0) {
-            EXPECT_FALSE(r.ok()) << c.value;
+            EXPECT_FALSE(r.Ok()) << c.value;
         } else {
-            ASSERT_TRUE(r.ok()) << c.value << ": " << r.error;
+            ASSERT_TRUE(r.Ok()) << c.value << ": " << r.error;
             EXPECT_EQ(r.events[0].value, c.expected) << c.value;
         }
     }

@@ -73,12 +73,12 @@ std::unique_ptr<CEmulator> Board(const std::vector<std::uint8_t>& program) {
     options.chip = ChipType::k80535;
     options.crystalHz = 12000000;
     auto cpu = std::make_unique<CEmulator>(options);
-    cpu->loadCode(0x8000, program.data(), program.size());
+    cpu->LoadCode(0x8000, program.data(), program.size());
     // The reset entry counts resets in RAM 30h, which a reset keeps, and waits there.
     const std::uint8_t entry[] = {0x05, 0x30, 0x80, 0xFE}; // INC 30h; SJMP $
-    cpu->loadCode(0x0000, entry, sizeof entry);
-    cpu->reset();
-    cpu->setPc(0x8000);
+    cpu->LoadCode(0x0000, entry, sizeof entry);
+    cpu->Reset();
+    cpu->SetPc(0x8000);
     return cpu;
 }
 
@@ -87,12 +87,12 @@ class Watchdog : public ::testing::TestWithParam<Case> {};
 TEST_P(Watchdog, ResetsOnlyWhenNotRefreshedInTime) {
     const Case& c = GetParam();
     auto cpu = Board(c.program);
-    cpu->run(300000);
-    EXPECT_EQ(cpu->iram(0x30), c.resets) << "resets";
+    cpu->Run(300000);
+    EXPECT_EQ(cpu->Iram(0x30), c.resets) << "resets";
     const bool started = c.name != std::string("NeverStarted");
-    EXPECT_EQ((cpu->sfr(0xA9) & 0x40) != 0, started) << "WDTS";
-    EXPECT_EQ(cpu->watchdogRunning(), started) << "it runs on through its own reset";
-    EXPECT_EQ(cpu->sfr(0xB8) & 0x40, 0) << "SWDT reads 0";
+    EXPECT_EQ((cpu->Sfr(0xA9) & 0x40) != 0, started) << "WDTS";
+    EXPECT_EQ(cpu->WatchdogRunning(), started) << "it runs on through its own reset";
+    EXPECT_EQ(cpu->Sfr(0xB8) & 0x40, 0) << "SWDT reads 0";
 }
 
 INSTANTIATE_TEST_SUITE_P(Refreshes, Watchdog, ::testing::ValuesIn(kCases),
@@ -102,28 +102,28 @@ INSTANTIATE_TEST_SUITE_P(Refreshes, Watchdog, ::testing::ValuesIn(kCases),
 
 TEST(WatchdogTiming, StartSetsWdtsAndTheResetComesAtFFFChUntilTheWrap) {
     auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE}); // counts from cycle 1
-    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0);
-    cpu->step();
-    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0x40) << "WDTS once it runs";
-    cpu->setSfr(0xA9, 0); // the program may clear it
-    cpu->run(0xFFFA);     // SJMP $ from cycle 1: to the boundary at state FFFAh
-    EXPECT_EQ(cpu->cycles(), 1 + 0xFFFAu);
-    EXPECT_EQ(cpu->pc(), 0x8002) << "still running";
-    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0);
-    cpu->run(1); // the next SJMP ends at state FFFCh
-    EXPECT_EQ(cpu->sfr(0xA9) & 0x40, 0x40) << "WDTS after the watchdog's reset";
-    EXPECT_EQ(cpu->sp(), 0x07) << "a full reset";
-    EXPECT_EQ(cpu->pc(), 0x0000);
-    EXPECT_EQ(cpu->iram(0x30), 0) << "held in reset until the count wraps";
-    while (cpu->cycles() < 1 + 0x10000) {
-        EXPECT_EQ(cpu->step(), 1);
-        EXPECT_EQ(cpu->pc(), 0x0000);
+    EXPECT_EQ(cpu->Sfr(0xA9) & 0x40, 0);
+    cpu->Step();
+    EXPECT_EQ(cpu->Sfr(0xA9) & 0x40, 0x40) << "WDTS once it runs";
+    cpu->SetSfr(0xA9, 0); // the program may clear it
+    cpu->Run(0xFFFA);     // SJMP $ from cycle 1: to the boundary at state FFFAh
+    EXPECT_EQ(cpu->Cycles(), 1 + 0xFFFAu);
+    EXPECT_EQ(cpu->Pc(), 0x8002) << "still running";
+    EXPECT_EQ(cpu->Sfr(0xA9) & 0x40, 0);
+    cpu->Run(1); // the next SJMP ends at state FFFCh
+    EXPECT_EQ(cpu->Sfr(0xA9) & 0x40, 0x40) << "WDTS after the watchdog's reset";
+    EXPECT_EQ(cpu->Sp(), 0x07) << "a full reset";
+    EXPECT_EQ(cpu->Pc(), 0x0000);
+    EXPECT_EQ(cpu->Iram(0x30), 0) << "held in reset until the count wraps";
+    while (cpu->Cycles() < 1 + 0x10000) {
+        EXPECT_EQ(cpu->Step(), 1);
+        EXPECT_EQ(cpu->Pc(), 0x0000);
     }
-    cpu->step();
-    EXPECT_EQ(cpu->iram(0x30), 1) << "runs again from 0000h at the wrap";
-    cpu->reset(); // the reset pin clears WDTS and stops it
-    EXPECT_EQ(cpu->sfr(0xA9), 0);
-    EXPECT_FALSE(cpu->watchdogRunning());
+    cpu->Step();
+    EXPECT_EQ(cpu->Iram(0x30), 1) << "runs again from 0000h at the wrap";
+    cpu->Reset(); // the reset pin clears WDTS and stops it
+    EXPECT_EQ(cpu->Sfr(0xA9), 0);
+    EXPECT_FALSE(cpu->WatchdogRunning());
 }
 
 TEST(WatchdogTiming, ARefreshMustWriteSwdtBeforeCounterStateFFFCh) {
@@ -132,16 +132,16 @@ TEST(WatchdogTiming, ARefreshMustWriteSwdtBeforeCounterStateFFFCh) {
         auto cpu = Board({kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE});
         std::vector<std::uint8_t> sled(8, 0x00); // NOPs
         sled.insert(sled.end(), {kSetbWdt[0], kSetbWdt[1], kSetbSwdt[0], kSetbSwdt[1], 0x80, 0xFE});
-        cpu->loadCode(0x9000, sled.data(), sled.size());
-        cpu->step(); // started: state 0 at cycle 1
+        cpu->LoadCode(0x9000, sled.data(), sled.size());
+        cpu->Step(); // started: state 0 at cycle 1
         const std::uint64_t wdtAt = 1 + 0xFFFA + late;
-        cpu->run(wdtAt - 8 - cpu->cycles());
-        cpu->setPc(static_cast<std::uint16_t>(0x9000 + 8 - (wdtAt - cpu->cycles())));
-        cpu->run(wdtAt + 2 - cpu->cycles());
-        ASSERT_EQ(cpu->cycles(), wdtAt + 2) << late;
-        cpu->run(100);
-        EXPECT_EQ(cpu->pc() == 0x900C, late == 0) << late;
-        EXPECT_EQ(cpu->pc() == 0x0002, late == 1) << late;
+        cpu->Run(wdtAt - 8 - cpu->Cycles());
+        cpu->SetPc(static_cast<std::uint16_t>(0x9000 + 8 - (wdtAt - cpu->Cycles())));
+        cpu->Run(wdtAt + 2 - cpu->Cycles());
+        ASSERT_EQ(cpu->Cycles(), wdtAt + 2) << late;
+        cpu->Run(100);
+        EXPECT_EQ(cpu->Pc() == 0x900C, late == 0) << late;
+        EXPECT_EQ(cpu->Pc() == 0x0002, late == 1) << late;
     }
 }
 
@@ -158,9 +158,9 @@ TEST(WatchdogTiming, WdtReadsOneOnlyInTheCycleAfterItWasSet) {
     };
     for (const Row& r : rows) {
         auto cpu = Board(r.program);
-        cpu->run(20);
-        EXPECT_EQ(cpu->acc(), r.acc) << r.program.size();
-        EXPECT_EQ(cpu->sfr(0xA8) & 0x40, 0) << "cleared by the second cycle";
+        cpu->Run(20);
+        EXPECT_EQ(cpu->Acc(), r.acc) << r.program.size();
+        EXPECT_EQ(cpu->Sfr(0xA8) & 0x40, 0) << "cleared by the second cycle";
     }
 }
 
@@ -168,12 +168,12 @@ TEST(WatchdogTiming, OtherControllersHaveNone) {
     BoardOptions options;
     CEmulator cpu(options);
     const std::uint8_t program[] = {0xD2, 0xAE, 0x80, 0xFE}; // SETB IE.6: an unused bit there
-    cpu.loadCode(0x8000, program, sizeof program);
-    cpu.reset();
-    cpu.setPc(0x8000);
-    cpu.run(100000);
-    EXPECT_FALSE(cpu.watchdogRunning());
-    EXPECT_EQ(cpu.pc(), 0x8002);
+    cpu.LoadCode(0x8000, program, sizeof program);
+    cpu.Reset();
+    cpu.SetPc(0x8000);
+    cpu.Run(100000);
+    EXPECT_FALSE(cpu.WatchdogRunning());
+    EXPECT_EQ(cpu.Pc(), 0x8002);
 }
 
 } // namespace

@@ -22,7 +22,7 @@ SymbolResolver programSymbols() {
     };
     SymbolResolver r;
     r.codeLabel = [=](std::uint16_t a) { return lookup(labels, a); };
-    r.directName = [=](std::uint8_t a) { return lookup(directs, a); };
+    r.directName = [=](std::uint8_t a) { return NamedPlace{lookup(directs, a), 0}; };
     r.bitName = [=](std::uint8_t a) { return lookup(bits, a); };
     return r;
 }
@@ -60,6 +60,46 @@ TEST(DisassemblerSymbols, OperandsUseTheNamesTheResolverKnows) {
             DisassembleInstruction(ChipType::k8051, 0x8000, b[0], b[1], b[2], text, symbols);
         EXPECT_EQ(text, c.text);
         EXPECT_EQ(len, static_cast<int>(c.bytes.size())) << c.text;
+    }
+}
+
+// Objects with sizes: a routine at 8040h of 20h bytes, a two-byte pointer at 09h, an xdata
+// table of 300 bytes at 0100h.
+SymbolResolver objectSymbols() {
+    const auto inside = [](unsigned a, unsigned start, unsigned size, const char* name) {
+        return a >= start && a < start + size ? NamedPlace{name, a - start} : NamedPlace{};
+    };
+    SymbolResolver r = programSymbols();
+    r.callTarget = [=](std::uint16_t a) { return inside(a, 0x8040, 0x20, "add_entry"); };
+    r.directName = [=](std::uint8_t a) { return inside(a, 0x09, 2, "xp"); };
+    r.dataPointer = [=](std::uint16_t a) { return inside(a, 0x0100, 300, "log"); };
+    return r;
+}
+
+TEST(DisassemblerSymbols, AddressesInsideAnObjectAreNamedWithTheirOffset) {
+    const Case cases[] = {
+        {{0x12, 0x80, 0x40}, "LCALL add_entry"},
+        {{0x12, 0x80, 0x45}, "LCALL add_entry+5"},
+        {{0x02, 0x80, 0x4C}, "LJMP add_entry+0Ch"},
+        {{0x11, 0x41}, "ACALL add_entry+1"},
+        {{0x01, 0x5F}, "AJMP add_entry+1Fh"},
+        {{0x12, 0x80, 0x60}, "LCALL 8060h"}, // past its end
+        {{0x80, 0xFE}, "SJMP loop"},         // relative jumps keep the label hook
+        {{0x85, 0x0A, 0x83}, "MOV DPH,xp+1"},
+        {{0xF5, 0x09}, "MOV xp,A"},
+        {{0xF5, 0x0B}, "MOV 0Bh,A"},
+        {{0x90, 0x01, 0x00}, "MOV DPTR,#log"},
+        {{0x90, 0x01, 0x04}, "MOV DPTR,#log+4"},
+        {{0x90, 0x02, 0x2B}, "MOV DPTR,#log+012Bh"},
+        {{0x90, 0x02, 0x2C}, "MOV DPTR,#022Ch"},
+    };
+    const SymbolResolver symbols = objectSymbols();
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> b = c.bytes;
+        b.resize(3, 0);
+        std::string text;
+        DisassembleInstruction(ChipType::k8051, 0x8000, b[0], b[1], b[2], text, symbols);
+        EXPECT_EQ(text, c.text);
     }
 }
 

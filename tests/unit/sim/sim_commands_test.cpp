@@ -145,8 +145,8 @@ TEST(SimCommands, RestartResetsTheMachineAndStartsAt8000h) {
     TargetRegisters r;
     ASSERT_EQ(sim.ReadRegisters(r), 1);
     EXPECT_EQ(r.m_sp, 0x07);
-    EXPECT_EQ(sim.Machine().pc(), 0x8000);
-    EXPECT_EQ(sim.Machine().storedSfr(0xA8), 0x00);
+    EXPECT_EQ(sim.Machine().Pc(), 0x8000);
+    EXPECT_EQ(sim.Machine().StoredSfr(0xA8), 0x00);
     EXPECT_EQ(sim.CyclesSinceReset(), 0u);
 }
 

@@ -77,7 +77,7 @@ inline constexpr std::uint16_t kBusyIsr = 0x800B;
 /// FNV-1a of the machine's state: equal machines, equal hashes.
 inline std::uint64_t StateHash(const CEmulator& emu) {
     std::vector<std::uint8_t> s;
-    emu.saveState(s);
+    emu.SaveState(s);
     std::uint64_t h = 1469598103934665603ull;
     for (std::uint8_t b : s) {
         h = (h ^ b) * 1099511628211ull;

@@ -26,7 +26,7 @@ SimOptions SmallSnapshots() {
 /// the same machine at each one.
 void ExpectBitIdenticalWayBack(CSimulator& sim, int n) {
     std::vector<Point> forward;
-    forward.push_back({sim.Cycles(), StateHash(sim.Machine()), sim.Machine().pc()});
+    forward.push_back({sim.Cycles(), StateHash(sim.Machine()), sim.Machine().Pc()});
     for (int i = 0; i < n; ++i) {
         std::uint16_t pc = 0;
         if (sim.SingleStep(pc) != 1) {
@@ -38,7 +38,7 @@ void ExpectBitIdenticalWayBack(CSimulator& sim, int n) {
         ASSERT_EQ(sim.StepBack(), 1) << "step back from point " << i;
         const Point& want = forward[i - 1];
         ASSERT_EQ(sim.Cycles(), want.cycle) << "point " << i - 1;
-        ASSERT_EQ(sim.Machine().pc(), want.pc) << "point " << i - 1;
+        ASSERT_EQ(sim.Machine().Pc(), want.pc) << "point " << i - 1;
         ASSERT_EQ(StateHash(sim.Machine()), want.hash) << "point " << i - 1;
     }
 }
@@ -58,7 +58,7 @@ TEST(SimHistory, EveryStepBackRestoresTheStateOfTheWayForward) {
     }
     EXPECT_EQ(r, sim_code::kHistoryStart);
     EXPECT_EQ(sim.Cycles(), sim.History().OldestCycle());
-    EXPECT_EQ(sim.Machine().pc(), 0x8000);
+    EXPECT_EQ(sim.Machine().Pc(), 0x8000);
 }
 
 TEST(SimHistory, InputsFromOutsideAreReplayedAtTheirPoint) {
@@ -78,7 +78,7 @@ TEST(SimHistory, InputsFromOutsideAreReplayedAtTheirPoint) {
         if (i == 600) {
             ASSERT_EQ(sim.WriteSfr(0x8C, 0xF0), 1); // TH0: a shorter timer period
         }
-        forward.push_back({sim.Cycles(), StateHash(sim.Machine()), sim.Machine().pc()});
+        forward.push_back({sim.Cycles(), StateHash(sim.Machine()), sim.Machine().Pc()});
         ASSERT_EQ(sim.SingleStep(pc), 1);
     }
     for (std::size_t i = forward.size(); i-- > 0;) {
@@ -152,7 +152,7 @@ TEST(SimHistory, ReverseContinueStopsAtThePreviousBreakpointHit) {
     for (std::size_t i = hits.size(); i-- > 0;) {
         ASSERT_EQ(sim.ReverseContinue(), 1);
         EXPECT_EQ(sim.Cycles(), hits[i]);
-        EXPECT_EQ(sim.Machine().pc(), kBusyIsr);
+        EXPECT_EQ(sim.Machine().Pc(), kBusyIsr);
         EXPECT_EQ(sim.LastStop().m_reason, SimStopReason::kBreakpoint);
     }
     // No hit before the first: the oldest point.
@@ -182,9 +182,9 @@ TEST(SimHistory, LineStepBackLandsOnTheStartOfThePreviousLine) {
     ASSERT_EQ(sim.Run(100000).m_reason, SimStopReason::kBreakpoint);
     sim.ClearBreakpoints();
     ASSERT_EQ(sim.StepBackLine(lineOf), 1);
-    EXPECT_EQ(sim.Machine().pc(), 0x804E);
+    EXPECT_EQ(sim.Machine().Pc(), 0x804E);
     ASSERT_EQ(sim.StepBackLine(lineOf), 1);
-    EXPECT_EQ(sim.Machine().pc(), 0x8047);
+    EXPECT_EQ(sim.Machine().Pc(), 0x8047);
 }
 
 TEST(SimHistory, TheBudgetDropsTheOldestSnapshots) {

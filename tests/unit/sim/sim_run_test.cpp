@@ -48,7 +48,7 @@ TEST(SimRun, ContinueRunsOnTheWorkerAndTheDescriptorTellsTheStop) {
     CSimulator sim;
     Load(sim, dir, BusyProgram());
     ASSERT_EQ(sim.AddBreakpoint(kBusyIsr), 1);
-    ASSERT_EQ(sim.Continue(sim.Machine().pc()), 1);
+    ASSERT_EQ(sim.Continue(sim.Machine().Pc()), 1);
     ASSERT_TRUE(WaitNotified(sim, 10000));
     std::optional<SimStop> stop;
     for (int i = 0; i < 1000 && !stop; ++i) {
@@ -59,7 +59,7 @@ TEST(SimRun, ContinueRunsOnTheWorkerAndTheDescriptorTellsTheStop) {
     }
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->m_reason, SimStopReason::kBreakpoint);
-    EXPECT_EQ(sim.Machine().pc(), kBusyIsr);
+    EXPECT_EQ(sim.Machine().Pc(), kBusyIsr);
     EXPECT_FALSE(sim.IsRunning());
 }
 
@@ -76,7 +76,7 @@ TEST(SimRun, StopEndsARunAndCommandsWaitForIt) {
     std::uint16_t pc = 0;
     ASSERT_EQ(sim.Stop(pc), 1);
     EXPECT_FALSE(sim.IsRunning());
-    EXPECT_EQ(pc, sim.Machine().pc());
+    EXPECT_EQ(pc, sim.Machine().Pc());
     EXPECT_EQ(sim.LastStop().m_reason, SimStopReason::kPause);
     EXPECT_EQ(sim.ReadRegisters(r), 1);
     // Where it stopped is a point of the history like any other.
