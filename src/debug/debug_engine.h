@@ -213,6 +213,8 @@ public:
     DebugResult StoreRegisters(const TargetRegisters& registers);
     DebugResult FetchSfrBlock(SfrBlock& block);
     DebugResult StoreSfr(std::uint8_t address, std::uint8_t value);
+    /// The memory dialog's read (the target gives the program's byte under a breakpoint's
+    /// patch); the stop keeps it (see MemoryChanged).
     DebugResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
     DebugResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
     /// Who hears of the target's long waits (may be null).
@@ -248,6 +250,9 @@ public:
     /// This stop and the one before it (for the marks of changed values).
     const StopState& Current() const { return m_current; }
     const StopState& Previous() const { return m_previous; }
+    /// True when the byte differs between this stop and the previous one, both read: the
+    /// program's bytes, so that planting or lifting a breakpoint marks nothing.
+    bool MemoryChanged(MemorySpace space, std::uint16_t address) const;
     std::uint16_t Pc() const override { return m_current.m_pc; }
 
     // TargetMemory: ReadData / WriteData, and single SFRs from the stop's SFR block.

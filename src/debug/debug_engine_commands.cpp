@@ -56,7 +56,11 @@ DebugResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
 }
 
 DebugResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
-    return m_target.ReadMemory(space, address, value);
+    const LinkResult r = m_target.ReadMemory(space, address, value);
+    if (r > 0) {
+        NoteMemory(space, address, value);
+    }
+    return r;
 }
 
 DebugResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {

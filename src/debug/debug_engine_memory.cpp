@@ -111,14 +111,6 @@ DebugResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t
         if (r < 0) {
             return r;
         }
-        // The monitor's patch stands where a breakpoint is planted: show the program's byte.
-        const CBreakpointTable& table = m_target.BreakpointTable();
-        for (int s = 0; s < table.Count(); ++s) {
-            const auto offset = static_cast<std::uint16_t>(a - table.Address(s));
-            if (offset < 3) {
-                b = table.Slot(s).m_saved[offset];
-            }
-        }
         if (a < kCodeRamStart) {
             // The EPROM does not change: read once per session.
             m_monitorBytes[a] = b;
@@ -129,6 +121,12 @@ DebugResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t
         out[i] = b;
     }
     return 1;
+}
+
+bool CDebugEngine::MemoryChanged(MemorySpace space, std::uint16_t address) const {
+    const auto now = m_current.Memory(space, address);
+    const auto before = m_previous.Memory(space, address);
+    return now && before && *now != *before;
 }
 
 DebugResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,

@@ -24,6 +24,19 @@ void CSimTarget::SendConsoleInput(std::string_view bytes) {
     m_sim->SendInput(bytes);
 }
 
+CycleCounts CSimTarget::ReadCycleCounts() const {
+    CycleCounts counts;
+    counts.m_sinceReset = m_sim->CyclesSinceReset();
+    counts.m_sinceStop = m_sim->CyclesSinceStop();
+    counts.m_stopwatch = m_sim->Stopwatch();
+    counts.m_crystalHz = m_sim->Options().m_crystalHz;
+    return counts;
+}
+
+void CSimTarget::ResetStopwatch() {
+    m_sim->ResetStopwatch();
+}
+
 TargetCapabilities CSimTarget::Capabilities() const {
     TargetCapabilities c;
     c.m_stepBack = true;

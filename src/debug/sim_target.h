@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/cycle_counts.h"
 #include "debug/debug_target.h"
 #include "sim/sim_options.h"
 #include "sim/sim_stop.h"
@@ -90,6 +91,10 @@ public:
     SimStop LastStop() const;
     /// Bytes for the program's receive line.
     void SendConsoleInput(std::string_view bytes);
+    /// The cycle counts of the machine as it stands.
+    CycleCounts ReadCycleCounts() const;
+    /// The stopwatch starts at 0 from here.
+    void ResetStopwatch();
 
 private:
     LinkResult Run(RxNotifyObserver* observer, std::uint16_t pc, bool breakpoints);

@@ -6,7 +6,8 @@
 
 namespace zandrel {
 
-/// "Schnittstelle": the serial port (COM 1 to COM 4) and the baud rate (1200 to 115200).
+/// "Schnittstelle": the serial port (COM 1 to COM 4, or the simulator after them) and the baud
+/// rate (1200 to 115200).
 class CPortDlg : public CDialogTemplate {
     Q_OBJECT
 
@@ -23,13 +24,16 @@ public:
     // The faster monitors' rates, after the five of the record.
     static constexpr int IDC_57600 = 110;
     static constexpr int IDC_115200 = 111;
+    // The simulator, after the four ports of the record in their group.
+    static constexpr int IDC_SIMULATOR = 112;
+    static constexpr std::int16_t kSimulatorIndex = 4;
 
     /// parent null: the main window owns the dialog.
     explicit CPortDlg(QWidget* parent);
 
     // Zero-based positions of the checked buttons; -1: none checked.
     std::int16_t m_baudIndex = -1; // 0 = 1200 .. 4 = 19200, 5 = 57600, 6 = 115200
-    std::int16_t m_portIndex = -1; // 0 = COM 1 .. 3 = COM 4
+    std::int16_t m_portIndex = -1; // 0 = COM 1 .. 3 = COM 4, 4 = the simulator
 
 protected:
     bool DoDataExchange(bool save) override;

@@ -3,10 +3,12 @@
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
 #include "debug/monitor_target.h"
+#include "debug/target_connection.h"
 
 #include "files/baud_setting.h"
 #include "files/config_record.h"
 #include "files/program_dir.h"
+#include "files/target_setting.h"
 #include "frame/busy_event_gate.h"
 #include "frame/zandrel_app.h"
 #include "link/target_link.h"
@@ -57,6 +59,9 @@ constexpr QKeyCombination Ctrl(Qt::Key key) {
 }
 constexpr QKeyCombination Shift(Qt::Key key) {
     return QKeyCombination(Qt::ShiftModifier, key);
+}
+constexpr QKeyCombination CtrlShift(Qt::Key key) {
+    return QKeyCombination(Qt::ControlModifier | Qt::ShiftModifier, key);
 }
 constexpr QKeyCombination Key(Qt::Key key) {
     return QKeyCombination(key);
@@ -136,6 +141,16 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_PROGRAM_LINE_OUT, "Funktion &verlassen  Umschalt+F11",
                 "Programm bis zur aufrufenden Zeile des Quelltexts ausführen", Shift(Qt::Key_F11),
                 &CMainFrame::OnProgramLineOut),
+        Separator(),
+        Command(ID_PROGRAM_STEP_BACK, "Schri&tt zurück           Strg+Umschalt+F8",
+                "Den letzten Befehl zurücknehmen (Simulator)", CtrlShift(Qt::Key_F8),
+                &CMainFrame::OnProgramStepBack),
+        Command(ID_PROGRAM_LINE_BACK, "Zei&le zurück              Strg+Umschalt+F12",
+                "Zurück zum Anfang der vorigen Zeile des Quelltexts (Simulator)",
+                CtrlShift(Qt::Key_F12), &CMainFrame::OnProgramLineBack),
+        Command(ID_PROGRAM_REVERSE_CONTINUE, "Zurüc&k bis Breakpoint  Strg+Umschalt+F7",
+                "Programm rückwärts bis zum vorigen Breakpoint ausführen (Simulator)",
+                CtrlShift(Qt::Key_F7), &CMainFrame::OnProgramReverseContinue),
         Menu("&Ansicht"),
         Command(ID_VIEW_TOOLBAR, "&Werkzeugleiste", "Werkzeugleiste anzeigen oder löschen", kNoKey,
                 &CMainFrame::OnViewToolbar),
@@ -169,6 +184,13 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_WATCH_EXPRESSIONS, "&Beobachten",
                 "Fenster mit beobachteten C-Ausdrücken und ihren Werten öffnen", kNoKey,
                 &CMainFrame::OnWatchExpressions),
+        Separator(),
+        Command(ID_WATCH_CONSOLE, "&Konsole",
+                "Fenster mit der seriellen Schnittstelle des Programms öffnen (Simulator)", kNoKey,
+                &CMainFrame::OnWatchConsole),
+        Command(ID_WATCH_CYCLES, "&Zyklen",
+                "Fenster mit den Maschinenzyklen und der Stoppuhr öffnen (Simulator)", kNoKey,
+                &CMainFrame::OnWatchCycles),
         Menu("&Einstellungen"),
         Command(ID_SETTINGS_PORT, "&Schnittstelle",
                 "Parameter der seriellen Schnittstelle einstellen", kNoKey,
@@ -238,6 +260,9 @@ void CMainFrame::Construct() {
     m_sfrWndRect = WndRect{249, 0, 0, 200};
     OnCreate();
     MessageBoxes::SetMainWindow(this);
+    if (StoredSimulator(m_settings)) {
+        UseSimulator(true);
+    }
 }
 
 CMainFrame::~CMainFrame() {
@@ -266,13 +291,17 @@ void CMainFrame::LoadConfig() {
     m_target->SetChip(Chip());
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
-    m_engine->OpenPort(m_port, m_baudIndex);
+    // The simulator opens once the window is there (Construct).
+    if (!StoredSimulator(m_settings)) {
+        m_engine->OpenPort(m_port, m_baudIndex);
+    }
 }
 
 void CMainFrame::SaveConfig() {
     ConfigRecord record;
     record.m_port = m_port;
     StoreBaudIndex(m_baudIndex, record, m_settings);
+    StoreSimulator(Simulator() != nullptr, record, m_settings);
     record.m_statusWndOpen = m_statusWndOpen;
     record.m_sfrWndOpen = m_sfrWndOpen;
     record.m_controllerType = m_controllerType;

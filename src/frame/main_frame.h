@@ -41,10 +41,14 @@ class CWindowMenu;
 class CommNotifier;
 class RxNotifyObserver;
 class CSfrWnd;
+class CSimTarget;
+class CSimulatorViews;
 class CSourceViews;
 class CStatusWnd;
+class CTargetConnection;
 class CTargetLink;
 class CMonitorTarget;
+class DebugTarget;
 class SerialChannel;
 class TickClock;
 
@@ -119,6 +123,10 @@ public:
     CDebugEngine& Engine() { return *m_engine; }
     /// The disassembly window while it is open, else nullptr.
     CDisasmWnd* DisasmWnd() const;
+    /// The simulator while the session runs on it, else nullptr.
+    CSimTarget* Simulator() const;
+    /// The console and cycles windows of a session on the simulator.
+    CSimulatorViews& SimulatorViews();
 
     // Read access for the views and for tests.
     std::int16_t ControllerType() const { return m_controllerType; }
@@ -241,6 +249,22 @@ private:
     void OnTestReceiveByte();
     void OnTestLevelConverter();
 
+    // The simulator (main_frame_simulator.cpp): choosing it, going back, its windows.
+    /// Moves the session onto the simulator (anew, with the controller type) or back onto the
+    /// link's port; the open program stays open, to be downloaded again.
+    void UseSimulator(bool on);
+    /// A new engine on target in the place of the old one, whose views keep referring to it.
+    void ReplaceEngine(DebugTarget& target);
+    bool IsSimulatorCommandEnabled(int id) const;
+    void OnProgramStepBack();
+    void OnProgramLineBack();
+    void OnProgramReverseContinue();
+    enum class BackKind { kInstruction, kLine, kBreakpoint };
+    /// Back one instruction, to the start of the line before, or to the previous breakpoint hit.
+    void GoBack(BackKind kind);
+    void OnWatchConsole();
+    void OnWatchCycles();
+
     // Menu "&Fenster" and the help (main_frame_windows.cpp).
     /// The list of open windows at the end of "&Fenster".
     void AttachWindowList();
@@ -325,13 +349,15 @@ public:
     std::uint8_t m_lastSentByte = 0;
 
 private:
-    // After m_link, so that they go first.
+    // After m_link, so that they go first; the engine before the simulator it may work on.
+    std::unique_ptr<CTargetConnection> m_simConnection;
     std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
     QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;
     CommNotifier* m_commNotifier = nullptr; // a child of the window
     CSourceViews* m_sourceViews = nullptr;  // a child of the window
+    CSimulatorViews* m_simViews = nullptr;  // a child of the window
     std::unique_ptr<BusyEventGate> m_busyGate;
     QLabel* m_idlePane = nullptr;
     std::map<int, QAction*> m_actions;

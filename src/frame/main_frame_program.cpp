@@ -8,6 +8,7 @@
 #include "frame/comm_notifier.h"
 #include "frame/file_open_dialog.h"
 #include "frame/memory_views.h"
+#include "frame/simulator_views.h"
 #include "frame/source_views.h"
 #include "link/target_link.h"
 #include "logic/breakpoint_address_list.h"
@@ -157,6 +158,9 @@ void CMainFrame::OnFileOpen() {
         m_statusWnd->SetStatusText(Text("Objektdatei geöffnet"));
         m_statusWnd->SetPC(m_pc);
         SourceViews().ProgramOpened();
+        if (Simulator() != nullptr) {
+            OnWatchCycles();
+        }
         RefreshViews();
         m_fileOpened = 1;
         m_downloaded = 0;
@@ -319,6 +323,10 @@ void CMainFrame::OnViewRefresh() {
 }
 
 void CMainFrame::OnCommNotify() {
+    // The simulator's descriptor also tells of the program's UART output.
+    if (m_simViews != nullptr) {
+        m_simViews->TakeOutput();
+    }
     // A line step that runs through a call goes on inside the engine until it ends.
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
     if (!stop) {
@@ -353,6 +361,9 @@ void CMainFrame::RefreshViews() {
     }
     if (m_memoryViews != nullptr) {
         m_memoryViews->Refresh();
+    }
+    if (m_simViews != nullptr) {
+        m_simViews->Refresh();
     }
     RefreshDisassembly();
 }

@@ -16,10 +16,22 @@ namespace zandrel {
 
 void CMainFrame::OnSettingsPort() {
     CPortDlg dialog(nullptr);
-    dialog.m_portIndex = static_cast<std::int16_t>(m_port - 1);
+    dialog.m_portIndex =
+        Simulator() != nullptr ? CPortDlg::kSimulatorIndex : static_cast<std::int16_t>(m_port - 1);
     dialog.m_baudIndex = static_cast<std::int16_t>(m_baudIndex - 1);
     if (dialog.DoModal() != IDOK) {
         return;
+    }
+    if (dialog.m_portIndex == CPortDlg::kSimulatorIndex) {
+        // The rate stays chosen for the next port; the simulator has no line.
+        if (dialog.m_baudIndex >= 0) {
+            m_baudIndex = static_cast<std::int16_t>(dialog.m_baudIndex + 1);
+        }
+        UseSimulator(true);
+        return;
+    }
+    if (Simulator() != nullptr) {
+        UseSimulator(false);
     }
     // A group left without a checked button gives index -1, which no port or rate accepts.
     const int port = dialog.m_portIndex + 1;
@@ -48,8 +60,13 @@ void CMainFrame::OnSettingsExtension() {
 }
 
 void CMainFrame::SetControllerType(std::int16_t type) {
+    const bool changed = type != m_controllerType;
     m_controllerType = type;
     m_target->SetChip(Chip());
+    if (changed && Simulator() != nullptr) {
+        // The simulated controller is the type: a new machine of it.
+        UseSimulator(true);
+    }
     ReopenSfrWindow();
 }
 

@@ -61,7 +61,7 @@ bool CMainFrame::IsSourceCommandEnabled(int id) const {
         return m_downloaded != 0 && !m_engine->IsRunning() && m_sourceViews != nullptr &&
                m_sourceViews->Session().HasLines();
     default:
-        return true;
+        return IsSimulatorCommandEnabled(id);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "debug/debug_engine.h"
 #include "dialogs/value_dlg.h"
 #include "files/number_text.h"
+#include "sim/sim_result.h"
 #include "ui/command_ids.h"
 #include "ui/cp1252_qstring.h"
 #include "ui/error_box.h"
@@ -94,11 +95,17 @@ void CMainFrame::OnTestSendByte() {
     } else if (r == link_code::kLineClosed) {
         ShowMessageBox(this, QStringLiteral("Schnittstelle nicht initialisiert"), kErrorCaption,
                        BoxIcon::Stop);
+    } else if (r == sim_code::kNeedsBoard) {
+        ShowError(this, r);
     }
 }
 
 void CMainFrame::OnTestReceiveByte() {
     const LinkResult r = m_engine->ReceiveByte();
+    if (r == sim_code::kNeedsBoard) {
+        ShowError(this, r);
+        return;
+    }
     if (r == link_code::kNoByte) {
         ShowMessageBox(this, QStringLiteral("Keine Bytes im Empfangspuffer"), QString());
         return;
@@ -123,6 +130,11 @@ void CMainFrame::OnTestReceiveByte() {
 }
 
 void CMainFrame::OnTestLevelConverter() {
+    if (!m_engine->Capabilities().m_serialLine) {
+        // Nothing to wire up: the target says so before the user is asked to.
+        ShowError(this, m_engine->TestLevelConverter());
+        return;
+    }
     ShowMessageBox(this,
                    QStringLiteral("Verbinden Sie die Leitungen RXD und TXD und stellen Sie die "
                                   "Stromversorgung her"),

@@ -159,7 +159,6 @@ void CMainFrame::OnMemoryRead() {
 }
 
 void CMainFrame::MarkChangedMemory(MemoryRows& rows) {
-    const StopState& before = m_engine->Previous();
     const auto mark = [&](MemorySpace space, const MemoryRows::Row& row, std::array<bool, 8>& out) {
         for (std::size_t i = 0; i < row.size(); ++i) {
             const auto a = static_cast<std::uint16_t>(rows.m_startAddress + i);
@@ -167,9 +166,7 @@ void CMainFrame::MarkChangedMemory(MemoryRows& rows) {
                 out[i] = false;
                 continue;
             }
-            m_engine->NoteMemory(space, a, row[i]);
-            const auto old = before.Memory(space, a);
-            out[i] = old.has_value() && *old != row[i];
+            out[i] = m_engine->MemoryChanged(space, a);
         }
     };
     mark(MemorySpace::InternalData, rows.m_internal, rows.m_internalChanged);

@@ -51,6 +51,13 @@ inline constexpr int ID_WINDOW_CASCADE = 33303;
 inline constexpr int ID_WINDOW_TILE = 33304;
 inline constexpr int ID_HELP_INDEX = 33305;
 
+// The simulator's own commands: back through the history, the program's UART, the cycles.
+inline constexpr int ID_PROGRAM_STEP_BACK = 33401;
+inline constexpr int ID_PROGRAM_REVERSE_CONTINUE = 33402;
+inline constexpr int ID_WATCH_CONSOLE = 33403;
+inline constexpr int ID_WATCH_CYCLES = 33404;
+inline constexpr int ID_PROGRAM_LINE_BACK = 33405;
+
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;
 inline constexpr int IDCANCEL = 2;

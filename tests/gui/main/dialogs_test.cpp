@@ -275,16 +275,23 @@ void DialogsTest::portDialogExchange() {
         std::int16_t m_outBaud;
     };
     const std::vector<Case> cases = {
-        {1, 3, 0, 0, "COM 2;9600;", 1, 3},    {0, 0, 104, 109, "COM 1;1200;", 3, 4},
-        {-1, -1, 0, 0, "", -1, -1},           {7, 9, 102, 0, "", 1, -1},
-        {0, 5, 0, 0, "COM 1;57600;", 0, 5},   {0, 6, 0, 106, "COM 1;115200;", 0, 1},
+        {1, 3, 0, 0, "COM 2;9600;", 1, 3},
+        {0, 0, 104, 109, "COM 1;1200;", 3, 4},
+        {-1, -1, 0, 0, "", -1, -1},
+        {7, 9, 102, 0, "", 1, -1},
+        {0, 5, 0, 0, "COM 1;57600;", 0, 5},
+        {0, 6, 0, 106, "COM 1;115200;", 0, 1},
         {2, 4, 0, 111, "COM 3;19200;", 2, 6},
+        // The simulator is the fifth of the port group.
+        {4, 1, 0, 0, "2400;Simulator;", 4, 1},
+        {1, 1, CPortDlg::IDC_SIMULATOR, 0, "COM 2;2400;", 4, 1},
+        {4, 0, 101, 0, "1200;Simulator;", 0, 0},
     };
     for (const Case& c : cases) {
         ModalScript script;
         QString shown;
         script.Then([&](CDialogTemplate& dialog) {
-            for (int id = 101; id <= CPortDlg::IDC_115200; ++id) {
+            for (int id = 101; id <= CPortDlg::IDC_SIMULATOR; ++id) {
                 auto* radio = qobject_cast<QRadioButton*>(dialog.Item(id));
                 if (radio->isChecked()) {
                     shown += radio->text() + ";";
@@ -315,15 +322,19 @@ void DialogsTest::portTemplateGroups() {
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Schnittstelle"));
     // The faster rates follow 19200 in a taller baud group.
     QCOMPARE(dialog.size(), dialog.MapDialogRect(DlgUnits{0, 0, 185, 148}).size());
-    QCOMPARE(dialog.TemplateIds(), (std::vector<int>{1, 2, -1, 101, 102, 103, 104, -1, 105, 106,
-                                                     107, 108, 109, 110, 111}));
+    QCOMPARE(dialog.TemplateIds(), (std::vector<int>{1, 2, -1, 101, 102, 103, 104, 112, -1, 105,
+                                                     106, 107, 108, 109, 110, 111}));
     QCOMPARE(dialog.Item(111)->geometry(), dialog.MapDialogRect(DlgUnits{65, 115, 40, 10}));
     QCOMPARE(dialog.Item(108)->geometry(), dialog.MapDialogRect(DlgUnits{65, 70, 35, 10}));
     auto* portBox = qobject_cast<QGroupBox*>(dialog.Controls()[2]);
-    auto* baudBox = qobject_cast<QGroupBox*>(dialog.Controls()[7]);
+    auto* baudBox = qobject_cast<QGroupBox*>(dialog.Controls()[8]);
     QCOMPARE(portBox->title(), QStringLiteral("COM-Port"));
     QCOMPARE(baudBox->title(), QStringLiteral("Baudrate"));
-    QCOMPARE(portBox->geometry(), dialog.MapDialogRect(DlgUnits{5, 10, 48, 90}));
+    // The four ports keep their places; the simulator follows in a taller group.
+    QCOMPARE(portBox->geometry(), dialog.MapDialogRect(DlgUnits{5, 10, 48, 110}));
+    QCOMPARE(dialog.Item(104)->geometry(), dialog.MapDialogRect(DlgUnits{10, 85, 35, 10}));
+    QCOMPARE(dialog.Item(112)->geometry(), dialog.MapDialogRect(DlgUnits{10, 105, 41, 10}));
+    QCOMPARE(dialog.ItemText(112), QStringLiteral("Simulator"));
     QCOMPARE(baudBox->geometry(), dialog.MapDialogRect(DlgUnits{60, 10, 48, 125}));
     // The two groups are exclusive each on its own.
     auto* com3 = qobject_cast<QRadioButton*>(dialog.Item(103));
@@ -358,7 +369,7 @@ void DialogsTest::arrowKeysMoveWithinAGroup() {
     // The arrows stay in their group and leave the other group alone.
     QTest::keyClick(com1, Qt::Key_Up);
     QVERIFY(qobject_cast<QRadioButton*>(dialog.Item(109))->isChecked());
-    QVERIFY(dialog.Item(104)->hasFocus() || com1->hasFocus());
+    QVERIFY(dialog.Item(CPortDlg::IDC_SIMULATOR)->hasFocus() || com1->hasFocus());
     dialog.hide();
 }
 

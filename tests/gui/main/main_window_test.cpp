@@ -90,6 +90,17 @@ const std::vector<MenuItem>& ExpectedMenus() {
         {"&Programm", "Funktion &verlassen  Umschalt+F11", ID_PROGRAM_LINE_OUT,
          "Programm bis zur aufrufenden Zeile des Quelltexts ausführen",
          QKeySequence(Qt::SHIFT | Qt::Key_F11), false},
+        // The simulator's way back.
+        {"&Programm", nullptr, 0, "", {}, false},
+        {"&Programm", "Schri&tt zurück           Strg+Umschalt+F8", ID_PROGRAM_STEP_BACK,
+         "Den letzten Befehl zurücknehmen (Simulator)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F8), false},
+        {"&Programm", "Zei&le zurück              Strg+Umschalt+F12", ID_PROGRAM_LINE_BACK,
+         "Zurück zum Anfang der vorigen Zeile des Quelltexts (Simulator)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F12), false},
+        {"&Programm", "Zurüc&k bis Breakpoint  Strg+Umschalt+F7", ID_PROGRAM_REVERSE_CONTINUE,
+         "Programm rückwärts bis zum vorigen Breakpoint ausführen (Simulator)",
+         QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7), false},
         {"&Ansicht",
          "&Werkzeugleiste",
          ID_VIEW_TOOLBAR,
@@ -146,6 +157,20 @@ const std::vector<MenuItem>& ExpectedMenus() {
          "Fenster mit beobachteten C-Ausdrücken und ihren Werten öffnen",
          {},
          true},
+        // The simulator's windows: greyed on a board.
+        {"&Watch", nullptr, 0, "", {}, false},
+        {"&Watch",
+         "&Konsole",
+         ID_WATCH_CONSOLE,
+         "Fenster mit der seriellen Schnittstelle des Programms öffnen (Simulator)",
+         {},
+         false},
+        {"&Watch",
+         "&Zyklen",
+         ID_WATCH_CYCLES,
+         "Fenster mit den Maschinenzyklen und der Stoppuhr öffnen (Simulator)",
+         {},
+         false},
         {"&Einstellungen",
          "&Schnittstelle",
          ID_SETTINGS_PORT,
@@ -567,9 +592,9 @@ void MainWindowTest::everyTableCommandHasOneAction() {
             expected[item.m_id] = item.m_key;
         }
     }
-    // The first version's 13, the debugger's 4, the line steps' 3 and the help's F1, no key
-    // used twice.
-    QCOMPARE(keys.size(), std::size_t(21));
+    // The first version's 13, the debugger's 4, the line steps' 3, the help's F1 and the
+    // simulator's 3, no key used twice.
+    QCOMPARE(keys.size(), std::size_t(24));
     QVERIFY(keys == expected);
     std::set<QKeySequence> distinct;
     for (const auto& [id, key] : keys) {

@@ -23,6 +23,40 @@ TEST_F(MemoryTest, CodeComesFromTheImageAndNeverShowsThePatch) {
     EXPECT_EQ(m_engine.CodeBytesToFetch(0x8000, 9), 0u);
 }
 
+// Under a breakpoint the board holds the monitor's patch: the memory dialog's reads, the stop,
+// the code RAM's image and the marks of changed values have the program's bytes.
+TEST_F(MemoryTest, TheMemoryDialogsReadsKeepTheProgramsBytesForTheStop) {
+    const std::vector<std::uint8_t> program = {0x74, 0x55, 0xF5, 0x90, 0x80, 0xFE};
+    Download(0x8000, program);
+    m_board.SetPath({{0x8000, 0x07}, {0x8002, 0x07}});
+    PlantUser(0x8002);
+    ASSERT_EQ(m_board.Code()[0x8002], 0x12) << "the fixture plants an LCALL";
+    StopEvent stop;
+    ASSERT_EQ(m_engine.StepInstruction(0x8000, stop), 1); // a stop before the dialog's read
+    for (const MemorySpace space : {MemorySpace::ExternalData, MemorySpace::Program}) {
+        for (std::uint16_t a = 0x8000; a < 0x8006; ++a) {
+            std::uint8_t shown = 0;
+            ASSERT_EQ(m_engine.FetchByte(space, a, shown), 1);
+            EXPECT_EQ(shown, program[a - 0x8000]) << std::hex << a;
+            EXPECT_EQ(m_engine.Current().Memory(space, a), program[a - 0x8000]) << std::hex << a;
+            EXPECT_EQ(m_engine.Image().At(a), program[a - 0x8000]) << std::hex << a;
+        }
+    }
+    std::uint8_t code[6] = {};
+    ASSERT_EQ(m_engine.ReadCode(0x8000, code), 1);
+    EXPECT_TRUE(std::equal(std::begin(code), std::end(code), program.begin()));
+
+    // Lifted before the next stop: the patch's bytes going away is no change of the program.
+    ASSERT_EQ(m_engine.RemoveBreakpoint(0x8002), 1);
+    ASSERT_EQ(m_engine.StepInstruction(0x8002, stop), 1);
+    m_board.Code()[0x8005] = 0xFD; // the program's own change shows
+    for (std::uint16_t a = 0x8000; a < 0x8006; ++a) {
+        std::uint8_t shown = 0;
+        ASSERT_EQ(m_engine.FetchByte(MemorySpace::Program, a, shown), 1);
+        EXPECT_EQ(m_engine.MemoryChanged(MemorySpace::Program, a), a == 0x8005) << std::hex << a;
+    }
+}
+
 TEST_F(MemoryTest, WithoutADownloadEveryCodeByteIsAskedFor) {
     Download(0x8000, {0x11, 0x22});
     ASSERT_TRUE(m_engine.LoadProgram(m_dir.Path("prog.hex"))); // opened again, not downloaded

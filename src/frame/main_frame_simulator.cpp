@@ -1,0 +1,168 @@
+// The simulator as the session's target: choosing it and going back to the port, step back
+// and reverse continue in the "&Programm" menu, the console and the cycles in "&Watch".
+#include "frame/main_frame.h"
+
+#include "debug/debug_engine.h"
+#include "debug/debug_result.h"
+#include "debug/monitor_target.h"
+#include "debug/sim_target.h"
+#include "debug/stop_event.h"
+#include "debug/target_connection.h"
+#include "frame/simulator_views.h"
+#include "frame/source_views.h"
+#include "ui/command_ids.h"
+#include "ui/error_box.h"
+#include "views/status_wnd.h"
+
+#include <QMdiSubWindow>
+#include <QStatusBar>
+
+#include <memory>
+
+namespace zandrel {
+
+namespace {
+
+const char* ControllerName(std::int16_t type) {
+    switch (type) {
+    case 2:
+        return "8032";
+    case 3:
+        return "80535";
+    default:
+        return "8031";
+    }
+}
+
+} // namespace
+
+CSimTarget* CMainFrame::Simulator() const {
+    return m_simConnection != nullptr ? m_simConnection->Simulator() : nullptr;
+}
+
+CSimulatorViews& CMainFrame::SimulatorViews() {
+    if (m_simViews == nullptr) {
+        m_simViews = new CSimulatorViews(m_mdiArea, this);
+    }
+    return *m_simViews;
+}
+
+void CMainFrame::ReplaceEngine(DebugTarget& target) {
+    // The source and memory views keep a reference to the engine: the new one takes its place.
+    CDebugEngine* engine = m_engine.get();
+    engine->Target().DisableRxNotify();
+    engine->SetBusyObserver(nullptr);
+    std::destroy_at(engine);
+    std::construct_at(engine, target, CommObserver());
+    engine->SetBusyObserver(this);
+}
+
+void CMainFrame::UseSimulator(bool on) {
+    std::unique_ptr<CTargetConnection> previous = std::move(m_simConnection);
+    std::string note;
+    if (on) {
+        TargetChoice choice;
+        choice.m_kind = TargetChoice::Kind::kSimulator;
+        choice.m_controller = ControllerName(m_controllerType);
+        auto connection = std::make_unique<CTargetConnection>();
+        std::vector<std::string> notes;
+        bool noAnswer = false;
+        note = connection->Open(choice, m_programDir, notes, noAnswer);
+        if (note.empty()) {
+            m_simConnection = std::move(connection);
+            note = notes.empty() ? std::string() : notes.front();
+        }
+    }
+    // The engine leaves the old target before that goes.
+    ReplaceEngine(m_simConnection != nullptr ? m_simConnection->Target()
+                                             : static_cast<DebugTarget&>(*m_target));
+    SimulatorViews().SetTarget(Simulator());
+    previous.reset();
+
+    // A new machine: the program open, nothing downloaded, nothing planted.
+    m_downloaded = 0;
+    m_pc = CTargetLink::kProgramStart;
+    if (m_fileOpened != 0) {
+        m_engine->LoadProgram(m_objectPath);
+        LoadSessionNames();
+        SetStatusLine("Objektdatei geöffnet");
+        ShowPc();
+        SourceViews().ProgramOpened();
+    }
+    if (Simulator() != nullptr) {
+        if (m_statusWndOpen != 0) {
+            OnWatchCycles();
+        }
+        RefreshViews();
+    } else {
+        RefreshDisassembly();
+    }
+    m_statusBar->showMessage(QString::fromStdString(note));
+    UpdateCommands();
+}
+
+bool CMainFrame::IsSimulatorCommandEnabled(int id) const {
+    const bool stopped = m_downloaded != 0 && !m_engine->IsRunning();
+    switch (id) {
+    case ID_PROGRAM_STEP_BACK:
+    case ID_PROGRAM_REVERSE_CONTINUE:
+        return stopped && m_engine->Capabilities().m_stepBack;
+    case ID_PROGRAM_LINE_BACK:
+        return stopped && m_engine->Capabilities().m_stepBack && m_engine->Source().HasLines();
+    case ID_WATCH_CONSOLE:
+        return Simulator() != nullptr;
+    case ID_WATCH_CYCLES:
+        return m_engine->Capabilities().m_cycles && Simulator() != nullptr;
+    default:
+        return true;
+    }
+}
+
+void CMainFrame::OnWatchConsole() {
+    SimulatorViews().OpenConsole();
+}
+
+void CMainFrame::OnWatchCycles() {
+    // Below the register window, whose size is fixed.
+    QPoint where(0, 0);
+    if (m_statusWndOpen != 0) {
+        where = QPoint(m_statusWnd->geometry().left(), m_statusWnd->geometry().bottom() + 1);
+    }
+    SimulatorViews().OpenCycles(where);
+}
+
+void CMainFrame::OnProgramStepBack() {
+    GoBack(BackKind::kInstruction);
+}
+
+void CMainFrame::OnProgramLineBack() {
+    GoBack(BackKind::kLine);
+}
+
+void CMainFrame::OnProgramReverseContinue() {
+    GoBack(BackKind::kBreakpoint);
+}
+
+void CMainFrame::GoBack(BackKind kind) {
+    StopEvent stop;
+    const LinkResult r = kind == BackKind::kBreakpoint ? m_engine->ReverseContinue(stop)
+                         : kind == BackKind::kLine     ? m_engine->StepBackLine(stop)
+                                                       : m_engine->StepBack(stop);
+    if (r < 0) {
+        ShowError(this, r);
+        return;
+    }
+    m_pc = stop.m_pc;
+    ShowPc();
+    SetStatusLine(stop.m_reason == StopReason::kBreakpoint ? "Programm an Breakpoint angehalten"
+                  : kind == BackKind::kBreakpoint          ? "Programm angehalten"
+                  : kind == BackKind::kLine                ? "Zeile zurück"
+                                                           : "Schritt zurück");
+    RefreshViews();
+    if (stop.m_error < 0) {
+        // The oldest point recorded: the program stands there, and the status bar says why.
+        m_statusBar->showMessage(QString::fromStdString(DebugErrorText(stop.m_error)));
+    }
+}
+
+} // namespace zandrel

@@ -1,0 +1,100 @@
+#include "frame/simulator_views.h"
+
+#include "debug/sim_target.h"
+#include "views/console_wnd.h"
+#include "views/cycles_wnd.h"
+
+#include <QMdiArea>
+#include <QPlainTextEdit>
+
+namespace zandrel {
+
+CSimulatorViews::CSimulatorViews(QMdiArea* area, QObject* owner) : QObject(owner), m_area(area) {}
+
+CSimulatorViews::~CSimulatorViews() = default;
+
+void CSimulatorViews::SetTarget(CSimTarget* simulator) {
+    m_sim = simulator;
+    m_backlog.clear();
+    delete m_console;
+    delete m_cycles;
+}
+
+CConsoleWnd* CSimulatorViews::Console() const {
+    return m_console;
+}
+
+CCyclesWnd* CSimulatorViews::Cycles() const {
+    return m_cycles;
+}
+
+void CSimulatorViews::Place(QWidget* window) {
+    m_area->addSubWindow(window);
+    window->show();
+}
+
+CConsoleWnd* CSimulatorViews::OpenConsole() {
+    if (m_sim == nullptr) {
+        return nullptr;
+    }
+    if (m_console == nullptr) {
+        m_console = new CConsoleWnd;
+        connect(m_console, &CConsoleWnd::InputTyped, this, [this](const std::string& bytes) {
+            if (m_sim != nullptr) {
+                m_sim->SendConsoleInput(bytes);
+            }
+        });
+        Place(m_console);
+    }
+    TakeOutput();
+    m_area->setActiveSubWindow(m_console);
+    m_console->TextEdit()->setFocus();
+    return m_console;
+}
+
+CCyclesWnd* CSimulatorViews::OpenCycles(const QPoint& where) {
+    if (m_sim == nullptr) {
+        return nullptr;
+    }
+    if (m_cycles == nullptr) {
+        m_cycles = new CCyclesWnd;
+        connect(m_cycles, &CCyclesWnd::StopwatchResetRequested, this, [this] {
+            if (m_sim != nullptr) {
+                m_sim->ResetStopwatch();
+                Refresh();
+            }
+        });
+        Place(m_cycles);
+        m_cycles->move(where);
+    }
+    Refresh();
+    return m_cycles;
+}
+
+void CSimulatorViews::TakeOutput() {
+    if (m_sim == nullptr) {
+        return;
+    }
+    std::string bytes = m_sim->TakeConsoleOutput();
+    if (m_console == nullptr) {
+        m_backlog += bytes;
+        if (m_backlog.size() > kBacklogBytes) {
+            m_backlog.erase(0, m_backlog.size() - kBacklogBytes);
+        }
+        return;
+    }
+    if (!m_backlog.empty()) {
+        bytes.insert(0, m_backlog);
+        m_backlog.clear();
+    }
+    m_console->AppendOutput(bytes);
+}
+
+void CSimulatorViews::Refresh() {
+    TakeOutput();
+    if (m_sim != nullptr && m_cycles != nullptr && !m_sim->IsProgramRunning()) {
+        m_cycles->SetCounts(m_sim->ReadCycleCounts());
+    }
+}
+
+} // namespace zandrel
