@@ -45,7 +45,7 @@ inline void CpuOps::AddInd(Cpu& c, u8 op, u8, u8) {
 }
 // 28h-2Fh    ADD A,Rn         1 byte, 1 cycle    0010 1rrr
 inline void CpuOps::AddReg(Cpu& c, u8 op, u8, u8) {
-    AddFlags(c, c.RegRef(op & 7), false);
+    AddFlags(c, c.RegRead(op & 7), false);
 }
 
 // 34h        ADDC A,#data     2 bytes, 1 cycle   0011 0100
@@ -62,7 +62,7 @@ inline void CpuOps::AddcInd(Cpu& c, u8 op, u8, u8) {
 }
 // 38h-3Fh    ADDC A,Rn        1 byte, 1 cycle    0011 1rrr
 inline void CpuOps::AddcReg(Cpu& c, u8 op, u8, u8) {
-    AddFlags(c, c.RegRef(op & 7), c.Carry());
+    AddFlags(c, c.RegRead(op & 7), c.Carry());
 }
 
 // 94h        SUBB A,#data     2 bytes, 1 cycle   1001 0100
@@ -79,7 +79,7 @@ inline void CpuOps::SubbInd(Cpu& c, u8 op, u8, u8) {
 }
 // 98h-9Fh    SUBB A,Rn        1 byte, 1 cycle    1001 1rrr
 inline void CpuOps::SubbReg(Cpu& c, u8 op, u8, u8) {
-    SubbFlags(c, c.RegRef(op & 7));
+    SubbFlags(c, c.RegRead(op & 7));
 }
 
 // 04h        INC A            1 byte, 1 cycle    0000 0100
@@ -98,7 +98,7 @@ inline void CpuOps::IncInd(Cpu& c, u8 op, u8, u8) {
 }
 // 08h-0Fh    INC Rn           1 byte, 1 cycle    0000 1rrr
 inline void CpuOps::IncReg(Cpu& c, u8 op, u8, u8) {
-    ++c.RegRef(op & 7);
+    c.RegWrite(op & 7, static_cast<u8>(c.RegRead(op & 7) + 1));
 }
 // A3h        INC DPTR         1 byte, 2 cycles   1010 0011
 inline void CpuOps::IncDptr(Cpu& c, u8, u8, u8) {
@@ -123,7 +123,7 @@ inline void CpuOps::DecInd(Cpu& c, u8 op, u8, u8) {
 }
 // 18h-1Fh    DEC Rn           1 byte, 1 cycle    0001 1rrr
 inline void CpuOps::DecReg(Cpu& c, u8 op, u8, u8) {
-    --c.RegRef(op & 7);
+    c.RegWrite(op & 7, static_cast<u8>(c.RegRead(op & 7) - 1));
 }
 
 // A4h        MUL AB           1 byte, 4 cycles   1010 0100

@@ -82,7 +82,7 @@ inline void CpuOps::CjneIndImm(Cpu& c, u8 op, u8 b1, u8 b2) {
 }
 // B8h-BFh    CJNE Rn,#data,rel      3 bytes, 2 cycles  1011 1rrr
 inline void CpuOps::CjneRegImm(Cpu& c, u8 op, u8 b1, u8 b2) {
-    const u8 v = c.RegRef(op & 7);
+    const u8 v = c.RegRead(op & 7);
     c.SetCarry(v < b1);
     JumpIf(c, v != b1, b2);
 }
@@ -94,8 +94,9 @@ inline void CpuOps::DjnzDir(Cpu& c, u8, u8 b1, u8 b2) {
 }
 // D8h-DFh    DJNZ Rn,rel            2 bytes, 2 cycles  1101 1rrr
 inline void CpuOps::DjnzReg(Cpu& c, u8 op, u8 b1, u8) {
-    u8& r = c.RegRef(op & 7);
-    JumpIf(c, --r != 0, b1);
+    const auto v = static_cast<u8>(c.RegRead(op & 7) - 1);
+    c.RegWrite(op & 7, v);
+    JumpIf(c, v != 0, b1);
 }
 // A5h        reserved               1 byte: stops the emulator, the PC stays on it
 inline void CpuOps::Reserved(Cpu& c, u8, u8, u8) {

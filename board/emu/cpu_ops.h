@@ -29,7 +29,7 @@ struct CpuOps {
         --c.m_cycles;
         return v;
     }
-    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRef(op & 1); }
+    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRead(op & 1); }
     /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
     /// cycle is already seen.
     static bool ReadBitLate(Cpu& c, u8 b, bool latch) {

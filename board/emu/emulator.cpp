@@ -70,6 +70,7 @@ void CEmulator::CallInterrupt() {
     const std::uint16_t vector = m_irq.Accept(*this);
     // Clearing a timer's flag on vectoring lets its next overflow fall due again.
     Reschedule();
+    m_watches.SetPc(m_pc); // the call's pushes belong to no instruction
     PushPc();
     m_pc = vector;
     m_cycles += 2;
@@ -125,7 +126,34 @@ inline int CEmulator::StepInline() {
 }
 
 int CEmulator::Step() {
-    return StepInline();
+    if (m_watches.Empty()) {
+        return StepInline();
+    }
+    m_watches.ClearHits();
+    m_watches.SetPc(m_pc);
+    m_watchArmed = true;
+    const int cycles = StepInline();
+    m_watchArmed = false;
+    return cycles;
+}
+
+RunResult CEmulator::RunWatched(std::uint64_t maxCycles) {
+    const std::uint64_t start = m_cycles;
+    const std::uint64_t end = start + maxCycles;
+    for (bool first = true; m_cycles < end; first = false) {
+        if (!first && m_breakpoints[m_pc] != 0) {
+            m_lastWasInterrupt = false;
+            return {StopReason::kBreakpoint, m_cycles - start};
+        }
+        if (Step() < 0) {
+            return {StopReason::kReservedOpcode, m_cycles - start};
+        }
+        if (!m_watches.Hits().empty()) {
+            return {StopReason::kWatch, m_cycles - start};
+        }
+    }
+    m_lastWasInterrupt = false;
+    return {StopReason::kCycleLimit, m_cycles - start};
 }
 
 void CEmulator::SetBreakpoint(std::uint16_t address, bool on) {
@@ -197,10 +225,6 @@ void CEmulator::SetDptr(std::uint16_t value) {
 void CEmulator::SetPsw(std::uint8_t value) {
     PswRef() = value;
     m_bank = value & 0x18;
-}
-
-std::uint8_t CEmulator::Iram(std::uint8_t address) const {
-    return ReadIndirect(address);
 }
 
 void CEmulator::SetIram(std::uint8_t address, std::uint8_t value) {

@@ -4,6 +4,7 @@
 #include "emu/board_memory.h"
 #include "emu/board_options.h"
 #include "emu/interrupt_controller.h"
+#include "emu/memory_watches.h"
 #include "emu/run_result.h"
 #include "emu/sfr_address.h"
 #include "emu/timers.h"
@@ -69,7 +70,8 @@ public:
     /// True when the last Step() ended with a call into an interrupt vector.
     bool LastStepWasInterrupt() const { return m_lastWasInterrupt; }
     /// Runs until at least maxCycles machine cycles have passed, the PC reaches a breakpoint
-    /// (not checked for the first instruction, so a run can leave a breakpoint) or A5h.
+    /// (not checked for the first instruction, so a run can leave a breakpoint), A5h, or an
+    /// instruction made a watched access (see AddWatch).
     RunResult Run(std::uint64_t maxCycles);
     /// True while the 80535's watchdog runs.
     bool WatchdogRunning() const { return m_watchdog.Running(); }
@@ -115,7 +117,7 @@ public:
     void SetReg(int n, std::uint8_t value) { m_iram[m_bank + (n & 7)] = value; }
 
     /// Internal RAM byte as MOV A,@Ri reads it: 0FFh above 7Fh on the 8051, which has no RAM there.
-    std::uint8_t Iram(std::uint8_t address) const;
+    std::uint8_t Iram(std::uint8_t address) const { return PeekIndirect(address); }
     /// Internal RAM write as MOV @Ri,A does it (ignored above 7Fh on the 8051).
     void SetIram(std::uint8_t address, std::uint8_t value);
     /// Bytes of internal RAM: 128 or 256.
@@ -153,6 +155,19 @@ public:
     };
     /// While `log` is not null, every MOVX write is appended to it (for the trace).
     void SetXdataWriteLog(std::vector<XdataWrite>* log) { m_xdataLog = log; }
+
+    // --- watches (data breakpoints) ----------------------------------------------------------
+
+    /// Watches a range of a memory for reads, writes or both: run() stops with
+    /// StopReason::kWatch after the instruction (or interrupt call) that touched it, and
+    /// WatchHits() tells what it did. Returns false for a range outside its memory. Costs
+    /// nothing per instruction while no watch is set.
+    bool AddWatch(const MemoryWatch& watch) { return m_watches.Add(watch); }
+    void ClearWatches() { m_watches.Clear(); }
+    const std::vector<MemoryWatch>& Watches() const { return m_watches.Watches(); }
+    /// The watched accesses of the last step() or of the instruction that stopped run(), in
+    /// the order they were made.
+    const std::vector<WatchHit>& WatchHits() const { return m_watches.Hits(); }
 
     /// Text of the instruction at a code address (see DisassembleInstruction); returns its length.
     int Disassemble(std::uint16_t address, std::string& text) const;
@@ -221,7 +236,31 @@ private:
     std::uint8_t& PswRef() { return m_sfr[sfr::kPsw - 0x80]; }
     std::uint8_t& AccRef() { return m_sfr[sfr::kAcc - 0x80]; }
     std::uint8_t Parity() const { return static_cast<std::uint8_t>(__builtin_parity(Acc())); }
-    std::uint8_t& RegRef(int n) { return m_iram[m_bank + n]; }
+    std::uint8_t RegRead(int n) {
+        const int a = m_bank + n;
+        NoteRead(WatchSpace::kIram, static_cast<std::uint16_t>(a), m_iram[a]);
+        return m_iram[a];
+    }
+    void RegWrite(int n, std::uint8_t value) {
+        const int a = m_bank + n;
+        NoteWrite(WatchSpace::kIram, static_cast<std::uint16_t>(a), value, m_iram[a]);
+        m_iram[a] = value;
+    }
+
+    /// The watch checks: a flag test while no watch is set.
+    void NoteRead(WatchSpace space, std::uint16_t address, std::uint8_t value) {
+        if (m_watchArmed) [[unlikely]] {
+            m_watches.Note(space, address, WatchAccess::kRead, value, value);
+        }
+    }
+    void NoteWrite(WatchSpace space, std::uint16_t address, std::uint8_t value, std::uint8_t old) {
+        if (m_watchArmed) [[unlikely]] {
+            m_watches.Note(space, address, WatchAccess::kWrite, value, old);
+        }
+    }
+    static WatchSpace DirectSpace(std::uint8_t address) {
+        return address < 0x80 ? WatchSpace::kIram : WatchSpace::kSfr;
+    }
 
     /// ACC, B, SP, DPL and DPH: SFRs that hold what is written and have no side effects, so the
     /// instructions reach them without the SFR dispatch.
@@ -232,19 +271,23 @@ private:
         return (((i < 64 ? kLow : kHigh) >> (i & 63)) & 1) != 0;
     }
     std::uint8_t ReadDirect(std::uint8_t address) {
-        if (address < 0x80) {
-            return m_iram[address];
-        }
-        return PlainSfr(address) ? RawSfr(address) : ReadSfr(address, false);
+        const std::uint8_t v = address < 0x80      ? m_iram[address]
+                               : PlainSfr(address) ? RawSfr(address)
+                                                   : ReadSfr(address, false);
+        NoteRead(DirectSpace(address), address, v);
+        return v;
     }
     /// Read-modify-write instructions read port latches, not pins.
     std::uint8_t ReadDirectLatch(std::uint8_t address) {
-        if (address < 0x80) {
-            return m_iram[address];
-        }
-        return PlainSfr(address) ? RawSfr(address) : ReadSfr(address, true);
+        const std::uint8_t v = address < 0x80      ? m_iram[address]
+                               : PlainSfr(address) ? RawSfr(address)
+                                                   : ReadSfr(address, true);
+        NoteRead(DirectSpace(address), address, v);
+        return v;
     }
     void WriteDirect(std::uint8_t address, std::uint8_t value) {
+        NoteWrite(DirectSpace(address), address, value,
+                  address < 0x80 ? m_iram[address] : RawSfr(address));
         if (address < 0x80) {
             m_iram[address] = value;
         } else if (PlainSfr(address)) {
@@ -253,10 +296,16 @@ private:
             WriteSfr(address, value);
         }
     }
-    std::uint8_t ReadIndirect(std::uint8_t address) const {
+    std::uint8_t PeekIndirect(std::uint8_t address) const {
         return address < m_iramSize ? m_iram[address] : 0xFF;
     }
+    std::uint8_t ReadIndirect(std::uint8_t address) {
+        const std::uint8_t v = PeekIndirect(address);
+        NoteRead(WatchSpace::kIram, address, v);
+        return v;
+    }
     void WriteIndirect(std::uint8_t address, std::uint8_t value) {
+        NoteWrite(WatchSpace::kIram, address, value, PeekIndirect(address));
         if (address < m_iramSize) {
             m_iram[address] = value;
         }
@@ -268,7 +317,18 @@ private:
     bool ReadBit(std::uint8_t bit) { return (ReadDirect(BitByte(bit)) >> (bit & 7)) & 1; }
     bool ReadBitLatch(std::uint8_t bit) { return (ReadDirectLatch(BitByte(bit)) >> (bit & 7)) & 1; }
     void WriteBit(std::uint8_t bit, bool value);
+    std::uint8_t ReadXdata(std::uint16_t address) {
+        const std::uint8_t v = m_mem.ReadX(address);
+        NoteRead(WatchSpace::kXdata, address, v);
+        return v;
+    }
+    std::uint8_t ReadCode(std::uint16_t address) {
+        const std::uint8_t v = m_mem.Code(address);
+        NoteRead(WatchSpace::kCode, address, v);
+        return v;
+    }
     void WriteXdata(std::uint16_t address, std::uint8_t value) {
+        NoteWrite(WatchSpace::kXdata, address, value, m_mem.ReadX(address));
         if (m_xdataLog != nullptr) [[unlikely]] {
             m_xdataLog->push_back({address, m_mem.ReadX(address)});
         }
@@ -333,6 +393,8 @@ private:
     /// flag the hardware sets there, one more instruction runs before the call.
     std::uint64_t WriteCycle() const { return m_cycles + m_stepCycles; }
     int StepInline();
+    /// Run() while watches are set: step by step, stopping after a watched access.
+    RunResult RunWatched(std::uint64_t maxCycles);
     /// The instruction with opcode N at the PC (emu/opcode_step.h): its cycles, or
     /// kStepReserved for A5h.
     template <int N> int ExecuteOpcode();
@@ -378,6 +440,8 @@ private:
     CAdConverter m_adc;
     CWatchdog m_watchdog;
     std::vector<XdataWrite>* m_xdataLog = nullptr;
+    CMemoryWatches m_watches;
+    bool m_watchArmed = false; ///< watches are set and an instruction runs
 };
 
 } // namespace zandrel

@@ -27,7 +27,7 @@ inline void CpuOps::AnlInd(Cpu& c, u8 op, u8, u8) {
 }
 // 58h-5Fh    ANL A,Rn           1 byte, 1 cycle    0101 1rrr
 inline void CpuOps::AnlReg(Cpu& c, u8 op, u8, u8) {
-    c.AccRef() &= c.RegRef(op & 7);
+    c.AccRef() &= c.RegRead(op & 7);
 }
 
 // 42h        ORL direct,A       2 bytes, 1 cycle   0100 0010   (ports: latch)
@@ -52,7 +52,7 @@ inline void CpuOps::OrlInd(Cpu& c, u8 op, u8, u8) {
 }
 // 48h-4Fh    ORL A,Rn           1 byte, 1 cycle    0100 1rrr
 inline void CpuOps::OrlReg(Cpu& c, u8 op, u8, u8) {
-    c.AccRef() |= c.RegRef(op & 7);
+    c.AccRef() |= c.RegRead(op & 7);
 }
 
 // 62h        XRL direct,A       2 bytes, 1 cycle   0110 0010   (ports: latch)
@@ -77,7 +77,7 @@ inline void CpuOps::XrlInd(Cpu& c, u8 op, u8, u8) {
 }
 // 68h-6Fh    XRL A,Rn           1 byte, 1 cycle    0110 1rrr
 inline void CpuOps::XrlReg(Cpu& c, u8 op, u8, u8) {
-    c.AccRef() ^= c.RegRef(op & 7);
+    c.AccRef() ^= c.RegRead(op & 7);
 }
 
 // E4h        CLR A              1 byte, 1 cycle    1110 0100

@@ -19,7 +19,7 @@ inline void CpuOps::MovAInd(Cpu& c, u8 op, u8, u8) {
 }
 // E8h-EFh    MOV A,Rn             1 byte, 1 cycle    1110 1rrr
 inline void CpuOps::MovAReg(Cpu& c, u8 op, u8, u8) {
-    c.AccRef() = c.RegRef(op & 7);
+    c.AccRef() = c.RegRead(op & 7);
 }
 
 // F5h        MOV direct,A         2 bytes, 1 cycle   1111 0101
@@ -40,7 +40,7 @@ inline void CpuOps::MovDirInd(Cpu& c, u8 op, u8 b1, u8) {
 }
 // 88h-8Fh    MOV direct,Rn        2 bytes, 2 cycles  1000 1rrr
 inline void CpuOps::MovDirReg(Cpu& c, u8 op, u8 b1, u8) {
-    c.WriteDirect(b1, c.RegRef(op & 7));
+    c.WriteDirect(b1, c.RegRead(op & 7));
 }
 
 // F6h-F7h    MOV @Ri,A            1 byte, 1 cycle    1111 011i
@@ -58,16 +58,16 @@ inline void CpuOps::MovIndDir(Cpu& c, u8 op, u8 b1, u8) {
 
 // F8h-FFh    MOV Rn,A             1 byte, 1 cycle    1111 1rrr
 inline void CpuOps::MovRegA(Cpu& c, u8 op, u8, u8) {
-    c.RegRef(op & 7) = c.Acc();
+    c.RegWrite(op & 7, c.Acc());
 }
 // 78h-7Fh    MOV Rn,#data         2 bytes, 1 cycle   0111 1rrr
 inline void CpuOps::MovRegImm(Cpu& c, u8 op, u8 b1, u8) {
-    c.RegRef(op & 7) = b1;
+    c.RegWrite(op & 7, b1);
 }
 // A8h-AFh    MOV Rn,direct        2 bytes, 2 cycles  1010 1rrr
 inline void CpuOps::MovRegDir(Cpu& c, u8 op, u8 b1, u8) {
     const u8 v = c.ReadDirect(b1);
-    c.RegRef(op & 7) = v;
+    c.RegWrite(op & 7, v);
 }
 
 // 90h        MOV DPTR,#data16     3 bytes, 2 cycles  1001 0000
@@ -78,21 +78,21 @@ inline void CpuOps::MovDptr(Cpu& c, u8, u8 b1, u8 b2) {
 
 // 83h        MOVC A,@A+PC         1 byte, 2 cycles   1000 0011   (PC already past the opcode)
 inline void CpuOps::MovcPc(Cpu& c, u8, u8, u8) {
-    c.AccRef() = c.m_mem.Code(static_cast<std::uint16_t>(c.m_pc + c.Acc()));
+    c.AccRef() = c.ReadCode(static_cast<std::uint16_t>(c.m_pc + c.Acc()));
 }
 // 93h        MOVC A,@A+DPTR       1 byte, 2 cycles   1001 0011
 inline void CpuOps::MovcDptr(Cpu& c, u8, u8, u8) {
-    c.AccRef() = c.m_mem.Code(static_cast<std::uint16_t>(c.Dptr() + c.Acc()));
+    c.AccRef() = c.ReadCode(static_cast<std::uint16_t>(c.Dptr() + c.Acc()));
 }
 
 // E0h        MOVX A,@DPTR         1 byte, 2 cycles   1110 0000
 inline void CpuOps::MovxADptr(Cpu& c, u8, u8, u8) {
-    c.AccRef() = c.m_mem.ReadX(c.Dptr());
+    c.AccRef() = c.ReadXdata(c.Dptr());
 }
 // E2h-E3h    MOVX A,@Ri           1 byte, 2 cycles   1110 001i   (P2 drives the high address byte)
 inline void CpuOps::MovxAInd(Cpu& c, u8 op, u8, u8) {
     const auto a = static_cast<std::uint16_t>((c.RawSfr(sfr::kP2) << 8) | RiAddr(c, op));
-    c.AccRef() = c.m_mem.ReadX(a);
+    c.AccRef() = c.ReadXdata(a);
 }
 // F0h        MOVX @DPTR,A         1 byte, 2 cycles   1111 0000
 inline void CpuOps::MovxDptrA(Cpu& c, u8, u8, u8) {
@@ -132,9 +132,8 @@ inline void CpuOps::XchInd(Cpu& c, u8 op, u8, u8) {
 }
 // C8h-CFh    XCH A,Rn             1 byte, 1 cycle    1100 1rrr
 inline void CpuOps::XchReg(Cpu& c, u8 op, u8, u8) {
-    u8& r = c.RegRef(op & 7);
-    const u8 v = r;
-    r = c.Acc();
+    const u8 v = c.RegRead(op & 7);
+    c.RegWrite(op & 7, c.Acc());
     c.AccRef() = v;
 }
 // D6h-D7h    XCHD A,@Ri           1 byte, 1 cycle    1101 011i

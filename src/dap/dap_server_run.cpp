@@ -136,7 +136,11 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
             HandleStop(*stop);
         }
     } else {
-        result = m_engine->StepOut(m_pc);
+        std::optional<StopEvent> stop;
+        result = m_engine->StepOut(m_pc, stop);
+        if (result > 0 && stop) {
+            HandleStop(*stop);
+        }
     }
     return result < 0 ? ErrorText(result) : std::string();
 }

@@ -259,11 +259,13 @@ public:
             }
             m_info.modules.emplace_back(c.Rest());
             return true;
-        case 'S': {
+        case 'S':
+        case 'U': { // U: a name without its type, as the listing placed it
             CdbSymbol s;
             if (!ParseSymbol(c, s, line) || !c.AtEnd()) {
                 return false;
             }
+            s.type.untyped = line[0] == 'U';
             m_info.symbols.push_back(std::move(s));
             return true;
         }
@@ -529,7 +531,8 @@ int CCdbReader::ReadFile(const std::string& path, CDebugInfo& info) {
     // What the debug file leaves without an address, the listing beside it may place.
     std::string listing;
     if (ReadBeside(path, ".rst", listing)) {
-        const std::string records = ListingAddressRecords(listing, text);
+        const std::string records =
+            ListingAddressRecords(listing, text) + ListingUntypedRecords(listing, text);
         if (!records.empty()) {
             text += "\n" + records;
         }

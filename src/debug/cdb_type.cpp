@@ -111,6 +111,9 @@ bool CdbType::SizesAgree() const {
 }
 
 std::string CdbType::Text() const {
+    if (untyped) {
+        return "ohne Typ (" + std::to_string(size) + (size == 1 ? " Byte)" : " Bytes)");
+    }
     std::string text;
     switch (base) {
     case Base::Char:

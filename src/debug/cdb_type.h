@@ -31,6 +31,9 @@ struct CdbType {
     std::string structName;
     int bitStart = 0;
     int bitLength = 0;
+    /// The compiler wrote no type for the name; the listing gave its size, and it is read
+    /// as that many bytes unsigned (an array of bytes beyond 4), shown in hex.
+    bool untyped = false;
 
     bool IsPointer() const { return !dcl.empty() && dcl.front().kind >= Dcl::GenericPtr; }
     bool IsArray() const { return !dcl.empty() && dcl.front().kind == Dcl::Array; }

@@ -1,7 +1,6 @@
 #include "debug/debug_engine.h"
 
 #include "debug/debug_result.h"
-#include "debug/return_address.h"
 #include "debug/symbol_loader.h"
 #include "link/monitor_bytes.h"
 
@@ -10,13 +9,6 @@
 namespace zandrel {
 
 namespace {
-
-constexpr std::uint8_t kLcall = 0x12;
-
-// ACALL is aaa1 0001: the low five bits of the opcode.
-bool IsAcall(std::uint8_t opcode) {
-    return (opcode & 0x1F) == 0x11;
-}
 
 using monitor_bytes::PatchesOverlap;
 
@@ -32,8 +24,9 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_temporaries.clear();
     m_stepper.reset();
     const bool read = m_image.LoadHex(hexPath);
-    m_symbolNote = LoadSymbolsBeside(hexPath, m_symbols);
+    // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);
+    m_symbolNote = LoadSymbolsBeside(hexPath, m_source, m_symbols);
     return read;
 }
 
@@ -196,132 +189,6 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     stop = StopEvent{};
     stop.m_pc = pc;
     return 1;
-}
-
-DebugResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& stop) {
-    stop.reset();
-    if (m_running) {
-        return debug_code::kRunning;
-    }
-    std::uint8_t opcode = 0;
-    LinkResult r = ReadCode(pc, std::span<std::uint8_t>(&opcode, 1));
-    if (r < 0) {
-        return r;
-    }
-    if (opcode != kLcall && !IsAcall(opcode)) {
-        StopEvent event;
-        r = StepInstruction(pc, event);
-        if (r > 0) {
-            stop = event;
-        }
-        return r;
-    }
-    std::uint8_t sp = 0;
-    r = ReadStopSp(sp);
-    if (r < 0) {
-        return r;
-    }
-    const std::uint16_t next = static_cast<std::uint16_t>(pc + (opcode == kLcall ? 3 : 2));
-    return RunUntil(pc, std::span<const std::uint16_t>(&next, 1), sp, StopReason::kStep);
-}
-
-DebugResult CDebugEngine::StepOut(std::uint16_t pc) {
-    if (m_running) {
-        return debug_code::kRunning;
-    }
-    std::uint8_t sp = 0;
-    LinkResult r = ReadStopSp(sp);
-    if (r < 0) {
-        return r;
-    }
-    if (!return_address::StackHoldsOne(sp)) {
-        return debug_code::kNoReturnAddress;
-    }
-    // LCALL, ACALL and interrupts push the low byte first: SP points at the high byte.
-    std::uint8_t bytes[2] = {};
-    r = ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(sp - 1), bytes);
-    if (r < 0) {
-        return r;
-    }
-    const std::uint16_t ret = static_cast<std::uint16_t>(bytes[1] << 8 | bytes[0]);
-    if (!return_address::IsInProgram(ret, ProgramOnBoard())) {
-        return debug_code::kNoReturnAddress;
-    }
-    r = RunUntil(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
-                 StopReason::kStep);
-    if (r > 0) {
-        m_runStep = StepKind::kOut;
-    }
-    return r;
-}
-
-DebugResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target) {
-    return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), std::nullopt,
-                    StopReason::kTarget);
-}
-
-DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
-                                   std::optional<std::uint8_t> maxSp, StopReason reason) {
-    if (m_running) {
-        return debug_code::kRunning;
-    }
-    LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
-    if (r < 0) {
-        return r;
-    }
-    std::vector<Temporary> wanted;
-    for (const std::uint16_t t : targets) {
-        if (std::any_of(wanted.begin(), wanted.end(),
-                        [t](const Temporary& w) { return w.m_address == t; })) {
-            continue;
-        }
-        if (HasBreakpoint(t)) {
-            wanted.push_back({t, false});
-            continue;
-        }
-        if (CheckClearance(t) < 0) {
-            return debug_code::kSlotOverlap;
-        }
-        for (const Temporary& w : wanted) {
-            if (PatchesOverlap(w.m_address, t)) {
-                return debug_code::kSlotOverlap;
-            }
-        }
-        wanted.push_back({t, true});
-    }
-    const auto toPlant =
-        std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
-    if (m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
-        return debug_code::kNoFreeSlot;
-    }
-    for (const Temporary& w : wanted) {
-        if (!w.m_planted) {
-            m_temporaries.push_back(w);
-            continue;
-        }
-        r = m_repair.Plant(w.m_address, ProgramOnBoard());
-        if (r < 0) {
-            LiftTemporaries();
-            return r;
-        }
-        m_temporaries.push_back(w);
-    }
-    r = m_target.Continue(m_observer, pc);
-    const bool mayRun = MayRun(r);
-    if (r < 0) {
-        m_repair.Recheck(r, pc, ProgramOnBoard(), mayRun);
-        if (!mayRun) {
-            LiftTemporaries();
-            return r;
-        }
-        // The temporaries stay: a running program hears nothing but the stop byte, and its
-        // report or the pause lifts them.
-    }
-    m_maxSp = maxSp;
-    m_targetReason = reason;
-    m_runStep = StepKind::kOver;
-    m_running = true;
-    return mayRun ? r : 1;
 }
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
@@ -538,19 +405,6 @@ DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addr
     // What was set on a line and is no longer in the list goes with it.
     PruneSourceBreakpoints();
     return r < 0 ? r : 1;
-}
-
-LinkResult CDebugEngine::Step(std::uint16_t pc, std::uint16_t& newPc) {
-    StopEvent stop;
-    const LinkResult r = StepInstruction(pc, stop);
-    if (r > 0) {
-        newPc = stop.m_pc;
-    }
-    return r;
-}
-
-LinkResult CDebugEngine::RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) {
-    return RunUntil(pc, std::span<const std::uint16_t>(&target, 1), maxSp, StopReason::kStep);
 }
 
 } // namespace zandrel

@@ -122,18 +122,25 @@ public:
     DebugResult StepInstruction(std::uint16_t pc, StopEvent& stop);
     /// Step over: an LCALL or ACALL at pc runs until it has returned to the next instruction in
     /// this frame; any other instruction is one step. Returns 1 with stop filled when it has
-    /// stopped already (a single step), 1 with stop empty when the program runs, or a failure
-    /// (nothing planted is left behind).
+    /// stopped already (a single step, or the call stepped through instruction by instruction
+    /// because a temporary at the return address would cover code the program enters), 1 with
+    /// stop empty when the program runs, or a failure (nothing planted is left behind).
     DebugResult StepOver(std::uint16_t pc, std::optional<StopEvent>& stop);
     /// Runs until the return address on the stack is reached in the caller's frame.
-    DebugResult StepOut(std::uint16_t pc);
+    /// Returns as StepOver: stop is filled when it got there by single steps.
+    DebugResult StepOut(std::uint16_t pc, std::optional<StopEvent>& stop);
     /// Run to cursor: runs until target is reached (at any depth) or a user breakpoint.
-    DebugResult RunToAddress(std::uint16_t pc, std::uint16_t target);
+    /// Returns as StepOver.
+    DebugResult RunToAddress(std::uint16_t pc, std::uint16_t target,
+                             std::optional<StopEvent>& stop);
+    /// Single steps at most that a run to a place makes where no temporary may stand.
+    static constexpr int kMaxFallbackSteps = 2000;
     /// The primitive under the three: plants temporaries at targets (a user breakpoint already
     /// there counts as one) and runs from pc. A temporary reached with SP above maxSp is a
     /// deeper frame and the program runs on; without maxSp every arrival ends the run, with
     /// reason as the stop's reason. Returns 1 (running), -20 with no slot free, -21 when a
-    /// target overlaps a breakpoint's 3 bytes, or the link's failure; on failure nothing
+    /// target overlaps a breakpoint's 3 bytes, kUnsafeTarget where a target's patch would
+    /// cover code the program enters (CPatchSafety), or the link's failure; on failure nothing
     /// planted is left behind.
     DebugResult RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
                          std::optional<std::uint8_t> maxSp, StopReason reason);
@@ -271,7 +278,8 @@ public:
     // StepControl: StepInstruction, and RunUntil one target with the stop reason step.
 
     LinkResult Step(std::uint16_t pc, std::uint16_t& newPc) override;
-    LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) override;
+    LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp,
+                     std::optional<std::uint16_t>& stoppedAt) override;
 
 private:
     struct Temporary {
@@ -280,6 +288,15 @@ private:
     };
 
     void BeginStop(std::uint16_t pc);
+    /// RunUntil one target; where no temporary may stand there, StepUntil instead, with the
+    /// stop filled.
+    DebugResult RunOrStep(std::uint16_t pc, std::uint16_t target, std::optional<std::uint8_t> maxSp,
+                          StopReason reason, StepKind kind, std::optional<StopEvent>& stop);
+    /// Single steps until target is reached with SP not above maxSp, a user breakpoint's
+    /// address is reached, or kMaxFallbackSteps have run. Returns 1 with stop, or the link's
+    /// failure of the first step.
+    DebugResult StepUntil(std::uint16_t pc, std::uint16_t target, std::optional<std::uint8_t> maxSp,
+                          StopReason reason, StopEvent& stop);
     void NoteLostBoard();
     /// True when the stop's PC lies in an interrupt routine of the debug file.
     bool StoppedInInterruptRoutine() const;

@@ -30,6 +30,8 @@ std::string_view OwnText(LinkResult code) {
         return "Diese Zeile hat keinen Code";
     case debug_code::kNotSupported:
         return "Das kann dieses Ziel nicht";
+    case debug_code::kUnsafeTarget:
+        return "Ein temporärer Breakpoint dort würde Code überdecken, den das Programm anspringt";
     case debug_code::kNoReturnAddress:
         return "Keine Rücksprungadresse auf dem Stack: das Programm ist in keiner aufgerufenen "
                "Routine";

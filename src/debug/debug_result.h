@@ -20,7 +20,8 @@ inline constexpr LinkResult kLineStepFailed = -27;  // no line step here (the re
 inline constexpr LinkResult kNoLineCode = -28;      // a source line without code
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
 inline constexpr LinkResult kNoHistory = -31;       // going back needs a recorded history
-inline constexpr LinkResult kUnusableStack = -32;   // an SP the monitor cannot stack on
+inline constexpr LinkResult kUnsafeTarget = -32;    // a temporary's patch would cover an entry
+inline constexpr LinkResult kUnusableStack = -33;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

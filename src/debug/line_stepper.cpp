@@ -115,25 +115,41 @@ CLineStepper::Outcome CLineStepper::Begin(Kind kind, std::uint16_t& pc) {
                         0);
         }
         // After the return the SP stands below the slot of the return address.
-        r = m_control.RunTo(pc, frames[1].pc, static_cast<std::uint8_t>(frames[1].returnSlot - 2));
-        if (r != 1) {
-            return Fail("Ausführung fehlgeschlagen", r);
-        }
-        return Outcome::Running;
+        std::optional<std::uint16_t> at;
+        r = m_control.RunTo(pc, frames[1].pc, static_cast<std::uint8_t>(frames[1].returnSlot - 2),
+                            at);
+        return Ran(r, at, pc);
     }
     if (line == nullptr) {
         // No line information here: one instruction (a call run through on step over).
         std::uint16_t target = 0;
         const int call = CallAt(m_memory, pc, target);
         if (call > 0 && kind == Kind::Over) {
-            r = m_control.RunTo(pc, static_cast<std::uint16_t>(pc + call), m_startSp);
-            return r == 1 ? Outcome::Running : Fail("Ausführung fehlgeschlagen", r);
+            std::optional<std::uint16_t> at;
+            r = m_control.RunTo(pc, static_cast<std::uint16_t>(pc + call), m_startSp, at);
+            if (r == 1 && at) {
+                m_active = false;
+            }
+            return Ran(r, at, pc);
         }
         r = m_control.Step(pc, pc);
         m_active = false;
         return r == 1 ? Outcome::Stopped : Fail("Einzelschritt fehlgeschlagen", r);
     }
     return Advance(pc);
+}
+
+CLineStepper::Outcome CLineStepper::Ran(LinkResult result, std::optional<std::uint16_t> at,
+                                        std::uint16_t& pc) {
+    if (result != 1) {
+        return Fail("Ausführung fehlgeschlagen", result);
+    }
+    if (!at) {
+        return Outcome::Running;
+    }
+    // Got there by single steps: the step goes on from there at once.
+    pc = *at;
+    return Resume(pc);
 }
 
 CLineStepper::Outcome CLineStepper::Resume(std::uint16_t& pc) {
@@ -163,11 +179,10 @@ CLineStepper::Outcome CLineStepper::Advance(std::uint16_t& pc) {
             if (r != 1) {
                 return Fail("SP nicht lesbar", r);
             }
-            const LinkResult run = m_control.RunTo(pc, static_cast<std::uint16_t>(pc + call), sp);
-            if (run != 1) {
-                return Fail("Ausführung fehlgeschlagen", run);
-            }
-            return Outcome::Running;
+            std::optional<std::uint16_t> at;
+            const LinkResult run =
+                m_control.RunTo(pc, static_cast<std::uint16_t>(pc + call), sp, at);
+            return Ran(run, at, pc);
         }
         ++m_steps;
         const LinkResult r = m_control.Step(pc, pc);

@@ -5,6 +5,7 @@
 #include "debug/target_memory.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace zandrel {
@@ -41,6 +42,8 @@ public:
 
 private:
     Outcome Advance(std::uint16_t& pc);
+    /// After a run through a call: Running, or, where it got there at once (at), as Resume.
+    Outcome Ran(LinkResult result, std::optional<std::uint16_t> at, std::uint16_t& pc);
     bool Done(std::uint16_t pc) const;
     bool EnteredPrologue(std::uint16_t pc);
     Outcome Fail(std::string message, LinkResult result);

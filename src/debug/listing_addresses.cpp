@@ -113,7 +113,88 @@ std::unordered_set<std::string_view> NamesWithAddress(std::string_view debugText
     return names;
 }
 
+// The names that have a type record ("S:name(...") in the debug text.
+std::unordered_set<std::string_view> NamesWithType(std::string_view debugText) {
+    std::unordered_set<std::string_view> names;
+    while (!debugText.empty()) {
+        const std::string_view line = NextLine(debugText);
+        const std::size_t paren = line.find('(');
+        if (line.substr(0, 2) == "S:" && paren != std::string_view::npos) {
+            names.insert(line.substr(2, paren - 2));
+        }
+    }
+    return names;
+}
+
+// The space letter of the debug file for an area line ("395 .area OSEG (OVR,DATA)"): E for
+// internal data, G for indirect, F for external; 0 for any other line or area.
+char AreaSpace(const std::vector<std::string_view>& f, bool& isArea) {
+    isArea = f.size() >= 3 && f[1] == ".area";
+    if (!isArea || f.size() < 4) {
+        return 0;
+    }
+    if (f[3].find("XDATA") != std::string_view::npos) {
+        return f[2] == "XSEG" ? 'F' : 0;
+    }
+    if (f[3].find("ABS") != std::string_view::npos || f[3].find("DATA") == std::string_view::npos) {
+        return 0;
+    }
+    return f[2] == "DSEG" || f[2] == "OSEG" ? 'E' : f[2] == "ISEG" ? 'G' : 0;
+}
+
+// "      000009                        398 \t.ds 1": the bytes reserved, 0 for another line.
+int Reserved(const std::vector<std::string_view>& f) {
+    if (f.size() != 4 || f[2] != ".ds" || !Decimal(f[3]) || f[3].size() > 5) {
+        return 0;
+    }
+    return std::stoi(std::string(f[3]));
+}
+
+std::string UnsignedTypeOf(int size) {
+    switch (size) {
+    case 1:
+        return "{1}SC:U";
+    case 2:
+        return "{2}SI:U";
+    case 4:
+        return "{4}SL:U";
+    default:
+        return "{" + std::to_string(size) + "}DA" + std::to_string(size) + "d,SC:U";
+    }
+}
+
 } // namespace
+
+std::string ListingUntypedRecords(std::string_view listing, std::string_view debugText) {
+    const std::unordered_set<std::string_view> typed = NamesWithType(debugText);
+    std::string records;
+    std::string_view name;
+    bool labelled = false;
+    char space = 0;
+    while (!listing.empty()) {
+        const std::string_view line = NextLine(listing);
+        const std::vector<std::string_view> f = Fields(line);
+        bool isArea = false;
+        if (const char s = AreaSpace(f, isArea); isArea) {
+            space = s;
+            name = {};
+            continue;
+        }
+        unsigned address = 0;
+        if (!name.empty() && !labelled && LabelLocation(line, address)) {
+            labelled = true;
+            continue;
+        }
+        if (const int size = Reserved(f);
+            size > 0 && labelled && space != 0 && name.front() == 'L' && typed.count(name) == 0) {
+            records +=
+                "U:" + std::string(name) + "(" + UnsignedTypeOf(size) + ")," + space + ",0,0\n";
+        }
+        name = EquateName(line);
+        labelled = false;
+    }
+    return records;
+}
 
 std::string ListingAddressRecords(std::string_view listing, std::string_view debugText) {
     const std::unordered_set<std::string_view> placed = NamesWithAddress(debugText);

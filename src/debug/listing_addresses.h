@@ -12,4 +12,11 @@ namespace zandrel {
 /// read as a name with its address are passed over.
 std::string ListingAddressRecords(std::string_view listing, std::string_view debugText);
 
+/// The compiler leaves out the type record of many locals and parameters (those in the
+/// overlay segment above all) while the listing still reserves their bytes. Returns a record
+/// "U:name({N}type),space,0,0" for each local of listing in internal, indirect or external
+/// data that has no "S:" record in debugText: an unsigned type of its N bytes (bytes beyond
+/// 4), to be read as untyped.
+std::string ListingUntypedRecords(std::string_view listing, std::string_view debugText);
+
 } // namespace zandrel

@@ -14,6 +14,7 @@ std::string CSourceSession::DebugPathFor(const std::string& objectPath) {
 
 void CSourceSession::Clear() {
     m_info = CDebugInfo{};
+    m_debugFileRead = false;
     m_sources.clear();
     m_debugPath.clear();
     m_objectPath.clear();
@@ -37,6 +38,7 @@ bool CSourceSession::Load(const std::string& objectPath, std::string& note) {
         note = "Keine Quelltextinformation: " + name + " fehlt.";
         return false;
     }
+    m_debugFileRead = true;
     if (m_info.skippedRecords > 0) {
         note = std::to_string(m_info.skippedRecords) + " beschädigte Einträge in " + name +
                " übergangen (ab Zeile " + std::to_string(m_info.firstSkippedLine) + ").";

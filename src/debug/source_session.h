@@ -25,6 +25,8 @@ public:
     void Clear();
 
     bool HasLines() const { return !m_info.cLines.empty(); }
+    /// True when the last Load read the debug file (with or without lines).
+    bool HasDebugFile() const { return m_debugFileRead; }
     const CDebugInfo& Info() const { return m_info; }
 
     /// The lines of a source the debug file names, read on first use; null with error when it
@@ -45,6 +47,7 @@ private:
         std::string error;
     };
     CDebugInfo m_info;
+    bool m_debugFileRead = false;
     std::string m_debugPath;
     std::string m_objectPath;
     std::map<std::string, Loaded> m_sources;

@@ -3,6 +3,7 @@
 #include "link/link_result.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace zandrel {
 
@@ -16,8 +17,10 @@ public:
     virtual LinkResult Step(std::uint16_t pc, std::uint16_t& newPc) = 0;
     /// Lets the program run from pc until it reaches target with SP not above maxSp (an
     /// arrival in a deeper frame runs on). Returns 1 when it runs; the stop comes later and is
-    /// handed to CLineStepper::Resume.
-    virtual LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) = 0;
+    /// handed to CLineStepper::Resume. Where it got there by single steps instead, stoppedAt
+    /// holds where they ended (the target, or a user breakpoint or the step limit before it).
+    virtual LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp,
+                             std::optional<std::uint16_t>& stoppedAt) = 0;
 };
 
 } // namespace zandrel

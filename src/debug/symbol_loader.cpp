@@ -6,21 +6,25 @@
 
 namespace zandrel {
 
-std::string LoadSymbolsBeside(const std::string& objectPath, CSymbolTable& table) {
+std::string LoadSymbolsBeside(const std::string& objectPath, const CSourceSession& session,
+                              CSymbolTable& table) {
     table.ClearProgram();
     using Reader = SymbolReadResult (*)(const std::string&, CSymbolTable&);
     const struct {
         const char* m_extension;
         Reader m_read;
-    } readers[] = {{".cdb", &ReadCdbSymbols},
-                   {".map", &ReadMapSymbols},
-                   {".sym", &ReadAsmSymbols},
-                   {".rst", &ReadListingSymbols}};
+    } readers[] = {
+        {".map", &ReadMapSymbols}, {".sym", &ReadAsmSymbols}, {".rst", &ReadListingSymbols}};
     // Each file knows names the others lack (the map the library's routines, the debug file
     // the sizes); the first name of an address is the one shown, so the debug file's C names
     // come first.
     bool named = false;
     bool damaged = false;
+    if (session.HasDebugFile()) {
+        const SymbolReadResult result = ReadCdbSymbols(session.Info(), table);
+        named = result.m_symbols > 0;
+        damaged = result.m_skipped > 0;
+    }
     for (const auto& r : readers) {
         const std::string path =
             std::filesystem::path(objectPath).replace_extension(r.m_extension).string();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/debug_info.h"
 #include "debug/symbol_table.h"
 
 #include <string>
@@ -13,10 +14,10 @@ struct SymbolReadResult {
     int m_skipped = 0;
 };
 
-/// SDCC's debug file: the linker records (L:) of globals, file-scope statics and functions,
-/// with their space from the symbol and function records (S:, F:). Locals and lines are left
-/// to the source-level reader.
-SymbolReadResult ReadCdbSymbols(const std::string& path, CSymbolTable& table);
+/// The names of SDCC's debug file, as the session read it (CSourceSession): globals,
+/// file-scope statics and functions with their addresses, spaces and sizes; the records it
+/// skipped count as damaged. Locals and lines are the source level's.
+SymbolReadResult ReadCdbSymbols(const CDebugInfo& info, CSymbolTable& table);
 
 /// The linker's map: the "Value Global" lines of each area (C: code, D: data, X: external,
 /// B: bit); names with '$' (line records) and the linker's own l_/s_ names are left out.

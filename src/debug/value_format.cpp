@@ -122,6 +122,7 @@ bool CValueFormat::Target(const CdbType& type, std::span<const std::uint8_t> byt
 }
 
 std::string CValueFormat::Text(const CdbType& type, std::span<const std::uint8_t> bytes, bool hex) {
+    hex = hex || type.untyped; // a value of unknown meaning: its bytes as they are
     if (type.IsPointer()) {
         ValuePlace::Space space{};
         std::uint16_t address = 0;

@@ -110,6 +110,10 @@ void CMainFrame::OnProgramStepOver() {
         ShowError(this, r);
         return;
     }
+    if (stop && stop->m_step != StepKind::kInstruction) {
+        TakeStop(*stop); // the call was stepped through: no temporary may stand after it
+        return;
+    }
     if (stop) {
         // Not a call: one step, as the single-step command makes it.
         m_pc = stop->m_pc;
@@ -127,9 +131,14 @@ void CMainFrame::OnProgramStepOut() {
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    const LinkResult r = m_engine->StepOut(m_pc);
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->StepOut(m_pc, stop);
     if (r < 0) {
         ShowError(this, r);
+        return;
+    }
+    if (stop) {
+        TakeStop(*stop); // got there by single steps
         return;
     }
     SetStatusLine("Programm läuft");
@@ -149,9 +158,14 @@ void CMainFrame::RunToAddress(std::uint16_t target) {
     if (m_statusWndOpen != 0) {
         m_pc = m_statusWnd->GetPC();
     }
-    const LinkResult r = m_engine->RunToAddress(m_pc, target);
+    std::optional<StopEvent> stop;
+    const LinkResult r = m_engine->RunToAddress(m_pc, target, stop);
     if (r < 0) {
         ShowError(this, r);
+        return;
+    }
+    if (stop) {
+        TakeStop(*stop); // got there by single steps
         return;
     }
     SetStatusLine("Programm läuft");

@@ -65,6 +65,8 @@ CCyclesWnd* CSimulatorViews::OpenCycles(const QPoint& where) {
             }
         });
         Place(m_cycles);
+        // The frame is the client area's to add: sized once it is in place.
+        m_cycles->adjustSize();
         m_cycles->move(where);
     }
     Refresh();

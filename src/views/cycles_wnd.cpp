@@ -43,7 +43,6 @@ CCyclesWnd::CCyclesWnd() {
     connect(m_reset, &QPushButton::clicked, this, &CCyclesWnd::StopwatchResetRequested);
     setWidget(body);
     SetCounts({});
-    resize(sizeHint());
 }
 
 CCyclesWnd::~CCyclesWnd() = default;

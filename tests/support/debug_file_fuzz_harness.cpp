@@ -151,11 +151,18 @@ std::string FuzzDebugFiles(std::span<const std::uint8_t> data) {
         return memory.Fault();
     }
 
-    // The symbol readers take the same text as each kind of file.
+    // The names of the debug file as read, and the other symbol readers on the same text as
+    // each kind of file.
+    {
+        CSymbolTable table;
+        const SymbolReadResult r = ReadCdbSymbols(info, table);
+        if (r.m_symbols < 0 || r.m_skipped < 0) {
+            return "the names of the debug file failed on a file read";
+        }
+    }
     static TempDir dir;
     for (const auto& [name, reader] :
-         {std::pair{"prog.cdb", &ReadCdbSymbols}, std::pair{"prog.map", &ReadMapSymbols},
-          std::pair{"prog.sym", &ReadAsmSymbols}}) {
+         {std::pair{"prog.map", &ReadMapSymbols}, std::pair{"prog.sym", &ReadAsmSymbols}}) {
         CSymbolTable table;
         const SymbolReadResult r = reader(dir.Write(name, text), table);
         if (r.m_symbols < 0 || r.m_skipped < 0) {

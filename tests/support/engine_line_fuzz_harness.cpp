@@ -73,10 +73,10 @@ public:
             m_engine.StepOver(m_pc, stop);
             break;
         case 4:
-            m_engine.StepOut(m_pc);
+            m_engine.StepOut(m_pc, stop);
             break;
         case 5:
-            m_engine.RunToAddress(m_pc, place);
+            m_engine.RunToAddress(m_pc, place, stop);
             break;
         case 6:
             m_engine.Continue(m_pc);

@@ -67,6 +67,7 @@ protected:
     std::unique_ptr<CTargetLink> m_link;
     std::unique_ptr<CMonitorTarget> m_target;
     std::unique_ptr<CDebugEngine> m_engine;
+    std::optional<StopEvent> m_ran; // a run to a place that got there by single steps
 };
 
 TEST_F(EngineSession, StepOverRunToAndStepOutOnTheExample) {
@@ -109,7 +110,7 @@ TEST_F(EngineSession, StepOverRunToAndStepOutOnTheExample) {
     TargetRegisters regs;
     ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
     const std::uint8_t callerSp = regs.m_sp;
-    ASSERT_EQ(m_engine->RunToAddress(pc, addEntry), 1);
+    ASSERT_EQ(m_engine->RunToAddress(pc, addEntry, m_ran), 1);
     stop = WaitStop();
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->m_reason, StopReason::kTarget);
@@ -117,7 +118,7 @@ TEST_F(EngineSession, StepOverRunToAndStepOutOnTheExample) {
     ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
     EXPECT_EQ(regs.m_sp, callerSp + 2);
     EXPECT_EQ(m_link->GetBreakpointCount(), 0);
-    ASSERT_EQ(m_engine->StepOut(stop->m_pc), 1);
+    ASSERT_EQ(m_engine->StepOut(stop->m_pc, m_ran), 1);
     stop = WaitStop();
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->m_reason, StopReason::kStep);
@@ -155,7 +156,7 @@ TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
     const Symbol* main = m_engine->Symbols().Find("main");
     ASSERT_TRUE(isr && addUp && main);
 
-    ASSERT_EQ(m_engine->RunToAddress(CTargetLink::kProgramStart, isr->m_address), 1);
+    ASSERT_EQ(m_engine->RunToAddress(CTargetLink::kProgramStart, isr->m_address, m_ran), 1);
     auto stop = WaitStop();
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->m_reason, StopReason::kTarget);
@@ -168,7 +169,7 @@ TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
         m_engine->ReadData(MemorySpace::InternalData, static_cast<std::uint8_t>(isrSp - 1), ret),
         1);
     const auto interrupted = static_cast<std::uint16_t>(ret[1] << 8 | ret[0]);
-    ASSERT_EQ(m_engine->StepOut(stop->m_pc), 1);
+    ASSERT_EQ(m_engine->StepOut(stop->m_pc, m_ran), 1);
     stop = WaitStop();
     ASSERT_TRUE(stop.has_value());
     EXPECT_EQ(stop->m_reason, StopReason::kStep);
@@ -187,7 +188,7 @@ TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
         }
     }
     ASSERT_NE(call, 0);
-    ASSERT_EQ(m_engine->RunToAddress(stop->m_pc, call), 1);
+    ASSERT_EQ(m_engine->RunToAddress(stop->m_pc, call, m_ran), 1);
     stop = WaitStop();
     ASSERT_TRUE(stop.has_value());
     ASSERT_EQ(stop->m_pc, call);

@@ -109,7 +109,8 @@ public:
         newPc = cpu->Pc();
         return 1;
     }
-    LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp) override {
+    LinkResult RunTo(std::uint16_t pc, std::uint16_t target, std::uint8_t maxSp,
+                     std::optional<std::uint16_t>&) override {
         cpu->SetPc(pc);
         ++runs;
         int n = 0;

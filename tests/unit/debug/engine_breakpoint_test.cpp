@@ -65,7 +65,7 @@ TEST_F(BreakpointTest, CommandsThatNeedAStoppedProgramRefuseWhileItRuns) {
     std::uint8_t b = 0;
     EXPECT_EQ(m_engine.AddBreakpoint(0x8010), debug_code::kRunning);
     EXPECT_EQ(m_engine.StepOver(0x8000, stop), debug_code::kRunning);
-    EXPECT_EQ(m_engine.StepOut(0x8000), debug_code::kRunning);
+    EXPECT_EQ(m_engine.StepOut(0x8000, m_ran), debug_code::kRunning);
     EXPECT_EQ(m_engine.ReadData(MemorySpace::InternalData, 0x30, std::span(&b, 1)),
               debug_code::kRunning);
     EXPECT_EQ(m_board.Count(0x93), 0);

@@ -59,6 +59,7 @@ protected:
     FakeMonitor m_board{m_line};
     CMonitorTarget m_target{m_link};
     CDebugEngine m_engine{m_target, &m_observer};
+    std::optional<StopEvent> m_ran; // a run to a place that got there by single steps
 };
 
 } // namespace zandrel

@@ -23,6 +23,7 @@ public:
     using EngineTest::m_board;
     using EngineTest::m_engine;
     using EngineTest::m_link;
+    using EngineTest::m_ran;
     using EngineTest::WaitStop;
 
     void Load() { Download(kStart, kProgram); }
@@ -87,7 +88,7 @@ const std::vector<Case>& Cases() {
              r.m_board.Iram()[0x52] = 0x80;
          },
          [](Rig& r) {
-             r.m_engine.StepOut(0x8060);
+             r.m_engine.StepOut(0x8060, r.m_ran);
              r.WaitStop();
          }},
         {"run to cursor",
@@ -95,7 +96,7 @@ const std::vector<Case>& Cases() {
              r.m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8043, 0x50}});
          },
          [](Rig& r) {
-             r.m_engine.RunToAddress(0x8040, 0x8043);
+             r.m_engine.RunToAddress(0x8040, 0x8043, r.m_ran);
              r.WaitStop();
          }},
         {"continue from a breakpoint",
@@ -224,7 +225,7 @@ TEST(EngineLostByte, AContinueWithoutItsAnswerCountsAsRunning) {
         rig.Load();
         rig.m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8043, 0x50}});
         rig.m_board.LoseReplyByte(3); // the planting's 3 bytes come, the "U" does not
-        EXPECT_EQ(rig.m_engine.RunToAddress(0x8040, 0x8043), -1);
+        EXPECT_EQ(rig.m_engine.RunToAddress(0x8040, 0x8043, rig.m_ran), -1);
         EXPECT_TRUE(rig.m_engine.IsRunning());
         EXPECT_EQ(rig.m_engine.TemporaryCount(), 1);
         // The program reached the target at once: its report came where the "U" was due and

@@ -62,7 +62,8 @@ TEST_F(SessionRulesTest, EveryWayOfPlantingRefusesWithinThreeBytesOfABreakpoint)
          debug_code::kTooClose},
         {"temporary (run to cursor, step over)",
          [](CDebugEngine& e, std::uint16_t a) {
-             const LinkResult r = e.RunToAddress(0x8000, a);
+             std::optional<StopEvent> ran;
+             const LinkResult r = e.RunToAddress(0x8000, a, ran);
              if (r > 0) {
                  StopEvent stop;
                  e.Pause(stop);

@@ -5,10 +5,11 @@ namespace zandrel {
 
 namespace {
 
-// 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8060 INC A, 8061 RET; the image ends at 806Fh.
+// 8040 LCALL 8060, 8043-8047 NOP, 8048 SJMP 8048; 8060 INC A, 8061 RET; the image ends at
+// 806Fh. A temporary at the return address 8043 covers nothing the program enters.
 const std::vector<std::uint8_t> kProgram = [] {
     std::vector<std::uint8_t> p(0x30, 0x00);
-    const std::uint8_t code[] = {0x12, 0x80, 0x60, 0x00, 0x80, 0xFE};
+    const std::uint8_t code[] = {0x12, 0x80, 0x60, 0x00, 0x00, 0x00, 0x00, 0x00, 0x80, 0xFE};
     std::copy(std::begin(code), std::end(code), p.begin());
     p[0x20] = 0x04;
     p[0x21] = 0x22;
@@ -49,7 +50,7 @@ TEST_F(StepOutTest, IsRefusedWhereTheStackHoldsNoReturnAddress) {
         m_board.Iram()[c.sp] = c.high;
         m_board.Iram()[static_cast<std::uint8_t>(c.sp - 1)] = c.low;
         const int plantsBefore = m_board.Count(0x93);
-        EXPECT_EQ(m_engine.StepOut(0x8060), c.result);
+        EXPECT_EQ(m_engine.StepOut(0x8060, m_ran), c.result);
         if (c.result < 0) {
             EXPECT_EQ(m_board.Count(0x93), plantsBefore);
             EXPECT_FALSE(m_engine.IsRunning());

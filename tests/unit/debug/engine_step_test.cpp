@@ -7,15 +7,16 @@ namespace {
 
 using Visit = FakeMonitor::Visit;
 
-// 8040 LCALL 8060, 8043 NOP, 8044 SJMP 8044; 8050 ACALL 8060, 8052 NOP; 8060 INC A, 8061 RET.
+// 8040 LCALL 8060, 8043-8047 NOP, 8048 SJMP 8048; 8054 ACALL 8060, 8056 NOP; 8060 INC A,
+// 8061 RET. A temporary at 8043, 8044 or 8056 covers nothing the program enters.
 const std::vector<std::uint8_t> kProgram = [] {
     std::vector<std::uint8_t> p(0x30, 0x00);
     const std::uint8_t call[] = {0x12, 0x80, 0x60};
     std::copy(std::begin(call), std::end(call), p.begin());
-    p[0x04] = 0x80;
-    p[0x05] = 0xFE;
-    p[0x10] = 0x11; // ACALL 8060
-    p[0x11] = 0x60;
+    p[0x08] = 0x80;
+    p[0x09] = 0xFE;
+    p[0x14] = 0x11; // ACALL 8060
+    p[0x15] = 0x60;
     p[0x20] = 0x04;
     p[0x21] = 0x22;
     return p;
@@ -50,9 +51,9 @@ TEST_F(StepTest, StepOverRunsACallToTheNextInstructionInThisFrame) {
          0x8043,
          1},
         {"ACALL",
-         0x8050,
-         {{0x8050, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8052, 0x50}},
-         0x8052,
+         0x8054,
+         {{0x8054, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8056, 0x50}},
+         0x8056,
          1},
         // The call recurses: the inner return reaches 8043 with SP above the start's.
         {"recursion",
@@ -120,7 +121,7 @@ TEST_F(StepTest, AUserBreakpointReachedFirstEndsTheCommandAndLiftsTheTemporary) 
     ExpectNothingLeftBehind(1);
 
     m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8044, 0x50}});
-    ASSERT_EQ(m_engine.RunToAddress(0x8040, 0x8044), 1);
+    ASSERT_EQ(m_engine.RunToAddress(0x8040, 0x8044, m_ran), 1);
     event = WaitStop();
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->m_reason, StopReason::kBreakpoint);
@@ -156,7 +157,7 @@ TEST_F(StepTest, StepOutRunsToTheReturnAddressInTheCallersFrame) {
                      {0x8043, 0x52}, // the recursive inner return: deeper, runs on
                      {0x8061, 0x52},
                      {0x8043, 0x50}});
-    ASSERT_EQ(m_engine.StepOut(0x8060), 1);
+    ASSERT_EQ(m_engine.StepOut(0x8060, m_ran), 1);
     const auto event = WaitStop();
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->m_reason, StopReason::kStep);
@@ -167,11 +168,12 @@ TEST_F(StepTest, StepOutRunsToTheReturnAddressInTheCallersFrame) {
 
 TEST_F(StepTest, RunToAddressStopsAtTheFirstArrivalAtAnyDepth) {
     m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8061, 0x52}, {0x8043, 0x50}});
-    ASSERT_EQ(m_engine.RunToAddress(0x8040, 0x8061), 1);
+    ASSERT_EQ(m_engine.RunToAddress(0x8040, 0x8060, m_ran), 1);
+    EXPECT_FALSE(m_ran.has_value());
     const auto event = WaitStop();
     ASSERT_TRUE(event.has_value());
     EXPECT_EQ(event->m_reason, StopReason::kTarget);
-    EXPECT_EQ(event->m_pc, 0x8061);
+    EXPECT_EQ(event->m_pc, 0x8060);
     ExpectNothingLeftBehind();
 }
 
@@ -206,7 +208,7 @@ TEST_F(StepTest, WithAllTwentySlotsTakenATemporaryIsRefusedBeforeAnyTraffic) {
     EXPECT_EQ(m_engine.StepOver(0x8043, stop), 1); // a NOP: one step needs no slot
     m_board.SetPath({{0x8040, 0x50}, {0x8060, 0x52}, {0x8043, 0x50}});
     EXPECT_EQ(m_engine.StepOver(0x8040, stop), debug_code::kNoFreeSlot);
-    EXPECT_EQ(m_engine.RunToAddress(0x8040, 0x8061), debug_code::kNoFreeSlot);
+    EXPECT_EQ(m_engine.RunToAddress(0x8040, 0x8060, m_ran), debug_code::kNoFreeSlot);
     EXPECT_EQ(m_board.Count(0x93), plantings);
     EXPECT_EQ(m_board.Count(0x8F), 1);
     EXPECT_FALSE(m_engine.IsRunning());
@@ -283,7 +285,7 @@ TEST_F(StepTest, ATemporaryThatCouldNotBeLiftedIsLiftedBeforeTheNextRun) {
     EXPECT_EQ(m_engine.TemporaryCount(), 1);
     EXPECT_TRUE(m_engine.Breakpoints().empty()); // never listed as the user's
     m_board.SetPath({{0x8043, 0x50}, {0x8044, 0x50}});
-    ASSERT_EQ(m_engine.RunToAddress(0x8043, 0x8044), 1);
+    ASSERT_EQ(m_engine.RunToAddress(0x8043, 0x8044, m_ran), 1);
     EXPECT_EQ(m_board.Patches(), 1); // the old one lifted, the new one planted
     ASSERT_TRUE(WaitStop().has_value());
     ExpectNothingLeftBehind();

@@ -45,6 +45,43 @@ TEST(ListingAddresses, GivesTheLinkedAddressOfEveryNameTheDebugFileLacks) {
     EXPECT_EQ(ListingAddressRecords("G$alarm$0_0$0==.\n_alarm::", ""), "");
 }
 
+TEST(ListingAddresses, GivesAnUnsignedTypeOfItsSizeToEveryLocalTheCompilerLeftUntyped) {
+    constexpr const char* listing =
+        "                                    395 \t.area\tOSEG    (OVR,DATA)\n"
+        "                           000000   396 Lprog.f$a$1_0$5==.\n"
+        "      000009                        397 _f_PARM_2:\n"
+        "      000009                        398 \t.ds 1\n"
+        "                           000001   399 Lprog.f$b$1_0$6==.\n"
+        "      00000A                        400 _f_b_65536_6:\n"
+        "      00000A                        401 \t.ds 4\n"
+        "                           000005   402 Lprog.f$typed$1_0$7==.\n"
+        "      00000E                        403 _f_typed_65536_7:\n"
+        "      00000E                        404 \t.ds 2\n"
+        "                           000007   405 G$glob$0_0$0==.\n"
+        "      000010                        406 _glob::\n"
+        "      000010                        407 \t.ds 1\n"
+        "                                    410 \t.area ISEG    (DATA)\n"
+        "                           000000   411 Lprog.f$i$1_0$8==.\n"
+        "      000080                        412 _f_i_65536_8:\n"
+        "      000080                        413 \t.ds 3\n"
+        "                                    420 \t.area BSEG    (BIT)\n"
+        "                           000000   421 Lprog.f$bit$1_0$9==.\n"
+        "      000000                        422 _f_bit_65536_9:\n"
+        "      000000                        423 \t.ds 1\n"
+        "                                    430 \t.area XSEG    (XDATA)\n"
+        "                           000000   431 Lprog.f$x$1_0$10==.\n"
+        "      000100                        432 _f_x_65536_10:\n"
+        "      000100                        433 \t.ds 2\n"
+        "                           000002   434 Lprog.f$nolabel$1_0$11==.\n"
+        "      000102                        435 \t.ds 2\n";
+    // typed has its record; a global, a bit and a name without its label are left alone.
+    EXPECT_EQ(ListingUntypedRecords(listing, "S:Lprog.f$typed$1_0$7({2}SI:S),E,0,0\n"),
+              "U:Lprog.f$a$1_0$5({1}SC:U),E,0,0\n"
+              "U:Lprog.f$b$1_0$6({4}SL:U),E,0,0\n"
+              "U:Lprog.f$i$1_0$8({3}DA3d,SC:U),G,0,0\n"
+              "U:Lprog.f$x$1_0$10({2}SI:U),F,0,0\n");
+}
+
 TEST(ListingAddresses, TheListingBesideTheDebugFilePlacesABitVariable) {
     TempDir dir;
     const std::string cdb = dir.Write("prog.cdb", "M:prog\n"

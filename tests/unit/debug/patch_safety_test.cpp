@@ -37,14 +37,15 @@ struct Program {
     CProgramImage image;
     CSymbolTable symbols;
     CSourceSession session;
-    std::bitset<0x10000> reachedByJump; // addresses entered other than by falling through
+    std::bitset<0x10000> reachedByJump;   // addresses entered other than by falling through
+    std::bitset<0x10000> returnAddresses; // where a call executed returns to
 
     explicit Program(const std::string& base) : name(base) {
         const std::string hex = ExamplePath(base + ".hex");
         EXPECT_TRUE(image.LoadHex(hex)) << hex;
-        LoadSymbolsBeside(hex, symbols);
         std::string note;
         EXPECT_TRUE(session.Load(hex, note)) << note;
+        LoadSymbolsBeside(hex, session, symbols);
         Trace();
     }
 
@@ -71,6 +72,10 @@ struct Program {
         for (int i = 0; i < 400000; ++i) {
             const std::uint16_t before = cpu->Pc();
             const std::uint8_t opcode = cpu->Code(before);
+            if (opcode == 0x12 || (opcode & 0x1F) == 0x11) { // LCALL, ACALL
+                returnAddresses.set(
+                    static_cast<std::uint16_t>(before + kOpcodeTable[opcode].length));
+            }
             cpu->Step();
             if (cpu->Pc() != static_cast<std::uint16_t>(before + kOpcodeTable[opcode].length) &&
                 opcode != kReti) {
@@ -120,6 +125,34 @@ TEST_P(PatchSafetyOnExamples, EveryLinePlacedWhereThePatchChangesNothing) {
     EXPECT_GT(placed, 0);
     EXPECT_GT(p.reachedByJump.count(), 10u) << "the program ran";
     RecordProperty("refused", refused);
+}
+
+// Step over and step out plant their temporary at a call's return address: where the check
+// lets it stand there, no byte it covers beyond its instruction is ever entered; elsewhere the
+// engine gets there by single steps.
+TEST_P(PatchSafetyOnExamples, TemporariesAtReturnAddressesCoverNothingTheProgramEnters) {
+    Program p(GetParam());
+    const CPatchSafety safety(p.image, p.symbols, p.session.Info());
+    int planted = 0;
+    for (unsigned a = 0; a < 0x10000; ++a) {
+        if (!p.returnAddresses.test(a)) {
+            continue;
+        }
+        const auto address = static_cast<std::uint16_t>(a);
+        if (!safety.Check(address).empty()) {
+            continue;
+        }
+        ++planted;
+        const int length = kOpcodeTable[p.image.At(address)].length;
+        for (int i = length; i < CPatchSafety::kPatchLength; ++i) {
+            const auto covered = static_cast<std::uint16_t>(address + i);
+            EXPECT_FALSE(p.reachedByJump.test(covered))
+                << "a temporary at " << std::hex << address << " covers " << covered
+                << ", which the running program jumps to";
+        }
+    }
+    EXPECT_GT(planted, 0);
+    RecordProperty("stepped", static_cast<int>(p.returnAddresses.count()) - planted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, PatchSafetyOnExamples,

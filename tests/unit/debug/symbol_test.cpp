@@ -1,3 +1,4 @@
+#include "debug/cdb_reader.h"
 #include "debug/debug_engine.h"
 #include "debug/disassembly.h"
 #include "debug/sim_target.h"
@@ -17,6 +18,20 @@ namespace {
 
 const std::string kExamples = ZANDREL_EXAMPLES_DIR;
 
+// The program's names as the engine reads them: the debug file once, through the session.
+std::string LoadBeside(const std::string& hex, CSymbolTable& table) {
+    CSourceSession session;
+    std::string note;
+    session.Load(hex, note);
+    return LoadSymbolsBeside(hex, session, table);
+}
+
+SymbolReadResult ReadCdb(const std::string& path, CSymbolTable& table) {
+    CDebugInfo info;
+    EXPECT_EQ(CCdbReader::ReadFile(path, info), 1) << path;
+    return ReadCdbSymbols(info, table);
+}
+
 std::uint16_t AddressOf(const CSymbolTable& table, const char* name) {
     const Symbol* s = table.Find(name);
     EXPECT_NE(s, nullptr) << name;
@@ -25,7 +40,7 @@ std::uint16_t AddressOf(const CSymbolTable& table, const char* name) {
 
 TEST(SymbolFiles, TheAssemblerExampleGetsItsLabelsFromTheSymbolListing) {
     CSymbolTable table;
-    EXPECT_EQ(LoadSymbolsBeside(kExamples + "/counter.hex", table), "");
+    EXPECT_EQ(LoadBeside(kExamples + "/counter.hex", table), "");
     // counter.asm places main at 8030h and the table after add_entry's four instructions.
     EXPECT_EQ(AddressOf(table, "main"), 0x8030);
     EXPECT_EQ(AddressOf(table, "add_entry") + 4, AddressOf(table, "table"));
@@ -39,7 +54,7 @@ TEST(SymbolFiles, TheAssemblerExampleGetsItsLabelsFromTheSymbolListing) {
 TEST(SymbolFiles, TheDebugFileAndTheMapOfTheCProgramAgree) {
     CSymbolTable fromCdb;
     CSymbolTable fromMap;
-    const SymbolReadResult cdb = ReadCdbSymbols(kExamples + "/table_sum.cdb", fromCdb);
+    const SymbolReadResult cdb = ReadCdb(kExamples + "/table_sum.cdb", fromCdb);
     const SymbolReadResult map = ReadMapSymbols(kExamples + "/table_sum.map", fromMap);
     ASSERT_GT(cdb.m_symbols, 0);
     ASSERT_GT(map.m_symbols, 0);
@@ -58,7 +73,7 @@ TEST(SymbolFiles, TheDebugFileAndTheMapOfTheCProgramAgree) {
 
 TEST(SymbolFiles, TheBitAtBitAddressZeroIsNamedFromTheListing) {
     CSymbolTable table;
-    const SymbolReadResult cdb = ReadCdbSymbols(kExamples + "/sensor_log.cdb", table);
+    const SymbolReadResult cdb = ReadCdb(kExamples + "/sensor_log.cdb", table);
     EXPECT_EQ(cdb.m_skipped, 0);
     const Symbol* alarm = table.Find("alarm");
     ASSERT_NE(alarm, nullptr);
@@ -92,7 +107,7 @@ TEST(SymbolFiles, DamagedOrMissingFilesGiveTheNoteAndNoNames) {
         }
         CSymbolTable table;
         table.Add({"P1", 0x90, SymbolKind::kSfr, ""});
-        const std::string note = LoadSymbolsBeside(dir.Path(base + ".hex"), table);
+        const std::string note = LoadBeside(dir.Path(base + ".hex"), table);
         EXPECT_NE(note.find("Keine Symbole"), std::string::npos);
         EXPECT_NE(note.find(c.note), std::string::npos) << note;
         EXPECT_EQ(table.ProgramSymbolCount(), 0u);
@@ -106,7 +121,7 @@ TEST(SymbolFiles, AGoodRecordAmongDamagedOnesIsKept) {
         "p.cdb", "S:G$count$0_0$0({1}SC:U),E,0,0\nL:G$count$0_0$0:3G\nL:G$count$0_0$0:21\n"
                  "S:G$x$0_0$0\nZ\n");
     CSymbolTable table;
-    const SymbolReadResult r = ReadCdbSymbols(path, table);
+    const SymbolReadResult r = ReadCdb(path, table);
     EXPECT_EQ(r.m_symbols, 1);
     EXPECT_EQ(r.m_skipped, 3);
     EXPECT_EQ(AddressOf(table, "count"), 0x21);
@@ -121,11 +136,34 @@ TEST(SymbolFiles, AFunctionOfAModuleCompiledOnItsOwnIsNamed) {
                                                 "F:G$zandrel_exit$0_0$0({2}DF,SV:S),Z,0,0,0,0,0\n"
                                                 "L:G$zandrel_exit$0$0:80E8\n");
     CSymbolTable table;
-    const SymbolReadResult r = ReadCdbSymbols(path, table);
+    const SymbolReadResult r = ReadCdb(path, table);
     EXPECT_EQ(r.m_symbols, 1);
     ASSERT_NE(table.Find("zandrel_exit"), nullptr);
     EXPECT_EQ(table.Find("zandrel_exit")->m_kind, SymbolKind::kCode);
     EXPECT_EQ(table.CodeLabelAt(0x80E8)->m_name, "zandrel_exit");
+}
+
+// The debug file is read once, by the session: the names come from what it read, and a file
+// changed since gives no second view.
+TEST(SymbolFiles, TheNamesComeFromTheSessionsOneReading) {
+    TempDir dir;
+    const std::string cdb = "S:G$count$0_0$0({1}SC:U),E,0,0\nL:G$count$0_0$0:21\n";
+    dir.Write("p.cdb", cdb);
+    const std::string hex = dir.Path("p.hex");
+    CSourceSession session;
+    std::string note;
+    session.Load(hex, note);
+    ASSERT_TRUE(session.HasDebugFile());
+    dir.Write("p.cdb", "S:G$other$0_0$0({1}SC:U),E,0,0\nL:G$other$0_0$0:22\n");
+    CSymbolTable table;
+    EXPECT_EQ(LoadSymbolsBeside(hex, session, table), "");
+    EXPECT_EQ(AddressOf(table, "count"), 0x21);
+    EXPECT_EQ(table.Find("other"), nullptr);
+
+    CSourceSession none; // no debug file read: the files beside alone
+    CSymbolTable empty;
+    EXPECT_NE(LoadSymbolsBeside(hex, none, empty).find("Keine Symbole"), std::string::npos);
+    EXPECT_EQ(empty.ProgramSymbolCount(), 0u);
 }
 
 TEST(SymbolFiles, MapAndListingLinesThatAreCutOrOddAreSkipped) {
@@ -158,7 +196,7 @@ TEST(SymbolFiles, MapAndListingLinesThatAreCutOrOddAreSkipped) {
 
 TEST(SymbolFiles, EveryFileBesideTheProgramAddsItsNamesToOneTable) {
     CSymbolTable table;
-    EXPECT_EQ(LoadSymbolsBeside(kExamples + "/sensor_log.hex", table), "");
+    EXPECT_EQ(LoadBeside(kExamples + "/sensor_log.hex", table), "");
     // The debug file names the C objects with their sizes, the map the library's routines,
     // which were compiled without debug records.
     struct Case {

@@ -139,6 +139,25 @@ TEST_F(StoppedExample, StackLocalsOfAReentrantFunctionAreFoundFromItsFramePointe
     EXPECT_EQ(target.cpu->Iram(static_cast<std::uint8_t>(bp + 2)), 99);
 }
 
+// The compiler wrote no type for scaled's channel, which lives in the overlay segment; the
+// listing gives its place and size: it shows as an unsigned byte in hex, marked as untyped.
+TEST_F(StoppedExample, AnUntypedParameterShowsItsBytesFromTheListing) {
+    target.RunTo(example::AddressOf(info, "int v = raw * gains[channel & 3];"), 2);
+    auto locals = ByName(reader.Locals(target.Pc(), false));
+    ASSERT_EQ(locals.count("channel"), 1u);
+    const VariableNode& channel = locals["channel"];
+    EXPECT_EQ(channel.type, "ohne Typ (1 Byte)");
+    EXPECT_EQ(channel.value, Eval("(unsigned char)channel", true));
+    EXPECT_EQ(channel.value, Eval("(unsigned char)(passes & 3)", true))
+        << "main passes cur.channel";
+    EXPECT_NE(channel.value, Eval("passes & 3", false)) << "shown in hex";
+    EXPECT_EQ(Eval("channel + 1 == (passes & 3) + 1"), "1");
+    // Written back like any byte.
+    std::string error;
+    ASSERT_EQ(reader.SetValue(channel.object, "3", error), 1) << error;
+    EXPECT_EQ(Eval("channel"), Eval("(unsigned char)3", true));
+}
+
 TEST(FramePointer, TheMapLineOfBpGivesItsAddress) {
     const struct {
         const char* text;
