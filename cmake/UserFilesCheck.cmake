@@ -6,11 +6,11 @@ set(config_home "$ENV{XDG_CONFIG_HOME}")
 if(config_home STREQUAL "" AND NOT "$ENV{HOME}" STREQUAL "")
     set(config_home "$ENV{HOME}/.config")
 endif()
-set(watched "${BIN_DIR}/zandrel.cfg" "${BIN_DIR}/zandrel.ini")
+set(watched "${BIN_DIR}/zandrel.cfg" "${BIN_DIR}/zandrel.ini" "${BIN_DIR}/zandrel.sessions")
 if(NOT config_home STREQUAL "")
     # Qt's own settings there too: the file dialog keeps its history in QtProject.conf.
     list(APPEND watched "${config_home}/zandrel/zandrel.cfg" "${config_home}/zandrel/zandrel.ini"
-         "${config_home}/QtProject.conf")
+         "${config_home}/zandrel/zandrel.sessions" "${config_home}/QtProject.conf")
 endif()
 foreach(n 1 2 3 4)
     list(APPEND watched "${BIN_DIR}/COM${n}")

@@ -35,6 +35,10 @@ public:
 
     bool Empty() const { return m_condition.empty() && m_hitCondition.empty() && m_log.empty(); }
     int Hits() const { return m_hits; }
+    /// The texts as Set took them.
+    const std::string& Condition() const { return m_condition; }
+    const std::string& HitCondition() const { return m_hitCondition; }
+    const std::string& LogMessage() const { return m_log; }
 
 private:
     enum class HitTest { kNone, kAtLeast, kEqual, kMultiple };

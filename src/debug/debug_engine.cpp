@@ -23,6 +23,8 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_previous = StopState{};
     m_temporaries.clear();
     m_stepper.reset();
+    m_conditions.clear();
+    m_restored.clear();
     const bool read = m_image.LoadHex(hexPath);
     // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);
@@ -202,6 +204,9 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     if (stop && stop->m_reason == StopReason::kStep) {
         stop->m_step = m_runStep;
     }
+    if (stop && stop->m_reason == StopReason::kBreakpoint) {
+        return DecideArrival(*stop);
+    }
     return stop;
 }
 
@@ -359,6 +364,7 @@ DebugResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
     }
     const LinkResult r = m_repair.Lift(SlotOf(address));
     PruneSourceBreakpoints();
+    PruneConditions();
     return r;
 }
 
@@ -404,6 +410,7 @@ DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addr
     }
     // What was set on a line and is no longer in the list goes with it.
     PruneSourceBreakpoints();
+    PruneConditions();
     return r < 0 ? r : 1;
 }
 

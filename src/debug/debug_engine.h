@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/breakpoint_condition.h"
 #include "debug/breakpoint_repair.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
@@ -11,12 +12,14 @@
 #include "debug/stop_state.h"
 #include "debug/symbol_table.h"
 #include "debug/target_memory.h"
+#include "files/program_session.h"
 #include "link/link_result.h"
 #include "link/memory_space.h"
 
 #include <array>
 #include <bitset>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
 #include <span>
@@ -204,6 +207,29 @@ public:
     /// The breakpoint dialog's OK: lifts every breakpoint in table order, then plants
     /// addresses in their order. Returns 1, or the first failure (the rest is not planted).
     DebugResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
+    // Conditions and remembered sessions (debug_engine_session.cpp).
+
+    /// Gives the breakpoint at address a condition, a hit condition and a log message (empty
+    /// texts: none; all empty takes the condition away). The program runs on past an arrival
+    /// they do not stop at (OnBreakReport returns nothing). Returns an empty text, or the
+    /// German error where a text does not parse (nothing changes then).
+    std::string SetBreakpointCondition(std::uint16_t address, const std::string& condition,
+                                       const std::string& hitCondition,
+                                       const std::string& logMessage);
+    /// The condition of the breakpoint at address, null if it has none.
+    const CBreakpointCondition* BreakpointConditionAt(std::uint16_t address) const;
+    /// Log messages and condition errors of the arrivals since the last call, and what a
+    /// restored session could not plant (German), oldest first.
+    std::vector<std::string> TakeBreakpointNotes();
+    /// The breakpoints as a session remembers them: those of source lines by line, one at a
+    /// routine's label by the routine's name, the others by address, each with its condition;
+    /// those of a restored session still waiting for the download too.
+    std::vector<SessionBreakpoint> SessionBreakpoints() const;
+    /// A remembered session's breakpoints for the program just loaded: those of source lines
+    /// show as not planted at once, and every one is planted, by the rules of AddBreakpoint,
+    /// with the next download.
+    void RestoreBreakpoints(std::vector<SessionBreakpoint> breakpoints);
+
     /// Returns the number of temporaries planted now (0 while stopped).
     int TemporaryCount() const { return static_cast<int>(m_temporaries.size()); }
 
@@ -316,6 +342,14 @@ private:
     void ReplantSourceBreakpoints();
     /// Forgets the planted source breakpoints whose address is no longer planted.
     void PruneSourceBreakpoints();
+    /// After a download: what a restored session keeps waiting is planted.
+    void PlantRestoredBreakpoints();
+    /// Conditions go with their breakpoints.
+    void PruneConditions();
+    /// The address a session's breakpoint stands at in the loaded program, none if none.
+    std::optional<std::uint16_t> AddressOf(const SessionBreakpoint& breakpoint) const;
+    /// A stop at a breakpoint with a condition: nullopt when the program ran on.
+    std::optional<StopEvent> DecideArrival(const StopEvent& stop);
     /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address.
     LinkResult CheckClearance(std::uint16_t address) const;
     void ForgetStop();
@@ -341,6 +375,9 @@ private:
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
+    std::map<std::uint16_t, CBreakpointCondition> m_conditions;
+    std::vector<SessionBreakpoint> m_restored; ///< waiting for the download
+    std::vector<std::string> m_breakpointNotes;
 
     bool m_running = false;
     bool m_freeRunning = false;

@@ -13,6 +13,8 @@ DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFact
         // The monitor's table is empty now, as it always was after a download; what was set
         // on source lines goes back by line.
         ReplantSourceBreakpoints();
+        PlantRestoredBreakpoints();
+        PruneConditions();
     }
     return r;
 }

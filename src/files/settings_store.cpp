@@ -1,11 +1,8 @@
 #include "files/settings_store.h"
 
+#include "files/read_regular_file.h"
 #include "files/replace_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <charconv>
 
 namespace zandrel {
@@ -35,20 +32,13 @@ std::string CSettingsStore::Text() const {
 
 std::int16_t CSettingsStore::Load(const std::string& path, const FileCalls& calls) {
     *this = CSettingsStore{};
-    const int fd = OpenRegularFile(path, O_RDONLY);
-    if (fd < 0) {
+    std::string bytes;
+    const ReadFileResult read = ReadRegularFile(path, kMaxFileSize, bytes, calls);
+    if (read != ReadFileResult::kRead) {
         // Only a missing file may be created; anything else in its place is not ours.
-        m_keepFile = errno != ENOENT;
+        m_keepFile = read == ReadFileResult::kNotOurs;
         return -1;
     }
-    std::string bytes(kMaxFileSize + 1, '\0');
-    const long got = ReadAll(calls, fd, bytes.data(), bytes.size());
-    ::close(fd);
-    if (got < 0 || static_cast<std::size_t>(got) > kMaxFileSize) {
-        m_keepFile = true;
-        return -1;
-    }
-    bytes.resize(static_cast<std::size_t>(got));
     *this = FromText(bytes);
     return 1;
 }

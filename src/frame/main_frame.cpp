@@ -10,6 +10,7 @@
 #include "files/program_dir.h"
 #include "files/target_setting.h"
 #include "frame/busy_event_gate.h"
+#include "frame/command_rules.h"
 #include "frame/zandrel_app.h"
 #include "link/target_link.h"
 #include "ui/command_ids.h"
@@ -18,6 +19,7 @@
 #include "ui/program_icon.h"
 #include "ui/wait_cursor.h"
 #include "ui/window_messages.h"
+#include "views/disasm_wnd.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -467,7 +469,22 @@ bool CMainFrame::RunCommand(int id) {
 
 bool CMainFrame::IsCommandEnabled(int id) const {
     const auto handler = m_handlers.find(id);
-    return handler != m_handlers.end() && handler->second != nullptr && IsProgramCommandEnabled(id);
+    return handler != m_handlers.end() && handler->second != nullptr &&
+           CommandEnabled(id, CurrentCommandState());
+}
+
+CommandState CMainFrame::CurrentCommandState() const {
+    CommandState s;
+    s.m_programOpened = m_fileOpened != 0;
+    s.m_downloaded = m_downloaded != 0;
+    s.m_running = m_engine->IsRunning();
+    s.m_freeRunning = m_engine->IsFreeRunning();
+    s.m_sourceLines = m_engine->Source().HasLines();
+    s.m_cursorSet = m_disasmWnd && m_disasmWnd->SelectedAddress().has_value();
+    s.m_stepBack = m_engine->Capabilities().m_stepBack;
+    s.m_cycles = m_engine->Capabilities().m_cycles;
+    s.m_simulator = Simulator() != nullptr;
+    return s;
 }
 
 bool CMainFrame::IsCommandChecked(int id) const {

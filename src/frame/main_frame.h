@@ -2,6 +2,7 @@
 
 #include "files/settings_store.h"
 #include "files/sfr_entry.h"
+#include "frame/command_rules.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
@@ -172,8 +173,8 @@ private:
     void OnAccelerator(int id);
     bool IsCommandEnabled(int id) const;
     bool IsCommandChecked(int id) const;
-    /// The debugging state's part of the enabling (main_frame_program.cpp).
-    bool IsProgramCommandEnabled(int id) const;
+    /// What the enabling depends on now (command_rules.h has the one table).
+    CommandState CurrentCommandState() const;
     void SetControllerType(std::int16_t type);
 
     // Menu "&Datei" (main_frame.cpp: exit; main_frame_program.cpp: open, download).
@@ -196,7 +197,6 @@ private:
     /// Runs the stopped program to target (run to cursor, the source window's menu).
     void RunToAddress(std::uint16_t target);
     void OnWatchDisassembly();
-    bool IsDebugCommandEnabled(int id) const;
     /// A stop the engine reported: status line, PC, views, state.
     void TakeStop(const StopEvent& stop);
     /// Re-reads the disassembly window around top (or around the PC when it is not shown).
@@ -231,8 +231,6 @@ private:
     void LineStep(int kind);
     /// The source window's breakpoint marks after a change elsewhere.
     void ShowSourceBreakpoints();
-    /// Whether a command of source-level debugging can run now.
-    bool IsSourceCommandEnabled(int id) const;
 
     // Menu "&Einstellungen" (main_frame_settings.cpp).
     void OnSettingsPort();
@@ -255,7 +253,6 @@ private:
     void UseSimulator(bool on);
     /// A new engine on target in the place of the old one, whose views keep referring to it.
     void ReplaceEngine(DebugTarget& target);
-    bool IsSimulatorCommandEnabled(int id) const;
     void OnProgramStepBack();
     void OnProgramLineBack();
     void OnProgramReverseContinue();

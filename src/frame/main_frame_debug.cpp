@@ -72,19 +72,6 @@ ChipType CMainFrame::Chip() const {
                                                           : ChipType::k8051;
 }
 
-bool CMainFrame::IsDebugCommandEnabled(int id) const {
-    const bool stopped = m_downloaded != 0 && !m_engine->IsRunning();
-    switch (id) {
-    case ID_PROGRAM_STEP_OVER:
-    case ID_PROGRAM_STEP_OUT:
-        return stopped;
-    case ID_PROGRAM_RUN_TO_CURSOR:
-        return stopped && m_disasmWnd && m_disasmWnd->SelectedAddress().has_value();
-    default:
-        return IsSourceCommandEnabled(id);
-    }
-}
-
 void CMainFrame::TakeStop(const StopEvent& stop) {
     SetStatusLine(StopText(stop));
     m_pc = stop.m_pc;

@@ -40,24 +40,6 @@ QString Text(const char* utf8) {
 }
 } // namespace
 
-bool CMainFrame::IsProgramCommandEnabled(int id) const {
-    switch (id) {
-    case ID_FILE_DOWNLOAD:
-        return m_fileOpened != 0 && !m_engine->IsRunning();
-    case ID_PROGRAM_RUN:
-    case ID_PROGRAM_RESTART:
-    case ID_PROGRAM_CONTINUE:
-    case ID_PROGRAM_STEP:
-    case ID_PROGRAM_BREAKPOINTS:
-        return m_downloaded != 0 && !m_engine->IsRunning();
-    case ID_PROGRAM_STOP:
-        // After a start without debugging the board is deaf; refresh is the way back.
-        return m_engine->IsRunning() && !m_engine->IsFreeRunning();
-    default:
-        return IsDebugCommandEnabled(id);
-    }
-}
-
 std::int16_t CMainFrame::Running() const {
     return m_engine->IsRunning() ? 1 : 0;
 }

@@ -101,23 +101,6 @@ void CMainFrame::UseSimulator(bool on) {
     UpdateCommands();
 }
 
-bool CMainFrame::IsSimulatorCommandEnabled(int id) const {
-    const bool stopped = m_downloaded != 0 && !m_engine->IsRunning();
-    switch (id) {
-    case ID_PROGRAM_STEP_BACK:
-    case ID_PROGRAM_REVERSE_CONTINUE:
-        return stopped && m_engine->Capabilities().m_stepBack;
-    case ID_PROGRAM_LINE_BACK:
-        return stopped && m_engine->Capabilities().m_stepBack && m_engine->Source().HasLines();
-    case ID_WATCH_CONSOLE:
-        return Simulator() != nullptr;
-    case ID_WATCH_CYCLES:
-        return m_engine->Capabilities().m_cycles && Simulator() != nullptr;
-    default:
-        return true;
-    }
-}
-
 void CMainFrame::OnWatchConsole() {
     SimulatorViews().OpenConsole();
 }

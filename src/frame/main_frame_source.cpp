@@ -53,18 +53,6 @@ void CMainFrame::OnWatchCallStack() {
     SourceViews().OpenCallStack(m_engine->IsRunning());
 }
 
-bool CMainFrame::IsSourceCommandEnabled(int id) const {
-    switch (id) {
-    case ID_PROGRAM_LINE_STEP:
-    case ID_PROGRAM_LINE_OVER:
-    case ID_PROGRAM_LINE_OUT:
-        return m_downloaded != 0 && !m_engine->IsRunning() && m_sourceViews != nullptr &&
-               m_sourceViews->Session().HasLines();
-    default:
-        return IsSimulatorCommandEnabled(id);
-    }
-}
-
 void CMainFrame::OnProgramLineStep() {
     LineStep(static_cast<int>(CLineStepper::Kind::Into));
 }

@@ -52,6 +52,71 @@ void DebugTest::EnablingThroughTheCycle() {
     QVERIFY(m_boxes->Boxes().empty());
 }
 
+// The enabling of every command in each state the session can be in, the debugging
+// commands beyond the menu's first nine included (menu, toolbar and keys share one action).
+void DebugTest::EnablingByState() {
+    const std::vector<int> commands = {
+        ID_FILE_OPEN,         ID_FILE_DOWNLOAD,       ID_PROGRAM_RUN,
+        ID_PROGRAM_RESTART,   ID_PROGRAM_STOP,        ID_PROGRAM_CONTINUE,
+        ID_PROGRAM_STEP,      ID_PROGRAM_BREAKPOINTS, ID_VIEW_REFRESH,
+        ID_PROGRAM_STEP_OVER, ID_PROGRAM_STEP_OUT,    ID_PROGRAM_RUN_TO_CURSOR,
+        ID_PROGRAM_LINE_STEP, ID_PROGRAM_STEP_BACK,   ID_PROGRAM_REVERSE_CONTINUE,
+        ID_WATCH_CONSOLE,     ID_WATCH_CYCLES};
+    struct State {
+        const char* name;
+        std::function<void()> reach;
+        const char* enabled; // one flag per command above
+    };
+    const State states[] = {
+        {"no program", [] {}, "10000000100000000"},
+        {"loaded", [&] { OpenFile(m_goodHex); }, "11000000100000000"},
+        {"stopped",
+         [&] {
+             OpenFile(m_goodHex);
+             Download();
+         },
+         "11110111111000000"},
+        {"running",
+         [&] {
+             OpenFile(m_goodHex);
+             Download();
+             m_line->Answer(3, {'U'});
+             QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+         },
+         "10001000100000000"},
+        {"running without debugging",
+         [&] {
+             OpenFile(m_goodHex);
+             Download();
+             m_line->Answer(1, {'U'});
+             QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN));
+         },
+         "10000000100000000"},
+        {"board lost",
+         [&] {
+             OpenFile(m_goodHex);
+             Download();
+             m_line->Answer(3, {'U'});
+             QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
+             m_line->Incoming({FakeSerialChannel::kError});
+             QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
+         },
+         "11110111111000000"},
+    };
+    for (const State& state : states) {
+        cleanup();
+        init();
+        state.reach();
+        m_frame->UpdateCommands();
+        QString flags;
+        for (const int id : commands) {
+            flags += m_frame->Action(id)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        }
+        QVERIFY2(flags == QLatin1String(state.enabled),
+                 qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(state.name), flags)));
+    }
+}
+
 void DebugTest::OpenAsksForTheObjectPattern() {
     m_line->Answer(1, RegisterReply(0x01));
     m_files->m_pick = m_goodHex;

@@ -128,6 +128,7 @@ private slots:
     void cleanup();
 
     void EnablingThroughTheCycle();
+    void EnablingByState();
     void OpenAsksForTheObjectPattern();
     void OpenWithEmptyExtension();
     void OpenCancelledChangesNothing();

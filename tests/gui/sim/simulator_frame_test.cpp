@@ -72,6 +72,7 @@ private slots:
     void AnotherControllerIsANewMachine();
     void ASessionRunsStepsBackAndPrints();
     void TypedKeysReachTheProgram();
+    void LeavingTheSimulatorWhileItRunsEndsItsProgram();
 
 private:
     /// Starts the main window and moves it onto the simulator through the port dialog.
@@ -371,6 +372,32 @@ void SimulatorFrameTest::TypedKeysReachTheProgram() {
     QTRY_COMPARE_WITH_TIMEOUT(console->Text(), QStringLiteral("ABC"), kStopTimeoutMs);
     QVERIFY(frame.RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
+}
+
+void SimulatorFrameTest::LeavingTheSimulatorWhileItRunsEndsItsProgram() {
+    CMainFrame& frame = StartOnSimulator();
+    OpenAndDownload("hello_uart.hex");
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(frame.RunCommand(ID_PROGRAM_CONTINUE));
+    QVERIFY(frame.Action(ID_PROGRAM_STOP)->isEnabled());
+    // Back to a port: the session stands as with a freshly connected board.
+    ChoosePort(m_f->m_script, CPortDlg::IDC_COM2);
+    QVERIFY(frame.RunCommand(ID_SETTINGS_PORT));
+    QCOMPARE(frame.Simulator(), nullptr);
+    QCOMPARE(frame.Running(), std::int16_t{0});
+    QVERIFY(!frame.Action(ID_PROGRAM_STOP)->isEnabled());
+    QVERIFY(!frame.Action(ID_PROGRAM_CONTINUE)->isEnabled());
+    QVERIFY(frame.Action(ID_FILE_DOWNLOAD)->isEnabled());
+    QCOMPARE(frame.SimulatorViews().Cycles(), nullptr);
+    QCOMPARE(frame.SimulatorViews().Console(), nullptr);
+    // And onto a new simulator, whose program runs when the main window closes.
+    ChoosePort(m_f->m_script, CPortDlg::IDC_SIMULATOR);
+    QVERIFY(frame.RunCommand(ID_SETTINGS_PORT));
+    QVERIFY(frame.RunCommand(ID_FILE_DOWNLOAD));
+    QVERIFY(frame.RunCommand(ID_PROGRAM_CONTINUE));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
+    QVERIFY(!m_f->Stop().isEmpty());
 }
 
 } // namespace zandrel
