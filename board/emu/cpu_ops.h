@@ -8,8 +8,9 @@ namespace zandrel {
 
 /// The instruction handlers, grouped by family in arith_ops.h, logic_ops.h, move_ops.h,
 /// branch_ops.h and bit_ops.h, all inline so that the dispatch by opcode inlines them.
-/// Internal to the emulator: the handler table points at them.
-struct CpuOps {
+/// Internal to the emulator: the handler table points at them. W: the copy that reports each
+/// memory access to the watches, which the emulator runs while watches are set.
+template <bool W> struct CpuOps {
     using u8 = std::uint8_t;
     using Cpu = CEmulator;
 
@@ -20,16 +21,16 @@ struct CpuOps {
     static void AddFlags(Cpu& c, u8 operand, bool carryIn);
     /// SUBB: A - operand - CY, with borrow into CY and AC, OV for signed overflow.
     static void SubbFlags(Cpu& c, u8 operand);
-    static bool Bit(Cpu& c, u8 b) { return c.ReadBit(b); }
-    static bool BitLatch(Cpu& c, u8 b) { return c.ReadBitLatch(b); }
+    static bool Bit(Cpu& c, u8 b) { return c.ReadBit<W>(b); }
+    static bool BitLatch(Cpu& c, u8 b) { return c.ReadBitLatch<W>(b); }
     /// An SFR bit as seen one machine cycle into the instruction (timers counted that far).
     static bool BitAfterOneCycle(Cpu& c, u8 b, bool latch) {
         ++c.m_cycles;
-        const bool v = latch ? c.ReadBitLatch(b) : c.ReadBit(b);
+        const bool v = latch ? c.ReadBitLatch<W>(b) : c.ReadBit<W>(b);
         --c.m_cycles;
         return v;
     }
-    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRead(op & 1); }
+    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRead<W>(op & 1); }
     /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
     /// cycle is already seen.
     static bool ReadBitLate(Cpu& c, u8 b, bool latch) {

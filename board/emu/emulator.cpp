@@ -65,18 +65,22 @@ void CEmulator::FillMemories(std::uint8_t value) {
 
 // --- execution ----------------------------------------------------------------------------
 
-void CEmulator::CallInterrupt() {
+template <bool W> void CEmulator::CallInterrupt() {
     // The hardware LCALL into the vector: two machine cycles.
     const std::uint16_t vector = m_irq.Accept(*this);
     // Clearing a timer's flag on vectoring lets its next overflow fall due again.
     Reschedule();
-    m_watches.SetPc(m_pc); // the call's pushes belong to no instruction
-    PushPc();
+    if constexpr (W) {
+        m_watches.SetPc(m_pc); // the call's pushes carry the return address
+    }
+    PushPc<W>();
     m_pc = vector;
     m_cycles += 2;
 }
+template void CEmulator::CallInterrupt<false>();
+template void CEmulator::CallInterrupt<true>();
 
-inline int CEmulator::StepInline() {
+template <bool W> inline int CEmulator::StepInline() {
     if (m_cycles >= m_nextEvent) {
         ServiceEvents();
         // Idle or power-down: a cycle passes without an instruction, unless an interrupt ends
@@ -87,21 +91,21 @@ inline int CEmulator::StepInline() {
     }
     // A request that became due from outside, between two steps.
     if (m_irq.Ready(m_cycles)) {
-        CallInterrupt();
+        CallInterrupt<W>();
         m_lastWasInterrupt = true;
         return 2;
     }
-    return ExecuteInline();
+    return ExecuteInline<W>();
 }
 
-[[gnu::always_inline]] inline int CEmulator::ExecuteInline() {
+template <bool W> [[gnu::always_inline]] inline int CEmulator::ExecuteInline() {
     m_irq.ReleaseHold();
     int cycles = 0;
     // One case per opcode with its own copy of the step, so the step waits on no table load.
     switch (m_mem.Code(m_pc)) {
 #define ZANDREL_EXEC(n)                                                                            \
     case (n):                                                                                      \
-        cycles = ExecuteOpcode<(n)>();                                                             \
+        cycles = ExecuteOpcode<(n), W>();                                                          \
         break;
 #define ZANDREL_EXEC4(n)                                                                           \
     ZANDREL_EXEC(n) ZANDREL_EXEC((n) + 1) ZANDREL_EXEC((n) + 2) ZANDREL_EXEC((n) + 3)
@@ -121,20 +125,17 @@ inline int CEmulator::StepInline() {
         m_lastWasInterrupt = false;
         return kStepReserved;
     }
-    m_lastWasInterrupt = EndInstruction(cycles);
+    m_lastWasInterrupt = EndInstruction<W>(cycles);
     return m_lastWasInterrupt ? cycles + 2 : cycles;
 }
 
 int CEmulator::Step() {
     if (m_watches.Empty()) {
-        return StepInline();
+        return StepInline<false>();
     }
     m_watches.ClearHits();
     m_watches.SetPc(m_pc);
-    m_watchArmed = true;
-    const int cycles = StepInline();
-    m_watchArmed = false;
-    return cycles;
+    return StepInline<true>();
 }
 
 RunResult CEmulator::RunWatched(std::uint64_t maxCycles) {
@@ -243,13 +244,6 @@ int CEmulator::Disassemble(std::uint16_t address, std::string& text) const {
     return DisassembleInstruction(m_options.chip, address, m_mem.Code(address),
                                   m_mem.Code(static_cast<std::uint16_t>(address + 1)),
                                   m_mem.Code(static_cast<std::uint16_t>(address + 2)), text);
-}
-
-void CEmulator::WriteBit(std::uint8_t bit, bool value) {
-    const std::uint8_t byte = BitByte(bit);
-    const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
-    const std::uint8_t old = ReadDirectLatch(byte);
-    WriteDirect(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
 }
 
 // --- SFR space ----------------------------------------------------------------------------

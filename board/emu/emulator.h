@@ -24,7 +24,7 @@ namespace zandrel {
 
 class CStateReader;
 class CStateWriter;
-struct CpuOps;
+template <bool> struct CpuOps;
 
 /// The emulated board: an 8051-family controller (8031/8051, 8032/8052 or 80535) with its
 /// timers, UART, interrupt system and ports, wired to the board's EPROM and RAMs. No host I/O:
@@ -223,7 +223,7 @@ public:
     double UartReceiveBaudRate() const;
 
 private:
-    friend struct CpuOps;
+    template <bool> friend struct CpuOps;
     friend class CTimers;
     friend class CUart;
     friend class CInterruptController;
@@ -236,26 +236,25 @@ private:
     std::uint8_t& PswRef() { return m_sfr[sfr::kPsw - 0x80]; }
     std::uint8_t& AccRef() { return m_sfr[sfr::kAcc - 0x80]; }
     std::uint8_t Parity() const { return static_cast<std::uint8_t>(__builtin_parity(Acc())); }
-    std::uint8_t RegRead(int n) {
+    // The accessors of the instruction handlers. W: report each access to the watches (the
+    // copy of the handlers that runs while watches are set); the other costs nothing for them.
+    template <bool W = false> std::uint8_t RegRead(int n) {
         const int a = m_bank + n;
-        NoteRead(WatchSpace::kIram, static_cast<std::uint16_t>(a), m_iram[a]);
+        Note<W>(WatchSpace::kIram, static_cast<std::uint16_t>(a), WatchAccess::kRead, m_iram[a],
+                m_iram[a]);
         return m_iram[a];
     }
-    void RegWrite(int n, std::uint8_t value) {
+    template <bool W = false> void RegWrite(int n, std::uint8_t value) {
         const int a = m_bank + n;
-        NoteWrite(WatchSpace::kIram, static_cast<std::uint16_t>(a), value, m_iram[a]);
+        Note<W>(WatchSpace::kIram, static_cast<std::uint16_t>(a), WatchAccess::kWrite, value,
+                m_iram[a]);
         m_iram[a] = value;
     }
-
-    /// The watch checks: a flag test while no watch is set.
-    void NoteRead(WatchSpace space, std::uint16_t address, std::uint8_t value) {
-        if (m_watchArmed) [[unlikely]] {
-            m_watches.Note(space, address, WatchAccess::kRead, value, value);
-        }
-    }
-    void NoteWrite(WatchSpace space, std::uint16_t address, std::uint8_t value, std::uint8_t old) {
-        if (m_watchArmed) [[unlikely]] {
-            m_watches.Note(space, address, WatchAccess::kWrite, value, old);
+    template <bool W>
+    void Note(WatchSpace space, std::uint16_t address, WatchAccess access, std::uint8_t value,
+              std::uint8_t old) {
+        if constexpr (W) {
+            m_watches.Note(space, address, access, value, old);
         }
     }
     static WatchSpace DirectSpace(std::uint8_t address) {
@@ -270,24 +269,24 @@ private:
         const unsigned i = address - 0x80u;
         return (((i < 64 ? kLow : kHigh) >> (i & 63)) & 1) != 0;
     }
-    std::uint8_t ReadDirect(std::uint8_t address) {
+    template <bool W = false> std::uint8_t ReadDirect(std::uint8_t address) {
         const std::uint8_t v = address < 0x80      ? m_iram[address]
                                : PlainSfr(address) ? RawSfr(address)
                                                    : ReadSfr(address, false);
-        NoteRead(DirectSpace(address), address, v);
+        Note<W>(DirectSpace(address), address, WatchAccess::kRead, v, v);
         return v;
     }
     /// Read-modify-write instructions read port latches, not pins.
-    std::uint8_t ReadDirectLatch(std::uint8_t address) {
+    template <bool W = false> std::uint8_t ReadDirectLatch(std::uint8_t address) {
         const std::uint8_t v = address < 0x80      ? m_iram[address]
                                : PlainSfr(address) ? RawSfr(address)
                                                    : ReadSfr(address, true);
-        NoteRead(DirectSpace(address), address, v);
+        Note<W>(DirectSpace(address), address, WatchAccess::kRead, v, v);
         return v;
     }
-    void WriteDirect(std::uint8_t address, std::uint8_t value) {
-        NoteWrite(DirectSpace(address), address, value,
-                  address < 0x80 ? m_iram[address] : RawSfr(address));
+    template <bool W = false> void WriteDirect(std::uint8_t address, std::uint8_t value) {
+        Note<W>(DirectSpace(address), address, WatchAccess::kWrite, value,
+                address < 0x80 ? m_iram[address] : RawSfr(address));
         if (address < 0x80) {
             m_iram[address] = value;
         } else if (PlainSfr(address)) {
@@ -299,13 +298,13 @@ private:
     std::uint8_t PeekIndirect(std::uint8_t address) const {
         return address < m_iramSize ? m_iram[address] : 0xFF;
     }
-    std::uint8_t ReadIndirect(std::uint8_t address) {
+    template <bool W = false> std::uint8_t ReadIndirect(std::uint8_t address) {
         const std::uint8_t v = PeekIndirect(address);
-        NoteRead(WatchSpace::kIram, address, v);
+        Note<W>(WatchSpace::kIram, address, WatchAccess::kRead, v, v);
         return v;
     }
-    void WriteIndirect(std::uint8_t address, std::uint8_t value) {
-        NoteWrite(WatchSpace::kIram, address, value, PeekIndirect(address));
+    template <bool W = false> void WriteIndirect(std::uint8_t address, std::uint8_t value) {
+        Note<W>(WatchSpace::kIram, address, WatchAccess::kWrite, value, PeekIndirect(address));
         if (address < m_iramSize) {
             m_iram[address] = value;
         }
@@ -314,39 +313,48 @@ private:
     static std::uint8_t BitByte(std::uint8_t bit) {
         return bit < 0x80 ? static_cast<std::uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
     }
-    bool ReadBit(std::uint8_t bit) { return (ReadDirect(BitByte(bit)) >> (bit & 7)) & 1; }
-    bool ReadBitLatch(std::uint8_t bit) { return (ReadDirectLatch(BitByte(bit)) >> (bit & 7)) & 1; }
-    void WriteBit(std::uint8_t bit, bool value);
-    std::uint8_t ReadXdata(std::uint16_t address) {
+    template <bool W = false> bool ReadBit(std::uint8_t bit) {
+        return (ReadDirect<W>(BitByte(bit)) >> (bit & 7)) & 1;
+    }
+    template <bool W = false> bool ReadBitLatch(std::uint8_t bit) {
+        return (ReadDirectLatch<W>(BitByte(bit)) >> (bit & 7)) & 1;
+    }
+    template <bool W = false> void WriteBit(std::uint8_t bit, bool value) {
+        const std::uint8_t byte = BitByte(bit);
+        const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
+        const std::uint8_t old = ReadDirectLatch<W>(byte);
+        WriteDirect<W>(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
+    }
+    template <bool W = false> std::uint8_t ReadXdata(std::uint16_t address) {
         const std::uint8_t v = m_mem.ReadX(address);
-        NoteRead(WatchSpace::kXdata, address, v);
+        Note<W>(WatchSpace::kXdata, address, WatchAccess::kRead, v, v);
         return v;
     }
-    std::uint8_t ReadCode(std::uint16_t address) {
+    template <bool W = false> std::uint8_t ReadCode(std::uint16_t address) {
         const std::uint8_t v = m_mem.Code(address);
-        NoteRead(WatchSpace::kCode, address, v);
+        Note<W>(WatchSpace::kCode, address, WatchAccess::kRead, v, v);
         return v;
     }
-    void WriteXdata(std::uint16_t address, std::uint8_t value) {
-        NoteWrite(WatchSpace::kXdata, address, value, m_mem.ReadX(address));
+    template <bool W = false> void WriteXdata(std::uint16_t address, std::uint8_t value) {
+        Note<W>(WatchSpace::kXdata, address, WatchAccess::kWrite, value, m_mem.ReadX(address));
         if (m_xdataLog != nullptr) [[unlikely]] {
             m_xdataLog->push_back({address, m_mem.ReadX(address)});
         }
         m_mem.WriteX(address, value);
     }
-    void Push(std::uint8_t value) {
+    template <bool W = false> void Push(std::uint8_t value) {
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
         ++s;
-        WriteIndirect(s, value);
+        WriteIndirect<W>(s, value);
     }
-    std::uint8_t Pop() {
+    template <bool W = false> std::uint8_t Pop() {
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
-        return ReadIndirect(s--);
+        return ReadIndirect<W>(s--);
     }
     /// Pushes the PC as a call's return address: low byte first.
-    void PushPc() {
-        Push(static_cast<std::uint8_t>(m_pc));
-        Push(static_cast<std::uint8_t>(m_pc >> 8));
+    template <bool W = false> void PushPc() {
+        Push<W>(static_cast<std::uint8_t>(m_pc));
+        Push<W>(static_cast<std::uint8_t>(m_pc >> 8));
     }
     bool Carry() const { return (RawPsw() & 0x80) != 0; }
     void SetCarry(bool c) {
@@ -392,19 +400,19 @@ private:
     /// last machine cycle, so a request flag it sets is polled in the next one and, as for a
     /// flag the hardware sets there, one more instruction runs before the call.
     std::uint64_t WriteCycle() const { return m_cycles + m_stepCycles; }
-    int StepInline();
+    template <bool W> int StepInline();
     /// Run() while watches are set: step by step, stopping after a watched access.
     RunResult RunWatched(std::uint64_t maxCycles);
     /// The instruction with opcode N at the PC (emu/opcode_step.h): its cycles, or
     /// kStepReserved for A5h.
-    template <int N> int ExecuteOpcode();
+    template <int N, bool W = false> int ExecuteOpcode();
     /// Counts an instruction's cycles and services what fell due by its end; true when it
     /// ended with the call into an interrupt vector.
-    bool EndInstruction(int cycles);
+    template <bool W = false> bool EndInstruction(int cycles);
     /// The instruction at the PC and what falls due by its end (stepInline without the checks
     /// before the instruction).
-    int ExecuteInline();
-    void CallInterrupt();
+    template <bool W> int ExecuteInline();
+    template <bool W = false> void CallInterrupt();
     void ServiceEvents();
     /// Recomputes when the next peripheral event falls due.
     void Reschedule();
@@ -441,7 +449,6 @@ private:
     CWatchdog m_watchdog;
     std::vector<XdataWrite>* m_xdataLog = nullptr;
     CMemoryWatches m_watches;
-    bool m_watchArmed = false; ///< watches are set and an instruction runs
 };
 
 } // namespace zandrel

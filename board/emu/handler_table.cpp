@@ -3,7 +3,7 @@
 namespace zandrel {
 
 const std::array<ExecSlot, 256>& HandlerTable() {
-    return kExecSlots;
+    return kExecSlots<false>;
 }
 
 } // namespace zandrel

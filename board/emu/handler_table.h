@@ -57,9 +57,9 @@ constexpr void SetAluRow(H& t, int base, OpHandler imm, OpHandler dir, OpHandler
 }
 
 // The handlers in the layout of the instruction set description, row by row.
-constexpr H Handlers() {
+template <bool W> constexpr H Handlers() {
     H t{};
-    using O = CpuOps;
+    using O = CpuOps<W>;
     for (int page = 0; page < 8; ++page) {
         Set(t, page * 0x20 + 0x01, O::Ajmp);
         Set(t, page * 0x20 + 0x11, O::Acall);
@@ -177,20 +177,23 @@ constexpr H Handlers() {
 } // namespace handler_table_detail
 
 /// The handlers by opcode as a constant, so that a dispatch by opcode calls them directly.
-inline constexpr std::array<OpHandler, 256> kHandlers = handler_table_detail::Handlers();
+/// W: the copy that reports memory accesses to the watches.
+template <bool W>
+inline constexpr std::array<OpHandler, 256> kHandlers = handler_table_detail::Handlers<W>();
 
 namespace handler_table_detail {
 
-constexpr std::array<ExecSlot, 256> Slots() {
+template <bool W> constexpr std::array<ExecSlot, 256> Slots() {
     std::array<ExecSlot, 256> slots{};
     for (std::size_t op = 0; op < slots.size(); ++op) {
-        slots[op] = ExecSlot{kHandlers[op], kOpcodeTable[op].length, kOpcodeTable[op].cycles};
+        slots[op] = ExecSlot{kHandlers<W>[op], kOpcodeTable[op].length, kOpcodeTable[op].cycles};
     }
     return slots;
 }
 
 } // namespace handler_table_detail
 
-inline constexpr std::array<ExecSlot, 256> kExecSlots = handler_table_detail::Slots();
+template <bool W>
+inline constexpr std::array<ExecSlot, 256> kExecSlots = handler_table_detail::Slots<W>();
 
 } // namespace zandrel

@@ -7,10 +7,10 @@
 
 namespace zandrel {
 
-template <int N> [[gnu::always_inline]] inline int CEmulator::ExecuteOpcode() {
+template <int N, bool W> [[gnu::always_inline]] inline int CEmulator::ExecuteOpcode() {
     // The handler of the slot called directly, with the length and cycles folded in; the
     // operand bytes it does not use are not fetched.
-    constexpr ExecSlot slot = kExecSlots[N];
+    constexpr ExecSlot slot = kExecSlots<W>[N];
     const std::uint16_t pc = m_pc;
     m_pc = static_cast<std::uint16_t>(pc + slot.length);
     m_stepCycles = slot.cycles;
@@ -24,7 +24,7 @@ template <int N> [[gnu::always_inline]] inline int CEmulator::ExecuteOpcode() {
     return slot.cycles;
 }
 
-[[gnu::always_inline]] inline bool CEmulator::EndInstruction(int cycles) {
+template <bool W> [[gnu::always_inline]] inline bool CEmulator::EndInstruction(int cycles) {
     m_cycles += static_cast<std::uint64_t>(cycles);
     if (m_cycles >= m_nextEvent) {
         ServiceEvents();
@@ -32,7 +32,7 @@ template <int N> [[gnu::always_inline]] inline int CEmulator::ExecuteOpcode() {
     // The call follows the instruction during which the request was polled.
     if (m_irq.Ready(m_cycles)) [[unlikely]] {
         WakeFromIdle(); // a request due as idle begins ends it at once
-        CallInterrupt();
+        CallInterrupt<W>();
         return true;
     }
     return false;

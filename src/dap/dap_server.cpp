@@ -127,6 +127,10 @@ void CDapServer::SendEvent(const std::string& event, json body) {
         m_heldEvents.emplace_back(event, std::move(body));
         return;
     }
+    SendEventNow(event, std::move(body));
+}
+
+void CDapServer::SendEventNow(const std::string& event, json body) {
     json message = {{"seq", m_seq++}, {"type", "event"}, {"event", event}};
     if (!body.is_null()) {
         message["body"] = std::move(body);
@@ -175,6 +179,9 @@ void CDapServer::SendStopped(const std::string& reason, const std::string& text,
 std::string CDapServer::OnInitialize(const json& arguments, json& body) {
     m_linesStartAt1 = arguments.value("linesStartAt1", true);
     m_columnsStartAt1 = arguments.value("columnsStartAt1", true);
+    const auto progress = arguments.find("supportsProgressReporting");
+    m_progress.SetEnabled(progress != arguments.end() && progress->is_boolean() &&
+                          progress->get<bool>());
     // Only what is answered for real; everything else stays off.
     body = {
         {"supportsConfigurationDoneRequest", true},

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dap/dap_progress.h"
 #include "dap/launch_arguments.h"
 #include "debug/breakpoint_condition.h"
 #include "debug/debug_engine.h"
@@ -63,6 +64,8 @@ private:
     void OnRxNotifyDisabled() override { m_rxFd = -1; }
 
     void SendEvent(const std::string& event, json body = json::object());
+    /// Sends the event now, even while a request is being answered (progress reports).
+    void SendEventNow(const std::string& event, json body);
     void SendResponse(const json& request, bool success, const std::string& message, json body);
     void Output(const std::string& text, const char* category = "console");
     void SendStopped(const std::string& reason, const std::string& text = {},
@@ -187,6 +190,8 @@ private:
     bool m_quietError = false; // the failed request's error is not for a notification
     bool m_linesStartAt1 = true;
     bool m_columnsStartAt1 = true;
+    CDapProgress m_progress{
+        [this](const std::string& event, json body) { SendEventNow(event, std::move(body)); }};
 
     LaunchArguments m_args;
     CTargetConnection m_connection;

@@ -70,6 +70,7 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     }
     m_engine =
         std::make_unique<CDebugEngine>(m_connection.Target(), static_cast<RxNotifyObserver*>(this));
+    m_engine->SetBusyObserver(&m_progress);
     std::uint32_t total = 0;
     if (CTargetLink::CheckHexFile(args.m_program, total) != 1 ||
         !m_engine->LoadProgram(args.m_program)) {
@@ -79,7 +80,7 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
         Output(m_engine->SymbolNote());
     }
     if (args.m_download) {
-        if (const LinkResult result = m_engine->Download(args.m_program, nullptr); result < 0) {
+        if (const LinkResult result = m_engine->Download(args.m_program, &m_progress); result < 0) {
             return LinkText(result);
         }
         Output("Download beendet: " + std::to_string(total) + " Bytes");

@@ -378,6 +378,44 @@ TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     EXPECT_EQ(link.Stop(pc), 1);
     EXPECT_GE(pc, 0x8000);
 }
+TEST_F(DapSession, ADownloadReportsItsProgressBeforeTheLaunchIsAnswered) {
+    ASSERT_TRUE(
+        m_dap.Request("initialize", {{"adapterID", "zandrel"}, {"supportsProgressReporting", true}})
+            .value("success", false));
+    m_dap.SendRaw([] {
+        const std::string body =
+            json{{"seq", 90},
+                 {"type", "request"},
+                 {"command", "launch"},
+                 {"arguments", With(kVirtual, {{"program", kExampleHex}, {"stopOnEntry", true}})}}
+                .dump();
+        return "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+    }());
+    std::vector<std::string> events;
+    int last = -1;
+    for (json m = m_dap.NextMessage(30000); !m.empty(); m = m_dap.NextMessage(30000)) {
+        if (m.value("type", "") == "response") {
+            EXPECT_TRUE(m.value("success", false)) << m.dump();
+            break;
+        }
+        const std::string event = m.value("event", "");
+        if (event.rfind("progress", 0) == 0) {
+            EXPECT_EQ(m["body"].value("progressId", ""), "download");
+            events.push_back(event);
+            if (event == "progressUpdate") {
+                const int percent = m["body"].value("percentage", -1);
+                EXPECT_GT(percent, last);
+                EXPECT_LE(percent, 100);
+                last = percent;
+            }
+        }
+    }
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), "progressStart");
+    EXPECT_EQ(events.back(), "progressEnd");
+    EXPECT_EQ(last, 100);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
 TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
     Launch({{"noDebug", true}});
     ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
