@@ -191,6 +191,20 @@ void CBoardRunner::Reset() {
     }
 }
 
+void CBoardRunner::PowerCycle() {
+    if (!m_emu) {
+        return;
+    }
+    // Cleared rather than random, so that a test knows what the board holds afterwards.
+    for (std::uint32_t a = 0; a < 0x10000; ++a) {
+        m_emu->SetXdata(static_cast<std::uint16_t>(a), 0);
+    }
+    for (int a = 0; a < m_emu->IramSize(); ++a) {
+        m_emu->SetIram(static_cast<std::uint8_t>(a), 0);
+    }
+    m_emu->Reset();
+}
+
 double CBoardRunner::WakeCycle() const {
     if (!m_emu) {
         return m_echo.empty() ? m_now + kIdleSeconds * m_cyclesPerSecond : m_echo.front().first;
@@ -243,8 +257,11 @@ void CBoardRunner::Wait(double wakeCycles, double base, std::chrono::steady_cloc
         for (const std::string& line : console->ReadLines()) {
             if (CConsoleInput::IsReset(line)) {
                 reset = 1;
+            } else if (CConsoleInput::IsPowerCycle(line)) {
+                reset = kPowerCycle;
             } else if (!line.empty()) {
-                std::printf("„%s“ kenne ich nicht; r und Enter drückt die Reset-Taste\n",
+                std::printf("„%s“ kenne ich nicht; r und Enter drückt die Reset-Taste, p und "
+                            "Enter schaltet aus und ein\n",
                             line.c_str());
                 std::fflush(stdout);
             }
@@ -259,10 +276,17 @@ int CBoardRunner::Run(const volatile std::sig_atomic_t& stop, volatile std::sig_
     double base = m_emu ? static_cast<double>(m_emu->Cycles()) : 0;
     while (!stop) {
         if (reset) {
+            const bool power = reset == kPowerCycle;
             reset = 0;
             if (m_emu) { // the loop-back plug has no controller to reset
-                Reset();
-                std::printf("Reset-Taste gedrückt: der Monitor startet neu\n");
+                if (power) {
+                    PowerCycle();
+                    std::printf("Aus- und eingeschaltet: der Speicher ist leer, der Monitor "
+                                "startet neu\n");
+                } else {
+                    Reset();
+                    std::printf("Reset-Taste gedrückt: der Monitor startet neu\n");
+                }
                 std::fflush(stdout);
             }
         }

@@ -44,6 +44,11 @@ public:
     /// The reset button: the controller restarts the monitor; the line and what is on it
     /// towards the board stay.
     void Reset();
+    /// Power off and on: every RAM cell (code RAM, data RAM, internal RAM) is cleared, then
+    /// the controller restarts the monitor.
+    void PowerCycle();
+    /// The value of Run's reset flag that asks for a power cycle instead of the reset button.
+    static constexpr int kPowerCycle = 2;
 
     /// Emulated time up to which the board may sleep before it must look at the line again:
     /// the end of a frame under way, a byte the PC's receiver still has to settle, or, while

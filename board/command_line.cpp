@@ -279,6 +279,7 @@ std::string CommandLineHelp() {
            "\n"
            "Reset-Taste: r und Enter im Terminal der Platine oder das Signal SIGUSR1\n"
            "(kill -USR1 PID); der Monitor startet neu, Pseudo-Terminal und Verknüpfung bleiben.\n"
+           "Aus- und einschalten (der ganze RAM gelöscht): p und Enter oder SIGUSR2.\n"
            "Ende mit Strg+C; die Verknüpfung wird dabei entfernt.\n";
 }
 

@@ -20,6 +20,8 @@ public:
     std::vector<std::string> ReadLines();
     /// True for the line that presses the reset button: "r".
     static bool IsReset(const std::string& line) { return line == "r" || line == "R"; }
+    /// True for the line that switches the board off and on: "p".
+    static bool IsPowerCycle(const std::string& line) { return line == "p" || line == "P"; }
 
 private:
     int m_fd;

@@ -35,6 +35,10 @@ void OnReset(int) {
     g_reset = 1;
 }
 
+void OnPowerCycle(int) {
+    g_reset = CBoardRunner::kPowerCycle;
+}
+
 void InstallSignalHandlers() {
     struct sigaction action {};
     action.sa_handler = OnSignal;
@@ -45,6 +49,8 @@ void InstallSignalHandlers() {
     sigaction(SIGHUP, &action, nullptr);
     action.sa_handler = OnReset;
     sigaction(SIGUSR1, &action, nullptr);
+    action.sa_handler = OnPowerCycle;
+    sigaction(SIGUSR2, &action, nullptr);
     // Reading the terminal from the background fails instead of stopping the board.
     std::signal(SIGTTIN, SIG_IGN);
     std::signal(SIGPIPE, SIG_IGN);

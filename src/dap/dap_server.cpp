@@ -106,6 +106,7 @@ void CDapServer::HandleMessage(const std::string& body) {
         error =
             "Ungültige Argumente für \xE2\x80\x9E" + command->get<std::string>() + "\xE2\x80\x9C";
     }
+    TellBoardReset();
     m_holdEvents = false;
     SendResponse(request, error.empty(), error, error.empty() ? responseBody : nullptr);
     if (command->get<std::string>() == "launch" && error.empty()) {

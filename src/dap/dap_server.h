@@ -98,6 +98,9 @@ private:
     std::string Step(CLineStepper::Kind kind, const json& arguments);
     /// decide: a breakpoint's conditions may let the program run on.
     void HandleStop(const StopEvent& stop, bool decide = true);
+    /// Tells the client of a board the engine found restarted: stopped at its start, or the
+    /// session's end where the program is gone with it.
+    void TellBoardReset();
     bool Running() const { return m_engine && m_engine->IsRunning(); }
     /// An empty text when the request names the one thread or none, else the error.
     static std::string CheckThread(const json& arguments);

@@ -71,6 +71,7 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     m_engine =
         std::make_unique<CDebugEngine>(m_connection.Target(), static_cast<RxNotifyObserver*>(this));
     m_engine->SetBusyObserver(&m_progress);
+    m_engine->SetBoardChecks(true); // a board restarted under the session is told
     std::uint32_t total = 0;
     if (CTargetLink::CheckHexFile(args.m_program, total) != 1 ||
         !m_engine->LoadProgram(args.m_program)) {

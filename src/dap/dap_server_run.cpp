@@ -147,6 +147,10 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
 
 void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
     m_pc = stop.m_pc;
+    if (stop.m_error == debug_code::kBoardReset || stop.m_error == debug_code::kProgramGone) {
+        TellBoardReset();
+        return;
+    }
     if (stop.m_error == debug_code::kLineStepFailed) {
         Output(stop.m_note, "stderr");
     } else if (stop.m_error < 0) {
@@ -287,6 +291,9 @@ std::string CDapServer::SyncBreakpoints() {
         }
         m_lineStepping = false;
         m_pc = stop.m_pc;
+        if (stop.m_error == debug_code::kBoardReset || stop.m_error == debug_code::kProgramGone) {
+            return {}; // it does not run on: the client hears of the restart
+        }
     }
     std::string error;
     for (const UserBreakpoint& planted : m_engine->Breakpoints()) {
@@ -335,6 +342,23 @@ void CDapServer::Poll() {
         Output(text, "important");
         SendStopped("exception", text);
     }
+}
+
+void CDapServer::TellBoardReset() {
+    if (!m_engine || !m_engine->TakeBoardReset()) {
+        return;
+    }
+    m_lineStepping = false;
+    m_pc = m_engine->Pc();
+    const std::string note = m_engine->BoardResetNote();
+    Output(note, "important");
+    if (!m_engine->ImageOnBoard()) {
+        // The program went with the power: nothing of the session is left to debug.
+        EndSession(false);
+        SendEvent("terminated");
+        return;
+    }
+    SendStopped("entry", note);
 }
 
 bool CDapServer::ArrivalStops() {

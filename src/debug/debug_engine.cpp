@@ -3,6 +3,7 @@
 #include "debug/debug_result.h"
 #include "debug/symbol_loader.h"
 #include "link/monitor_bytes.h"
+#include "link/target_link.h"
 
 #include <algorithm>
 
@@ -69,6 +70,12 @@ bool CDebugEngine::StoppedInInterruptRoutine() const {
 }
 
 DebugResult CDebugEngine::Continue(std::uint16_t pc) {
+    if (!m_running) {
+        if (const LinkResult checked = CheckBoardAtStop(); checked < 0) {
+            return checked;
+        }
+    }
+    m_monitorPc.reset();
     // Going on outside the interrupt routine it stood in never reaches its RETI.
     const bool leaves =
         !m_running && StoppedInInterruptRoutine() &&
@@ -90,6 +97,7 @@ DebugResult CDebugEngine::Continue(std::uint16_t pc) {
 }
 
 DebugResult CDebugEngine::Restart() {
+    m_monitorPc.reset();
     const LinkResult r = m_target.Restart(m_observer);
     if (r > 0 || MayRun(r)) {
         m_interruptPending = false; // the monitor leaves every level before it starts
@@ -100,6 +108,7 @@ DebugResult CDebugEngine::Restart() {
 }
 
 DebugResult CDebugEngine::StartPlain() {
+    m_monitorPc.reset();
     const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
@@ -130,13 +139,9 @@ void CDebugEngine::NoteMonitorAnswered() {
     m_imageOnBoard = false;
     m_current = StopState{};
     m_previous = StopState{};
+    m_monitorPc = CTargetLink::kProgramStart;
+    m_programGone = true;
     m_boardReset = true;
-}
-
-bool CDebugEngine::TakeBoardReset() {
-    const bool reset = m_boardReset;
-    m_boardReset = false;
-    return reset;
 }
 
 bool CDebugEngine::TakeLostBoard() {
@@ -159,6 +164,7 @@ void CDebugEngine::NoteLostBoard() {
 }
 
 DebugResult CDebugEngine::Pause(StopEvent& stop) {
+    const bool wasRunning = m_running;
     std::uint16_t pc = m_current.m_pc;
     const LinkResult r = m_target.Stop(pc);
     if (r < 0) {
@@ -170,6 +176,14 @@ DebugResult CDebugEngine::Pause(StopEvent& stop) {
         m_stepper->Cancel();
     }
     BeginStop(pc);
+    if (m_boardChecks && wasRunning && pc == CTargetLink::kProgramStart &&
+        !m_target.StopMetBreakpoint() && m_target.Capabilities().m_serialLine &&
+        MonitorJustReset()) {
+        NoteFreshBoard();
+        stop = {StopReason::kPause, pc,
+                m_programGone ? debug_code::kProgramGone : debug_code::kBoardReset};
+        return 1;
+    }
     stop = {StopReason::kPause, pc, LiftTemporaries()};
     return 1;
 }
@@ -178,7 +192,12 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    LinkResult r = m_repair.Settle(ProgramOnBoard());
+    LinkResult r = CheckBoardAtStop();
+    if (r < 0) {
+        return r;
+    }
+    m_monitorPc.reset();
+    r = m_repair.Settle(ProgramOnBoard());
     if (r < 0) {
         return r;
     }
@@ -260,11 +279,16 @@ void CDebugEngine::NoteStop(StopReason, std::uint16_t pc) {
     if (m_stepper) {
         m_stepper->Cancel();
     }
+    // The front end's own PC: the monitor would still go on where it stopped.
+    const std::optional<std::uint16_t> monitor = m_monitorPc;
     BeginStop(pc);
+    m_monitorPc = monitor;
 }
 
 void CDebugEngine::BeginStop(std::uint16_t pc) {
     m_freeRunning = false;
+    m_monitorPc = pc;
+    m_boardChecked = false;
     m_previous = std::move(m_current);
     m_current = StopState{};
     m_current.m_pc = pc;

@@ -94,10 +94,19 @@ public:
     /// True after a start without debugging until the monitor answers again: the board does
     /// not hear the line then.
     bool IsFreeRunning() const { return m_freeRunning; }
-    /// True once after a command found the monitor answering after a start without
-    /// debugging: the board was reset, so the session is that of a freshly connected board
-    /// (nothing downloaded, nothing planted, stopped).
+    /// True once after the engine found the board restarted under the session: the monitor
+    /// answering after a start without debugging, or (with SetBoardChecks) a Stop answered by
+    /// a freshly reset monitor, or a stopped monitor that no longer holds the stop. The session
+    /// is that of a freshly connected board then: stopped at 8000h, nothing running; the
+    /// breakpoints whose patches are still in the code stay, and the program counts as not
+    /// downloaded when its bytes are gone (BoardResetNote says which).
     bool TakeBoardReset();
+    /// What the last board reset left, in German: the program still there, or gone.
+    std::string BoardResetNote() const;
+    /// Lets the engine check at each stop that the board is still the session's (a few bytes
+    /// on the line: where the monitor would go on, a few code bytes). Off by default, so the
+    /// menu commands keep their exact traffic; only on a board with a serial line.
+    void SetBoardChecks(bool on) { m_boardChecks = on; }
 
     // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
 
@@ -333,6 +342,17 @@ private:
                         StopEvent& stop);
     /// 1 when the program may go back now, else why not.
     LinkResult MayGoBack() const;
+    /// The session of a freshly reset board (see TakeBoardReset).
+    void NoteFreshBoard();
+    /// True when a Stop at 8000h was answered by the monitor's own loop after a reset rather
+    /// than by its serial interrupt (which runs only with EA and ES on).
+    bool MonitorJustReset();
+    /// True when a few bytes of the image, and the first byte of every planted patch, are
+    /// on the board as the session left them.
+    bool ProgramStillOnBoard();
+    /// Before a run or a step from a stop: 1 when the monitor still holds the stop, else the
+    /// board's reset is taken (kBoardReset, kProgramGone) or the line's failure returned.
+    LinkResult CheckBoardAtStop();
     /// The stop the target reported, before a line step under way sees it.
     std::optional<StopEvent> TakeBreakReport();
     /// A line step's run through a call ended at stop: the step goes on or ends.
@@ -383,6 +403,11 @@ private:
     bool m_freeRunning = false;
     bool m_lostBoard = false;
     bool m_boardReset = false;
+    bool m_programGone = false; ///< what the last board reset left
+    bool m_boardChecks = false;
+    bool m_boardChecked = false; ///< this stop's check is done
+    /// Where the stopped monitor would go on, as far as the engine knows it.
+    std::optional<std::uint16_t> m_monitorPc;
     bool m_interruptPending = false;
     StepKind m_runStep = StepKind::kOver;
     std::vector<Temporary> m_temporaries;

@@ -1,7 +1,13 @@
 // The engine's pass-through of the line and the board's tests: each is the target's command,
-// and an answer of the monitor after a start without debugging tells of a reset board.
+// and the rule that finds a board restarted under the session.
 
 #include "debug/debug_engine.h"
+
+#include "debug/debug_result.h"
+#include "link/target_link.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace zandrel {
 
@@ -43,6 +49,139 @@ DebugResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
 
 DebugResult CDebugEngine::TestLevelConverter() {
     return m_target.TestLevelConverter();
+}
+
+// A board restarted under the session: its monitor begins again at 8000h with the reset
+// registers, and the code RAM keeps the program and the patches, or, after a power cycle,
+// holds neither.
+
+namespace {
+
+constexpr std::uint8_t kPatchOpcode = 0x12; // the monitor's patch is an LCALL
+constexpr std::uint8_t kIeAddress = 0xA8;
+constexpr std::uint8_t kIeEaEs = 0x90;
+constexpr std::size_t kImageSamples = 4;
+
+} // namespace
+
+bool CDebugEngine::TakeBoardReset() {
+    const bool reset = m_boardReset;
+    m_boardReset = false;
+    return reset;
+}
+
+std::string CDebugEngine::BoardResetNote() const {
+    return DebugErrorText(m_programGone ? debug_code::kProgramGone : debug_code::kBoardReset);
+}
+
+bool CDebugEngine::MonitorJustReset() {
+    TargetRegisters registers;
+    if (m_target.ReadRegisters(registers) < 0) {
+        return false;
+    }
+    m_current.m_registers = registers;
+    if (registers.m_sp != 0x07 || registers.m_a != 0 || registers.m_b != 0 ||
+        registers.m_dptr != 0 || registers.m_psw != 0) {
+        return false;
+    }
+    SfrBlock block{};
+    if (m_target.ReadSfrBlock(block) < 0) {
+        return false;
+    }
+    m_current.m_sfrs = block;
+    // The serial interrupt that takes a Stop runs only with EA and ES on, and the monitor
+    // saves the program's IE as it was; its reset leaves IE 0.
+    return (block[kIeAddress - 0x80u] & kIeEaEs) != kIeEaEs;
+}
+
+bool CDebugEngine::ProgramStillOnBoard() {
+    const CBreakpointTable& table = m_target.BreakpointTable();
+    std::uint8_t byte = 0;
+    for (int i = 0; i < table.Count(); ++i) {
+        if (m_target.ReadBoardCode(table.Address(i), byte) < 0 || byte != kPatchOpcode) {
+            return false;
+        }
+    }
+    if (!m_imageOnBoard) {
+        return true;
+    }
+    const auto underPatch = [&table](std::uint16_t a) {
+        for (int i = 0; i < table.Count(); ++i) {
+            if (static_cast<std::uint16_t>(a - table.Address(i)) < 3) {
+                return true;
+            }
+        }
+        return false;
+    };
+    // The code at the stop and a few bytes spread over the image; bytes that are not 0 tell
+    // a cleared RAM.
+    std::vector<std::uint16_t> places;
+    if (m_image.Has(m_current.m_pc) && !underPatch(m_current.m_pc)) {
+        places.push_back(m_current.m_pc);
+    }
+    const std::size_t gap = std::max<std::size_t>(1, m_image.Count() / kImageSamples);
+    std::size_t rank = 0;
+    std::size_t next = 0;
+    for (std::uint32_t a = 0; a < CProgramImage::kSize && places.size() < kImageSamples + 1; ++a) {
+        const auto address = static_cast<std::uint16_t>(a);
+        if (!m_image.Has(address) || rank++ < next || m_image.At(address) == 0 ||
+            underPatch(address)) {
+            continue;
+        }
+        places.push_back(address);
+        next = rank + gap;
+    }
+    for (const std::uint16_t a : places) {
+        if (m_target.ReadBoardCode(a, byte) < 0 || byte != m_image.At(a)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+void CDebugEngine::NoteFreshBoard() {
+    m_running = false;
+    m_freeRunning = false;
+    m_stepper.reset();
+    m_maxSp.reset();
+    m_interruptPending = false; // the reset left every interrupt level
+    const bool kept = ProgramStillOnBoard();
+    if (kept) {
+        // The code RAM kept the patches: the temporaries go as at any stop, the user's stay.
+        LiftTemporaries();
+    } else {
+        // Gone with the program: the board has none.
+        m_target.ForgetBreakpoints();
+        m_repair.Forget();
+        m_temporaries.clear();
+        m_imageOnBoard = false;
+    }
+    m_previous = StopState{};
+    m_current = StopState{};
+    m_current.m_pc = CTargetLink::kProgramStart;
+    m_monitorPc = CTargetLink::kProgramStart;
+    m_boardChecked = true;
+    m_programGone = !kept;
+    m_boardReset = true;
+}
+
+LinkResult CDebugEngine::CheckBoardAtStop() {
+    if (!m_boardChecks || m_boardChecked || !m_monitorPc || LineStepActive() ||
+        !m_target.Capabilities().m_serialLine) {
+        return 1;
+    }
+    m_boardChecked = true;
+    // The stopped monitor answers a Stop with where it would go on: its reset start, 8000h,
+    // where the stop was elsewhere.
+    std::uint16_t where = 0;
+    if (const LinkResult r = m_target.Stop(where); r < 0) {
+        return r;
+    }
+    if (where == *m_monitorPc && ProgramStillOnBoard()) {
+        return 1;
+    }
+    NoteFreshBoard();
+    return m_programGone ? debug_code::kProgramGone : debug_code::kBoardReset;
 }
 
 } // namespace zandrel

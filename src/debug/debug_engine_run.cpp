@@ -145,7 +145,12 @@ DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16
     if (m_running) {
         return debug_code::kRunning;
     }
-    LinkResult r = LiftTemporaries(); // left over from a stop whose lifting failed
+    LinkResult r = CheckBoardAtStop();
+    if (r < 0) {
+        return r;
+    }
+    m_monitorPc.reset();
+    r = LiftTemporaries(); // left over from a stop whose lifting failed
     if (r < 0) {
         return r;
     }

@@ -30,6 +30,9 @@ DebugResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
     if (m_running) {
         return debug_code::kRunning;
     }
+    if (const LinkResult checked = CheckBoardAtStop(); checked < 0) {
+        return checked;
+    }
     m_lineKind = kind;
     m_stepper = std::make_unique<CLineStepper>(m_source.Info(), *this, *this);
     std::uint16_t at = pc;

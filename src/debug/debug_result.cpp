@@ -51,6 +51,11 @@ std::string_view OwnText(LinkResult code) {
         return "Die Datei enthält keinen Maschinenzustand dieses Simulators";
     case sim_code::kReservedOpcode:
         return "Ungültiger Befehl A5h: das Programm steht";
+    case debug_code::kBoardReset:
+        return "Das Zielsystem wurde neu gestartet: das Programm steht wieder bei 8000h";
+    case debug_code::kProgramGone:
+        return "Das Zielsystem wurde neu gestartet und hat das Programm nicht mehr: bitte neu "
+               "laden";
     default:
         return LinkErrorText(code);
     }

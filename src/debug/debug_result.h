@@ -21,7 +21,9 @@ inline constexpr LinkResult kNoLineCode = -28;      // a source line without cod
 inline constexpr LinkResult kNoReturnAddress = -30; // step out where nothing was called
 inline constexpr LinkResult kNoHistory = -31;       // going back needs a recorded history
 inline constexpr LinkResult kUnsafeTarget = -32;    // a temporary's patch would cover an entry
-inline constexpr LinkResult kUnusableStack = -33;   // an SP the monitor cannot stack on
+inline constexpr LinkResult kBoardReset = -33;      // the board restarted: program still there
+inline constexpr LinkResult kProgramGone = -34;     // the board restarted without the program
+inline constexpr LinkResult kUnusableStack = -35;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

@@ -140,6 +140,30 @@ public:
     const std::string& ConfigPath() const { return m_configPath; }
     /// The settings beside zandrel.cfg, read and written with it.
     CSettingsStore& Settings() { return m_settings; }
+    // The window's state as its owner and the tests read it.
+    std::int16_t StatusWndOpen() const { return m_statusWndOpen; }
+    std::int16_t SfrWndOpen() const { return m_sfrWndOpen; }
+    CStatusWnd* StatusWnd() const { return m_statusWnd; }
+    CSfrWnd* SfrWnd() const { return m_sfrWnd; }
+    const WndRect& SfrWndRect() const { return m_sfrWndRect; }
+    CMemoryViews* MemoryViews() const { return m_memoryViews; }
+    QStatusBar* StatusBar() const { return m_statusBar; }
+    QToolBar* ToolBar() const { return m_toolBar; }
+    const std::string& ObjectPath() const { return m_objectPath; }
+    const SfrTable& SfrEntries() const { return m_sfrTable; }
+    const TargetRegisters& Registers() const { return m_registers; }
+    std::int16_t FileOpened() const { return m_fileOpened; }
+    std::int16_t Downloaded() const { return m_downloaded; }
+    /// Whether the board holds the opened program, as a download leaves it.
+    void SetDownloaded(bool downloaded) { m_downloaded = downloaded ? 1 : 0; }
+    /// The PC the next command goes on at, as the register window shows it.
+    std::uint16_t Pc() const { return m_pc; }
+    void SetPc(std::uint16_t pc) { m_pc = pc; }
+    /// The first address of the memory dialog's rows.
+    std::uint16_t MemoryAddress() const { return m_memoryAddress; }
+    void SetMemoryAddress(std::uint16_t address) { m_memoryAddress = address; }
+    /// The file extension of the settings (code page 1252 bytes), kept as the record has room.
+    void SetExtension(const std::string& extension) { m_extension = extension; }
     std::uint8_t LastSentByte() const { return m_lastSentByte; }
     /// The engine's run state: 1 while the program runs (also after a start without
     /// debugging), 1 for FreeRunning only after such a start until the monitor answers again.
@@ -307,9 +331,8 @@ private:
     /// Marks the bytes that differ from the previous stop and notes them for the next one.
     void MarkChangedMemory(MemoryRows& rows);
 
-public:
-    // The main window's state, in the order of its design. The child windows set and clear
-    // their own open flags.
+private:
+    // The main window's state, in the order of its design.
     std::int16_t m_statusWndOpen = 0;
     std::int16_t m_sfrWndOpen = 0;
     std::string m_programDir;
@@ -345,7 +368,6 @@ public:
     // The send-byte command's last byte, kept for the run.
     std::uint8_t m_lastSentByte = 0;
 
-private:
     // After m_link, so that they go first; the engine before the simulator it may work on.
     std::unique_ptr<CTargetConnection> m_simConnection;
     std::unique_ptr<CMonitorTarget> m_target;

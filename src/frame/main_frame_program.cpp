@@ -121,11 +121,13 @@ void CMainFrame::OnFileOpen() {
         if (m_statusWndOpen == 0) {
             auto* window = new (std::nothrow) CStatusWnd();
             if (window == nullptr ||
-                !window->Create(&m_statusWndOpen, m_statusWndRect, m_mdiArea)) {
+                !window->Create(m_statusWndRect, m_mdiArea)) {
                 delete window;
                 ShowError(this, link_code::kOutOfMemory);
                 return;
             }
+            m_statusWndOpen = 1;
+            connect(window, &CStatusWnd::Closed, this, [this] { m_statusWndOpen = 0; });
             // The window's requests, answered before its emit returns.
             connect(window, &CStatusWnd::RegistersChanged, this,
                     [this] { SendMessage(WM_REGISTERS_CHANGED); });

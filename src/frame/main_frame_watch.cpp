@@ -43,10 +43,12 @@ void CMainFrame::OnSfrWindow() {
         }
         m_sfrWnd = window;
         connect(window, &CSfrWnd::SfrChanged, this, [this] { SendMessage(WM_SFR_CHANGED); });
-        if (!window->Create(&m_sfrWndOpen, m_sfrTable, m_sfrWndRect, m_mdiArea)) {
+        if (!window->Create(m_sfrTable, m_sfrWndRect, m_mdiArea)) {
             delete window;
             return;
         }
+        m_sfrWndOpen = 1;
+        connect(window, &CSfrWnd::Closed, this, [this] { m_sfrWndOpen = 0; });
     }
     RefreshSfrView();
 }

@@ -201,6 +201,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         }
     }
     CDebugEngine engine(connection.Target(), nullptr);
+    engine.SetBoardChecks(true); // a board restarted under the run ends it with the reason
     engine.LoadProgram(c.m_program);
     const CSourceSession& source = engine.Source();
     const LinkResult download = connection.Target().DownloadFile(c.m_program, nullptr);
@@ -262,6 +263,9 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
             if (const LinkResult result = engine.Pause(paused); result < 0) {
                 return done(RunExit::kNoAnswer, DebugErrorText(result));
             }
+            if (engine.TakeBoardReset()) {
+                return done(RunExit::kError, engine.BoardResetNote());
+            }
             if (std::find(targets.begin(), targets.end(), paused.m_pc) != targets.end()) {
                 stop = paused;
                 break;
@@ -279,7 +283,8 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
                                 " ms, Programm bei " + Hex4(pc));
             }
             if (const LinkResult result = runFrom(paused.m_pc); result < 0) {
-                return done(RunExit::kNoAnswer, DebugErrorText(result));
+                return done(result == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
+                            DebugErrorText(result));
             }
             lookGap = std::min(lookGap * 2, std::chrono::milliseconds(2000));
             nextLook = Clock::now() + lookGap;

@@ -68,8 +68,7 @@ CSfrWnd::~CSfrWnd() {
     OnDestroy();
 }
 
-bool CSfrWnd::Create(std::int16_t* openFlag, const SfrTable& table, const WndRect& rect,
-                     QMdiArea* parent) {
+bool CSfrWnd::Create(const SfrTable& table, const WndRect& rect, QMdiArea* parent) {
     if (parent == nullptr) {
         return false;
     }
@@ -96,10 +95,7 @@ bool CSfrWnd::Create(std::int16_t* openFlag, const SfrTable& table, const WndRec
     m_scrollBar->setVisible(m_count > 0);
     show();
 
-    m_openFlag = openFlag;
-    if (m_openFlag != nullptr) {
-        *m_openFlag = 1;
-    }
+    m_shown = true;
     return true;
 }
 
@@ -220,9 +216,9 @@ void CSfrWnd::OnPaint() {
 }
 
 void CSfrWnd::OnDestroy() {
-    if (m_openFlag != nullptr) {
-        *m_openFlag = 0;
-        m_openFlag = nullptr;
+    if (m_shown) {
+        m_shown = false;
+        emit Closed();
     }
 }
 

@@ -29,10 +29,9 @@ public:
     CSfrWnd& operator=(const CSfrWnd&) = delete;
 
     /// Copies the used entries of table, measures the text, places the window at rect (the
-    /// right edge computed here) in parent's client area and shows it; sets *openFlag to 1.
-    /// Returns true if the window was created.
-    bool Create(std::int16_t* openFlag, const SfrTable& table, const WndRect& rect,
-                QMdiArea* parent);
+    /// right edge computed here) in parent's client area and shows it. Returns true if the
+    /// window was created.
+    bool Create(const SfrTable& table, const WndRect& rect, QMdiArea* parent);
 
     /// Takes the used entries of table and repaints at once; scroll range and top stay.
     void Refresh(const SfrTable& table);
@@ -68,6 +67,8 @@ public:
 signals:
     /// An SFR was changed here (WM_SFR_CHANGED): write the entry GetEditedEntry names.
     void SfrChanged();
+    /// The window is gone for the main window: closed by the user, or destroyed (once).
+    void Closed();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -90,7 +91,7 @@ private:
     std::int16_t m_top = 0;
     std::bitset<256> m_changed;
     std::int16_t m_visibleLines = 0;
-    std::int16_t* m_openFlag = nullptr;
+    bool m_shown = false; ///< created and not closed yet
 
     QWidget* m_client = nullptr;
     QScrollBar* m_scrollBar = nullptr;

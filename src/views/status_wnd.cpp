@@ -84,12 +84,12 @@ CStatusWnd::CStatusWnd() {
 }
 
 CStatusWnd::~CStatusWnd() {
-    if (m_openFlag != nullptr) {
-        *m_openFlag = 0;
+    if (m_shown) {
+        emit Closed();
     }
 }
 
-bool CStatusWnd::Create(std::int16_t* openFlag, const WndRect& rect, QMdiArea* parent) {
+bool CStatusWnd::Create(const WndRect& rect, QMdiArea* parent) {
     if (parent == nullptr) {
         return false;
     }
@@ -100,10 +100,7 @@ bool CStatusWnd::Create(std::int16_t* openFlag, const WndRect& rect, QMdiArea* p
     parent->addSubWindow(this);
     setGeometry(rect.m_left, rect.m_top, kStatusWndOuterWidth, StatusWndOuterHeight(m_lineHeight));
     show();
-    m_openFlag = openFlag;
-    if (m_openFlag != nullptr) {
-        *m_openFlag = 1;
-    }
+    m_shown = true;
     return true;
 }
 
@@ -111,9 +108,9 @@ void CStatusWnd::closeEvent(QCloseEvent* event) {
     QMdiSubWindow::closeEvent(event);
     // The window is gone for the main window from here on, even though the object is
     // deleted a moment later.
-    if (event->isAccepted() && m_openFlag != nullptr) {
-        *m_openFlag = 0;
-        m_openFlag = nullptr;
+    if (event->isAccepted() && m_shown) {
+        m_shown = false;
+        emit Closed();
     }
 }
 

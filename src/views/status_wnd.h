@@ -23,16 +23,15 @@ class CStatusWnd : public QMdiSubWindow {
 
 public:
     CStatusWnd();
-    /// Clears the open flag (the window is gone).
+    /// Says Closed unless the window was closed already.
     ~CStatusWnd() override;
 
     CStatusWnd(const CStatusWnd&) = delete;
     CStatusWnd& operator=(const CStatusWnd&) = delete;
 
     /// Measures the line height, builds the cells and creates the window inside parent (the main
-    /// window's client area) at rect's left and top. Returns true when the window exists; openFlag
-    /// is then 1.
-    bool Create(std::int16_t* openFlag, const WndRect& rect, QMdiArea* parent);
+    /// window's client area) at rect's left and top. Returns true when the window exists.
+    bool Create(const WndRect& rect, QMdiArea* parent);
 
     // Every setter repaints the window before it returns.
     void SetFileName(const QString& name);
@@ -67,6 +66,8 @@ signals:
     void RegistersChanged();
     /// PSW was changed here (WM_PSW_CHANGED): write it and read the bank it selects.
     void PswChanged();
+    /// The window is gone for the main window: closed by the user, or destroyed (once).
+    void Closed();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -84,7 +85,7 @@ private:
     std::uint16_t m_pc = 0;
     RegisterFields m_fields{};
     std::bitset<kRegisterFieldCount> m_changed;
-    std::int16_t* m_openFlag = nullptr;
+    bool m_shown = false; ///< created and not closed yet
     QWidget* m_client = nullptr;
 };
 

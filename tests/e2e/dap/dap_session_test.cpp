@@ -7,11 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <regex>
 #include <sstream>
+#include <thread>
 
 namespace zandrel {
 
@@ -313,6 +316,59 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
     EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
     EXPECT_EQ(PcOf(m_dap), 0x8000);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+// Signals the board (SIGUSR1 its reset button, SIGUSR2 off and on) and waits until it says so.
+void RestartBoard(CBoardProcess& board, int signal) {
+    const std::string said = signal == SIGUSR1 ? "Reset-Taste gedrückt" : "Aus- und eingeschaltet";
+    ASSERT_TRUE(board.Signal(signal));
+    for (int i = 0; i < 2000 && board.Output().find(said) == std::string::npos; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_NE(board.Output().find(said), std::string::npos) << board.Output();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+}
+
+TEST_F(DapSession, ABoardRestartedUnderTheSessionIsToldAndFoundAtItsStart) {
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json real = {{"program", kExampleHex}, {"port", board.Dir() + "COM1"},
+                       {"board", "real"},        {"controller", "8032"},
+                       {"baud", 9600},           {"stopOnEntry", true}};
+    json launched = json::object();
+    for (int i = 0; i < 20 && !launched.value("success", false); ++i) {
+        launched = m_dap.Request("launch", real);
+    }
+    ASSERT_TRUE(launched.value("success", false)) << launched.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
+
+    // The reset button while the program runs: the pause finds the monitor at its start.
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    RestartBoard(board, SIGUSR1);
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_EQ(NextImportant(m_dap),
+              "Das Zielsystem wurde neu gestartet: das Programm steht wieder bei 8000h\n");
+    const json stopped = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(stopped["body"].value("reason", ""), "entry") << stopped.dump();
+    EXPECT_EQ(PcOf(m_dap), 0x8000);
+
+    // It runs again from there; then off and on while it is stopped: the program is gone, and
+    // the next step says so and ends the session.
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "pause");
+    RestartBoard(board, SIGUSR2);
+    const json step = m_dap.Request("stepIn", {{"threadId", 1}, {"granularity", "instruction"}});
+    EXPECT_FALSE(step.value("success", true));
+    EXPECT_EQ(step.value("message", ""),
+              "Das Zielsystem wurde neu gestartet und hat das Programm nicht mehr: bitte neu "
+              "laden")
+        << step.dump();
+    EXPECT_FALSE(m_dap.WaitEvent("terminated").empty());
 }
 
 TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {

@@ -5,12 +5,14 @@
 #include "e2e_support.h"
 
 #include "debug/debug_engine.h"
+#include "debug/debug_result.h"
 #include "debug/monitor_target.h"
 #include "link/target_link.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -61,6 +63,29 @@ protected:
         TargetRegisters regs;
         EXPECT_EQ(m_engine->ReadRegisters(regs), 1);
         return regs.m_r[r];
+    }
+
+    // Presses the board's reset button (SIGUSR1) or switches it off and on (SIGUSR2), and
+    // waits until the board says it did.
+    void Restart(int signal) {
+        const char* said = signal == SIGUSR1 ? "Reset-Taste gedrückt" : "Aus- und eingeschaltet";
+        const auto count = [&] {
+            const std::string out = m_board.Output();
+            std::size_t n = 0;
+            for (std::size_t at = out.find(said); at != std::string::npos;
+                 at = out.find(said, at + 1)) {
+                ++n;
+            }
+            return n;
+        };
+        const std::size_t before = count();
+        ASSERT_TRUE(m_board.Signal(signal));
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (count() == before && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        ASSERT_GT(count(), before) << m_board.Output();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
 
     CBoardProcess m_board;
@@ -203,6 +228,70 @@ TEST_F(EngineSession, InterruptRoutineAndCallOfTheCProgram) {
     ASSERT_EQ(m_engine->ReadRegisters(regs), 1);
     EXPECT_EQ(regs.m_sp, callerSp);
     EXPECT_EQ(m_link->GetBreakpointCount(), 0);
+}
+
+TEST_F(EngineSession, ABoardRestartedUnderTheSessionIsNoticedAndLeavesAFreshBoard) {
+    const std::uint16_t entry = Label("entry");
+    m_engine->SetBoardChecks(true);
+    struct Case {
+        const char* name;
+        int signal;
+        bool running;
+    };
+    const Case cases[] = {{"reset while running", SIGUSR1, true},
+                          {"reset while stopped", SIGUSR1, false},
+                          {"power cycle while stopped", SIGUSR2, false},
+                          {"power cycle while running", SIGUSR2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!m_engine->ImageOnBoard()) {
+            ASSERT_EQ(m_engine->Download(ExampleHex("counter"), nullptr), 1);
+        }
+        ASSERT_EQ(m_engine->SetBreakpoints(std::span<const std::uint16_t>(&entry, 1)), 1);
+        // A healthy session first: a stop at the breakpoint, a step, a pause while it runs.
+        ASSERT_EQ(m_engine->Continue(CTargetLink::kProgramStart), 1);
+        std::optional<StopEvent> stop = WaitStop();
+        ASSERT_TRUE(stop.has_value());
+        ASSERT_EQ(stop->m_pc, entry);
+        StopEvent step;
+        ASSERT_EQ(m_engine->StepInstruction(entry, step), 1);
+        ASSERT_EQ(m_engine->RemoveBreakpoint(entry), 1);
+        ASSERT_EQ(m_engine->Continue(step.m_pc), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        StopEvent paused;
+        ASSERT_EQ(m_engine->Pause(paused), 1);
+        EXPECT_EQ(paused.m_error, 1);
+        ASSERT_GE(m_engine->AddBreakpoint(entry), 0);
+        EXPECT_FALSE(m_engine->TakeBoardReset());
+
+        const bool power = c.signal == SIGUSR2;
+        const LinkResult expected = power ? debug_code::kProgramGone : debug_code::kBoardReset;
+        if (c.running) {
+            ASSERT_EQ(m_engine->Continue(paused.m_pc), 1);
+            Restart(c.signal);
+            ASSERT_EQ(m_engine->Pause(paused), 1);
+            EXPECT_EQ(paused.m_pc, CTargetLink::kProgramStart);
+            EXPECT_EQ(paused.m_error, expected);
+        } else {
+            Restart(c.signal);
+            EXPECT_EQ(m_engine->StepInstruction(paused.m_pc, step), expected);
+        }
+        EXPECT_TRUE(m_engine->TakeBoardReset());
+        EXPECT_FALSE(m_engine->TakeBoardReset()); // said once
+        EXPECT_EQ(m_engine->BoardResetNote(), DebugErrorText(expected));
+        EXPECT_FALSE(m_engine->IsRunning());
+        EXPECT_EQ(m_engine->Pc(), CTargetLink::kProgramStart);
+        EXPECT_EQ(m_engine->TemporaryCount(), 0);
+        EXPECT_EQ(m_engine->ImageOnBoard(), !power);
+        // The code RAM kept the patch after the reset button, and lost it with the power.
+        EXPECT_EQ(m_engine->Breakpoints().size(), power ? 0u : 1u);
+        if (!power) {
+            ASSERT_EQ(m_engine->Continue(CTargetLink::kProgramStart), 1);
+            stop = WaitStop();
+            ASSERT_TRUE(stop.has_value());
+            EXPECT_EQ(stop->m_pc, entry);
+        }
+    }
 }
 
 } // namespace

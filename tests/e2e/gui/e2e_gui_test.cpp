@@ -115,7 +115,7 @@ private:
     TargetRegisters BoardRegisters();
     /// Returns a byte of the board's memory, read past the windows.
     std::uint8_t BoardByte(MemorySpace space, std::uint16_t address);
-    CStatusWnd* Status() { return m_frame->m_statusWndOpen != 0 ? m_frame->m_statusWnd : nullptr; }
+    CStatusWnd* Status() { return m_frame->StatusWndOpen() != 0 ? m_frame->StatusWnd() : nullptr; }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_oldCwd;
@@ -260,7 +260,7 @@ void E2eGuiTest::ContinueToBreakpoint(std::uint16_t address) {
     QVERIFY(Run(ID_PROGRAM_CONTINUE));
     // The report may already be waiting; until it is read the program counts as running.
     QTRY_COMPARE_WITH_TIMEOUT(Status()->StateText(), kAtBreakpoint, kReportTimeoutMs);
-    QCOMPARE(m_frame->m_pc, address);
+    QCOMPARE(m_frame->Pc(), address);
     QCOMPARE(Status()->PcText(), QStringLiteral("%1").arg(address, 4, 16).toUpper());
     QCOMPARE(m_frame->Running(), 0);
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
@@ -417,7 +417,7 @@ void E2eGuiTest::controller80535WithItsImage() {
     // The SFR window shows the 80535's own registers, read from its monitor.
     QVERIFY(Run(ID_WATCH_SFR));
     QCOMPARE(m_boxes->Texts(), QStringList{});
-    CSfrWnd* sfr = m_frame->m_sfrWnd;
+    CSfrWnd* sfr = m_frame->SfrWnd();
     QVERIFY(sfr != nullptr);
     const int adcon = SfrLine(*sfr, "ADCON");
     QVERIFY(adcon >= 0);
@@ -477,7 +477,7 @@ void E2eGuiTest::singleSteps() {
     for (const std::uint16_t pc : expected) {
         QVERIFY(Run(ID_PROGRAM_STEP));
         QCOMPARE(m_boxes->Texts(), QStringList{});
-        QCOMPARE(m_frame->m_pc, pc);
+        QCOMPARE(m_frame->Pc(), pc);
         QCOMPARE(Status()->PcText(), QStringLiteral("%1").arg(pc, 4, 16).toUpper());
         QCOMPARE(Status()->StateText(), QStringLiteral("Single-Step"));
     }
@@ -495,7 +495,7 @@ void E2eGuiTest::registerChangeTakesEffect() {
     ChangeRegister(kFieldA, QStringLiteral("5A"));
     ChangeRegister(kFieldR0 + 0, QStringLiteral("60"));
     QCOMPARE(m_boxes->Texts(), QStringList{});
-    QCOMPARE(m_frame->m_registers.m_a, std::uint8_t{0x5A});
+    QCOMPARE(m_frame->Registers().m_a, std::uint8_t{0x5A});
     TargetRegisters board = BoardRegisters();
     QCOMPARE(board.m_a, std::uint8_t{0x5A});
     QCOMPARE(board.m_r[0], std::uint8_t{0x60});
@@ -541,8 +541,8 @@ void E2eGuiTest::sfrChangeInTheSfrWindow() {
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(Run(ID_WATCH_SFR));
     QCOMPARE(m_boxes->Texts(), QStringList{});
-    QCOMPARE(m_frame->m_sfrWndOpen, 1);
-    CSfrWnd* sfr = m_frame->m_sfrWnd;
+    QCOMPARE(m_frame->SfrWndOpen(), 1);
+    CSfrWnd* sfr = m_frame->SfrWnd();
     QVERIFY(sfr != nullptr);
     const int p1 = SfrLine(*sfr, "P1");
     QVERIFY(p1 >= 0);
@@ -607,7 +607,7 @@ void E2eGuiTest::memoryEditReadBack() {
     QCOMPARE(externalAfter, std::uint8_t{0xC3});
     QCOMPARE(BoardByte(MemorySpace::InternalData, 0x41), std::uint8_t{0x77});
     QCOMPARE(BoardByte(MemorySpace::ExternalData, 0x42), std::uint8_t{0xC3});
-    QCOMPARE(m_frame->m_memoryAddress, std::uint16_t{0x0041});
+    QCOMPARE(m_frame->MemoryAddress(), std::uint16_t{0x0041});
 }
 
 // The board goes away under a running program: the window leaves the running state at once,
@@ -649,7 +649,7 @@ void E2eGuiTest::stopWhileRunning() {
     QCOMPARE(m_boxes->Texts(), QStringList{});
     QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
     // Stopped somewhere in the counting loop or its subroutine.
-    QVERIFY2(m_frame->m_pc >= 0x8037 && m_frame->m_pc < kTable, qPrintable(Status()->PcText()));
+    QVERIFY2(m_frame->Pc() >= 0x8037 && m_frame->Pc() < kTable, qPrintable(Status()->PcText()));
     QVERIFY(!m_frame->Action(ID_PROGRAM_STOP)->isEnabled());
 
     // Run and stop again until the loop has counted a pass (R3:R2): each stop lands where
@@ -665,7 +665,7 @@ void E2eGuiTest::stopWhileRunning() {
         QTest::qWait(20);
         QVERIFY(Run(ID_PROGRAM_STOP));
         QCOMPARE(m_boxes->Texts(), QStringList{});
-        QVERIFY2(m_frame->m_pc >= 0x8037 && m_frame->m_pc < kTable, qPrintable(Status()->PcText()));
+        QVERIFY2(m_frame->Pc() >= 0x8037 && m_frame->Pc() < kTable, qPrintable(Status()->PcText()));
     }
     QVERIFY(shown.m_r[2] != 0 || shown.m_r[3] != 0);
     QCOMPARE(BoardByte(MemorySpace::InternalData, kCopy + 7), std::uint8_t{34});

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <sys/wait.h>
@@ -116,8 +119,8 @@ TEST(Runner, TheProgramsOwnUartOnTheSimulator) {
         << outcome.output;
     // The same line from a stimulus file, at its cycle; a wrong file names its line.
     dir.Write("rxd.stim", "# Eingabe\n2000 RXD \"hi\\n\"\n");
-    outcome = RunTool(dir, {kExamples + "/echo.hex", "--stimuli", dir.Path("rxd.stim"),
-                            "--expect", "received == 3"});
+    outcome = RunTool(dir, {kExamples + "/echo.hex", "--stimuli", dir.Path("rxd.stim"), "--expect",
+                            "received == 3"});
     EXPECT_EQ(outcome.code, 0) << outcome.output;
     EXPECT_EQ(outcome.output.substr(0, 3), "HI\n") << outcome.output;
     dir.Write("bad.stim", "10 P9 1\n");
@@ -125,7 +128,7 @@ TEST(Runner, TheProgramsOwnUartOnTheSimulator) {
     EXPECT_EQ(outcome.code, 2) << outcome.output;
     EXPECT_NE(outcome.output.find("Zeile 1: unbekannter Eingang „P9“"), std::string::npos)
         << outcome.output;
-        // Without its input the program waits: only the limit ends it.
+    // Without its input the program waits: only the limit ends it.
     outcome = RunTool(dir, {kExamples + "/echo.hex", "--max-cycles", "50000"});
     EXPECT_EQ(outcome.code, 3) << outcome.output;
     EXPECT_NE(outcome.output.find("Zyklengrenze von 50000 erreicht"), std::string::npos)
@@ -150,6 +153,26 @@ TEST(Runner, ABoardReachedAsAPlainPort) {
     outcome = RunTool(dir, {kExamples + "/crc16.hex", "--board", other.Path("COM1")});
     EXPECT_EQ(outcome.code, 4) << outcome.output;
     EXPECT_NE(outcome.output.find("KEINE ANTWORT"), std::string::npos) << outcome.output;
+}
+
+TEST(Runner, ABoardResetUnderTheRunEndsItWithTheReason) {
+    TempDir dir;
+    CBoardProcess board;
+    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, dir.Dir() + "/"))
+        << board.Output();
+    // counter runs until the time-out; the reset button comes first, between two
+    // of the runner's looks (a reset in the middle of a command is a board that did not answer).
+    std::thread press([&board] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(3000));
+        board.Signal(SIGUSR1);
+    });
+    const Outcome outcome =
+        RunTool(dir, {kExamples + "/counter.hex", "--board", dir.Path("COM1"), "--controller",
+                      "8052", "--baud", "9600", "--timeout", "30"});
+    press.join();
+    EXPECT_EQ(outcome.code, 2) << outcome.output;
+    EXPECT_NE(outcome.output.find("Das Zielsystem wurde neu gestartet"), std::string::npos)
+        << outcome.output;
 }
 
 TEST(Runner, ASuiteRunsInParallelAndReportsAsJUnitAndTap) {

@@ -120,9 +120,9 @@ bool E2eSourceGuiTest::Boot() {
 
 void E2eSourceGuiTest::ContinueTo(std::uint16_t address) {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
-    CStatusWnd* status = m_frame->m_statusWnd;
+    CStatusWnd* status = m_frame->StatusWnd();
     QTRY_COMPARE_WITH_TIMEOUT(status->StateText(), kAtBreakpoint, kReportTimeoutMs);
-    QCOMPARE(m_frame->m_pc, address);
+    QCOMPARE(m_frame->Pc(), address);
 }
 
 QString E2eSourceGuiTest::Value(const char* expression) {
@@ -230,17 +230,16 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     const Step steps[] = {
         {ID_PROGRAM_LINE_STEP, "kept[0] = n;", "Zeilenschritt beendet"},
         // The return lands inside the line of the call: the assignment is still to come.
-        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);",
-         "Aufrufende Zeile nicht beendet"},
+        {ID_PROGRAM_LINE_OUT, "unsigned int depth = sum_to(4);", "Aufrufende Zeile nicht beendet"},
         {ID_PROGRAM_LINE_OVER, "for (i = 0; i < 6; i++) {", "Zeilenschritt beendet"},
     };
     for (const Step& s : steps) {
         QVERIFY(m_frame->Action(s.id)->isEnabled());
         QVERIFY(m_frame->RunCommand(s.id));
         QTRY_COMPARE_WITH_TIMEOUT(m_frame->Running(), std::int16_t{0}, kReportTimeoutMs);
-        QCOMPARE(m_frame->m_statusWnd->StateText(), QString::fromUtf8(s.state));
+        QCOMPARE(m_frame->StatusWnd()->StateText(), QString::fromUtf8(s.state));
         QCOMPARE(source->PcLine(), example::LineOf(s.line));
-        QCOMPARE(m_frame->m_pc, m_frame->Engine().Pc());
+        QCOMPARE(m_frame->Pc(), m_frame->Engine().Pc());
         if (s.id == ID_PROGRAM_LINE_STEP) {
             // Inside sum_to: the caller's frame shows the line of the call.
             QCOMPARE(frames->count(), 2);
@@ -295,7 +294,7 @@ void E2eSourceGuiTest::aSessionInTheSourceWindows() {
     m_file->Choose(piped);
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     QCOMPARE(m_boxes->Texts(), QStringList{});
-    QCOMPARE(m_frame->m_fileOpened, 1);
+    QCOMPARE(m_frame->FileOpened(), 1);
     QCOMPARE(views.VariablesWnd()->Note(),
              QStringLiteral("Keine Quelltextinformation: piped.cdb ist keine lesbare Datei."));
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
@@ -344,7 +343,7 @@ void E2eSourceGuiTest::memoryAndWatchWindowsAtTwoStops() {
     // Two memory windows: internal RAM at a variable's name, external RAM at the log.
     QVERIFY(m_frame->RunCommand(ID_WATCH_MEMORY_WINDOW));
     QVERIFY(m_frame->RunCommand(ID_WATCH_MEMORY_WINDOW));
-    const std::vector<CMemoryWnd*> windows = m_frame->m_memoryViews->Windows();
+    const std::vector<CMemoryWnd*> windows = m_frame->MemoryViews()->Windows();
     QCOMPARE(windows.size(), std::size_t{2});
     CMemoryWnd* intern = windows[0];
     CMemoryWnd* extern_ = windows[1];

@@ -130,32 +130,32 @@ void DebugTest::OpenAsksForTheObjectPattern() {
         FileOpenDialog::NameFilters(m_files->m_last.m_filter),
         QStringList({QStringLiteral("Objektdatei (*.obj) (*)"), QStringLiteral("Alle (*.*) (*)")}));
 
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
-    CStatusWnd* window = m_frame->m_statusWnd;
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{1});
+    CStatusWnd* window = m_frame->StatusWnd();
     QCOMPARE(window->FileNameText(), QStringLiteral("blink.hex"));
     QCOMPARE(window->SizeText(), QStringLiteral("3"));
     QCOMPARE(window->StateText(), Str("Objektdatei geöffnet"));
     QCOMPARE(window->PcText(), QStringLiteral("8000"));
     QCOMPARE(window->pos(), QPoint(0, 0));
-    QCOMPARE(m_frame->m_objectPath, QFile::encodeName(m_goodHex).toStdString());
+    QCOMPARE(m_frame->ObjectPath(), QFile::encodeName(m_goodHex).toStdString());
     // Only the register set is read: no SFR window is open.
     QCOMPARE(Sent(), (Bytes{0x9D}));
     TargetRegisters shown;
     window->GetRegisters(shown);
     QCOMPARE(shown.m_a, std::uint8_t{0x01});
     QCOMPARE(shown.m_dptr, std::uint16_t{0x1234});
-    QCOMPARE(m_frame->m_fileOpened, std::int16_t{1});
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
+    QCOMPARE(m_frame->FileOpened(), std::int16_t{1});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{0});
 
     // A second open reuses the window.
     m_line->Answer(1, RegisterReply(0x01));
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
-    QCOMPARE(m_frame->m_statusWnd, window);
+    QCOMPARE(m_frame->StatusWnd(), window);
     QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1);
 }
 
 void DebugTest::OpenWithEmptyExtension() {
-    m_frame->m_extension.clear();
+    m_frame->SetExtension({});
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     QCOMPARE(m_files->m_last.m_initialName, QStringLiteral("*."));
     QCOMPARE(m_files->m_last.m_filter, QStringLiteral("Objektdatei (*.)|*.|Alle (*.*)|*.*||"));
@@ -164,11 +164,11 @@ void DebugTest::OpenWithEmptyExtension() {
 void DebugTest::OpenCancelledChangesNothing() {
     OpenFile(m_goodHex);
     m_files->m_pick.reset();
-    m_frame->m_pc = 0x8123;
+    m_frame->SetPc(0x8123);
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8123});
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
-    QCOMPARE(m_frame->m_fileOpened, std::int16_t{1});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8123});
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{1});
+    QCOMPARE(m_frame->FileOpened(), std::int16_t{1});
     QVERIFY(m_boxes->Boxes().empty());
 }
 
@@ -186,9 +186,9 @@ void DebugTest::FailedOpenAfterDownloadDestroysTheWindow() {
     QCOMPARE(box.m_text, Str("Datei kann nicht geöffnet werden"));
     QCOMPARE(box.m_caption, QStringLiteral("Fehler"));
     QCOMPARE(box.m_icon, BoxIcon::None);
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{0});
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{0});
     QVERIFY(m_frame->MdiArea()->subWindowList().isEmpty());
-    QVERIFY(m_frame->m_objectPath.empty());
+    QVERIFY(m_frame->ObjectPath().empty());
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
     QVERIFY(Sent().empty());
     //                     open dl run rst stop cont step bp refresh
@@ -235,17 +235,17 @@ void DebugTest::DownloadShowsItsWindowAndFailsWithTheLinkMessage() {
     QCOMPARE(Sent(), (Bytes{0x87, 0x03, 0x80, 0x00, 0x02, 0x00, 0x30, 0xCB, 0x9D}));
     QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1); // only the register window
     QCOMPARE(StatusText(), Str("Datei downgeladen"));
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8000"));
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{1});
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8000"));
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{1});
 
     // A record the board does not acknowledge: the link's message, nothing else changes.
-    m_frame->m_downloaded = 0;
-    m_frame->m_pc = 0x8055;
+    m_frame->SetDownloaded(false);
+    m_frame->SetPc(0x8055);
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
     QCOMPARE(m_boxes->Texts(), QStringList({Str("Prüfsummenfehler")}));
     QCOMPARE(m_boxes->Boxes().front().m_icon, BoxIcon::Stop);
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8055});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{0});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8055});
     QCOMPARE(StatusText(), Str("Datei downgeladen"));
     QCOMPARE(m_frame->MdiArea()->subWindowList().size(), 1);
 }
@@ -280,17 +280,17 @@ void DebugTest::CommandBytesAndTexts() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(Sent(), (Bytes{0x8D, 0x9D}));
     QCOMPARE(StatusText(), Str("Programm angehalten"));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8123});
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8123"));
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8123});
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8123"));
 
     m_line->Answer(3, {0x81, 0x25});
     m_line->Answer(1, RegisterReply(0x55));
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
     QCOMPARE(Sent(), (Bytes{0x91, 0x23, 0x81, 0x9D}));
     QCOMPARE(StatusText(), Str("Single-Step"));
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8125"));
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8125"));
     TargetRegisters shown;
-    m_frame->m_statusWnd->GetRegisters(shown);
+    m_frame->StatusWnd()->GetRegisters(shown);
     QCOMPARE(shown.m_a, std::uint8_t{0x55});
 
     m_line->Answer(3, {'U'});

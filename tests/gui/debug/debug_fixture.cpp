@@ -58,7 +58,7 @@ QString DebugTest::Enabled() const {
 }
 
 QString DebugTest::StatusText() const {
-    return m_frame->m_statusWndOpen != 0 ? m_frame->m_statusWnd->StateText()
+    return m_frame->StatusWndOpen() != 0 ? m_frame->StatusWnd()->StateText()
                                          : QStringLiteral("<closed>");
 }
 

@@ -16,7 +16,7 @@ void DebugTest::FailedStopKeepsStateAndText() {
     QCOMPARE(m_boxes->Boxes().front().m_caption, QStringLiteral("Fehler"));
     QCOMPARE(m_boxes->Boxes().front().m_icon, BoxIcon::Stop);
     QCOMPARE(StatusText(), Str("Programm läuft"));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8000});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8000});
     //                     open dl run rst stop cont step bp refresh
     QCOMPARE(Enabled(), QStringLiteral("100010001"));
 }
@@ -24,8 +24,8 @@ void DebugTest::FailedStopKeepsStateAndText() {
 void DebugTest::StopWithWindowClosedThenContinue() {
     OpenFile(m_goodHex);
     Download();
-    delete m_frame->m_statusWnd;
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{0});
+    delete m_frame->StatusWnd();
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{0});
     m_line->Answer(1, {'U'});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RESTART));
     Sent();
@@ -33,7 +33,7 @@ void DebugTest::StopWithWindowClosedThenContinue() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     // No window: nothing is read back.
     QCOMPARE(Sent(), (Bytes{0x8D}));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8456});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8456});
     m_line->Answer(3, {'U'});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     QCOMPARE(Sent(), (Bytes{0x8F, 0x56, 0x84}));
@@ -44,11 +44,11 @@ void DebugTest::ContinueTakesThePcFromTheWindow() {
     OpenFile(m_goodHex);
     Download();
     Sent();
-    m_frame->m_statusWnd->SetPC(0x9ABC);
+    m_frame->StatusWnd()->SetPC(0x9ABC);
     // A failed continue keeps the PC taken from the window.
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     QCOMPARE(Sent(), (Bytes{0x8F, 0xBC, 0x9A}));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x9ABC});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x9ABC});
     QCOMPARE(StatusText(), Str("Datei downgeladen"));
     QCOMPARE(m_boxes->Texts(), QStringList({QStringLiteral("Controller antwortet nicht!")}));
     // The continue went out, only its answer is missing: the program may run, so Stop stays
@@ -57,7 +57,7 @@ void DebugTest::ContinueTakesThePcFromTheWindow() {
     m_line->Answer(1, {0x9A, 0xBC});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
     QCOMPARE(m_frame->Running(), std::int16_t{0});
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x9ABC});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x9ABC});
 }
 
 void DebugTest::BreakpointReportAfterPlainStart() {
@@ -70,17 +70,17 @@ void DebugTest::BreakpointReportAfterPlainStart() {
     m_line->Answer(1, RegisterReply(0x77));
     QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
     QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8010});
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8010"));
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8010"));
     QCOMPARE(Sent(), (Bytes{0x9D}));
     TargetRegisters shown;
-    m_frame->m_statusWnd->GetRegisters(shown);
+    m_frame->StatusWnd()->GetRegisters(shown);
     QCOMPARE(shown.m_a, std::uint8_t{0x77});
     // The notification stays on, but the program is stopped now: a second report is dropped.
     m_line->Incoming({0xBB, 0x81, 0x03});
     QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8010});
     QCOMPARE(Sent(), Bytes{});
 }
 
@@ -101,7 +101,7 @@ void DebugTest::ResetBoardAfterPlainStart() {
     QCOMPARE(StatusText(), Str("Zielsystem neu gestartet"));
     QCOMPARE(m_frame->Running(), std::int16_t{0});
     QCOMPARE(m_frame->FreeRunning(), std::int16_t{0});
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{0});
     QCOMPARE(Enabled(), QStringLiteral("110000001"));
     // A second answer is only an answer.
     m_line->Answer(1, {'K'});
@@ -143,8 +143,8 @@ void DebugTest::StopRacedByABreakpointReport() {
     m_line->Answer(1, {0xBB, 0x80, 0x13, 0x80, 0x10}, 0, 2);
     m_line->Answer(1, RegisterReply(0x66));
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STOP));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8010"));
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8010});
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8010"));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
     QCOMPARE(Sent(), (Bytes{0x8D, 0x9D}));
     QVERIFY(m_boxes->Boxes().empty());
@@ -174,12 +174,12 @@ void DebugTest::ReportDuringTheReportsOwnBox() {
     Sent();
     std::vector<std::uint16_t> pcsSeen;
     m_boxes->OnShow([&](const RecordedBox&) {
-        pcsSeen.push_back(m_frame->m_pc);
+        pcsSeen.push_back(m_frame->Pc());
         if (pcsSeen.size() == 1) {
             // The program stopped with the first report: a second one changes nothing.
             m_line->Incoming({0xBB, 0x81, 0x03});
             PumpUntil([&] { return m_line->Readable() == 0; });
-            pcsSeen.push_back(m_frame->m_pc);
+            pcsSeen.push_back(m_frame->Pc());
         }
     });
     // The first report's register read gets no answer.
@@ -189,7 +189,7 @@ void DebugTest::ReportDuringTheReportsOwnBox() {
     // The second report's bytes go one per notification once the first handler is done.
     QVERIFY(PumpUntil([&] { return m_line->Readable() == 0; }));
     QCOMPARE(pcsSeen, (std::vector<std::uint16_t>{0x8010, 0x8010}));
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8010});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8010});
     QCOMPARE(Sent(), (Bytes{0x9D}));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
 }
@@ -208,12 +208,12 @@ void DebugTest::ReportWhileDialogIsOpen() {
         QVERIFY(dynamic_cast<CBreakpointDlg*>(&dialog) != nullptr);
         m_line->Incoming({0xBB, 0x90, 0x03});
         m_line->Answer(1, RegisterReply(0x66));
-        heard = PumpUntil([&] { return m_frame->m_pc == 0x9000; });
+        heard = PumpUntil([&] { return m_frame->Pc() == 0x9000; });
         dialog.ClickButton(IDCANCEL);
     });
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_BREAKPOINTS));
     QVERIFY(heard);
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x9000});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x9000});
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
     QCOMPARE(Sent(), (Bytes{0x9D}));
 }
@@ -231,7 +231,7 @@ void DebugTest::ReportWhileMessageBoxIsOpen() {
         }
         m_line->Incoming({0xBB, 0x80, 0x23});
         m_line->Answer(1, RegisterReply(0x42));
-        heard = PumpUntil([&] { return m_frame->m_pc == 0x8020; });
+        heard = PumpUntil([&] { return m_frame->Pc() == 0x8020; });
     });
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
     m_boxes->OnShow({});
@@ -239,7 +239,7 @@ void DebugTest::ReportWhileMessageBoxIsOpen() {
     QCOMPARE(m_boxes->Boxes().size(), std::size_t{1});
     QCOMPARE(Sent(), (Bytes{0x8F, 0x00, 0x80, 0x9D}));
     QCOMPARE(StatusText(), Str("Programm an Breakpoint angehalten"));
-    QCOMPARE(m_frame->m_statusWnd->PcText(), QStringLiteral("8020"));
+    QCOMPARE(m_frame->StatusWnd()->PcText(), QStringLiteral("8020"));
     QCOMPARE(m_frame->Running(), std::int16_t{0});
 }
 
@@ -334,7 +334,7 @@ void DebugTest::RefreshReportsEachFailure() {
     QCOMPARE(Sent(), (Bytes{0x9D}));
     QCOMPARE(m_boxes->Texts(), QStringList({QStringLiteral("Controller antwortet nicht!")}));
     // With no window open nothing is read.
-    delete m_frame->m_statusWnd;
+    delete m_frame->StatusWnd();
     m_boxes->Clear();
     QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
     QVERIFY(Sent().empty());
@@ -354,7 +354,7 @@ void DebugTest::RefreshReadsBothWindows() {
     m_line->Answer(1, {'K'});
     m_line->Answer(1, block);
     QVERIFY(m_frame->RunCommand(ID_WATCH_SFR));
-    QCOMPARE(m_frame->m_sfrWndOpen, std::int16_t{1});
+    QCOMPARE(m_frame->SfrWndOpen(), std::int16_t{1});
     Sent();
 
     // A board that does not answer: one message for each window.
@@ -369,7 +369,7 @@ void DebugTest::RefreshReadsBothWindows() {
     m_line->Answer(1, block);
     QVERIFY(m_frame->RunCommand(ID_VIEW_REFRESH));
     QCOMPARE(Sent(), (Bytes{0x9D, 0x81, 0x97}));
-    QCOMPARE(m_frame->m_sfrTable[2].m_value, std::uint8_t{0x18});
+    QCOMPARE(m_frame->SfrEntries()[2].m_value, std::uint8_t{0x18});
     QCOMPARE(m_boxes->Boxes().size(), std::size_t{2});
 }
 

@@ -6,7 +6,7 @@ namespace zandrel {
 
 void DebugTest::StatusWindowLayout() {
     OpenFile(m_goodHex);
-    CStatusWnd* window = m_frame->m_statusWnd;
+    CStatusWnd* window = m_frame->StatusWnd();
     const int h = window->LineHeight();
     QVERIFY(h > 0);
     QCOMPARE(window->geometry(), QRect(0, 0, 248, 16 * h + 3));
@@ -85,7 +85,7 @@ void DebugTest::StatusWindowHitTest() {
 
 void DebugTest::StatusWindowPaintsFlagsAndTexts() {
     OpenFile(m_goodHex);
-    CStatusWnd* window = m_frame->m_statusWnd;
+    CStatusWnd* window = m_frame->StatusWnd();
     const int h = window->LineHeight();
     TargetRegisters registers;
     registers.m_a = 0x0A;
@@ -133,7 +133,7 @@ void DebugTest::StatusWindowPaintsFlagsAndTexts() {
 
 void DebugTest::StatusWindowRequests() {
     OpenFile(m_goodHex);
-    CStatusWnd* window = m_frame->m_statusWnd;
+    CStatusWnd* window = m_frame->StatusWnd();
     const int h = window->LineHeight();
     Sent();
 
@@ -150,7 +150,7 @@ void DebugTest::StatusWindowRequests() {
     QCOMPARE(start, QStringLiteral("01"));
     QCOMPARE(Sent(), (Bytes{0x9F, 0x5A, 0x02, 0x07, 0x12, 0x34, 0x00, 0x10, 0x11, 0x12, 0x13, 0x14,
                             0x15, 0x16, 0x17, 0x9D}));
-    QCOMPARE(m_frame->m_registers.m_a, std::uint8_t{0x5A});
+    QCOMPARE(m_frame->Registers().m_a, std::uint8_t{0x5A});
 
     // PSW alone, as SFR D0h, then the registers twice (read back, refresh).
     m_dialogs->Then([&](CDialogTemplate& dialog) {
@@ -164,7 +164,7 @@ void DebugTest::StatusWindowRequests() {
     QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(200, 7 * h));
     QCOMPARE(start, QStringLiteral("00"));
     QCOMPARE(Sent(), (Bytes{0x9B, 0xD0, 0x18, 0x9D, 0x9D}));
-    QCOMPARE(m_frame->m_registers.m_psw, std::uint8_t{0x18});
+    QCOMPARE(m_frame->Registers().m_psw, std::uint8_t{0x18});
 
     // DPTR is a word; unchanged, OK still sends the request.
     m_dialogs->Then([&](CDialogTemplate& dialog) {
@@ -213,7 +213,7 @@ void DebugTest::StatusWindowRequests() {
 
 void DebugTest::StatusWindowCancelSendsNothing() {
     OpenFile(m_goodHex);
-    CStatusWnd* window = m_frame->m_statusWnd;
+    CStatusWnd* window = m_frame->StatusWnd();
     const int h = window->LineHeight();
     Sent();
     PaintCounter paints(window->Client());
@@ -239,15 +239,15 @@ void DebugTest::StatusWindowCancelSendsNothing() {
 
 void DebugTest::StatusWindowClosedByUser() {
     OpenFile(m_goodHex);
-    QPointer<CStatusWnd> window = m_frame->m_statusWnd;
+    QPointer<CStatusWnd> window = m_frame->StatusWnd();
     QVERIFY(window->close());
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{0});
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{0});
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(window.isNull());
     // A new open makes a new window.
     OpenFile(m_goodHex);
-    QCOMPARE(m_frame->m_statusWndOpen, std::int16_t{1});
-    QVERIFY(m_frame->m_statusWnd != nullptr);
+    QCOMPARE(m_frame->StatusWndOpen(), std::int16_t{1});
+    QVERIFY(m_frame->StatusWnd() != nullptr);
 }
 
 void DebugTest::DownloadWindowFill_data() {

@@ -283,8 +283,8 @@ void DesktopTest::typedNamesReachTheOpenCommand() {
     QCOMPARE(f.boxes.Texts(), QStringList{Str("Datei kann nicht geöffnet werden")});
     QCOMPARE(f.boxes.Boxes().front().m_caption, Str("Fehler"));
     QCOMPARE(f.boxes.Boxes().front().m_icon, BoxIcon::None);
-    QCOMPARE(f.frame->m_fileOpened, std::int16_t{0});
-    QVERIFY(f.frame->m_objectPath.empty());
+    QCOMPARE(f.frame->FileOpened(), std::int16_t{0});
+    QVERIFY(f.frame->ObjectPath().empty());
 }
 
 void DesktopTest::captionsFitTheirBoxes_data() {
@@ -338,9 +338,8 @@ void DesktopTest::childWindowsKeepTheirLayoutAtAnyDesktopFont() {
     for (const int points : {9, 10, 11, 12}) {
         QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), points));
         Frame f;
-        std::int16_t open = 0;
         auto* status = new CStatusWnd();
-        QVERIFY(status->Create(&open, WndRect{0, 0, 0, 0}, f.frame->MdiArea()));
+        QVERIFY(status->Create(WndRect{0, 0, 0, 0}, f.frame->MdiArea()));
         status->SetFileName(QStringLiteral("counter.hex"));
         status->SetStatusText(Str("Programm an Breakpoint angehalten"));
         status->SetPC(0x8054);

@@ -159,12 +159,12 @@ void DisasmTest::cleanup() {
 void DisasmTest::OpenAndDownload() {
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
-    QCOMPARE(m_frame->m_downloaded, std::int16_t(1));
+    QCOMPARE(m_frame->Downloaded(), std::int16_t(1));
     QVERIFY(m_boxes->Texts().isEmpty());
 }
 
 QString DisasmTest::StatusText() const {
-    return m_frame->m_statusWnd != nullptr ? m_frame->m_statusWnd->StateText() : QString();
+    return m_frame->StatusWnd() != nullptr ? m_frame->StatusWnd()->StateText() : QString();
 }
 
 void DisasmTest::NamesAndCodeFromTheImage() {
@@ -237,15 +237,15 @@ void DisasmTest::RunToCursorAndStepOut() {
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN_TO_CURSOR));
     QVERIFY(PumpUntil([this] { return m_frame->Running() == 0; }));
     QCOMPARE(StatusText(), QString::fromUtf8("Programm am Cursor angehalten"));
-    QCOMPARE(m_frame->m_pc, std::uint16_t(0x8054));
+    QCOMPARE(m_frame->Pc(), std::uint16_t(0x8054));
     QCOMPARE(w->Pc(), std::optional<std::uint16_t>(0x8054));
     QCOMPARE(m_board->Patches(), 0);
 
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP_OUT));
     QVERIFY(PumpUntil([this] { return m_frame->Running() == 0; }));
     QCOMPARE(StatusText(), QString::fromUtf8("Rücksprung beendet"));
-    QCOMPARE(m_frame->m_pc, std::uint16_t(0x8045));
-    QCOMPARE(m_frame->m_statusWnd->GetPC(), std::uint16_t(0x8045));
+    QCOMPARE(m_frame->Pc(), std::uint16_t(0x8045));
+    QCOMPARE(m_frame->StatusWnd()->GetPC(), std::uint16_t(0x8045));
     QCOMPARE(m_board->Patches(), 0);
     QVERIFY(m_boxes->Texts().isEmpty());
 }
@@ -319,7 +319,7 @@ void DisasmTest::ChangedValuesAreMarkedAfterAStop() {
     m_frame->SetProgramDir(QDir::currentPath().toStdString() + "/");
     OpenAndDownload();
     QVERIFY(m_frame->RunCommand(ID_WATCH_SFR));
-    QVERIFY(m_frame->m_sfrWndOpen != 0);
+    QVERIFY(m_frame->SfrWndOpen() != 0);
     ModalScript dialogs;
     std::array<bool, 8> internalChanged{};
     const auto readMemory = [&] {
@@ -331,8 +331,8 @@ void DisasmTest::ChangedValuesAreMarkedAfterAStop() {
     };
     readMemory();
     // Nothing to compare with after a download.
-    QVERIFY(m_frame->m_statusWnd->ChangedFields().none());
-    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses().none());
+    QVERIFY(m_frame->StatusWnd()->ChangedFields().none());
+    QVERIFY(m_frame->SfrWnd()->ChangedAddresses().none());
     QVERIFY(std::none_of(internalChanged.begin(), internalChanged.end(), [](bool b) { return b; }));
 
     // The step moves SP and changes R3 (03h) and nothing else.
@@ -340,27 +340,27 @@ void DisasmTest::ChangedValuesAreMarkedAfterAStop() {
     m_board->Iram()[3] = 0x33;
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
     readMemory();
-    const auto fields = m_frame->m_statusWnd->ChangedFields();
+    const auto fields = m_frame->StatusWnd()->ChangedFields();
     QVERIFY(fields[kFieldSp]);
     QVERIFY(fields[kFieldR0 + 3]);
     QCOMPARE(fields.count(), std::size_t(2));
-    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses()[0x81]);
-    QCOMPARE(m_frame->m_sfrWnd->ChangedAddresses().count(), std::size_t(1));
+    QVERIFY(m_frame->SfrWnd()->ChangedAddresses()[0x81]);
+    QCOMPARE(m_frame->SfrWnd()->ChangedAddresses().count(), std::size_t(1));
     QCOMPARE(internalChanged, (std::array<bool, 8>{false, false, false, true}));
 
     // The marks are drawn in their own colour, not in the red of the flags.
-    QImage image(m_frame->m_statusWnd->Client()->size(), QImage::Format_RGB32);
-    m_frame->m_statusWnd->Client()->render(&image);
-    const RegisterField& sp = m_frame->m_statusWnd->Fields()[kFieldSp];
+    QImage image(m_frame->StatusWnd()->Client()->size(), QImage::Format_RGB32);
+    m_frame->StatusWnd()->Client()->render(&image);
+    const RegisterField& sp = m_frame->StatusWnd()->Fields()[kFieldSp];
     QCOMPARE(QColor(image.pixel(sp.m_left + 2, sp.m_top + 2)), QColor(190, 220, 255));
-    const RegisterField& a = m_frame->m_statusWnd->Fields()[kFieldA];
+    const RegisterField& a = m_frame->StatusWnd()->Fields()[kFieldA];
     QCOMPARE(QColor(image.pixel(a.m_left + 2, a.m_top + 2)), QColor(Qt::white));
 
     // The next stop without changes takes every mark away.
     m_board->SetPath({{0x8030, 0x50}, {0x8033, 0x50}});
     QVERIFY(m_frame->RunCommand(ID_PROGRAM_STEP));
-    QVERIFY(m_frame->m_statusWnd->ChangedFields().none());
-    QVERIFY(m_frame->m_sfrWnd->ChangedAddresses().none());
+    QVERIFY(m_frame->StatusWnd()->ChangedFields().none());
+    QVERIFY(m_frame->SfrWnd()->ChangedAddresses().none());
 }
 
 void DisasmTest::AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands() {

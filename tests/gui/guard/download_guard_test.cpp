@@ -131,7 +131,7 @@ void DownloadGuardTest::Open(const QByteArray& records) {
     m_line->Answer(1, kRegisters);
     QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
     QVERIFY(m_boxes->Boxes().empty());
-    QCOMPARE(m_frame->m_fileOpened, std::int16_t{1});
+    QCOMPARE(m_frame->FileOpened(), std::int16_t{1});
     m_line->ClearTrace();
 }
 
@@ -180,7 +180,7 @@ void DownloadGuardTest::warnsBeforeAProgramLinkedBelow8000h() {
         m_line->SetSendHook({});
         if (ranges.isEmpty()) {
             QVERIFY2(m_boxes->Boxes().empty(), qPrintable(m_boxes->Texts().join("; ")));
-            QCOMPARE(m_frame->m_downloaded, std::int16_t{1});
+            QCOMPARE(m_frame->Downloaded(), std::int16_t{1});
             return;
         }
         QCOMPARE(m_boxes->Boxes().size(), std::size_t{1});
@@ -192,10 +192,10 @@ void DownloadGuardTest::warnsBeforeAProgramLinkedBelow8000h() {
         QVERIFY(box.m_text.contains(Str("8000h")));
         if (answer == IDNO) {
             QVERIFY(m_line->Sent().empty());
-            QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
+            QCOMPARE(m_frame->Downloaded(), std::int16_t{0});
         } else {
             QCOMPARE(std::count(m_line->Sent().begin(), m_line->Sent().end(), 0x87), recordCount);
-            QCOMPARE(m_frame->m_downloaded, std::int16_t{1});
+            QCOMPARE(m_frame->Downloaded(), std::int16_t{1});
         }
         m_line->ClearTrace();
     }
@@ -203,7 +203,7 @@ void DownloadGuardTest::warnsBeforeAProgramLinkedBelow8000h() {
 
 void DownloadGuardTest::escapeEndsTheDownloadBetweenRecords() {
     Open(":03800000020030CB\n:02801000E4F5FF\n:01802000227D\n");
-    m_frame->m_pc = 0x8123;
+    m_frame->SetPc(0x8123);
     // Escape pressed while the first record is on the line.
     m_onRecordSent = [this] {
         m_onRecordSent = nullptr;
@@ -220,8 +220,8 @@ void DownloadGuardTest::escapeEndsTheDownloadBetweenRecords() {
     QCOMPARE(box.m_caption, Str("Fehler"));
     QCOMPARE(box.m_icon, BoxIcon::Stop);
     // The state of a failed download: not downloaded, the PC as it was, no progress window.
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{0});
-    QCOMPARE(m_frame->m_pc, std::uint16_t{0x8123});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{0});
+    QCOMPARE(m_frame->Pc(), std::uint16_t{0x8123});
     QVERIFY(m_frame->Action(ID_FILE_DOWNLOAD)->isEnabled());
     QVERIFY(!m_frame->Action(ID_PROGRAM_RESTART)->isEnabled());
     for (QMdiSubWindow* child : m_frame->MdiArea()->subWindowList()) {
@@ -233,7 +233,7 @@ void DownloadGuardTest::escapeEndsTheDownloadBetweenRecords() {
     AckRecords();
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
     QVERIFY(m_boxes->Boxes().empty());
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{1});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{1});
 }
 
 void DownloadGuardTest::theWindowRepaintsWhileARecordIsAwaited() {
@@ -255,7 +255,7 @@ void DownloadGuardTest::theWindowRepaintsWhileARecordIsAwaited() {
     m_line->Answer(1, kRegisters);
     QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
     m_line->SetSendHook({});
-    QCOMPARE(m_frame->m_downloaded, std::int16_t{1});
+    QCOMPARE(m_frame->Downloaded(), std::int16_t{1});
     QVERIFY(!paintTimes.empty());
     QVERIFY2(paintTimes.front() < sentAt + 100, "painted only when the record was acknowledged");
 }

@@ -98,7 +98,7 @@ void CommandsTest::connectionTest() {
     QVERIFY(frame.RunCommand(ID_TEST_CONNECTION));
     QCOMPARE(f.Sent(), std::string("81 81"));
     QCOMPARE(Boxes(f), (QStringList{kNoAnswer + "|Fehler|stop|ok", kNoAnswer + "|Fehler|stop|ok"}));
-    QCOMPARE(frame.Running() + frame.m_downloaded + frame.m_fileOpened, 0);
+    QCOMPARE(frame.Running() + frame.Downloaded() + frame.FileOpened(), 0);
 }
 
 void CommandsTest::ramTest_data() {

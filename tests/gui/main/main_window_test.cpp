@@ -265,13 +265,13 @@ void MainWindowTest::startWithoutConfigTakesDefaults() {
     QCOMPARE(frame.ControllerType(), 1);
     QCOMPARE(frame.Extension(), std::string("obj"));
     QCOMPARE(frame.ConfigPath(), std::string("zandrel.cfg"));
-    QCOMPARE(frame.m_pc, 0x8000);
-    QCOMPARE(frame.m_memoryAddress, 0);
-    QCOMPARE(frame.m_statusWndOpen, 0);
-    QCOMPARE(frame.m_sfrWndOpen, 0);
-    QCOMPARE(frame.m_sfrWndRect.m_left, 249);
-    QCOMPARE(frame.m_sfrWndRect.m_bottom, 200);
-    QCOMPARE(frame.m_fileOpened + frame.m_downloaded + frame.Running() + frame.FreeRunning(), 0);
+    QCOMPARE(frame.Pc(), 0x8000);
+    QCOMPARE(frame.MemoryAddress(), 0);
+    QCOMPARE(frame.StatusWndOpen(), 0);
+    QCOMPARE(frame.SfrWndOpen(), 0);
+    QCOMPARE(frame.SfrWndRect().m_left, 249);
+    QCOMPARE(frame.SfrWndRect().m_bottom, 200);
+    QCOMPARE(frame.FileOpened() + frame.Downloaded() + frame.Running() + frame.FreeRunning(), 0);
     QCOMPARE(f.m_line.Trace(), std::string("open1 cfg2 T R"));
     QVERIFY(f.m_boxes.Boxes().empty());
 }
@@ -475,7 +475,7 @@ void MainWindowTest::exitWritesChangedSettingsAndCutsExtension() {
     f.WriteWorkingConfig(read);
     CMainFrame& frame = f.Start();
     QVERIFY(frame.RunCommand(ID_TYPE_80535));
-    frame.m_extension = "ABCD";
+    frame.SetExtension("ABCD");
     const QByteArray written = f.Stop();
     QCOMPARE(written, ConfigBytes(2, 3, 3, QByteArray("ABC\0", 4)));
     QFile working(f.WorkingDir() + QStringLiteral("/zandrel.cfg"));
@@ -496,7 +496,7 @@ void MainWindowTest::exitWithSfrWindowOpenWritesClosedFlags() {
     block.push_back('U');
     f.m_line.Answer(1, block);
     QVERIFY(frame.RunCommand(ID_WATCH_SFR));
-    QCOMPARE(frame.m_sfrWndOpen, 1);
+    QCOMPARE(frame.SfrWndOpen(), 1);
     QVERIFY(f.m_boxes.Boxes().empty());
     // The child windows go before the record is written.
     QCOMPARE(f.Stop(), DefaultRecord());
@@ -660,7 +660,7 @@ void MainWindowTest::toolbarHasThirteenSlots() {
     FrameFixture f;
     CMainFrame& frame = f.Start();
     frame.show();
-    const QList<QAction*> actions = frame.m_toolBar->actions();
+    const QList<QAction*> actions = frame.ToolBar()->actions();
     const std::vector<int> expected = {ID_FILE_OPEN,
                                        ID_FILE_DOWNLOAD,
                                        0,
@@ -683,11 +683,11 @@ void MainWindowTest::toolbarHasThirteenSlots() {
         }
         // The button is the menu's own action, so it greys with the menu item.
         QCOMPARE(actions[i], frame.Action(id));
-        QWidget* button = frame.m_toolBar->widgetForAction(actions[i]);
+        QWidget* button = frame.ToolBar()->widgetForAction(actions[i]);
         QVERIFY(button != nullptr);
         QCOMPARE(button->size(), QSize(24, 22));
     }
-    QCOMPARE(frame.m_toolBar->iconSize(), QSize(16, 15));
+    QCOMPARE(frame.ToolBar()->iconSize(), QSize(16, 15));
 }
 
 void MainWindowTest::toolbarPicturesAreDrawn() {
@@ -718,7 +718,7 @@ void MainWindowTest::statusBarShowsPromptsAndOk() {
     FrameFixture f;
     CMainFrame& frame = f.Start();
     Activate(frame);
-    QStatusBar* bar = frame.m_statusBar;
+    QStatusBar* bar = frame.StatusBar();
     QCOMPARE(frame.IdlePane()->text(), QStringLiteral("OK"));
     QVERIFY(frame.IdlePane()->isVisible());
 
@@ -734,7 +734,7 @@ void MainWindowTest::statusBarShowsPromptsAndOk() {
 
     // A toolbar button shows its prompt while held down, not while hovered.
     auto* about =
-        qobject_cast<QToolButton*>(frame.m_toolBar->widgetForAction(frame.Action(ID_APP_ABOUT)));
+        qobject_cast<QToolButton*>(frame.ToolBar()->widgetForAction(frame.Action(ID_APP_ABOUT)));
     QVERIFY(about != nullptr);
     QStatusTipEvent hover{frame.Action(ID_APP_ABOUT)->statusTip()};
     QApplication::sendEvent(about, &hover);
@@ -755,18 +755,18 @@ void MainWindowTest::viewCommandsShowAndHideBars() {
     CMainFrame& frame = f.Start();
     frame.show();
     QVERIFY(frame.RunCommand(ID_VIEW_TOOLBAR));
-    QVERIFY(frame.m_toolBar->isHidden());
+    QVERIFY(frame.ToolBar()->isHidden());
     QVERIFY(!frame.Action(ID_VIEW_TOOLBAR)->isChecked());
     QVERIFY(frame.RunCommand(ID_VIEW_TOOLBAR));
-    QVERIFY(frame.m_toolBar->isVisible());
+    QVERIFY(frame.ToolBar()->isVisible());
     QVERIFY(frame.Action(ID_VIEW_TOOLBAR)->isChecked());
 
     QVERIFY(frame.RunCommand(ID_VIEW_STATUS_BAR));
-    QVERIFY(frame.m_statusBar->isHidden());
+    QVERIFY(frame.StatusBar()->isHidden());
     QVERIFY(!frame.Action(ID_VIEW_STATUS_BAR)->isChecked());
     // Clicking the menu item goes the same way as the command.
     frame.Action(ID_VIEW_STATUS_BAR)->trigger();
-    QVERIFY(frame.m_statusBar->isVisible());
+    QVERIFY(frame.StatusBar()->isVisible());
     QVERIFY(frame.Action(ID_VIEW_STATUS_BAR)->isChecked());
 }
 

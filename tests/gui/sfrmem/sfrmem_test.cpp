@@ -120,7 +120,7 @@ struct Rig {
         file.write(content);
     }
 
-    CSfrWnd* Sfr() const { return frame->m_sfrWndOpen != 0 ? frame->m_sfrWnd : nullptr; }
+    CSfrWnd* Sfr() const { return frame->SfrWndOpen() != 0 ? frame->SfrWnd() : nullptr; }
 
     int SubWindows() const {
         int n = 0;
@@ -243,7 +243,8 @@ void SfrMemTest::sfrFileMessages() {
     QFETCH(QByteArray, content);
     QFETCH(QString, text);
     Rig rig;
-    rig.frame->m_controllerType = static_cast<std::int16_t>(type);
+    const int typeCommand[] = {0, ID_TYPE_8031, ID_TYPE_8032, ID_TYPE_80535};
+    QVERIFY(rig.frame->RunCommand(typeCommand[type]));
     if (present) {
         rig.WriteFile(QString::fromLatin1(SfrFileName(static_cast<std::int16_t>(type)).data()),
                       content);
@@ -259,7 +260,7 @@ void SfrMemTest::sfrFileMessages() {
     QCOMPARE(box.m_icon, BoxIcon::Stop);
     QCOMPARE(box.m_buttons, BoxButtons::Ok);
     QCOMPARE(box.m_owner, static_cast<QWidget*>(rig.frame.get()));
-    QCOMPARE(rig.frame->m_sfrWndOpen, std::int16_t(0));
+    QCOMPARE(rig.frame->SfrWndOpen(), std::int16_t(0));
     QCOMPARE(rig.SubWindows(), 0);
     QVERIFY2(rig.line.Sent().empty(), "the board is not asked");
 }
@@ -286,7 +287,7 @@ void SfrMemTest::sfrWindowRowsAndGeometry() {
     // An address below 80h is never read from the board.
     QCOMPARE(window->Entry(3).m_address, std::uint8_t(1));
     QCOMPARE(window->Entry(3).m_value, std::uint8_t(0));
-    QCOMPARE(rig.frame->m_sfrTable[1].m_value, std::uint8_t(0xFF));
+    QCOMPARE(rig.frame->SfrEntries()[1].m_value, std::uint8_t(0xFF));
 
     const QFontMetrics metrics(window->Client()->font());
     QCOMPARE(int(window->LineHeight()), metrics.height());
@@ -421,7 +422,7 @@ void SfrMemTest::sfrWindowClicks() {
     std::uint8_t value = 0;
     QCOMPARE(window->GetEditedEntry(value), std::int16_t(0));
     QCOMPARE(value, std::uint8_t(0xFF));
-    QCOMPARE(rig.frame->m_sfrTable[0].m_value, std::uint8_t(0xFF));
+    QCOMPARE(rig.frame->SfrEntries()[0].m_value, std::uint8_t(0xFF));
     QCOMPARE(rig.board.m_sfr[0], std::uint8_t(0xFF));
     QCOMPARE(window->Entry(0).m_value, std::uint8_t(0xFF));
     QVERIFY(rig.boxes.Boxes().empty());
@@ -477,7 +478,7 @@ void SfrMemTest::sfrWindowWriteFails() {
     QCOMPARE(rig.boxes.Texts(), QStringList{QStringLiteral("Controller antwortet nicht!")});
     QCOMPARE(rig.boxes.Boxes().front().m_icon, BoxIcon::Stop);
     // The table keeps the old value; the window shows the entry until the next refresh.
-    QCOMPARE(rig.frame->m_sfrTable[1].m_value, std::uint8_t(0x07));
+    QCOMPARE(rig.frame->SfrEntries()[1].m_value, std::uint8_t(0x07));
     QCOMPARE(window->Entry(1).m_value, std::uint8_t(0x5A));
 
     // A definition below 80h can be edited as well.
@@ -486,7 +487,7 @@ void SfrMemTest::sfrWindowWriteFails() {
     rig.boxes.Clear();
     window->OnLButtonDown(QPoint(10, 3 * window->LineHeight() + 1));
     QCOMPARE(Hex(rig.line.Sent()), QStringLiteral("9B 01 5A 81 97"));
-    QCOMPARE(rig.frame->m_sfrTable[3].m_value, std::uint8_t(0x5A));
+    QCOMPARE(rig.frame->SfrEntries()[3].m_value, std::uint8_t(0x5A));
     QCOMPARE(window->Entry(3).m_value, std::uint8_t(0x5A));
 }
 
@@ -538,7 +539,7 @@ void SfrMemTest::refreshViewsTakesSfrValues() {
     QCOMPARE(window->Entry(1).m_value, std::uint8_t(0x22));
     QCOMPARE(window->Entry(2).m_value, std::uint8_t(0x33));
     QCOMPARE(window->Entry(3).m_value, std::uint8_t(0));
-    QCOMPARE(rig.frame->m_sfrTable[2].m_value, std::uint8_t(0x33));
+    QCOMPARE(rig.frame->SfrEntries()[2].m_value, std::uint8_t(0x33));
 
     // A failed read: one message, the window keeps its values.
     rig.board.SetRepliesLeft(0);
@@ -585,7 +586,7 @@ void SfrMemTest::controllerTypeChange() {
     QVERIFY(rig.frame->RunCommand(ID_TYPE_8032));
     QCOMPARE(rig.boxes.Texts(),
              QStringList{QStringLiteral("Symboldatei k8032.sfr kann nicht geöffnet werden")});
-    QCOMPARE(rig.frame->m_sfrWndOpen, std::int16_t(0));
+    QCOMPARE(rig.frame->SfrWndOpen(), std::int16_t(0));
     QCOMPARE(rig.SubWindows(), 0);
 
     // The user closes the window: the flag clears, and the type change opens nothing.
@@ -593,7 +594,7 @@ void SfrMemTest::controllerTypeChange() {
     QVERIFY(rig.frame->RunCommand(ID_WATCH_SFR));
     QVERIFY(rig.Sfr() != nullptr);
     rig.Sfr()->close();
-    QCOMPARE(rig.frame->m_sfrWndOpen, std::int16_t(0));
+    QCOMPARE(rig.frame->SfrWndOpen(), std::int16_t(0));
     QApplication::processEvents();
     rig.line.ClearTrace();
     QVERIFY(rig.frame->RunCommand(ID_TYPE_80535));
@@ -640,7 +641,7 @@ void SfrMemTest::memoryListLines() {
     QFETCH(int, internal);
     QFETCH(int, others);
     Rig rig;
-    rig.frame->m_memoryAddress = static_cast<std::uint16_t>(start);
+    rig.frame->SetMemoryAddress(static_cast<std::uint16_t>(start));
     DialogScript script;
     QStringList in, ex, pr;
     QString field;
@@ -687,7 +688,7 @@ void SfrMemTest::memoryReadsOnTheLine() {
     QCOMPARE(Hex(rig.line.Sent()), expected.trimmed().toUpper());
 
     // 00FEh: internal RAM only for FEh and FFh.
-    rig.frame->m_memoryAddress = 0x00FE;
+    rig.frame->SetMemoryAddress(0x00FE);
     rig.line.ClearTrace();
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
     expected = QStringLiteral("A5 FE A1 00 FE A9 00 FE A5 FF A1 00 FF A9 00 FF");
@@ -697,7 +698,7 @@ void SfrMemTest::memoryReadsOnTheLine() {
     QCOMPARE(Hex(rig.line.Sent()), expected);
 
     // FFFCh: the reads run on past the top to 0000h-0003h, internal RAM included there.
-    rig.frame->m_memoryAddress = 0xFFFC;
+    rig.frame->SetMemoryAddress(0xFFFC);
     rig.line.ClearTrace();
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
     const QString sent = Hex(rig.line.Sent());
@@ -844,7 +845,7 @@ void SfrMemTest::memoryEnterRefreshes() {
         dialog.ClickButton(IDOK);
     };
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
-    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x2A));
+    QCOMPARE(rig.frame->MemoryAddress(), std::uint16_t(0x2A));
 }
 
 void SfrMemTest::memoryKeptAddress() {
@@ -859,11 +860,11 @@ void SfrMemTest::memoryKeptAddress() {
     };
     script.m_onMemory = refreshTo(QStringLiteral("2000"), IDCANCEL);
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
-    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0));
+    QCOMPARE(rig.frame->MemoryAddress(), std::uint16_t(0));
 
     script.m_onMemory = refreshTo(QStringLiteral("2000"), IDOK);
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
-    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x2000));
+    QCOMPARE(rig.frame->MemoryAddress(), std::uint16_t(0x2000));
 
     // Typed but not refreshed: the address last taken is kept.
     script.m_onMemory = [](CMemoryDlg& dialog) {
@@ -874,7 +875,7 @@ void SfrMemTest::memoryKeptAddress() {
     rig.line.ClearTrace();
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
     QVERIFY(Hex(rig.line.Sent()).startsWith(QStringLiteral("A1 20 00 A9 20 00")));
-    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x2000));
+    QCOMPARE(rig.frame->MemoryAddress(), std::uint16_t(0x2000));
     QVERIFY(rig.boxes.Boxes().empty());
 }
 
@@ -900,10 +901,10 @@ void SfrMemTest::memoryFailures() {
     QCOMPARE(rig.boxes.Boxes().size(), std::size_t(4));
 
     // A failure in the third row ends the reading after that row's reads.
-    rig.frame->m_memoryAddress = 0x0100;
+    rig.frame->SetMemoryAddress(0x0100);
     rig.board.SetRepliesLeft(5);
     rig.boxes.Clear();
-    rig.frame->m_sfrWnd->close();
+    rig.frame->SfrWnd()->close();
     rig.line.ClearTrace();
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
     QCOMPARE(Hex(rig.line.Sent()),
@@ -923,7 +924,7 @@ void SfrMemTest::memoryFailures() {
     };
     QVERIFY(rig.frame->RunCommand(ID_WATCH_MEMORY));
     QCOMPARE(rig.boxes.Texts(), QStringList{QStringLiteral("Controller antwortet nicht!")});
-    QCOMPARE(rig.frame->m_memoryAddress, std::uint16_t(0x0100));
+    QCOMPARE(rig.frame->MemoryAddress(), std::uint16_t(0x0100));
 }
 
 } // namespace zandrel

@@ -71,11 +71,11 @@ void DebugCycle(ShotContext& c) {
 
     line.Answer(1, Registers(0x00));
     frame.RunCommand(ID_FILE_OPEN);
-    if (frame.m_statusWndOpen == 0) {
+    if (frame.StatusWndOpen() == 0) {
         return;
     }
     c.Save(&frame, QStringLiteral("debug_opened"));
-    c.SaveBare(frame.m_statusWnd, QStringLiteral("debug_status_window_opened"));
+    c.SaveBare(frame.StatusWnd(), QStringLiteral("debug_status_window_opened"));
 
     // The download window is taken when half of the records are acknowledged.
     bool taken = false;
@@ -119,7 +119,7 @@ void DebugCycle(ShotContext& c) {
 
     line.Answer(3, {'U'});
     frame.RunCommand(ID_PROGRAM_CONTINUE);
-    c.SaveBare(frame.m_statusWnd, QStringLiteral("debug_status_window_running"));
+    c.SaveBare(frame.StatusWnd(), QStringLiteral("debug_status_window_running"));
 
     // The program reaches the breakpoint at 8040h.
     line.Incoming({0xBB, 0x80, 0x43});
@@ -128,13 +128,13 @@ void DebugCycle(ShotContext& c) {
         QApplication::processEvents(QEventLoop::AllEvents, 10);
     }
     c.Save(&frame, QStringLiteral("debug_breakpoint_reached"));
-    c.SaveBare(frame.m_statusWnd, QStringLiteral("debug_status_window_breakpoint"));
+    c.SaveBare(frame.StatusWnd(), QStringLiteral("debug_status_window_breakpoint"));
 
     // A click on the accumulator's cell.
-    const int h = frame.m_statusWnd->LineHeight();
+    const int h = frame.StatusWnd()->LineHeight();
     c.NextDialog(QStringLiteral("debug_change_dialog"),
                  [](CDialogTemplate& dialog) { dialog.ClickButton(IDCANCEL); });
-    frame.m_statusWnd->OnLButtonDown(QPoint(15, 7 * h));
+    frame.StatusWnd()->OnLButtonDown(QPoint(15, 7 * h));
 
     // A file that is no object file.
     QFile notes(dir + QStringLiteral("notes.txt"));

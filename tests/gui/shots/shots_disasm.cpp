@@ -78,8 +78,8 @@ void Disassembly(ShotContext& c) {
     board.Iram()[4] = 0x09;
     board.Iram()[0] = 0x41;
     frame.RunCommand(ID_PROGRAM_STEP);
-    if (frame.m_statusWndOpen != 0) {
-        c.SaveBare(frame.m_statusWnd, QStringLiteral("changed_values_status_window"));
+    if (frame.StatusWndOpen() != 0) {
+        c.SaveBare(frame.StatusWnd(), QStringLiteral("changed_values_status_window"));
     }
     c.Save(&frame, QStringLiteral("changed_values_session"));
 }

@@ -57,22 +57,22 @@ void SfrWindow(ShotContext& c) {
     } types[] = {{ID_TYPE_8031, "8031"}, {ID_TYPE_8032, "8032"}, {ID_TYPE_80535, "80535"}};
     for (const auto& type : types) {
         frame.RunCommand(type.m_command);
-        if (frame.m_sfrWndOpen == 0) {
+        if (frame.SfrWndOpen() == 0) {
             frame.RunCommand(ID_WATCH_SFR);
         }
-        if (frame.m_sfrWndOpen == 0) {
+        if (frame.SfrWndOpen() == 0) {
             continue;
         }
         c.Save(&frame, QStringLiteral("sfr_window_%1").arg(QLatin1String(type.m_name)));
-        c.SaveBare(frame.m_sfrWnd,
+        c.SaveBare(frame.SfrWnd(),
                    QStringLiteral("sfr_window_%1_alone").arg(QLatin1String(type.m_name)));
     }
-    if (frame.m_sfrWndOpen != 0) {
-        frame.m_sfrWnd->OnVScroll(sfr_scroll::kPageDown, 0);
-        c.SaveBare(frame.m_sfrWnd, QStringLiteral("sfr_window_80535_page_down"));
-        frame.m_sfrWnd->OnVScroll(sfr_scroll::kBottom, 0);
-        c.SaveBare(frame.m_sfrWnd, QStringLiteral("sfr_window_80535_bottom"));
-        frame.m_sfrWnd->OnVScroll(sfr_scroll::kTop, 0);
+    if (frame.SfrWndOpen() != 0) {
+        frame.SfrWnd()->OnVScroll(sfr_scroll::kPageDown, 0);
+        c.SaveBare(frame.SfrWnd(), QStringLiteral("sfr_window_80535_page_down"));
+        frame.SfrWnd()->OnVScroll(sfr_scroll::kBottom, 0);
+        c.SaveBare(frame.SfrWnd(), QStringLiteral("sfr_window_80535_bottom"));
+        frame.SfrWnd()->OnVScroll(sfr_scroll::kTop, 0);
     }
 }
 
@@ -83,10 +83,10 @@ void SfrValueEntry(ShotContext& c) {
     CopySfrFiles(frame);
     frame.RunCommand(ID_TYPE_8031);
     frame.RunCommand(ID_WATCH_SFR);
-    if (frame.m_sfrWndOpen == 0) {
+    if (frame.SfrWndOpen() == 0) {
         return;
     }
-    CSfrWnd* window = frame.m_sfrWnd;
+    CSfrWnd* window = frame.SfrWnd();
     c.NextDialog(QStringLiteral("dialog_sfr_value"), [](CDialogTemplate& d) {
         d.SetItemText(115, QStringLiteral("A5"));
         d.ClickButton(IDOK);

@@ -82,7 +82,7 @@ private:
     void PlantBreakpoint(const QString& text);
     /// Continues and waits for the stop at a breakpoint.
     void ContinueToBreakpoint();
-    CStatusWnd* Status() { return m_f->Frame().m_statusWnd; }
+    CStatusWnd* Status() { return m_f->Frame().StatusWnd(); }
 
     std::unique_ptr<FrameFixture> m_f;
     std::unique_ptr<PickedFile> m_file;
@@ -214,7 +214,7 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
         m_f.reset();
         m_f = std::make_unique<FrameFixture>();
         CMainFrame& frame = c.simulator ? StartOnSimulator() : m_f->Start();
-        frame.m_downloaded = c.downloaded ? 1 : 0;
+        frame.SetDownloaded(c.downloaded);
         frame.UpdateCommands();
         QCOMPARE(frame.Action(ID_PROGRAM_STEP_BACK)->isEnabled(), c.stepBack);
         QCOMPARE(frame.Action(ID_PROGRAM_REVERSE_CONTINUE)->isEnabled(), c.stepBack);
@@ -289,7 +289,7 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     QVERIFY(!QTest::currentTestFailed());
     ContinueToBreakpoint();
     QVERIFY(!QTest::currentTestFailed());
-    QCOMPARE(frame.m_pc, square->m_address);
+    QCOMPARE(frame.Pc(), square->m_address);
     TargetRegisters first{};
     Status()->GetRegisters(first);
     const QString firstSinceReset = cycles->CountText(0);
@@ -317,7 +317,7 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     // One instruction back: the registers of the breakpoint again.
     QVERIFY(frame.RunCommand(ID_PROGRAM_STEP_BACK));
     QCOMPARE(Status()->StateText(), QString::fromUtf8("Schritt zurück"));
-    QCOMPARE(frame.m_pc, square->m_address);
+    QCOMPARE(frame.Pc(), square->m_address);
     TargetRegisters back{};
     Status()->GetRegisters(back);
     QCOMPARE(back.m_r, second.m_r);
@@ -328,12 +328,12 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     QCOMPARE(Status()->StateText(), QString::fromUtf8("Zeile zurück"));
     std::string file;
     int line = 0;
-    QVERIFY(frame.Engine().Source().Where(frame.m_pc, file, line));
+    QVERIFY(frame.Engine().Source().Where(frame.Pc(), file, line));
     QCOMPARE(line, 28); // squares[i] = square(i);
     // Back to the previous hit: the first call's registers and cycles.
     QVERIFY(frame.RunCommand(ID_PROGRAM_REVERSE_CONTINUE));
     QCOMPARE(Status()->StateText(), kAtBreakpoint);
-    QCOMPARE(frame.m_pc, square->m_address);
+    QCOMPARE(frame.Pc(), square->m_address);
     Status()->GetRegisters(back);
     QCOMPARE(back.m_r, first.m_r);
     QCOMPARE(back.m_a, first.m_a);
@@ -344,7 +344,7 @@ void SimulatorFrameTest::ASessionRunsStepsBackAndPrints() {
     QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
     QCOMPARE(frame.statusBar()->currentMessage(),
              QString::fromStdString(DebugErrorText(sim_code::kHistoryStart)));
-    QCOMPARE(frame.m_pc, std::uint16_t{0x8000});
+    QCOMPARE(frame.Pc(), std::uint16_t{0x8000});
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
 
     // Forward again to the end of the program, which prints every line once.
