@@ -112,7 +112,8 @@ DebugResult CDebugEngine::StartPlain() {
     const LinkResult r = m_target.StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
-        m_freeRunning = true;
+        // Only a monitor goes deaf after such a start; the simulator stops the program as ever.
+        m_freeRunning = m_target.Capabilities().m_serialLine;
         m_maxSp.reset();
     }
     return r;

@@ -262,12 +262,17 @@ void CMainFrame::Construct() {
     m_sfrWndRect = WndRect{249, 0, 0, 200};
     OnCreate();
     MessageBoxes::SetMainWindow(this);
+    if (!m_sessionNote.empty()) {
+        m_statusBar->showMessage(QString::fromUtf8(m_sessionNote.c_str()));
+    }
     if (StoredSimulator(m_settings)) {
         UseSimulator(true);
     }
 }
 
 CMainFrame::~CMainFrame() {
+    // The places of the windows are noted while they stand.
+    RememberSession();
     // The child windows go first, so that their open flags are clear in the saved record.
     if (m_mdiArea != nullptr) {
         for (QMdiSubWindow* child : m_mdiArea->subWindowList()) {
@@ -287,6 +292,19 @@ void CMainFrame::LoadConfig() {
     ConfigRecord record;
     LoadConfigFile(m_configPath, record);
     m_settings.Load(SettingsPathBeside(m_configPath));
+    switch (m_sessions.Load(SessionPathBeside(m_configPath))) {
+    case CSessionStore::LoadResult::kDamaged:
+        m_sessionNote = "Gemerkte Sitzungen nicht lesbar: zandrel.sessions ist beschädigt und "
+                        "wird beim Beenden neu geschrieben";
+        break;
+    case CSessionStore::LoadResult::kNotOurs:
+        m_sessionNote = "Gemerkte Sitzungen nicht lesbar: zandrel.sessions ist keine lesbare "
+                        "Datei; es wird nichts gemerkt";
+        break;
+    case CSessionStore::LoadResult::kRead:
+    case CSessionStore::LoadResult::kMissing:
+        break;
+    }
     m_port = record.m_port;
     m_baudIndex = StoredBaudIndex(record, m_settings);
     m_controllerType = record.m_controllerType;
@@ -320,6 +338,11 @@ void CMainFrame::SaveConfig() {
     const std::string settingsPath = SettingsPathBeside(m_configPath);
     if (m_settings.Save(settingsPath) < 0) {
         unsaved << QString::fromStdString(settingsPath);
+    }
+    // A session file that was no file of ours was said at the start already.
+    const std::string sessionPath = SessionPathBeside(m_configPath);
+    if (m_sessionsChanged && m_sessions.Save(sessionPath) < 0 && m_sessionNote.empty()) {
+        unsaved << QString::fromStdString(sessionPath);
     }
     if (!unsaved.isEmpty()) {
         // The window is going: the box has no owner.

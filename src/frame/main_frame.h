@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/session_store.h"
 #include "files/settings_store.h"
 #include "files/sfr_entry.h"
 #include "frame/command_rules.h"
@@ -18,6 +19,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 class QAction;
 class QCloseEvent;
@@ -292,6 +294,23 @@ private:
     void OnWindowCascade();
     void OnWindowTile();
     void OnHelpIndex();
+
+    // Remembered sessions (main_frame_session.cpp): per program, the places of its windows,
+    // its breakpoints and watches, kept in zandrel.sessions beside zandrel.ini.
+    ProgramSession CaptureSession() const;
+    /// Notes the open program's session (before another is opened, and at the end).
+    void RememberSession();
+    /// What is remembered of the program just opened: breakpoints waiting for the download,
+    /// watches, and the windows that show no board values opened at their places.
+    void RestoreSession();
+    /// After a download: the remembered windows that read the board, at their places.
+    void ReopenWaitingWindows();
+    /// Opens (or finds) the nth window of a remembered kind and puts it at its place.
+    void PlaceWindow(const WindowPlace& place, int nth);
+    /// The engine's breakpoint notes (logpoints, what a session could not plant).
+    void ShowBreakpointNotes();
+    /// "Bedingung..." of a context menu: the condition dialog for the breakpoint at address.
+    void OnBreakpointCondition(std::uint16_t address, const std::string& where);
     // Menu "&Hilfe" (main_frame.cpp).
     void OnAppAbout();
 
@@ -361,6 +380,11 @@ private:
     std::string m_configDir;
     // What zandrel.cfg's record has no room for, in the settings file beside it.
     CSettingsStore m_settings;
+    CSessionStore m_sessions;
+    std::string m_sessionKey;  // the open program's absolute path
+    std::string m_sessionNote; // why the session file was not read, for the status bar
+    bool m_sessionsChanged = false;
+    std::vector<WindowPlace> m_waitingWindows;
     TargetRegisters m_registers{};
     QStatusBar* m_statusBar = nullptr;
     QToolBar* m_toolBar = nullptr;

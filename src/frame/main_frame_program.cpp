@@ -103,7 +103,9 @@ void CMainFrame::OnFileOpen() {
     if (!FileOpenDialog::Show(request, chosen)) {
         return;
     }
+    RememberSession();
     m_objectPath = QFile::encodeName(chosen).toStdString();
+    m_sessionKey = QFile::encodeName(QFileInfo(chosen).absoluteFilePath()).toStdString();
     const QString displayName = QFileInfo(chosen).fileName();
 
     std::uint32_t total = 0;
@@ -150,6 +152,11 @@ void CMainFrame::OnFileOpen() {
         m_downloaded = 0;
     }
     m_engine->ForgetBreakpoints();
+    if (m_fileOpened != 0) {
+        RestoreSession();
+    } else {
+        m_sessionKey.clear();
+    }
 }
 
 bool CMainFrame::ConfirmLoadAddresses() {
@@ -192,6 +199,8 @@ void CMainFrame::OnFileDownload() {
     RefreshViews();
     ShowSourceBreakpoints();
     ShowInterruptLevelWarning();
+    ReopenWaitingWindows();
+    ShowBreakpointNotes();
     for (const SourceBreakpoint& b : m_engine->SourceBreakpoints()) {
         if (!b.m_planted) {
             // Kept grey in the margin; the status bar says why for the first one.
@@ -313,6 +322,7 @@ void CMainFrame::OnCommNotify() {
     }
     // A line step that runs through a call goes on inside the engine until it ends.
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    ShowBreakpointNotes();
     if (!stop) {
         // The board that ran the program is gone: the engine stands as after a failed
         // command, and the next board takes a download at once.

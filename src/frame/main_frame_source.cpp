@@ -22,6 +22,8 @@ CSourceViews& CMainFrame::SourceViews() {
                 [this] { RefreshDisassembly(); });
         connect(m_sourceViews, &CSourceViews::RunToAddressRequested, this,
                 &CMainFrame::RunToAddress);
+        connect(m_sourceViews, &CSourceViews::ConditionRequested, this,
+                &CMainFrame::OnBreakpointCondition);
         connect(m_sourceViews, &CSourceViews::DisassemblyRequested, this,
                 [this](std::uint16_t address) {
                     OnWatchDisassembly();

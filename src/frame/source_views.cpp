@@ -16,6 +16,8 @@
 
 #include <QMdiArea>
 
+#include <filesystem>
+
 #include <set>
 
 namespace zandrel {
@@ -82,6 +84,13 @@ void CSourceViews::OpenSource(bool running) {
             std::uint16_t address = 0;
             if (AddressOfLine(line, address)) {
                 emit DisassemblyRequested(address);
+            }
+        });
+        connect(m_sourceWnd, &CSourceWnd::ConditionRequested, this, [this](int line) {
+            std::uint16_t address = 0;
+            if (AddressOfLine(line, address)) {
+                const std::string file = std::filesystem::path(m_shownFile).filename().string();
+                emit ConditionRequested(address, file + ":" + std::to_string(line));
             }
         });
         connect(m_sourceWnd, &CSourceWnd::WatchRequested, this,

@@ -55,6 +55,7 @@ public:
     /// Adds an expression to the watch list (and opens its window).
     void AddWatch(const std::string& expression, bool running);
     CWatchList& Watches() { return m_watches; }
+    const CWatchList& Watches() const { return m_watches; }
     /// Opens the source window at the line of address, if it has one.
     void ShowAddress(std::uint16_t address);
     /// The breakpoint marks anew from the planted breakpoints (nothing is read).
@@ -75,6 +76,8 @@ signals:
     /// disassembly.
     void RunToAddressRequested(std::uint16_t address);
     void DisassemblyRequested(std::uint16_t address);
+    /// The condition of the breakpoint of a line (where: "file:line").
+    void ConditionRequested(std::uint16_t address, const std::string& where);
 
 private:
     void ShowLine(std::uint16_t pc);

@@ -180,6 +180,9 @@ QMenu* CDisasmWnd::MakeContextMenu(const QPoint& point) {
     menu->addAction(QStringLiteral("Breakpoint ein/aus"), this,
                     [this, address] { emit BreakpointToggleRequested(address); })
         ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Bedingung..."), this,
+                    [this, address] { emit ConditionRequested(address); })
+        ->setEnabled(onLine && m_breakpoints.count(address) > 0);
     menu->addAction(QStringLiteral("Bis hierher ausführen"), this,
                     [this] { emit RunToCursorRequested(); })
         ->setEnabled(onLine);

@@ -78,6 +78,8 @@ signals:
     void PcRequested();
     void GoToRequested();
     void SourceRequested(std::uint16_t address);
+    /// The condition of the breakpoint at address, from the context menu.
+    void ConditionRequested(std::uint16_t address);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -188,6 +188,9 @@ QMenu* CSourceWnd::MakeContextMenu(const QPoint& point) {
     menu->addAction(QStringLiteral("Breakpoint ein/aus"), this,
                     [this, line] { emit BreakpointToggleRequested(line); })
         ->setEnabled(onLine);
+    menu->addAction(QStringLiteral("Bedingung..."), this,
+                    [this, line] { emit ConditionRequested(line); })
+        ->setEnabled(onLine && m_breakpoints.count(line) > 0);
     menu->addAction(QStringLiteral("Bis hierher ausführen"), this,
                     [this, line] { emit RunToLineRequested(line); })
         ->setEnabled(onLine);

@@ -61,6 +61,8 @@ signals:
     void RunToLineRequested(int line);
     void DisassemblyRequested(int line);
     void WatchRequested(const std::string& expression);
+    /// The condition of the breakpoint on line.
+    void ConditionRequested(int line);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

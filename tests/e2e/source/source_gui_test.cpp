@@ -60,6 +60,7 @@ private slots:
     void cleanup();
     void aSessionInTheSourceWindows();
     void memoryAndWatchWindowsAtTwoStops();
+    void aProgramOpenedAgainGetsItsSessionBack();
 
 private:
     bool Boot();
@@ -410,6 +411,62 @@ void E2eSourceGuiTest::memoryAndWatchWindowsAtTwoStops() {
 } // namespace zandrel
 
 using namespace zandrel;
+
+void E2eSourceGuiTest::aProgramOpenedAgainGetsItsSessionBack() {
+    QVERIFY(Boot());
+    for (const char* name : {"sensor_log.cdb", "sensor_log.c", "sensor_log.map"}) {
+        QVERIFY(QFile::copy(QString::fromStdString(example::Path(name)), m_dir->filePath(name)));
+    }
+    const QString object = m_dir->filePath(QStringLiteral("sensor_log.obj"));
+    QVERIFY(QFile::copy(QString::fromStdString(example::Path("sensor_log.hex")), object));
+    m_file->Choose(object);
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    QVERIFY(m_frame->RunCommand(ID_WATCH_SOURCE));
+    QVERIFY(m_frame->RunCommand(ID_WATCH_EXPRESSIONS));
+    CSourceViews& views = m_frame->SourceViews();
+    views.SourceWnd()->setGeometry(30, 40, 500, 300);
+    views.WatchWnd()->setGeometry(540, 40, 300, 200);
+    views.AddWatch("passes", false);
+    const int line = example::LineOf("alarm = last.value > limit;");
+    emit views.SourceWnd()->BreakpointToggleRequested(line);
+    const std::uint16_t address =
+        example::AddressOf(views.Session().Info(), "alarm = last.value > limit;");
+    QCOMPARE(m_frame->Engine().SetBreakpointCondition(address, "", "2", ""), std::string());
+    const std::uint16_t sumTo = m_frame->Engine().Symbols().Find("sum_to")->m_address;
+    QVERIFY(m_frame->Engine().AddBreakpoint(sumTo) >= 0);
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    m_frame.reset(); // the end of the run writes the session beside the settings
+    QVERIFY(QFile::exists(m_dir->filePath(QStringLiteral("zandrel.sessions"))));
+
+    m_frame = std::make_unique<CMainFrame>(*m_channel, m_clock);
+    m_frame->SetProgramDir(m_dir->path().toStdString() + "/");
+    m_frame->resize(1100, 760);
+    m_frame->show();
+    QVERIFY(m_frame->RunCommand(ID_FILE_OPEN));
+    CSourceViews& again = m_frame->SourceViews();
+    // The source window comes back at once; the watch window reads the board, so it waits for
+    // the download, as the breakpoints do.
+    QVERIFY(again.SourceWnd() != nullptr);
+    QCOMPARE(again.SourceWnd()->geometry(), QRect(30, 40, 500, 300));
+    QVERIFY(again.WatchWnd() == nullptr);
+    QCOMPARE(again.Watches().Expressions(), std::vector<std::string>{"passes"});
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 0);
+    QCOMPARE(again.SourceWnd()->BreakpointLines(), std::set<int>{});
+    QCOMPARE(again.SourceWnd()->UnplantedBreakpointLines(), std::set<int>{line});
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    QCOMPARE(m_boxes->Texts(), QStringList{});
+    QVERIFY(again.WatchWnd() != nullptr);
+    QCOMPARE(again.WatchWnd()->geometry(), QRect(540, 40, 300, 200));
+    QCOMPARE(m_frame->Link().GetBreakpointCount(), 2);
+    QVERIFY(m_frame->Engine().HasBreakpoint(address));
+    QVERIFY(m_frame->Engine().HasBreakpoint(sumTo));
+    QCOMPARE(m_frame->Engine().BreakpointConditionAt(address)->HitCondition(), std::string("2"));
+    // The line's mark and the one of sum_to's first line.
+    QCOMPARE(again.SourceWnd()->BreakpointLines().size(), std::size_t{2});
+    QVERIFY(again.SourceWnd()->BreakpointLines().count(line) == 1);
+    QVERIFY(again.SourceWnd()->UnplantedBreakpointLines().empty());
+}
 
 QTEST_MAIN(E2eSourceGuiTest)
 #include "source_gui_test.moc"

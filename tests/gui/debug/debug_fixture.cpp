@@ -27,6 +27,7 @@ void DebugTest::MakeFiles() {
 
 void DebugTest::init() {
     QFile::remove(QStringLiteral("zandrel.cfg"));
+    QFile::remove(QStringLiteral("zandrel.sessions")); // each case opens its program afresh
     m_clock = std::make_unique<FakeClock>();
     m_line = std::make_unique<FakeSerialChannel>(*m_clock);
     m_boxes = std::make_unique<RecordingMessageBoxes>();

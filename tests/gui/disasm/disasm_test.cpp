@@ -10,6 +10,7 @@
 
 #include "debug/debug_engine.h"
 #include "dialogs/breakpoint_dlg.h"
+#include "dialogs/condition_dlg.h"
 #include "dialogs/goto_dlg.h"
 #include "dialogs/memory_dlg.h"
 #include "frame/file_open_dialog.h"
@@ -133,6 +134,7 @@ void DisasmTest::initTestCase() {
 
 void DisasmTest::init() {
     QFile::remove(QStringLiteral("zandrel.cfg"));
+    QFile::remove(QStringLiteral("zandrel.sessions")); // each case opens its program afresh
     m_clock = std::make_unique<FakeClock>();
     m_line = std::make_unique<FakeSerialChannel>(*m_clock);
     m_board = std::make_unique<FakeMonitor>(*m_line);
@@ -400,12 +402,40 @@ void DisasmTest::ContextMenuAndKeys() {
     for (QAction* a : menu->actions()) {
         texts << a->text();
     }
-    QCOMPARE(texts,
-             (QStringList{"Breakpoint ein/aus", QString::fromUtf8("Bis hierher ausführen"),
-                          "Zum PC", "Gehe zu Adresse...", "", "Im Quelltext zeigen", "Kopieren"}));
+    QCOMPARE(texts, (QStringList{"Breakpoint ein/aus", "Bedingung...",
+                                 QString::fromUtf8("Bis hierher ausführen"), "Zum PC",
+                                 "Gehe zu Adresse...", "", "Im Quelltext zeigen", "Kopieren"}));
+    QVERIFY(!Item(menu.get(), "Bedingung...")->isEnabled()); // no breakpoint there yet
     Item(menu.get(), "Breakpoint ein/aus")->trigger();
     QCOMPARE(m_frame->Link().GetBreakpointCount(), 1);
     QCOMPARE(m_frame->Link().GetBreakpointAddress(0), std::uint16_t(0x8042));
+    {
+        // The condition dialog shows what the breakpoint has and takes the new texts; a text
+        // that does not parse is refused with the engine's reason and changes nothing.
+        ModalScript conditions;
+        QStringList shown;
+        for (const char* hit : {"== 2", "zwei"}) {
+            conditions.Then([hit, &shown](CDialogTemplate& d) {
+                QCOMPARE(d.windowTitle(), QStringLiteral("Bedingung - 8042h"));
+                shown << d.ItemText(CConditionDlg::kHitEdit);
+                d.SetItemText(CConditionDlg::kHitEdit, QString::fromUtf8(hit));
+                d.SetItemText(CConditionDlg::kLogEdit, QStringLiteral("bei 8042"));
+                d.ClickButton(IDOK);
+            });
+        }
+        std::unique_ptr<QMenu> onBreakpoint(w->MakeContextMenu(PointOf(*w, 0x8042)));
+        QVERIFY(Item(onBreakpoint.get(), "Bedingung...")->isEnabled());
+        Item(onBreakpoint.get(), "Bedingung...")->trigger();
+        Item(onBreakpoint.get(), "Bedingung...")->trigger();
+        QCOMPARE(shown, (QStringList{"", "== 2"}));
+        const CBreakpointCondition* c = m_frame->Engine().BreakpointConditionAt(0x8042);
+        QVERIFY(c != nullptr);
+        QCOMPARE(c->HitCondition(), std::string("== 2"));
+        QCOMPARE(c->LogMessage(), std::string("bei 8042"));
+        QCOMPARE(m_boxes->Texts().size(), 1);
+        QVERIFY(m_boxes->Texts()[0].startsWith(QString::fromUtf8("Trefferbedingung")));
+        m_boxes->Clear();
+    }
     Item(menu.get(), "Kopieren")->trigger();
     QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("8042  12 80 54")));
     QVERIFY(QApplication::clipboard()->text().endsWith(QStringLiteral("LCALL add_entry")));

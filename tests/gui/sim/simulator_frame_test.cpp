@@ -367,10 +367,15 @@ void SimulatorFrameTest::TypedKeysReachTheProgram() {
     QVERIFY(!QTest::currentTestFailed());
     QVERIFY(frame.RunCommand(ID_WATCH_CONSOLE));
     CConsoleWnd* console = frame.SimulatorViews().Console();
-    QVERIFY(frame.RunCommand(ID_PROGRAM_CONTINUE));
+    // A start without debugging: the simulator does not go deaf, Stop stays offered.
+    QVERIFY(frame.RunCommand(ID_PROGRAM_RUN));
+    QCOMPARE(Status()->StateText(), QStringLiteral("Programm gestartet"));
+    QVERIFY(frame.Action(ID_PROGRAM_STOP)->isEnabled());
     QTest::keyClicks(console->TextEdit(), QStringLiteral("abc"));
     QTRY_COMPARE_WITH_TIMEOUT(console->Text(), QStringLiteral("ABC"), kStopTimeoutMs);
     QVERIFY(frame.RunCommand(ID_PROGRAM_STOP));
+    QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
+    QVERIFY(frame.Action(ID_PROGRAM_CONTINUE)->isEnabled());
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
 }
 

@@ -102,7 +102,7 @@ private slots:
                 a->trigger();
             }
         }
-        QCOMPARE(items, (QStringList{"Breakpoint ein/aus",
+        QCOMPARE(items, (QStringList{"Breakpoint ein/aus", "Bedingung...",
                                      QString::fromUtf8("Bis hierher ausführen"), "Zum PC", "",
                                      "Im Disassembler zeigen", "Beobachten: counter", "Kopieren"}));
         for (QSignalSpy* spy : {&toggles, &runs, &shows}) {

@@ -132,6 +132,21 @@ TEST_F(EngineHistory, AProgramThatRunsCannotGoBack) {
     EXPECT_EQ(m_engine.StepBack(stop), 1);
 }
 
+TEST_F(EngineHistory, AStartWithoutDebuggingOnTheSimulatorCanBeStoppedAndGoneBackFrom) {
+    // No monitor goes deaf: the program runs without breakpoints and stops when asked.
+    ASSERT_EQ(m_engine.StartPlain(), 1);
+    EXPECT_TRUE(m_engine.IsRunning());
+    EXPECT_FALSE(m_engine.IsFreeRunning());
+    StopEvent stop;
+    ASSERT_EQ(m_engine.Pause(stop), 1);
+    EXPECT_FALSE(m_engine.IsRunning());
+    // The answer of a test afterwards is no board reset: the session stays as it is.
+    ASSERT_EQ(m_engine.Probe(), 1);
+    EXPECT_FALSE(m_engine.TakeBoardReset());
+    EXPECT_TRUE(m_engine.ImageOnBoard());
+    EXPECT_EQ(m_engine.StepBack(stop), 1);
+}
+
 TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
     Download(0x8000, kCallLoop);
     const std::size_t sent = m_line.Sent().size();
