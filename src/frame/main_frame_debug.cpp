@@ -69,11 +69,6 @@ CDisasmWnd* CMainFrame::DisasmWnd() const {
     return m_disasmWnd;
 }
 
-ChipType CMainFrame::Chip() const {
-    return m_controllerType == 2 || m_controllerType == 3 ? static_cast<ChipType>(m_controllerType)
-                                                          : ChipType::k8051;
-}
-
 void CMainFrame::TakeStop(const StopEvent& stop) {
     SetStatusLine(StopText(stop));
     m_pc = stop.m_pc;
@@ -219,7 +214,7 @@ void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
     }
     std::vector<DisasmLine> lines;
     const LinkResult r =
-        Disassemble(*m_engine, Chip(), top, m_disasmWnd->VisibleLines() + 1, lines);
+        Disassemble(*m_engine, m_chip, top, m_disasmWnd->VisibleLines() + 1, lines);
     if (r < 0 && lines.empty()) {
         m_disasmWnd->SetMessage(QString::fromStdString(DebugResult(r).Text()));
     } else {
@@ -247,7 +242,7 @@ void CMainFrame::ScrollDisassembly(int lines) {
             top = shown[n].m_address;
         } else {
             std::vector<DisasmLine> ahead;
-            Disassemble(*m_engine, Chip(), top, lines + 1, ahead);
+            Disassemble(*m_engine, m_chip, top, lines + 1, ahead);
             if (!ahead.empty()) {
                 top = ahead.back().m_address;
             }
@@ -280,7 +275,7 @@ void CMainFrame::LoadSessionNames() {
     SfrTable table{};
     std::int16_t line = 0;
     std::vector<Symbol> names;
-    if (LoadSfrFile(m_programDir + std::string(SfrFileName(m_controllerType)), table, line) ==
+    if (LoadSfrFile(m_programDir + std::string(Describe(m_chip).m_sfrFile), table, line) ==
         sfr_code::kOk) {
         for (const SfrEntry& e : table) {
             if (e.m_name.empty()) {
