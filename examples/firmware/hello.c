@@ -1,6 +1,7 @@
 /*
- * hello: prints through the program's own UART, which is free on the simulator, and ends
- * with zandrel_exit. Timer 1 gives 9600 Bd from the board's 11.0592 MHz crystal.
+ * hello: prints through the program's own UART (free on the simulator, shared with the
+ * monitor on a board) and ends with zandrel_exit. Timer 1 gives 9600 Bd from the board's
+ * 11.0592 MHz crystal.
  */
 #include <8051.h>
 #include <stdio.h>
@@ -9,10 +10,15 @@
 
 int putchar(int c)
 {
+    /* Under the board's monitor the UART interrupt is its own and takes TI: held off while
+       the byte goes, so the wait sees it; a Stop from the PC waits that long. */
+    __bit serial = ES;
+    ES = 0;
     SBUF = (unsigned char)c;
     while (!TI) {
     }
     TI = 0;
+    ES = serial;
     return c;
 }
 

@@ -53,6 +53,11 @@ void CDapServer::PollConsole() {
         if (std::string text = sim->TakeConsoleOutput(); !text.empty()) {
             Output(text, "stdout");
         }
+    } else if (m_launched && m_engine) {
+        // A board's program shares the monitor's line: its bytes come between the reports.
+        if (std::string text = m_connection.Target().TakeProgramOutput(); !text.empty()) {
+            SendEvent("output", {{"category", "stdout"}, {"output", std::move(text)}});
+        }
     }
 }
 

@@ -332,7 +332,9 @@ void CDapServer::Poll() {
     if (!Running() || m_rxFd < 0) {
         return;
     }
-    if (const std::optional<StopEvent> stop = m_engine->OnBreakReport()) {
+    const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    PollConsole();
+    if (stop) {
         HandleStop(*stop);
     } else if (m_engine->TakeLostBoard()) {
         // The board went away under the program: the engine stands as after a failed

@@ -16,6 +16,10 @@ LinkResult DebugTarget::StepBackLine(const std::function<long(std::uint16_t)>&, 
     return debug_code::kNotSupported;
 }
 
+std::string DebugTarget::TakeProgramOutput() {
+    return {};
+}
+
 LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
     return debug_code::kNotSupported;
 }

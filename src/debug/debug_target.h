@@ -137,6 +137,9 @@ public:
                                     std::uint16_t& pc);
     /// Returns 1 with the machine cycles run since the start stored.
     virtual LinkResult ReadCycles(std::uint64_t& cycles);
+    /// Returns and forgets what the running program sent on the board's line (the bytes
+    /// between the monitor's reports); empty where the target has no shared line.
+    virtual std::string TakeProgramOutput();
 };
 
 } // namespace zandrel

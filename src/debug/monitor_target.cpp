@@ -86,6 +86,10 @@ LinkResult CMonitorTarget::ReadBreakReport(std::uint16_t& pc) {
     return m_link.ReadBreakReport(pc);
 }
 
+std::string CMonitorTarget::TakeProgramOutput() {
+    return m_link.TakeProgramOutput();
+}
+
 bool CMonitorTarget::IsProgramRunning() const {
     return m_link.IsProgramRunning();
 }

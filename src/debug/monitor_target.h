@@ -38,6 +38,7 @@ public:
     LinkResult Continue(RxNotifyObserver* observer, std::uint16_t pc) override;
     LinkResult SingleStep(std::uint16_t& pc) override;
     LinkResult ReadBreakReport(std::uint16_t& pc) override;
+    std::string TakeProgramOutput() override;
     bool IsProgramRunning() const override;
 
     LinkResult SetBreakpoint(std::uint16_t address) override;

@@ -105,6 +105,11 @@ public:
     /// stopped, or before anything was started, the byte is dropped. Returns 1 with the breakpoint
     /// address stored in pc (the program is stopped then), 0 if there was none.
     LinkResult ReadBreakReport(std::uint16_t& pc);
+    /// Returns and forgets the bytes ReadBreakReport met while the program ran that were no
+    /// report: what the program sent through the UART it shares with the monitor. A program
+    /// byte 0BBh starts a report as the monitor's does; its two bytes after it are taken as
+    /// the report's address.
+    std::string TakeProgramOutput();
     /// Lifts a breakpoint whose 3 bytes hold pc, steps as mode says and plants it again.
     /// Returns 1 (newPc and lifted set), -1 on no answer, -10 on the step-out time-out.
     LinkResult StepOverBreakpoint(std::uint16_t pc, StepOverMode mode, std::uint16_t& newPc,
@@ -222,6 +227,7 @@ private:
     bool m_commandMayHang = false; // a reply to them did not come in time
     std::uint32_t m_replyMissedAtMs = 0;
     bool m_reportLineFailed = false;
+    std::string m_programOutput; // bounded: kMaxProgramOutput
     // The settings of an open that failed, tried again by each command (port 0: none).
     std::int16_t m_retryPort = 0;
     std::int16_t m_retryBaudIndex = 0;

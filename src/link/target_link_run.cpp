@@ -132,7 +132,17 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
     }
     // Only a running program reports; while it is stopped, or before anything was started,
     // the bytes are dropped, one per notification, and the PC stays.
-    if (got == 0 || first != kBreakReport || !m_programRuns) {
+    if (got == 0 || !m_programRuns) {
+        return 0;
+    }
+    if (first != kBreakReport) {
+        // The program's own output on the line it shares with the monitor; kept for whoever
+        // shows it, the oldest dropped where nobody takes it.
+        constexpr std::size_t kMaxProgramOutput = 1 << 16;
+        if (m_programOutput.size() >= kMaxProgramOutput) {
+            m_programOutput.erase(0, kMaxProgramOutput / 2);
+        }
+        m_programOutput.push_back(static_cast<char>(first));
         return 0;
     }
     std::uint16_t returnAddress = 0;
@@ -143,6 +153,12 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
     pc = static_cast<std::uint16_t>(returnAddress - 3);
     m_programRuns = false;
     return 1;
+}
+
+std::string CTargetLink::TakeProgramOutput() {
+    std::string taken;
+    taken.swap(m_programOutput);
+    return taken;
 }
 
 LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,

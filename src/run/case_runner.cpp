@@ -118,6 +118,11 @@ bool IsSelfJump(CDebugEngine& engine, std::uint16_t pc) {
     }
 }
 
+bool LineHasBytes(DebugTarget& target) {
+    pollfd p{target.ReportFd(), POLLIN, 0};
+    return target.ReportFd() >= 0 && ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN) != 0;
+}
+
 } // namespace
 
 std::string CaseName(const RunCase& runCase) {
@@ -259,6 +264,14 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     while (!stop) {
         const auto now = Clock::now();
         if (now >= deadline || now >= nextLook) {
+            // What the program sent before the look is read first: Stop drops what waits.
+            for (int n = 0; n < 4096 && !stop && LineHasBytes(connection.Target()); ++n) {
+                stop = engine.OnBreakReport();
+            }
+            r.m_output += connection.Target().TakeProgramOutput();
+            if (stop) {
+                break;
+            }
             StopEvent paused;
             if (const LinkResult result = engine.Pause(paused); result < 0) {
                 return done(RunExit::kNoAnswer, DebugErrorText(result));
@@ -306,6 +319,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         if (sim != nullptr) {
             r.m_output += sim->TakeConsoleOutput();
         }
+        r.m_output += connection.Target().TakeProgramOutput();
     }
     if (sim != nullptr) {
         r.m_output += sim->TakeConsoleOutput();

@@ -371,6 +371,27 @@ TEST_F(DapSession, ABoardRestartedUnderTheSessionIsToldAndFoundAtItsStart) {
     EXPECT_FALSE(m_dap.WaitEvent("terminated").empty());
 }
 
+TEST_F(DapSession, TheProgramsUartOutputOnTheBoardIsStdout) {
+    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+    const json launch =
+        m_dap.Request("launch", {{"program", std::string(ZANDREL_EXAMPLES_DIR) + "/hello.hex"},
+                                 {"board", "virtual"},
+                                 {"controller", "8052"},
+                                 {"baud", 9600}});
+    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    std::string out;
+    for (json message = m_dap.NextMessage(10000);
+         !message.empty() && out.find("Zeile 3\n") == std::string::npos;
+         message = m_dap.NextMessage(10000)) {
+        if (message.value("event", "") == "output" &&
+            message["body"].value("category", "") == "stdout") {
+            out += message["body"].value("output", "");
+        }
+    }
+    EXPECT_EQ(out, "Zeile 1\nZeile 2\nZeile 3\n");
+}
+
 TEST_F(DapSession, RealBoardOnADevicePathWithWrongAndRightBaud) {
     CBoardProcess board;
     ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();

@@ -135,6 +135,19 @@ TEST(Runner, TheProgramsOwnUartOnTheSimulator) {
         << outcome.output;
 }
 
+TEST(Runner, TheProgramsOwnUartOnTheVirtualBoard) {
+    // The program shares the line with the monitor: its bytes between the monitor's reports
+    // reach standard output and the report.
+    TempDir dir;
+    const Outcome outcome =
+        RunTool(dir, {kExamples + "/hello.hex", "--board", "virtual", "--baud", "9600", "--expect",
+                      "lines == 4", "--junit", dir.Path("r.xml")});
+    EXPECT_EQ(outcome.code, 0) << outcome.output;
+    EXPECT_EQ(outcome.output.substr(0, 24), "Zeile 1\nZeile 2\nZeile 3\n") << outcome.output;
+    EXPECT_NE(dir.Read("r.xml").find("Zeile 1\nZeile 2\nZeile 3\n"), std::string::npos)
+        << dir.Read("r.xml");
+}
+
 TEST(Runner, ABoardReachedAsAPlainPort) {
     TempDir dir;
     CBoardProcess board;
@@ -234,7 +247,7 @@ TEST_P(RunnerFirmware, AProjectTestsItselfThroughCtest) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, RunnerFirmware,
-                         testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 2}));
+                         testing::Values(std::pair{"simulator", 3}, std::pair{"virtual", 3}));
 
 } // namespace
 

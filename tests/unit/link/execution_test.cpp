@@ -225,6 +225,24 @@ TEST_F(LinkTest, BreakReports) {
     }
 }
 
+TEST_F(LinkTest, BytesOfTheRunningProgramBetweenReportsAreItsOutput) {
+    m_line.Answer(1, {'U'});
+    ASSERT_EQ(m_link.Restart(&m_observer), 1);
+    m_line.FlushReceive();
+    m_line.Incoming({'o', 'k', '\n', 0xBB, 0x80, 0x13, 'x'});
+    std::uint16_t pc = 0;
+    int reports = 0;
+    for (int i = 0; i < 6; ++i) {
+        reports += m_link.ReadBreakReport(pc);
+    }
+    EXPECT_EQ(reports, 1);
+    EXPECT_EQ(pc, 0x8010);
+    // The byte after the report came while the program stood: dropped, as before.
+    EXPECT_EQ(m_link.TakeProgramOutput(), "ok\n");
+    EXPECT_EQ(m_link.TakeProgramOutput(), "");
+    EXPECT_EQ(m_line.Readable(), 0u);
+}
+
 TEST_F(LinkTest, AReceiveErrorAtANotificationSwitchesTheNotificationOff) {
     m_link.EnableRxNotify(&m_observer);
     m_line.ClearTrace();
