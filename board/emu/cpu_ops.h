@@ -14,32 +14,32 @@ template <bool W> struct CpuOps {
     using u8 = std::uint8_t;
     using Cpu = CEmulator;
 
-    static std::uint16_t RelTarget(const Cpu& c, u8 r) {
+    [[gnu::always_inline]] static std::uint16_t RelTarget(const Cpu& c, u8 r) {
         return static_cast<std::uint16_t>(c.m_pc + static_cast<std::int8_t>(r));
     }
     /// ADD and ADDC: result in A, CY, AC and OV from the one helper.
     static void AddFlags(Cpu& c, u8 operand, bool carryIn);
     /// SUBB: A - operand - CY, with borrow into CY and AC, OV for signed overflow.
     static void SubbFlags(Cpu& c, u8 operand);
-    static bool Bit(Cpu& c, u8 b) { return c.ReadBit<W>(b); }
-    static bool BitLatch(Cpu& c, u8 b) { return c.ReadBitLatch<W>(b); }
+    [[gnu::always_inline]] static bool Bit(Cpu& c, u8 b) { return c.ReadBit<W>(b); }
+    [[gnu::always_inline]] static bool BitLatch(Cpu& c, u8 b) { return c.ReadBitLatch<W>(b); }
     /// An SFR bit as seen one machine cycle into the instruction (timers counted that far).
-    static bool BitAfterOneCycle(Cpu& c, u8 b, bool latch) {
+    [[gnu::always_inline]] static bool BitAfterOneCycle(Cpu& c, u8 b, bool latch) {
         ++c.m_cycles;
         const bool v = latch ? c.ReadBitLatch<W>(b) : c.ReadBit<W>(b);
         --c.m_cycles;
         return v;
     }
-    static u8 RiAddr(Cpu& c, u8 op) { return c.RegRead<W>(op & 1); }
+    [[gnu::always_inline]] static u8 RiAddr(Cpu& c, u8 op) { return c.RegRead<W>(op & 1); }
     /// The bit jumps sample their bit in their second cycle: a timer flag rising in the first
     /// cycle is already seen.
-    static bool ReadBitLate(Cpu& c, u8 b, bool latch) {
+    [[gnu::always_inline]] static bool ReadBitLate(Cpu& c, u8 b, bool latch) {
         if (b < 0x80 || Cpu::PlainSfr(Cpu::BitByte(b))) {
             return latch ? BitLatch(c, b) : Bit(c, b);
         }
         return BitAfterOneCycle(c, b, latch);
     }
-    static void JumpIf(Cpu& c, bool cond, u8 r) {
+    [[gnu::always_inline]] static void JumpIf(Cpu& c, bool cond, u8 r) {
         if (cond) {
             c.SetPc(RelTarget(c, r));
         }

@@ -200,11 +200,11 @@ void CEmulator::ServiceEvents() {
 }
 
 void CEmulator::Reschedule() {
-    m_nextEvent = std::min({m_timers.NextEvent(*this), m_uart.NextEvent(), m_adc.NextEvent(),
-                            m_watchdog.NextEvent(), m_compareNext});
-    if (m_power != PowerState::kRunning) { // a sleeping CPU looks at every cycle
-        m_nextEvent = m_cycles;
-    }
+    // A sleeping CPU looks at every cycle.
+    SetNextEvent(m_power != PowerState::kRunning
+                     ? m_cycles
+                     : std::min({m_timers.NextEvent(*this), m_uart.NextEvent(), m_adc.NextEvent(),
+                                 m_watchdog.NextEvent(), m_compareNext}));
 }
 
 void CEmulator::Reti() {
@@ -213,10 +213,6 @@ void CEmulator::Reti() {
 }
 
 // --- registers ----------------------------------------------------------------------------
-
-std::uint16_t CEmulator::Dptr() const {
-    return static_cast<std::uint16_t>((RawSfr(sfr::kDph) << 8) | RawSfr(sfr::kDpl));
-}
 
 void CEmulator::SetDptr(std::uint16_t value) {
     RawSfr(sfr::kDph) = static_cast<std::uint8_t>(value >> 8);

@@ -13,6 +13,7 @@
 #include "emu/watchdog.h"
 #include "mcs51/chip_type.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -106,7 +107,9 @@ public:
     void SetB(std::uint8_t value) { m_sfr[sfr::kB - 0x80] = value; }
     std::uint8_t Sp() const { return m_sfr[sfr::kSp - 0x80]; }
     void SetSp(std::uint8_t value) { m_sfr[sfr::kSp - 0x80] = value; }
-    std::uint16_t Dptr() const;
+    std::uint16_t Dptr() const {
+        return static_cast<std::uint16_t>((RawSfr(sfr::kDph) << 8) | RawSfr(sfr::kDpl));
+    }
     void SetDptr(std::uint16_t value);
     /// PSW with the parity bit P computed from ACC.
     std::uint8_t Psw() const { return static_cast<std::uint8_t>((RawPsw() & 0xFE) | Parity()); }
@@ -238,13 +241,13 @@ private:
     std::uint8_t Parity() const { return static_cast<std::uint8_t>(__builtin_parity(Acc())); }
     // The accessors of the instruction handlers. W: report each access to the watches (the
     // copy of the handlers that runs while watches are set); the other costs nothing for them.
-    template <bool W = false> std::uint8_t RegRead(int n) {
+    template <bool W = false> [[gnu::always_inline]] std::uint8_t RegRead(int n) {
         const int a = m_bank + n;
         Note<W>(WatchSpace::kIram, static_cast<std::uint16_t>(a), WatchAccess::kRead, m_iram[a],
                 m_iram[a]);
         return m_iram[a];
     }
-    template <bool W = false> void RegWrite(int n, std::uint8_t value) {
+    template <bool W = false> [[gnu::always_inline]] void RegWrite(int n, std::uint8_t value) {
         const int a = m_bank + n;
         Note<W>(WatchSpace::kIram, static_cast<std::uint16_t>(a), WatchAccess::kWrite, value,
                 m_iram[a]);
@@ -269,7 +272,7 @@ private:
         const unsigned i = address - 0x80u;
         return (((i < 64 ? kLow : kHigh) >> (i & 63)) & 1) != 0;
     }
-    template <bool W = false> std::uint8_t ReadDirect(std::uint8_t address) {
+    template <bool W = false> [[gnu::always_inline]] std::uint8_t ReadDirect(std::uint8_t address) {
         const std::uint8_t v = address < 0x80      ? m_iram[address]
                                : PlainSfr(address) ? RawSfr(address)
                                                    : ReadSfr(address, false);
@@ -277,14 +280,16 @@ private:
         return v;
     }
     /// Read-modify-write instructions read port latches, not pins.
-    template <bool W = false> std::uint8_t ReadDirectLatch(std::uint8_t address) {
+    template <bool W = false>
+    [[gnu::always_inline]] std::uint8_t ReadDirectLatch(std::uint8_t address) {
         const std::uint8_t v = address < 0x80      ? m_iram[address]
                                : PlainSfr(address) ? RawSfr(address)
                                                    : ReadSfr(address, true);
         Note<W>(DirectSpace(address), address, WatchAccess::kRead, v, v);
         return v;
     }
-    template <bool W = false> void WriteDirect(std::uint8_t address, std::uint8_t value) {
+    template <bool W = false>
+    [[gnu::always_inline]] void WriteDirect(std::uint8_t address, std::uint8_t value) {
         Note<W>(DirectSpace(address), address, WatchAccess::kWrite, value,
                 address < 0x80 ? m_iram[address] : RawSfr(address));
         if (address < 0x80) {
@@ -298,12 +303,14 @@ private:
     std::uint8_t PeekIndirect(std::uint8_t address) const {
         return address < m_iramSize ? m_iram[address] : 0xFF;
     }
-    template <bool W = false> std::uint8_t ReadIndirect(std::uint8_t address) {
+    template <bool W = false>
+    [[gnu::always_inline]] std::uint8_t ReadIndirect(std::uint8_t address) {
         const std::uint8_t v = PeekIndirect(address);
         Note<W>(WatchSpace::kIram, address, WatchAccess::kRead, v, v);
         return v;
     }
-    template <bool W = false> void WriteIndirect(std::uint8_t address, std::uint8_t value) {
+    template <bool W = false>
+    [[gnu::always_inline]] void WriteIndirect(std::uint8_t address, std::uint8_t value) {
         Note<W>(WatchSpace::kIram, address, WatchAccess::kWrite, value, PeekIndirect(address));
         if (address < m_iramSize) {
             m_iram[address] = value;
@@ -313,51 +320,52 @@ private:
     static std::uint8_t BitByte(std::uint8_t bit) {
         return bit < 0x80 ? static_cast<std::uint8_t>(0x20 + (bit >> 3)) : (bit & 0xF8);
     }
-    template <bool W = false> bool ReadBit(std::uint8_t bit) {
+    template <bool W = false> [[gnu::always_inline]] bool ReadBit(std::uint8_t bit) {
         return (ReadDirect<W>(BitByte(bit)) >> (bit & 7)) & 1;
     }
-    template <bool W = false> bool ReadBitLatch(std::uint8_t bit) {
+    template <bool W = false> [[gnu::always_inline]] bool ReadBitLatch(std::uint8_t bit) {
         return (ReadDirectLatch<W>(BitByte(bit)) >> (bit & 7)) & 1;
     }
-    template <bool W = false> void WriteBit(std::uint8_t bit, bool value) {
+    template <bool W = false> [[gnu::always_inline]] void WriteBit(std::uint8_t bit, bool value) {
         const std::uint8_t byte = BitByte(bit);
         const auto mask = static_cast<std::uint8_t>(1u << (bit & 7));
         const std::uint8_t old = ReadDirectLatch<W>(byte);
         WriteDirect<W>(byte, static_cast<std::uint8_t>(value ? (old | mask) : (old & ~mask)));
     }
-    template <bool W = false> std::uint8_t ReadXdata(std::uint16_t address) {
+    template <bool W = false> [[gnu::always_inline]] std::uint8_t ReadXdata(std::uint16_t address) {
         const std::uint8_t v = m_mem.ReadX(address);
         Note<W>(WatchSpace::kXdata, address, WatchAccess::kRead, v, v);
         return v;
     }
-    template <bool W = false> std::uint8_t ReadCode(std::uint16_t address) {
+    template <bool W = false> [[gnu::always_inline]] std::uint8_t ReadCode(std::uint16_t address) {
         const std::uint8_t v = m_mem.Code(address);
         Note<W>(WatchSpace::kCode, address, WatchAccess::kRead, v, v);
         return v;
     }
-    template <bool W = false> void WriteXdata(std::uint16_t address, std::uint8_t value) {
+    template <bool W = false>
+    [[gnu::always_inline]] void WriteXdata(std::uint16_t address, std::uint8_t value) {
         Note<W>(WatchSpace::kXdata, address, WatchAccess::kWrite, value, m_mem.ReadX(address));
         if (m_xdataLog != nullptr) [[unlikely]] {
             m_xdataLog->push_back({address, m_mem.ReadX(address)});
         }
         m_mem.WriteX(address, value);
     }
-    template <bool W = false> void Push(std::uint8_t value) {
+    template <bool W = false> [[gnu::always_inline]] void Push(std::uint8_t value) {
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
         ++s;
         WriteIndirect<W>(s, value);
     }
-    template <bool W = false> std::uint8_t Pop() {
+    template <bool W = false> [[gnu::always_inline]] std::uint8_t Pop() {
         std::uint8_t& s = m_sfr[sfr::kSp - 0x80];
         return ReadIndirect<W>(s--);
     }
     /// Pushes the PC as a call's return address: low byte first.
-    template <bool W = false> void PushPc() {
+    template <bool W = false> [[gnu::always_inline]] void PushPc() {
         Push<W>(static_cast<std::uint8_t>(m_pc));
         Push<W>(static_cast<std::uint8_t>(m_pc >> 8));
     }
     bool Carry() const { return (RawPsw() & 0x80) != 0; }
-    void SetCarry(bool c) {
+    [[gnu::always_inline]] void SetCarry(bool c) {
         PswRef() = static_cast<std::uint8_t>((RawPsw() & 0x7F) | (c ? 0x80 : 0));
     }
 
@@ -408,12 +416,16 @@ private:
     template <int N, bool W = false> int ExecuteOpcode();
     /// Counts an instruction's cycles and services what fell due by its end; true when it
     /// ended with the call into an interrupt vector.
-    template <bool W = false> bool EndInstruction(int cycles);
+    template <bool W = false> [[gnu::always_inline]] bool EndInstruction(int cycles);
     /// The instruction at the PC and what falls due by its end (stepInline without the checks
     /// before the instruction).
     template <bool W> int ExecuteInline();
     template <bool W = false> void CallInterrupt();
     void ServiceEvents();
+    void SetNextEvent(std::uint64_t at) {
+        m_nextEvent = at;
+        m_stopAt = std::min(at, m_runEnd);
+    }
     /// Recomputes when the next peripheral event falls due.
     void Reschedule();
 
@@ -424,6 +436,10 @@ private:
     std::uint16_t m_iramSize = 128;
     std::uint64_t m_cycles = 0;
     std::uint64_t m_nextEvent = 0;
+    /// While run() runs: the end of its budget, else never; m_stopAt is the earlier of it and
+    /// m_nextEvent, so that one comparison after an instruction finds both.
+    std::uint64_t m_runEnd = ~std::uint64_t{0};
+    std::uint64_t m_stopAt = 0;
     bool m_stopped = false;
     /// kInReset: the watchdog's reset, until its count wraps at m_resetEnd.
     enum class PowerState : std::uint8_t { kRunning, kIdle, kPowerDown, kInReset };

@@ -254,6 +254,7 @@ bool CEmulator::LoadState(std::span<const std::uint8_t> bytes) {
     r.Get(m_bank);
     r.Get(m_cycles);
     r.Get(m_nextEvent);
+    SetNextEvent(m_nextEvent);
     r.Get(m_stopped);
     r.Get(m_power);
     r.Get(m_resetEnd);

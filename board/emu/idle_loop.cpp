@@ -69,7 +69,7 @@ std::uint64_t CEmulator::SkipIdleLoop(std::uint64_t until) {
         }
         const std::uint64_t skipped = stop - m_cycles;
         m_cycles = stop;
-        m_nextEvent = m_cycles;
+        SetNextEvent(m_cycles);
         return skipped;
     }
     const std::uint64_t end = std::min(until, m_nextEvent);

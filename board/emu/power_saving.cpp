@@ -42,7 +42,7 @@ bool CEmulator::WakeFromIdle() {
 
 int CEmulator::SleepStep() {
     ++m_cycles;
-    m_nextEvent = m_cycles;
+    SetNextEvent(m_cycles);
     m_lastWasInterrupt = false;
     return 1;
 }

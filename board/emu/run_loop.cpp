@@ -2,8 +2,10 @@
 // the step (its handler inlined with the length and cycles of the shared description, and only
 // the operand bytes it uses fetched) and ends with its own jump to the next opcode's copy, so
 // the host predicts each jump from the opcode before it instead of through one shared switch.
-// The checks between two instructions are the cycle limit, a breakpoint and whether an event or
-// a request can be due; when one can, the step goes the general way (stepInline through Step()).
+// After an instruction one comparison finds both the budget's end and the next event (m_stopAt),
+// one test a pending request; only then do the full checks run, and when an event or a request
+// can be due, the step goes the general way (StepInline through Step()). Else the next
+// instruction follows after the breakpoint check.
 
 #include "emu/emulator.h"
 #include "emu/opcode_step.h"
@@ -27,6 +29,8 @@ RunResult CEmulator::Run(std::uint64_t maxCycles) {
     if (Step() < 0) {
         return {StopReason::kReservedOpcode, m_cycles - start};
     }
+    m_runEnd = end;
+    SetNextEvent(m_nextEvent);
     static const void* const kNext[256] = {
 #define ZANDREL_ROW(h)                                                                             \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6,     \
@@ -60,7 +64,21 @@ RunResult CEmulator::Run(std::uint64_t maxCycles) {
 
 general:
     if (Step() < 0) {
+        m_runEnd = ~std::uint64_t{0};
+        SetNextEvent(m_nextEvent);
         return {StopReason::kReservedOpcode, m_cycles - start};
+    }
+    ZANDREL_NEXT();
+
+// After an instruction that reached the budget's end or the next event, or with a request
+// pending: what EndInstruction does beyond counting, then the checks before the next one.
+ended:
+    if (m_cycles >= m_nextEvent) {
+        ServiceEvents();
+    }
+    if (m_irq.Ready(m_cycles)) [[unlikely]] {
+        WakeFromIdle();
+        CallInterrupt();
     }
     ZANDREL_NEXT();
 
@@ -70,10 +88,17 @@ general:
         const int cycles = ExecuteOpcode<0x##h##l>();                                              \
         if (cycles < 0) {                                                                          \
             m_lastWasInterrupt = false;                                                            \
-            return {StopReason::kReservedOpcode, m_cycles - start};                                \
+            goto reserved;                                                                         \
         }                                                                                          \
-        EndInstruction(cycles);                                                                    \
-        ZANDREL_NEXT();                                                                            \
+        m_cycles += static_cast<std::uint64_t>(cycles);                                            \
+        if (m_cycles >= m_stopAt || m_irq.Pending()) [[unlikely]] {                                \
+            goto ended;                                                                            \
+        }                                                                                          \
+        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) [[unlikely]] {                     \
+            goto breakpoint;                                                                       \
+        }                                                                                          \
+        m_irq.ReleaseHold();                                                                       \
+        goto* kNext[m_mem.Code(m_pc)];                                                             \
     }
 #define ZANDREL_OPROW(h)                                                                           \
     ZANDREL_OP(h, 0)                                                                               \
@@ -82,8 +107,9 @@ general:
     ZANDREL_OP(h, 3)                                                                               \
     ZANDREL_OP(h, 4)                                                                               \
     ZANDREL_OP(h, 5)                                                                               \
-    ZANDREL_OP(h, 6) ZANDREL_OP(h, 7) ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A)           \
-        ZANDREL_OP(h, B) ZANDREL_OP(h, C) ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
+    ZANDREL_OP(h, 6)                                                                               \
+    ZANDREL_OP(h, 7) ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B)           \
+        ZANDREL_OP(h, C) ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
     // clang-format off
     ZANDREL_OPROW(0) ZANDREL_OPROW(1) ZANDREL_OPROW(2) ZANDREL_OPROW(3)
     ZANDREL_OPROW(4) ZANDREL_OPROW(5) ZANDREL_OPROW(6) ZANDREL_OPROW(7)
@@ -95,10 +121,18 @@ general:
 #undef ZANDREL_NEXT
 
                 limit : m_lastWasInterrupt = false;
+    m_runEnd = ~std::uint64_t{0};
+    SetNextEvent(m_nextEvent);
     return {StopReason::kCycleLimit, m_cycles - start};
 breakpoint:
     m_lastWasInterrupt = false;
+    m_runEnd = ~std::uint64_t{0};
+    SetNextEvent(m_nextEvent);
     return {StopReason::kBreakpoint, m_cycles - start};
+reserved:
+    m_runEnd = ~std::uint64_t{0};
+    SetNextEvent(m_nextEvent);
+    return {StopReason::kReservedOpcode, m_cycles - start};
 }
 
 #pragma GCC diagnostic pop

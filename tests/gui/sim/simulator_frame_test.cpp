@@ -5,6 +5,7 @@
 
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
+#include "debug/line_breakpoint.h"
 #include "debug/sim_target.h"
 #include "dialogs/breakpoint_dlg.h"
 #include "dialogs/port_dlg.h"
@@ -72,6 +73,7 @@ private slots:
     void AnotherControllerIsANewMachine();
     void ASessionRunsStepsBackAndPrints();
     void TypedKeysReachTheProgram();
+    void OutputWaitsForTheConsole();
     void LeavingTheSimulatorWhileItRunsEndsItsProgram();
 
 private:
@@ -377,6 +379,28 @@ void SimulatorFrameTest::TypedKeysReachTheProgram() {
     QCOMPARE(Status()->StateText(), QStringLiteral("Programm angehalten"));
     QVERIFY(frame.Action(ID_PROGRAM_CONTINUE)->isEnabled());
     QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
+}
+
+void SimulatorFrameTest::OutputWaitsForTheConsole() {
+    CMainFrame& frame = StartOnSimulator();
+    OpenAndDownload("hello_uart.hex");
+    QVERIFY(!QTest::currentTestFailed());
+    // The program's last line, after everything is printed: while (1) {
+    std::uint16_t end = 0;
+    std::string error;
+    QVERIFY(
+        CLineBreakpoint::Resolve(frame.Engine().Source().Info(), "hello_uart.c", 32, end, error));
+    PlantBreakpoint(QString::asprintf("%04X", end));
+    QVERIFY(!QTest::currentTestFailed());
+    ContinueToBreakpoint();
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(frame.SimulatorViews().Console(), nullptr);
+    QVERIFY(frame.RunCommand(ID_WATCH_CONSOLE));
+    const QString text = frame.SimulatorViews().Console()->Text();
+    QVERIFY2(text.startsWith(QStringLiteral("0 * 0 = 0\n1 * 1 = 1\n")), qPrintable(text));
+    // The last bytes may still be on their way out of the UART (TI comes with the stop bit).
+    QVERIFY2(text.contains(QStringLiteral("7 * 7 = 49\nfert")), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('\n')) >= 8, true);
 }
 
 void SimulatorFrameTest::LeavingTheSimulatorWhileItRunsEndsItsProgram() {
