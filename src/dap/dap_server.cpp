@@ -40,6 +40,7 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"readMemory", &CDapServer::OnReadMemory},
         {"writeMemory", &CDapServer::OnWriteMemory},
         {"disassemble", &CDapServer::OnDisassemble},
+        {"source", &CDapServer::OnSource},
         {"terminate", &CDapServer::OnTerminate},
         {"disconnect", &CDapServer::OnDisconnect},
     };

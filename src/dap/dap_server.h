@@ -173,6 +173,11 @@ private:
     std::string OnBreakpointLocations(const json& arguments, json& body);
     std::string OnGotoTargets(const json& arguments, json& body);
     std::string OnGoto(const json& arguments, json& body);
+    /// The text of a frame without a C line: its disassembly from the frame's PC, which the
+    /// frame's source names by sourceReference (PC + 1).
+    std::string OnSource(const json& arguments, json& body);
+    static constexpr int kDisassemblySourceLines = 32;
+    json DisassemblySourceOf(std::uint16_t pc) const;
     // dap_server_data.cpp
     std::string OnScopes(const json& arguments, json& body);
     std::string OnVariables(const json& arguments, json& body);

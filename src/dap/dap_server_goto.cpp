@@ -1,8 +1,11 @@
-// Where a source's lines can take a breakpoint, and the program set to go on at a line.
+// Where a source's lines can take a breakpoint, the program set to go on at a line, and the
+// disassembly a frame without a C line shows as its source.
 #include "dap/dap_server.h"
 
 #include "dap/dap_arguments.h"
 #include "dap/dap_text.h"
+#include "debug/debug_result.h"
+#include "debug/disassembly.h"
 #include "debug/patch_safety.h"
 
 #include <filesystem>
@@ -102,6 +105,47 @@ std::string CDapServer::OnGoto(const json& arguments, json&) {
     m_pc = address;
     m_engine->NoteStop(StopReason::kPause, m_pc);
     SendStopped("goto");
+    return {};
+}
+
+nlohmann::json CDapServer::DisassemblySourceOf(std::uint16_t pc) const {
+    return {{"name", HexWord(pc) + "h (Disassemblierung)"},
+            {"sourceReference", pc + 1},
+            {"presentationHint", "deemphasize"},
+            {"origin", "Disassemblierung"}};
+}
+
+std::string CDapServer::OnSource(const json& arguments, json& body) {
+    long long reference = 0;
+    const auto source = arguments.find("source");
+    const json& where = source != arguments.end() && source->is_object() ? *source : arguments;
+    if (std::string error = IntegerArgument(where, "sourceReference", 0LL, 0x10000LL, reference);
+        !error.empty()) {
+        return error;
+    }
+    if (reference == 0) {
+        return "Keine Quelle: der Text steht in der Datei";
+    }
+    if (!m_engine) {
+        return "Keine Sitzung: zuerst launch";
+    }
+    if (std::string error = NeedStopped(); !error.empty()) {
+        return error;
+    }
+    std::vector<DisasmLine> lines;
+    if (const LinkResult result =
+            Disassemble(*m_engine, static_cast<ChipType>(m_args.m_controller),
+                        static_cast<std::uint16_t>(reference - 1), kDisassemblySourceLines, lines);
+        result < 0 && lines.empty()) {
+        return DebugErrorText(result);
+    }
+    std::string text;
+    for (const DisasmLine& line : lines) {
+        text += HexWord(line.m_address) + "h  " + line.m_bytes +
+                std::string(line.m_bytes.size() < 9 ? 9 - line.m_bytes.size() : 0, ' ') + "  " +
+                (line.m_label.empty() ? std::string() : line.m_label + ": ") + line.m_text + "\n";
+    }
+    body = {{"content", text}, {"mimeType", "text/x-asm"}};
     return {};
 }
 

@@ -282,14 +282,13 @@ std::string CDapServer::OnStackTrace(const json& arguments, json& body) {
         if (!f.certain) {
             name += " (unsicher)";
         }
+        // Without a C line the frame's source is its disassembly, from its PC on.
         json frame = {{"id", i},
                       {"name", name},
-                      {"line", line ? LineToClient(line->line) : 0},
-                      {"column", line ? FirstColumn() : 0},
-                      {"instructionPointerReference", AddressReference(f.pc)}};
-        if (line) {
-            frame["source"] = SourceOf(line->file);
-        }
+                      {"line", LineToClient(line ? line->line : 1)},
+                      {"column", FirstColumn()},
+                      {"instructionPointerReference", AddressReference(f.pc)},
+                      {"source", line ? SourceOf(line->file) : DisassemblySourceOf(f.pc)}};
         list.push_back(std::move(frame));
     }
     if (!m_framesNote.empty()) {

@@ -9,6 +9,7 @@ namespace monitor_bytes {
 inline constexpr std::uint8_t kAckU = 0x55;
 inline constexpr std::uint8_t kAckK = 0x4B;
 inline constexpr std::uint8_t kBreakReport = 0xBB;
+inline constexpr std::uint8_t kOpLcall = 0x12; // the first byte of the monitor's patch
 
 inline constexpr std::uint8_t kCmdProbe = 0x81;
 inline constexpr std::uint8_t kCmdTestRam = 0x83;

@@ -201,9 +201,16 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
         } while (InWindow(address, current) && !timedOut);
     }
     // A planting whose answer was lost has patched the board or done nothing; either way the
-    // bytes saved before are the program's, and lifting with them later is right.
+    // bytes saved before are the program's, and lifting with them later is right. Where the
+    // command itself was lost on its way and the board still holds the program's first byte,
+    // it is planted once more, so the breakpoint does not silently stop breaking.
     if (SetBreakpoint(address) < 0) {
-        m_breakpoints.Append(address, saved);
+        std::uint8_t first = 0;
+        const bool notPlanted =
+            saved[0] != kOpLcall && ReadBoardCode(address, first) > 0 && first == saved[0];
+        if (!notPlanted || SetBreakpoint(address) < 0) {
+            m_breakpoints.Append(address, saved);
+        }
     }
     lifted = true;
     newPc = current;

@@ -145,7 +145,7 @@ private:
 std::string FuzzEngineLine(std::span<const std::uint8_t> data) {
     Session session;
     // Each command takes three bytes: what, where, and the fault (none, a lost reply byte, a
-    // cut) with its position in the replies.
+    // cut, a lost byte from the PC) with its position in the replies or in what the PC sends.
     for (std::size_t at = 0; at + 3 <= data.size() && at < 3 * 64; at += 3) {
         const std::uint8_t fault = data[at + 2];
         const int position = fault >> 2;
@@ -153,6 +153,8 @@ std::string FuzzEngineLine(std::span<const std::uint8_t> data) {
             session.Board().LoseReplyByte(position);
         } else if ((fault & 3) == 2) {
             session.Board().CutReplies(position);
+        } else if ((fault & 3) == 3) {
+            session.Board().LoseSentByte(position);
         }
         session.Command(data[at], kPlaces[data[at + 1] % std::size(kPlaces)]);
         session.Settle();

@@ -31,9 +31,14 @@ void FakeMonitor::CutReplies(int nth) {
     m_cutAt = m_replyBytes + nth;
 }
 
+void FakeMonitor::LoseSentByte(int nth) {
+    m_loseSentAt = m_sentBytes + nth;
+}
+
 void FakeMonitor::HealLine() {
     m_loseAt = -1;
     m_cutAt = -1;
+    m_loseSentAt = -1;
 }
 
 void FakeMonitor::Reply(std::vector<int> bytes) {
@@ -82,6 +87,19 @@ std::size_t FakeMonitor::ArgumentCount() const {
 }
 
 void FakeMonitor::OnByte(std::uint8_t b) {
+    if (m_sentBytes++ == m_loseSentAt) {
+        return;
+    }
+    // The monitor's inter-byte time-out: a half command whose next byte is late is dropped.
+    constexpr std::uint64_t kArgumentTimeoutMs = 100;
+    const std::uint64_t now = m_line.Clock().Time();
+    if (!m_command.empty() && now - m_lastByteMs > kArgumentTimeoutMs) {
+        m_command.clear();
+    }
+    m_lastByteMs = now;
+    if (m_command.empty() && (b < 0x81 || b > 0xA9 || (b & 1) == 0)) {
+        return; // no command byte: the monitor's loop passes over it
+    }
     if (m_running && m_command.empty() && b != 0x8D) {
         return; // a running program's monitor hears only the stop byte
     }

@@ -14,7 +14,9 @@ namespace zandrel {
 /// visits (PC and SP at each instruction, in execution order). A continue runs along the path
 /// until a visit lands on a planted patch and reports it; a single step moves one visit on.
 /// Breakpoints really patch its code memory, so a reader that shows the patch is caught; it
-/// takes download records too. What a real monitor would not accept it notes as a complaint.
+/// takes download records too. Like the monitor, it drops a command whose next byte does not
+/// come within 100 ms (of the fake clock). What a real monitor would not accept it notes as a
+/// complaint.
 class FakeMonitor {
 public:
     struct Visit {
@@ -38,8 +40,12 @@ public:
     void LoseReplyByte(int nth);
     /// From the nth (0-based) byte the monitor sends on, every one is lost (the line is cut).
     void CutReplies(int nth);
-    /// Ends the losses of LoseReplyByte and CutReplies.
+    /// The nth (0-based) byte the PC sends from now on never reaches the monitor.
+    void LoseSentByte(int nth);
+    /// Ends the losses of LoseReplyByte, CutReplies and LoseSentByte.
     void HealLine();
+    /// Returns the number of bytes the PC has sent to the monitor (lost ones included).
+    int SentBytes() const { return m_sentBytes; }
     /// Returns the number of bytes the monitor has sent (lost ones included).
     int ReplyBytes() const { return m_replyBytes; }
     /// Returns how often the command byte came.
@@ -79,6 +85,9 @@ private:
     int m_replyBytes = 0;
     int m_loseAt = -1;
     int m_cutAt = -1;
+    int m_sentBytes = 0;
+    int m_loseSentAt = -1;
+    std::uint64_t m_lastByteMs = 0;
 };
 
 } // namespace zandrel

@@ -136,6 +136,32 @@ TEST_F(DapProtocol, NumbersOutOfRangeUnknownThreadsAndFramesAreErrors) {
     EXPECT_TRUE(m_dap.Request("threads").value("success", false)) << "still answering";
 }
 
+// The entry has no C line: its frame names the disassembly from the PC as its source, which
+// the source request delivers, so a client has something to show instead of a warning.
+TEST_F(DapProtocol, AFrameWithoutACLineShowsItsDisassembly) {
+    LaunchStopped({{"linesStartAt1", false}});
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    ASSERT_TRUE(trace.value("success", false)) << trace.dump();
+    const json& frame = trace["body"]["stackFrames"][0];
+    ASSERT_EQ(frame.value("instructionPointerReference", ""), "0x8000");
+    EXPECT_EQ(frame.value("line", -1), 0) << "the first line, counted from 0";
+    const json& source = frame["source"];
+    EXPECT_EQ(source.value("presentationHint", ""), "deemphasize");
+    const int reference = source.value("sourceReference", 0);
+    ASSERT_GT(reference, 0) << frame.dump();
+
+    const json text = m_dap.Request("source", {{"source", source}, {"sourceReference", reference}});
+    ASSERT_TRUE(text.value("success", false)) << text.dump();
+    const std::string content = text["body"].value("content", "");
+    EXPECT_EQ(content.rfind("8000h  02 ", 0), 0u) << content; // LJMP at the program's start
+    EXPECT_NE(content.find("LJMP"), std::string::npos) << content;
+    EXPECT_EQ(static_cast<int>(std::count(content.begin(), content.end(), '\n')), 32);
+
+    // A file's source is read from the file, not asked for; a reference beyond code is none.
+    EXPECT_FALSE(m_dap.Request("source", {{"sourceReference", 0}}).value("success", true));
+    EXPECT_FALSE(m_dap.Request("source", {{"sourceReference", 0x10001}}).value("success", true));
+}
+
 TEST_F(DapProtocol, PagesOfFramesAndVariables) {
     ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
     ASSERT_TRUE(m_dap.Request("launch", kLaunch).value("success", false));

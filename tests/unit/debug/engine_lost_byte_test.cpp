@@ -125,16 +125,33 @@ TEST(EngineLostByte, EveryReplyByteLostOrCutLeavesTheProgramIntact) {
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.what);
         int replies = 0;
+        int sent = 0;
         {
             Rig healthy;
             healthy.Load();
             c.prepare(healthy);
             const int before = healthy.m_board.ReplyBytes();
+            const int sentBefore = healthy.m_board.SentBytes();
             c.command(healthy);
             replies = healthy.m_board.ReplyBytes() - before;
+            sent = healthy.m_board.SentBytes() - sentBefore;
             healthy.ExpectProgramIntact();
         }
         ASSERT_GT(replies, 0);
+        ASSERT_GT(sent, 0);
+        // One byte from the PC lost on its way to the board: the monitor drops the half
+        // command after 100 ms, and the PC waits that long before its next one.
+        for (int k = 0; k < sent; ++k) {
+            SCOPED_TRACE("lost sent byte " + std::to_string(k) + " of " + std::to_string(sent));
+            Rig rig;
+            rig.Load();
+            c.prepare(rig);
+            rig.m_board.LoseSentByte(k);
+            c.command(rig);
+            rig.Settle();
+            rig.ExpectProgramIntact();
+            EXPECT_EQ(rig.m_engine.TemporaryCount(), 0);
+        }
         // One reply byte lost, or the line cut before it and healed after the command.
         for (const bool cut : {false, true}) {
             for (int k = 0; k < replies; ++k) {
