@@ -9,7 +9,7 @@ namespace zandrel {
 BoardOptions MakeBoardOptions(const BoardSettings& settings) {
     BoardOptions options;
     options.chip = settings.chip;
-    options.crystalHz = settings.chip == ChipType::k80535 ? 12000000 : 11059200;
+    options.crystalHz = Describe(settings.chip).m_crystalHz;
     options.codeRamBytes = settings.ramBytes;
     options.dataRamBytes = 32768;
     for (const RamFault& fault : settings.faults) {

@@ -112,16 +112,11 @@ bool ParseDecimal(const std::string& text, std::uint64_t max, std::uint64_t& val
 }
 
 bool ParseChip(const std::string& text, ChipType& chip) {
-    if (text == "8031" || text == "8051") {
-        chip = ChipType::k8051;
-    } else if (text == "8032" || text == "8052") {
-        chip = ChipType::k8052;
-    } else if (text == "80535") {
-        chip = ChipType::k80535;
-    } else {
-        return false;
+    const auto named = ChipNamed(text);
+    if (named) {
+        chip = *named;
     }
-    return true;
+    return named.has_value();
 }
 
 bool ParseRamSize(const std::string& text, std::uint32_t& bytes) {
@@ -200,14 +195,7 @@ std::string Display(const OptionInfo& o) {
 } // namespace
 
 const char* ChipTypeName(ChipType chip) {
-    switch (chip) {
-    case ChipType::k8052:
-        return "8032/8052";
-    case ChipType::k80535:
-        return "80535";
-    default:
-        return "8031/8051";
-    }
+    return Describe(chip).m_title.data();
 }
 
 std::string DefaultMonitorName(ChipType chip, int baud) {

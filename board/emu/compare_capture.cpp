@@ -134,15 +134,34 @@ void CEmulator::UpdateCompare() {
 }
 
 void CEmulator::ServiceCompare() {
-    if (m_cycles < m_compareNext) {
+    ServiceCompareUntil(m_cycles);
+}
+
+void CEmulator::ServiceCompareBeforeWrite() {
+    // The instruction writes in its last cycle; what fell due before it follows the old setup,
+    // which the write would otherwise recompute away.
+    if (m_stepCycles == 0) {
+        return;
+    }
+    const std::uint64_t due = m_compareNext;
+    const std::uint64_t last = WriteCycle() - 1;
+    if (due > last) {
+        return;
+    }
+    ServiceCompareUntil(last);
+    m_irq.Update(*this, due);
+}
+
+void CEmulator::ServiceCompareUntil(std::uint64_t now) {
+    if (now < m_compareNext) {
         return;
     }
     // The overflow first: a match at the reload value comes with it.
-    if (m_compareOverflowAt <= m_cycles) {
+    if (m_compareOverflowAt <= now) {
         CompareOverflow();
     }
     for (int channel = 0; channel < 4; ++channel) {
-        if (m_compareAt[static_cast<std::size_t>(channel)] <= m_cycles) {
+        if (m_compareAt[static_cast<std::size_t>(channel)] <= now) {
             CompareMatch(channel);
         }
     }

@@ -390,6 +390,9 @@ void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
     }
     if (chip != ChipType::k8051 && address >= sfr::kT2con && address <= sfr::kTh2) {
         m_timers.Sync(*this, m_cycles);
+        if (chip == ChipType::k80535) {
+            ServiceCompareBeforeWrite();
+        }
         RawSfr(address) = value;
         m_uart.RateChanged(*this);
         m_irq.Update(*this, WriteCycle());
@@ -398,6 +401,7 @@ void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
         return;
     }
     if (chip == ChipType::k80535 && address >= sfr::kCcen && address <= sfr::kCch3) {
+        ServiceCompareBeforeWrite();
         RawSfr(address) = value;
         UpdateCompare();
         Reschedule();

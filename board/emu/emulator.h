@@ -389,6 +389,11 @@ private:
     void UpdateCompare();
     /// Compare matches and overflows that have fallen due: pins and IEX flags.
     void ServiceCompare();
+    /// Those due by cycle `now`.
+    void ServiceCompareUntil(std::uint64_t now);
+    /// Before an instruction's write to timer 2 or the compare registers: the matches due
+    /// inside the instruction before the write.
+    void ServiceCompareBeforeWrite();
     /// Timer 2's overflow for the compare pins (mode 0 drives them low).
     void CompareOverflow();
     /// A match of compare register `channel` (0 to 3): its pin and its IEX flag.

@@ -108,8 +108,9 @@ ended:
     ZANDREL_OP(h, 4)                                                                               \
     ZANDREL_OP(h, 5)                                                                               \
     ZANDREL_OP(h, 6)                                                                               \
-    ZANDREL_OP(h, 7) ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B)           \
-        ZANDREL_OP(h, C) ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
+    ZANDREL_OP(h, 7)                                                                               \
+    ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C)           \
+        ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
     // clang-format off
     ZANDREL_OPROW(0) ZANDREL_OPROW(1) ZANDREL_OPROW(2) ZANDREL_OPROW(3)
     ZANDREL_OPROW(4) ZANDREL_OPROW(5) ZANDREL_OPROW(6) ZANDREL_OPROW(7)

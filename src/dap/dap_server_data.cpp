@@ -30,9 +30,9 @@ std::string Hex(unsigned value, int digits) {
     return "0x" + HexText(value, digits);
 }
 
-long long SpaceSize(MemorySpace space, int controller) {
+long long SpaceSize(MemorySpace space, ChipType chip) {
     if (space == MemorySpace::InternalData) {
-        return controller == 1 ? 0x80 : 0x100;
+        return Describe(chip).m_internalRam;
     }
     return 0x10000;
 }
@@ -340,7 +340,7 @@ std::string CDapServer::OnReadMemory(const json& arguments, json& body) {
         return error;
     }
     address += offset;
-    const long long size = SpaceSize(space, m_args.m_controller);
+    const long long size = SpaceSize(space, m_args.m_chip);
     if (address < 0 || address >= size || count < 0) {
         body = {{"address", Hex(static_cast<unsigned>(std::max(address, 0LL)), 4)},
                 {"unreadableBytes", std::max(count, 0LL)}};
@@ -386,7 +386,7 @@ std::string CDapServer::OnWriteMemory(const json& arguments, json& body) {
     if (!Base64Decode(arguments.value("data", std::string()), data)) {
         return "Die Daten sind kein Base64";
     }
-    const long long size = SpaceSize(space, m_args.m_controller);
+    const long long size = SpaceSize(space, m_args.m_chip);
     if (address < 0 || address + static_cast<long long>(data.size()) > size) {
         return "Adresse außerhalb des Speichers";
     }
@@ -448,7 +448,7 @@ std::string CDapServer::OnDisassemble(const json& arguments, json& body) {
         start = PreviousInstruction(*m_engine, start);
     }
     skip = std::max(skip, 0LL);
-    const auto chip = static_cast<ChipType>(m_args.m_controller);
+    const ChipType chip = m_args.m_chip;
     std::vector<DisasmLine> lines;
     if (skip > 0) {
         if (const LinkResult result = Disassemble(*m_engine, chip, start,

@@ -47,7 +47,7 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
                     : args.m_virtualBoard ? TargetChoice::Kind::kVirtualBoard
                                           : TargetChoice::Kind::kPort;
     choice.m_port = args.m_port;
-    choice.m_controller = ControllerName(args.m_controller);
+    choice.m_chip = args.m_chip;
     choice.m_baud = args.m_baud;
     choice.m_baudIndex = args.m_baudIndex;
     choice.m_boardArgs = args.m_boardArgs;
@@ -163,7 +163,7 @@ void CDapServer::EndSession(bool leaveRunning) {
 }
 
 std::string CDapServer::LoadSfrNames() {
-    const std::string name(SfrFileName(static_cast<std::int16_t>(m_args.m_controller)));
+    const std::string name(Describe(m_args.m_chip).m_sfrFile);
     std::int16_t line = 0;
     const SfrLoadResult result = LoadSfrFile(m_programDir + name, m_sfrs, line);
     m_sfrsLoaded = result == sfr_code::kOk;

@@ -70,17 +70,6 @@ const std::vector<std::string>& LaunchArgumentKeys() {
     return keys;
 }
 
-const char* ControllerName(int controller) {
-    switch (controller) {
-    case 2:
-        return "8032";
-    case 3:
-        return "80535";
-    default:
-        return "8031";
-    }
-}
-
 std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArguments& args) {
     if (!arguments.is_object()) {
         return "Die Startargumente fehlen";
@@ -99,12 +88,8 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     if (controller != arguments.end() && !controller->is_null()) {
         long long number = 0;
         const bool read = ReadInteger(*controller, number);
-        if (read && (number == 8031 || number == 8051)) {
-            args.m_controller = 1;
-        } else if (read && (number == 8032 || number == 8052)) {
-            args.m_controller = 2;
-        } else if (read && number == 80535) {
-            args.m_controller = 3;
+        if (const auto chip = read ? ChipNamed(std::to_string(number)) : std::nullopt) {
+            args.m_chip = *chip;
         } else {
             return "Unbekannter Controller " + Quoted(controller->dump()) +
                    " (8031, 8032 oder 80535)";
@@ -112,7 +97,7 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     }
 
     // The 80535 monitor only runs at 9600 Bd; the others default to zandrel's own 2400 Bd.
-    args.m_baud = args.m_controller == 3 ? 9600 : 2400;
+    args.m_baud = Describe(args.m_chip).m_defaultBaud;
     const auto baud = arguments.find("baud");
     if (baud != arguments.end() && !baud->is_null()) {
         long long number = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mcs51/chip_type.h"
+
 #include <nlohmann/json_fwd.hpp>
 
 #include <string>
@@ -13,7 +15,7 @@ struct LaunchArguments {
     std::string m_port = "COM1"; // COM1..COM4 or a device path
     int m_baud = 0;              // 1200..115200; 0 until checked
     int m_baudIndex = 0;         // the link's index of m_baud, 1..7
-    int m_controller = 1;        // 1 = 8031/8051, 2 = 8032/8052, 3 = 80535
+    ChipType m_chip = ChipType::k8051;
     bool m_virtualBoard = false; // start zandrel-board for the session
     bool m_simulator = false;    // the simulator in the adapter, no board
     std::string m_uartIn;        // simulator: a file whose bytes go to the program's RXD
@@ -29,8 +31,5 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
 
 /// The launch attributes the adapter reads (the editor manifests describe exactly these).
 const std::vector<std::string>& LaunchArgumentKeys();
-
-/// The controller's name as zandrel-board takes it: "8031", "8032" or "80535".
-const char* ControllerName(int controller);
 
 } // namespace zandrel

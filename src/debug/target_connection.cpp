@@ -44,23 +44,22 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
     noAnswer = false;
     if (choice.m_kind == TargetChoice::Kind::kSimulator) {
         SimOptions options;
-        options.m_chip = choice.m_controller == "80535"  ? ChipType::k80535
-                         : choice.m_controller == "8032" ? ChipType::k8052
-                                                         : ChipType::k8051;
+        const ChipDescription& chip = Describe(choice.m_chip);
+        options.m_chip = chip.m_type;
         // The crystals of the virtual board's monitors.
-        options.m_crystalHz = options.m_chip == ChipType::k80535 ? 12000000 : 11059200;
+        options.m_crystalHz = chip.m_crystalHz;
         auto sim = std::make_unique<CSimTarget>(options);
         m_simulator = sim.get();
         m_target = std::move(sim);
-        notes.push_back("Simulator: " + choice.m_controller + " mit " +
-                        (options.m_chip == ChipType::k80535 ? "12" : "11,0592") + " MHz");
+        notes.push_back("Simulator: " + std::string(chip.m_name) + " mit " +
+                        std::string(chip.m_crystal) + " MHz");
         return {};
     }
     std::string dir = programDir;
     int port = ComPortNumber(choice.m_port);
     const bool virtualBoard = choice.m_kind == TargetChoice::Kind::kVirtualBoard;
     if (virtualBoard) {
-        std::string error = m_board.Start(programDir + "zandrel-board", choice.m_controller,
+        std::string error = m_board.Start(programDir + "zandrel-board", choice.m_chip,
                                           choice.m_baud, choice.m_boardArgs);
         if (!error.empty()) {
             return error;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mcs51/chip_type.h"
+
 #include "debug/debug_target.h"
 #include "debug/virtual_board.h"
 
@@ -19,8 +21,8 @@ int ComPortNumber(const std::string& port);
 struct TargetChoice {
     enum class Kind { kPort, kVirtualBoard, kSimulator };
     Kind m_kind = Kind::kPort;
-    std::string m_port = "COM1";       ///< kPort: COM1..COM4 or a device path
-    std::string m_controller = "8031"; ///< "8031", "8032" or "80535"
+    std::string m_port = "COM1"; ///< kPort: COM1..COM4 or a device path
+    ChipType m_chip = ChipType::k8051;
     int m_baud = 2400;
     int m_baudIndex = 2;                  ///< the link's index of m_baud
     std::vector<std::string> m_boardArgs; ///< extra options for the virtual board

@@ -32,8 +32,8 @@ CVirtualBoard::~CVirtualBoard() {
     Stop();
 }
 
-std::string CVirtualBoard::Start(const std::string& boardPath, const std::string& controller,
-                                 int baud, const std::vector<std::string>& extra) {
+std::string CVirtualBoard::Start(const std::string& boardPath, ChipType chip, int baud,
+                                 const std::vector<std::string>& extra) {
     Stop();
     if (::access(boardPath.c_str(), X_OK) != 0) {
         return "Virtuelle Platine nicht gefunden: " + boardPath;
@@ -44,9 +44,15 @@ std::string CVirtualBoard::Start(const std::string& boardPath, const std::string
     }
     std::string pattern = m_dir.substr(0, m_dir.size() - 1);
 
-    std::vector<std::string> args{boardPath,  "--dir",  pattern,
-                                  "--port",   "COM1",   "--type",
-                                  controller, "--baud", std::to_string(baud)};
+    std::vector<std::string> args{boardPath,
+                                  "--dir",
+                                  pattern,
+                                  "--port",
+                                  "COM1",
+                                  "--type",
+                                  std::string(Describe(chip).m_name),
+                                  "--baud",
+                                  std::to_string(baud)};
     args.insert(args.end(), extra.begin(), extra.end());
     std::vector<char*> argv;
     for (auto& a : args) {

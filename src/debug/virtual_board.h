@@ -1,5 +1,7 @@
 #pragma once
 
+#include "mcs51/chip_type.h"
+
 #include <string>
 #include <vector>
 
@@ -17,11 +19,11 @@ public:
     CVirtualBoard(const CVirtualBoard&) = delete;
     CVirtualBoard& operator=(const CVirtualBoard&) = delete;
 
-    /// Starts boardPath for the controller ("8031", "8032", "80535") and baud rate, with the
+    /// Starts boardPath for the controller and baud rate, with the
     /// extra options after them. Returns an empty text once the board's link is there, else
     /// the German message (with the board's own words when it said any); the board is then
     /// gone again.
-    std::string Start(const std::string& boardPath, const std::string& controller, int baud,
+    std::string Start(const std::string& boardPath, ChipType chip, int baud,
                       const std::vector<std::string>& extra);
     /// Ends the board (SIGTERM, SIGKILL if it lingers) and removes its directory.
     void Stop();

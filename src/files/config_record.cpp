@@ -1,5 +1,7 @@
 #include "files/config_record.h"
 
+#include "mcs51/chip_type.h"
+
 #include "files/replace_file.h"
 
 #include <fcntl.h>
@@ -51,7 +53,7 @@ ConfigRecord DecodeConfigRecord(std::span<const std::uint8_t> bytes) {
     }
     if (Holds(bytes, kControllerOffset, 2)) {
         const std::int16_t type = Word(bytes, kControllerOffset);
-        if (type >= 1 && type <= 3) {
+        if (ChipOfCode(type).has_value()) {
             record.m_controllerType = type;
         }
     }

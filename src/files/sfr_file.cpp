@@ -241,17 +241,6 @@ SfrLoadResult ParseSfrText(std::span<const char> text, SfrTable& table, std::int
     return Parse(bytes, table, lineNumber);
 }
 
-std::string_view SfrFileName(std::int16_t controllerType) {
-    switch (controllerType) {
-    case 2:
-        return "k8032.sfr";
-    case 3:
-        return "k80535.sfr";
-    default:
-        return "k8031.sfr";
-    }
-}
-
 std::string SfrLoadErrorText(SfrLoadResult result, std::string_view fileName, int lineNumber) {
     std::string_view words;
     switch (result) {

@@ -35,10 +35,6 @@ SfrLoadResult LoadSfrFile(std::string path, SfrTable& table, std::int16_t& lineN
 /// Same parser on bytes already in memory (as a file's content); never returns -1.
 SfrLoadResult ParseSfrText(std::span<const char> text, SfrTable& table, std::int16_t& lineNumber);
 
-/// The bare definition file name of a controller type: 1 "k8031.sfr", 2 "k8032.sfr",
-/// 3 "k80535.sfr", any other value "k8031.sfr".
-std::string_view SfrFileName(std::int16_t controllerType);
-
 /// The German message (UTF-8) for a negative result, built from the bare file name and the
 /// line number; empty for any other result.
 std::string SfrLoadErrorText(SfrLoadResult result, std::string_view fileName, int lineNumber);

@@ -307,7 +307,7 @@ void CMainFrame::LoadConfig() {
     }
     m_port = record.m_port;
     m_baudIndex = StoredBaudIndex(record, m_settings);
-    m_controllerType = record.m_controllerType;
+    m_chip = ChipOfCode(record.m_controllerType).value_or(ChipType::k8051);
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
     // The simulator opens once the window is there (Construct).
@@ -323,7 +323,7 @@ void CMainFrame::SaveConfig() {
     StoreSimulator(Simulator() != nullptr, record, m_settings);
     record.m_statusWndOpen = m_statusWndOpen;
     record.m_sfrWndOpen = m_sfrWndOpen;
-    record.m_controllerType = m_controllerType;
+    record.m_controllerType = static_cast<std::int16_t>(m_chip);
     record.m_extension = m_extension;
     m_configPath = ConfigWritePath(m_programDir, m_configDir);
     if (!m_configDir.empty()) {
@@ -516,11 +516,11 @@ bool CMainFrame::IsCommandChecked(int id) const {
     case ID_VIEW_STATUS_BAR:
         return m_statusBar != nullptr && !m_statusBar->isHidden();
     case ID_TYPE_8031:
-        return m_controllerType == 1;
+        return m_chip == ChipType::k8051;
     case ID_TYPE_8032:
-        return m_controllerType == 2;
+        return m_chip == ChipType::k8052;
     case ID_TYPE_80535:
-        return m_controllerType == 3;
+        return m_chip == ChipType::k80535;
     default:
         return false;
     }

@@ -7,6 +7,7 @@
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
 #include "link/target_registers.h"
+#include "mcs51/chip_type.h"
 #include "ui/wnd_rect.h"
 
 #include <QKeySequence>
@@ -131,7 +132,7 @@ public:
     CSimulatorViews& SimulatorViews();
 
     // Read access for the views and for tests.
-    std::int16_t ControllerType() const { return m_controllerType; }
+    ChipType ControllerType() const { return m_chip; }
     std::int16_t Port() const { return m_port; }
     std::int16_t BaudIndex() const { return m_baudIndex; }
     const std::string& Extension() const { return m_extension; }
@@ -198,7 +199,7 @@ private:
     bool IsCommandChecked(int id) const;
     /// What the enabling depends on now (command_rules.h has the one table).
     CommandState CurrentCommandState() const;
-    void SetControllerType(std::int16_t type);
+    void SetControllerType(ChipType chip);
 
     // Menu "&Datei" (main_frame.cpp: exit; main_frame_program.cpp: open, download).
     void OnAppExit();
@@ -370,7 +371,7 @@ private:
     WndRect m_sfrWndRect;
     std::uint16_t m_pc = 0x8000;
     std::uint16_t m_memoryAddress = 0;
-    std::int16_t m_controllerType = 1;
+    ChipType m_chip = ChipType::k8051;
     std::int16_t m_fileOpened = 0;
     std::int16_t m_downloaded = 0;
     SfrTable m_sfrTable{};

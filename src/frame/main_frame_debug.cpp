@@ -63,11 +63,6 @@ const char* StopText(const StopEvent& stop) {
     }
 }
 
-ChipType ChipOf(std::int16_t controllerType) {
-    return controllerType == 2 || controllerType == 3 ? static_cast<ChipType>(controllerType)
-                                                      : ChipType::k8051;
-}
-
 } // namespace
 
 CDisasmWnd* CMainFrame::DisasmWnd() const {
@@ -221,8 +216,8 @@ void CMainFrame::ShowDisassemblyAt(std::uint16_t top) {
         return;
     }
     std::vector<DisasmLine> lines;
-    const LinkResult r = Disassemble(*m_engine, ChipOf(m_controllerType), top,
-                                     m_disasmWnd->VisibleLines() + 1, lines);
+    const LinkResult r =
+        Disassemble(*m_engine, m_chip, top, m_disasmWnd->VisibleLines() + 1, lines);
     if (r < 0 && lines.empty()) {
         m_disasmWnd->SetMessage(QString::fromStdString(DebugResult(r).Text()));
     } else {
@@ -250,7 +245,7 @@ void CMainFrame::ScrollDisassembly(int lines) {
             top = shown[n].m_address;
         } else {
             std::vector<DisasmLine> ahead;
-            Disassemble(*m_engine, ChipOf(m_controllerType), top, lines + 1, ahead);
+            Disassemble(*m_engine, m_chip, top, lines + 1, ahead);
             if (!ahead.empty()) {
                 top = ahead.back().m_address;
             }
@@ -283,7 +278,7 @@ void CMainFrame::LoadSessionNames() {
     SfrTable table{};
     std::int16_t line = 0;
     std::vector<Symbol> names;
-    if (LoadSfrFile(m_programDir + std::string(SfrFileName(m_controllerType)), table, line) ==
+    if (LoadSfrFile(m_programDir + std::string(Describe(m_chip).m_sfrFile), table, line) ==
         sfr_code::kOk) {
         for (const SfrEntry& e : table) {
             if (e.m_name.empty()) {

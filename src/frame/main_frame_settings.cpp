@@ -58,9 +58,9 @@ void CMainFrame::OnSettingsExtension() {
     m_extension = upper;
 }
 
-void CMainFrame::SetControllerType(std::int16_t type) {
-    const bool changed = type != m_controllerType;
-    m_controllerType = type;
+void CMainFrame::SetControllerType(ChipType chip) {
+    const bool changed = chip != m_chip;
+    m_chip = chip;
     if (changed && Simulator() != nullptr) {
         // The simulated controller is the type: a new machine of it.
         UseSimulator(true);
@@ -69,15 +69,15 @@ void CMainFrame::SetControllerType(std::int16_t type) {
 }
 
 void CMainFrame::OnType8031() {
-    SetControllerType(1);
+    SetControllerType(ChipType::k8051);
 }
 
 void CMainFrame::OnType8032() {
-    SetControllerType(2);
+    SetControllerType(ChipType::k8052);
 }
 
 void CMainFrame::OnType80535() {
-    SetControllerType(3);
+    SetControllerType(ChipType::k80535);
 }
 
 } // namespace zandrel

@@ -21,20 +21,7 @@
 
 namespace zandrel {
 
-namespace {
-
-const char* ControllerName(std::int16_t type) {
-    switch (type) {
-    case 2:
-        return "8032";
-    case 3:
-        return "80535";
-    default:
-        return "8031";
-    }
-}
-
-} // namespace
+namespace {} // namespace
 
 CSimTarget* CMainFrame::Simulator() const {
     return m_simConnection != nullptr ? m_simConnection->Simulator() : nullptr;
@@ -63,7 +50,7 @@ void CMainFrame::UseSimulator(bool on) {
     if (on) {
         TargetChoice choice;
         choice.m_kind = TargetChoice::Kind::kSimulator;
-        choice.m_controller = ControllerName(m_controllerType);
+        choice.m_chip = m_chip;
         auto connection = std::make_unique<CTargetConnection>();
         std::vector<std::string> notes;
         bool noAnswer = false;

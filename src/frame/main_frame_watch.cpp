@@ -25,7 +25,7 @@ std::int16_t CMainFrame::LoadSfrFile(std::string path, SfrTable& table, std::int
 }
 
 void CMainFrame::OnSfrWindow() {
-    const std::string fileName(SfrFileName(m_controllerType));
+    const std::string fileName(Describe(m_chip).m_sfrFile);
     std::int16_t lineNumber = 0;
     const SfrLoadResult loaded = LoadSfrFile(m_programDir + fileName, m_sfrTable, lineNumber);
     if (loaded < 0) {

@@ -36,8 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 // The crystal of the board a controller type sits on, for a cycle limit on a board that
 // counts no cycles.
-double MachineCyclesPerSecond(const std::string& controller) {
-    return (controller == "80535" ? 12'000'000.0 : 11'059'200.0) / 12.0;
+double MachineCyclesPerSecond(ChipType chip) {
+    return Describe(chip).m_crystalHz / 12.0;
 }
 
 std::string Hex4(std::uint16_t value) {
@@ -169,8 +169,8 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     }
 
     TargetChoice choice;
-    choice.m_controller = c.m_controller;
-    choice.m_baud = c.m_baud != 0 ? c.m_baud : DefaultBaud(c.m_controller);
+    choice.m_chip = c.m_chip;
+    choice.m_baud = c.m_baud != 0 ? c.m_baud : DefaultBaud(c.m_chip);
     choice.m_baudIndex = BaudIndexOf(choice.m_baud);
     choice.m_kind = simulator                          ? TargetChoice::Kind::kSimulator
                     : c.m_board == BoardKind::kVirtual ? TargetChoice::Kind::kVirtualBoard
@@ -239,8 +239,8 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     // The limits: seconds, and cycles as the board's time where it counts none.
     double limit = c.m_timeoutSeconds;
     if (c.m_maxCycles != 0 && sim == nullptr) {
-        limit = std::min(limit, static_cast<double>(c.m_maxCycles) /
-                                    MachineCyclesPerSecond(c.m_controller));
+        limit =
+            std::min(limit, static_cast<double>(c.m_maxCycles) / MachineCyclesPerSecond(c.m_chip));
     }
     const auto deadline =
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));

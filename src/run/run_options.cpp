@@ -27,8 +27,8 @@ bool TakesValue(std::string_view key) {
 
 } // namespace
 
-int DefaultBaud(const std::string& controller) {
-    return controller == "80535" ? 9600 : 2400;
+int DefaultBaud(ChipType chip) {
+    return Describe(chip).m_defaultBaud;
 }
 
 bool IsCaseOption(const std::string& key) {
@@ -56,12 +56,8 @@ std::string SetCaseOption(RunCase& c, const std::string& key, const std::string&
             return "--board braucht simulator, virtual oder einen Port (COM1 bis COM4, ein Gerät)";
         }
     } else if (key == "controller") {
-        if (value == "8031" || value == "8051") {
-            c.m_controller = "8031";
-        } else if (value == "8032" || value == "8052") {
-            c.m_controller = "8032";
-        } else if (value == "80535") {
-            c.m_controller = "80535";
+        if (const auto chip = ChipNamed(value)) {
+            c.m_chip = *chip;
         } else {
             return "Unbekannter Controller \"" + value + "\" (8031, 8051, 8032, 8052 oder 80535)";
         }

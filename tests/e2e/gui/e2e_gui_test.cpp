@@ -408,7 +408,7 @@ void E2eGuiTest::controller80535WithItsImage() {
     QCOMPARE(m_boxes->Take().at(0).m_text, kNoAnswer);
 
     QVERIFY(Run(ID_TYPE_80535));
-    QCOMPARE(m_frame->ControllerType(), 3);
+    QCOMPARE(m_frame->ControllerType(), ChipType::k80535);
     QVERIFY(m_frame->Action(ID_TYPE_80535)->isChecked());
     SetBaud(CPortDlg::IDC_9600);
     QVERIFY(Run(ID_TEST_CONNECTION));

@@ -262,7 +262,7 @@ void MainWindowTest::startWithoutConfigTakesDefaults() {
     QCOMPARE(frame.windowTitle(), QStringLiteral("ZANDREL"));
     QCOMPARE(frame.Port(), 1);
     QCOMPARE(frame.BaudIndex(), 2);
-    QCOMPARE(frame.ControllerType(), 1);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), 1);
     QCOMPARE(frame.Extension(), std::string("obj"));
     QCOMPARE(frame.ConfigPath(), std::string("zandrel.cfg"));
     QCOMPARE(frame.Pc(), 0x8000);
@@ -285,7 +285,7 @@ void MainWindowTest::startWithValidConfig() {
     CMainFrame& frame = f.Start();
     QCOMPARE(frame.Port(), 3);
     QCOMPARE(frame.BaudIndex(), 4);
-    QCOMPARE(frame.ControllerType(), 2);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), 2);
     QCOMPARE(frame.Extension(), std::string("\xC4"
                                             "B1"));
     QCOMPARE(f.m_line.Trace(), std::string("open3 cfg4 T R"));
@@ -372,7 +372,7 @@ void MainWindowTest::startWithBrokenConfig() {
     CMainFrame& frame = f.Start();
     QCOMPARE(frame.Port(), port);
     QCOMPARE(frame.BaudIndex(), baud);
-    QCOMPARE(frame.ControllerType(), type);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), type);
     QCOMPARE(frame.Extension(), extension.toStdString());
     QVERIFY(f.m_boxes.Boxes().empty());
 }
@@ -385,7 +385,7 @@ void MainWindowTest::writeProtectedConfigIsStillRead() {
     CMainFrame& frame = f.Start();
     QCOMPARE(frame.Port(), 3);
     QCOMPARE(frame.BaudIndex(), 4);
-    QCOMPARE(frame.ControllerType(), 2);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), 2);
     QCOMPARE(frame.Extension(), std::string("HEX"));
 }
 
@@ -443,7 +443,7 @@ void MainWindowTest::configFolderStandsInForTheProgramDirectory() {
     {
         FrameFixture f;
         CMainFrame& frame = f.Start(folder);
-        QCOMPARE(frame.ControllerType(), std::int16_t{1});
+        QCOMPARE(static_cast<int>(frame.ControllerType()), 1);
         QVERIFY(frame.RunCommand(ID_TYPE_80535));
         // The folder and its parent are made; the program directory gets nothing.
         QVERIFY(f.Stop().isEmpty());
@@ -455,7 +455,7 @@ void MainWindowTest::configFolderStandsInForTheProgramDirectory() {
         // A working directory without a file of its own reads the folder's.
         FrameFixture f;
         CMainFrame& frame = f.Start(folder);
-        QCOMPARE(frame.ControllerType(), std::int16_t{3});
+        QCOMPARE(static_cast<int>(frame.ControllerType()), 3);
         QCOMPARE(QString::fromStdString(frame.ConfigPath()), file);
     }
     {
@@ -464,7 +464,7 @@ void MainWindowTest::configFolderStandsInForTheProgramDirectory() {
         f.WriteWorkingConfig(ConfigBytes(4, 5, 2, QByteArray("ihx\0", 4)));
         CMainFrame& frame = f.Start(folder);
         QCOMPARE(frame.Port(), std::int16_t{4});
-        QCOMPARE(frame.ControllerType(), std::int16_t{2});
+        QCOMPARE(static_cast<int>(frame.ControllerType()), 2);
         QCOMPARE(frame.ConfigPath(), std::string("zandrel.cfg"));
     }
 }
@@ -781,13 +781,13 @@ void MainWindowTest::controllerTypeCheckMarks() {
     };
     QCOMPARE(marks(), QStringLiteral("100"));
     frame.Action(ID_TYPE_80535)->trigger();
-    QCOMPARE(frame.ControllerType(), 3);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), 3);
     QCOMPARE(marks(), QStringLiteral("001"));
     // The checked item again: still checked (a click would toggle it off in Qt).
     frame.Action(ID_TYPE_80535)->trigger();
     QCOMPARE(marks(), QStringLiteral("001"));
     QVERIFY(frame.RunCommand(ID_TYPE_8032));
-    QCOMPARE(frame.ControllerType(), 2);
+    QCOMPARE(static_cast<int>(frame.ControllerType()), 2);
     QCOMPARE(marks(), QStringLiteral("010"));
     QCOMPARE(f.m_line.Trace(), std::string("open1 cfg2 T R"));
 }

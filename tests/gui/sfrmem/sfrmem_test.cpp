@@ -246,8 +246,7 @@ void SfrMemTest::sfrFileMessages() {
     const int typeCommand[] = {0, ID_TYPE_8031, ID_TYPE_8032, ID_TYPE_80535};
     QVERIFY(rig.frame->RunCommand(typeCommand[type]));
     if (present) {
-        rig.WriteFile(QString::fromLatin1(SfrFileName(static_cast<std::int16_t>(type)).data()),
-                      content);
+        rig.WriteFile(QString::fromLatin1(Describe(*ChipOfCode(type)).m_sfrFile.data()), content);
     }
     // A file of another type beside it is not taken instead.
     rig.WriteFile(type == 1 ? "k8032.sfr" : "k8031.sfr", kSmallFile);
@@ -544,7 +543,7 @@ void SfrMemTest::controllerTypeChange() {
 
     // Closed: only the check mark moves.
     QVERIFY(rig.frame->RunCommand(ID_TYPE_80535));
-    QCOMPARE(rig.frame->ControllerType(), std::int16_t(3));
+    QCOMPARE(static_cast<int>(rig.frame->ControllerType()), 3);
     QCOMPARE(rig.SubWindows(), 0);
     QVERIFY(rig.line.Sent().empty());
     QVERIFY(rig.frame->Action(ID_TYPE_80535)->isChecked());

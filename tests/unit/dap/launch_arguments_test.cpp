@@ -39,7 +39,7 @@ TEST(DapLaunchArguments, DefaultsAndChoices) {
         ASSERT_EQ(CheckLaunchArguments(given, args), "") << given.dump();
         EXPECT_EQ(args.m_baud, c.baud) << given.dump();
         EXPECT_EQ(args.m_baudIndex, c.baudIndex) << given.dump();
-        EXPECT_EQ(args.m_controller, c.controller) << given.dump();
+        EXPECT_EQ(static_cast<int>(args.m_chip), c.controller) << given.dump();
         EXPECT_EQ(args.m_virtualBoard, c.virtualBoard) << given.dump();
         EXPECT_EQ(args.m_port, c.port) << given.dump();
         EXPECT_TRUE(args.m_download);

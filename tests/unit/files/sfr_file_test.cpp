@@ -1,4 +1,5 @@
 #include "files/sfr_file.h"
+#include "mcs51/chip_type.h"
 
 #include "support/temp_dir.h"
 
@@ -229,13 +230,27 @@ TEST(SfrFile, FromDisk) {
     EXPECT_EQ(table[1].m_address, 0xA0);
 }
 
+// The settings record's codes 1..3 are the three types, each with its definition file and
+// names; any other code is none of them (the main window takes the 8031 then).
 TEST(SfrFile, FileNamePerControllerType) {
-    EXPECT_EQ(SfrFileName(1), "k8031.sfr");
-    EXPECT_EQ(SfrFileName(2), "k8032.sfr");
-    EXPECT_EQ(SfrFileName(3), "k80535.sfr");
-    for (std::int16_t t : {0, 4, -1, 32767}) {
-        EXPECT_EQ(SfrFileName(t), "k8031.sfr") << t;
+    const struct {
+        int code;
+        const char* file;
+        const char* name;
+    } cases[] = {{1, "k8031.sfr", "8031"}, {2, "k8032.sfr", "8032"}, {3, "k80535.sfr", "80535"}};
+    for (const auto& c : cases) {
+        const auto chip = ChipOfCode(c.code);
+        ASSERT_TRUE(chip.has_value()) << c.code;
+        EXPECT_EQ(Describe(*chip).m_sfrFile, c.file);
+        EXPECT_EQ(ChipNamed(c.name), chip);
+        EXPECT_EQ(static_cast<int>(*chip), c.code); // the record's byte value, unchanged
     }
+    EXPECT_EQ(ChipNamed("8051"), ChipType::k8051);
+    EXPECT_EQ(ChipNamed("8052"), ChipType::k8052);
+    for (const int code : {0, 4, -1, 32767}) {
+        EXPECT_FALSE(ChipOfCode(code).has_value()) << code;
+    }
+    EXPECT_FALSE(ChipNamed("8035").has_value());
 }
 
 TEST(SfrFile, MessageTexts) {

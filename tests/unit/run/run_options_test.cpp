@@ -30,7 +30,7 @@ TEST(RunOptions, EveryOptionReachesTheCase) {
               "");
     EXPECT_EQ(o.m_case.m_program, "p.ihx");
     EXPECT_EQ(o.m_case.m_board, BoardKind::kVirtual);
-    EXPECT_EQ(o.m_case.m_controller, "8032");
+    EXPECT_EQ(o.m_case.m_chip, ChipType::k8052);
     EXPECT_EQ(o.m_case.m_baud, 9600);
     EXPECT_EQ(o.m_case.m_until, (std::vector<std::string>{"_done", "main.c:42"}));
     EXPECT_EQ(o.m_case.m_expects, std::vector<std::string>{"a == 1"});
@@ -58,12 +58,15 @@ TEST(RunOptions, BoardsAndControllers) {
         EXPECT_EQ(o.m_case.m_board, b.kind) << b.board;
         EXPECT_EQ(o.m_case.m_port, b.port) << b.board;
     }
-    const std::pair<const char*, const char*> chips[] = {
-        {"8031", "8031"}, {"8051", "8031"}, {"8032", "8032"}, {"8052", "8032"}, {"80535", "80535"}};
+    const std::pair<const char*, ChipType> chips[] = {{"8031", ChipType::k8051},
+                                                      {"8051", ChipType::k8051},
+                                                      {"8032", ChipType::k8052},
+                                                      {"8052", ChipType::k8052},
+                                                      {"80535", ChipType::k80535}};
     for (const auto& [given, type] : chips) {
         RunOptions o;
         ASSERT_EQ(Parse({"p.ihx", "--controller", given}, o), "") << given;
-        EXPECT_EQ(o.m_case.m_controller, type) << given;
+        EXPECT_EQ(o.m_case.m_chip, type) << given;
     }
 }
 
@@ -132,7 +135,7 @@ TEST(SuiteFile, DefaultsCasesAndPathsBesideTheSuite) {
     ASSERT_EQ(cases.size(), 2u);
     EXPECT_EQ(cases[0].m_name, "crc");
     EXPECT_EQ(cases[0].m_program, "/suite/crc.ihx");
-    EXPECT_EQ(cases[0].m_controller, "8032");
+    EXPECT_EQ(cases[0].m_chip, ChipType::k8052);
     EXPECT_EQ(cases[0].m_board, BoardKind::kVirtual);
     EXPECT_DOUBLE_EQ(cases[0].m_timeoutSeconds, 5);
     EXPECT_EQ(cases[0].m_expects.size(), 2u);
