@@ -38,10 +38,18 @@
 ;     EX0 or EA while it is stepped lets the program run on instead of
 ;     stopping after it, and a program stopped inside an interrupt routine
 ;     of the top priority cannot be stepped (the step answers the same PC)
-;   - the UART (SCON, SBUF, pins P3.0 and P3.1) and its baud clock: timer 1
-;     (TMOD bits 4 to 7, TH1, TL1, TR1, ET1) on the timer-1 images, T2CON,
-;     RCAP2H, RCAP2L, TH2, TL2 and ET2 on mon5211, ADCON.7 and PCON.7 on the
-;     80535
+;   - the UART while it runs: "Stop" reaches it only while the UART
+;     receives at the monitor's rate (SCON mode 1 with REN, and the baud
+;     clock: timer 1 on the timer-1 images, timer 2 on mon5211, the
+;     generator with SMOD on the 80535), and the UART interrupt, SBUF and
+;     the pins P3.0 and P3.1 are the monitor's. A program that sets its own
+;     rate, or stops the clock, still stops at breakpoints and steps: the
+;     monitor keeps the program's SCON, TMOD, TH1, TL1, TCON and PCON (and
+;     T2CON on the 8032/8052, with RCAP2L, RCAP2H, TL2 and TH2 on mon5211,
+;     ADCON on the 80535) in the work area, shows and changes those copies, sets
+;     its own whenever it takes over and loads the copies back when the
+;     program runs. Timers 0 and 1 (and timer 2 of the 8052) stand while the
+;     monitor runs; RI and TI, IDL and PD are not the program's to set
 ;   - EA and ES set: the program runs with both on, and only then can the PC
 ;     stop it; the monitor raises INT0 and the UART to the top priority
 ;     (IP, or IP0 and IP1 on the 80535)
@@ -55,7 +63,8 @@
 ; Everything else of the program's state survives every stop, step and
 ; continue: A, B, PSW, SP, DPTR, all four register banks (bank 0, which the
 ; monitor works in, is kept in the work area), the stack up to SP, IE (with
-; EA and ES on), and every other SFR, which the monitor does not touch.
+; EA and ES on), the copies above, and every other SFR, which the monitor
+; does not touch.
 ;==============================================================================
 
         .module monitor
@@ -95,6 +104,41 @@
         .endif
         .endif
         .endif
+
+; The monitor's own settings of the SFRs it shares with the program, which are
+; also what the program finds after a reset and a restart (8Bh): the UART in
+; mode 1 and its baud clock running. Timers that are no baud clock stand while
+; the monitor runs.
+        .equ    SCON_MON, SCON_MODE1
+        .if     CHIP_80535
+        .equ    TMOD_MON, 0x00
+        .equ    TH1_MON, 0x00
+        .equ    TCON_MON, 0x00
+        .equ    PCON_MON, 0x80          ; SMOD: 9600 Bd instead of 4800
+        .else
+        .if     TIMER2
+        .equ    TMOD_MON, 0x00
+        .equ    TH1_MON, 0x00
+        .equ    TCON_MON, 0x00
+        .equ    PCON_MON, 0x00
+        .equ    T2CON_MON, T2CON_BAUD
+        .else
+        .equ    TMOD_MON, 0x20          ; timer 1 mode 2, auto-reload
+        .equ    TH1_MON, T1_RELOAD
+        .equ    TCON_MON, 0x40          ; TR1
+        .equ    PCON_MON, T1_SMOD * 0x80
+        .equ    T2CON_MON, 0x00
+        .endif
+        .endif
+
+; TI and RI of SCON, IDL and PD of PCON are never taken from a copy: the UART's
+; flags belong to the monitor while it debugs, and idle or power-down set from
+; the SFR window would stop it.
+        .equ    SCON_KEPT, 0xFC
+        .equ    PCON_KEPT, 0xFC
+
+; Time for one bit at the monitor's rate in turns of a four-cycle loop.
+        .equ    BIT_TURNS, (XTAL / (12 * BAUD) + 3) / 4 + 1
 
 ; How long the monitor waits for the next byte of a command before it drops
 ; the command, and the turns of 256 four-cycle loops that take that long.
@@ -137,6 +181,21 @@
         .equ    PHASE, WORK + 0x12      ; state of the single step
         .equ    REG_HEAD, WORK + 0x18   ; to + 5: A to PSW of a register write
         .equ    REG_BUFFER, WORK + 0x1E ; to + 7: R0-R7 of a register write
+; The program's values of the SFRs that the monitor's UART and its baud clock
+; need: the monitor sets its own whenever it takes over and loads these back
+; when the program runs; 97h and 9Bh show and change these.
+        .equ    USER_SCON, WORK + 0x26
+        .equ    USER_TMOD, WORK + 0x27
+        .equ    USER_TH1, WORK + 0x28
+        .equ    USER_TL1, WORK + 0x29
+        .equ    USER_TCON, WORK + 0x2A
+        .equ    USER_PCON, WORK + 0x2B
+        .equ    USER_T2CON, WORK + 0x2C ; 8032/8052: RCLK and TCLK would take the UART
+        .equ    USER_RCAP2L, WORK + 0x2D
+        .equ    USER_RCAP2H, WORK + 0x2E
+        .equ    USER_TL2, WORK + 0x2F
+        .equ    USER_TH2, WORK + 0x30
+        .equ    USER_ADCON, WORK + 0x31 ; 80535: BD is the baud-rate generator
 
         .equ    MODE_FREE, 0            ; started by 89h: INT0 and UART vectors go to the program
         .equ    MODE_DEBUG, 1
@@ -272,6 +331,51 @@
         mov     p3,#0xFF
         .endm
 
+; TO_COPY, FROM_COPY: one SFR to its copy in the work area and back. Use A,
+; DPTR.
+        .macro  TO_COPY, reg, copy
+        mov     a,reg
+        mov     dptr,#copy
+        movx    @dptr,a
+        .endm
+
+        .macro  FROM_COPY, copy, reg
+        mov     dptr,#copy
+        movx    a,@dptr
+        mov     reg,a
+        .endm
+
+; COPIES_TO_SFRS: the program's copies into the SFRs, all but TCON and T2CON,
+; which hold the timers' run bits and come last. The timers stand meanwhile,
+; so that no reload or count is half written. RI stays as it is (ANL, then
+; ORL: a command byte that came meanwhile is not lost), TI is cleared: the
+; program starts with the transmitter quiet. Uses A, DPTR.
+        .macro  COPIES_TO_SFRS
+        mov     tcon,#0
+        .if     CHIP_80535 - 1
+        mov     T2CON,#0
+        .endif
+        FROM_COPY USER_TMOD, tmod
+        FROM_COPY USER_TH1, th1
+        FROM_COPY USER_TL1, tl1
+        FROM_COPY USER_PCON, pcon
+        .if     TIMER2
+        FROM_COPY USER_RCAP2L, RCAP2L
+        FROM_COPY USER_RCAP2H, RCAP2H
+        FROM_COPY USER_TL2, TL2
+        FROM_COPY USER_TH2, TH2
+        .endif
+        .if     CHIP_80535
+        FROM_COPY USER_ADCON, ADCON
+        .endif
+        mov     dptr,#USER_SCON
+        movx    a,@dptr
+        orl     a,#0x01
+        anl     scon,a
+        anl     a,#SCON_KEPT
+        orl     scon,a
+        .endm
+
 ; PUSH_FRAME, POP_FRAME: the entry frame, PSW, ACC, DPL and DPH in this
 ; order on top of the return address: what save_context reads and what
 ; resume builds from the work area.
@@ -359,9 +463,10 @@ init:
         mov     ie,#0
         mov     sp,#STACK_MIN
         mov     psw,#0
-        lcall   uart_init
+        lcall   uart_own
         lcall   prio_init
         lcall   regs_reset              ; the program starts from the reset state
+        lcall   copies_reset
         lcall   bank0_save              ; bank 0 keeps what the RAM holds
         mov     dptr,#MODE
         mov     a,#MODE_DEBUG
@@ -399,33 +504,120 @@ regs_reset:
         movx    @dptr,a
         ret
 
-; uart_init: programs the UART and its baud clock; sets TI (transmitter free).
-uart_init:
+; uart_own: the monitor's own settings of the UART and its baud clock; every
+; timer that is no baud clock stands. The run bit is set last, once the clock
+; is set up. Sets TI (transmitter free) and keeps RI (a command byte may
+; wait); ANL, then ORL, so that RI is never lost.
+uart_own:
+        mov     tcon,#0
         .if     CHIP_80535
-        mov     scon,#SCON_MODE1
-        orl     pcon,#0x80              ; SMOD: 9600 Bd instead of 4800
-        setb    BD
+        mov     tmod,#TMOD_MON
+        mov     pcon,#PCON_MON
+        orl     ADCON,#0x80             ; BD: the internal generator
         .else
+        mov     T2CON,#0
+        mov     tmod,#TMOD_MON
+        mov     pcon,#PCON_MON
         .if     TIMER2
         mov     RCAP2H,#>T2_RELOAD
         mov     RCAP2L,#<T2_RELOAD
         mov     TH2,#>T2_RELOAD
         mov     TL2,#<T2_RELOAD
-        mov     T2CON,#T2CON_BAUD
-        mov     scon,#SCON_MODE1
+        mov     T2CON,#T2CON_MON
         .else
-        anl     tmod,#0x0F
-        orl     tmod,#0x20              ; timer 1 mode 2, auto-reload
-        mov     th1,#T1_RELOAD
-        mov     tl1,#T1_RELOAD
-        setb    tr1
-        .if     T1_SMOD
-        orl     pcon,#0x80              ; doubled rate
-        .endif
-        mov     scon,#SCON_MODE1
+        mov     th1,#TH1_MON
+        mov     tl1,#TH1_MON
+        mov     tcon,#TCON_MON
         .endif
         .endif
-        setb    ti                      ; putc waits for TI before it writes SBUF
+        anl     scon,#(SCON_MON | 0x03)
+        orl     scon,#(SCON_MON | 0x02)
+        ret
+
+; copies_take: the monitor takes over from the program: the program's values
+; of the SFRs that the UART needs go to their copies, then the monitor's own
+; settings into the SFRs, before it sends a byte. A timer is stopped before
+; it is read, so that its count is whole; its run bit is kept from before
+; the stop and its flags from after. Uses A, DPTR.
+copies_take:
+        mov     a,scon
+        anl     a,#SCON_KEPT
+        mov     dptr,#USER_SCON
+        movx    @dptr,a
+        mov     a,tcon
+        anl     tcon,#0xAF              ; TR1, TR0
+        anl     a,#0x50
+        orl     a,tcon
+        mov     dptr,#USER_TCON
+        movx    @dptr,a
+        TO_COPY tmod, USER_TMOD
+        TO_COPY th1, USER_TH1
+        TO_COPY tl1, USER_TL1
+        mov     a,pcon
+        anl     a,#PCON_KEPT
+        mov     dptr,#USER_PCON
+        movx    @dptr,a
+        .if     CHIP_80535
+        TO_COPY ADCON, USER_ADCON
+        .else
+        mov     a,T2CON
+        anl     T2CON,#0xFB             ; TR2
+        anl     a,#0x04
+        orl     a,T2CON
+        mov     dptr,#USER_T2CON
+        movx    @dptr,a
+        .if     TIMER2
+        TO_COPY RCAP2L, USER_RCAP2L
+        TO_COPY RCAP2H, USER_RCAP2H
+        TO_COPY TL2, USER_TL2
+        TO_COPY TH2, USER_TH2
+        .endif
+        .endif
+        ljmp    uart_own
+
+; copies_reset: the program's copies as a reset leaves them for the program:
+; the monitor's own settings, the flags clear. Uses A, DPTR.
+copies_reset:
+        mov     dptr,#USER_SCON
+        mov     a,#SCON_MON
+        movx    @dptr,a
+        mov     dptr,#USER_TMOD
+        mov     a,#TMOD_MON
+        movx    @dptr,a
+        mov     dptr,#USER_TH1
+        mov     a,#TH1_MON
+        movx    @dptr,a
+        mov     dptr,#USER_TL1
+        movx    @dptr,a
+        mov     dptr,#USER_TCON
+        mov     a,#TCON_MON
+        movx    @dptr,a
+        mov     dptr,#USER_PCON
+        mov     a,#PCON_MON
+        movx    @dptr,a
+        .if     CHIP_80535
+        mov     dptr,#USER_ADCON
+        mov     a,#0x80
+        movx    @dptr,a
+        .else
+        mov     dptr,#USER_T2CON
+        mov     a,#T2CON_MON
+        movx    @dptr,a
+        .if     TIMER2
+        mov     dptr,#USER_RCAP2L
+        mov     a,#<T2_RELOAD
+        movx    @dptr,a
+        mov     dptr,#USER_RCAP2H
+        mov     a,#>T2_RELOAD
+        movx    @dptr,a
+        mov     dptr,#USER_TL2
+        mov     a,#<T2_RELOAD
+        movx    @dptr,a
+        mov     dptr,#USER_TH2
+        mov     a,#>T2_RELOAD
+        movx    @dptr,a
+        .endif
+        .endif
         ret
 
 ; prio_init: raises INT0 and the UART to the top priority, so that a step
@@ -695,29 +887,14 @@ cmd_start_plain:
         ljmp    USER_BASE
 
 ; 8Bh: restart under the monitor. The program's registers and the SFRs it
-; owns go back to their reset values (the UART and its baud clock stay),
-; every interrupt level is left, then "U" and the program runs from 8000h.
+; owns go back to their reset values, its copies of the UART's SFRs to the
+; monitor's settings (the UART and its baud clock run on), every interrupt
+; level is left, then "U" and the program runs from 8000h.
 cmd_restart:
         lcall   leave_levels
         lcall   regs_reset
         SFRS_TO_RESET
-        .if     CHIP_80535
-        mov     ADCON,#0x80             ; BD stays on
-        mov     tcon,#0
-        mov     tmod,#0
-        mov     tl1,#0
-        mov     th1,#0
-        .else
-        .if     TIMER2
-        mov     tcon,#0                 ; timer 1 is the program's: timer 2 clocks the UART
-        mov     tmod,#0
-        mov     tl1,#0
-        mov     th1,#0
-        .else
-        mov     tcon,#0x40              ; TR1 stays on
-        mov     tmod,#0x20
-        .endif
-        .endif
+        lcall   copies_reset
         lcall   prio_init
         mov     a,#ACK
         lcall   putc
@@ -794,8 +971,8 @@ be_save:
         movx    @dptr,a
         mov     ie,#0
         lcall   save_context
+        lcall   copies_take             ; the monitor's UART before it sends
         STACK_ABOVE_PROGRAM             ; the entry frame is saved: drop it
-        setb    ti                      ; transmitter free
         mov     a,#REPORT_BREAK
         lcall   putc
         lcall   send_pc
@@ -829,16 +1006,17 @@ se_debug:
         movx    @dptr,a
         mov     ie,#0
         lcall   save_context
+        lcall   copies_take
         mov     a,#<stopped             ; leave the interrupt level with a RETI
         push    acc                     ; to the next line
         mov     a,#>stopped
         push    acc
         reti
 ; stopped: the RETI target of a stop and of a finished step, with the
-; program's state saved. Answers where it goes on.
+; program's state saved and the monitor's UART set up. Answers where it goes
+; on.
 stopped:
         STACK_ABOVE_PROGRAM
-        setb    ti
         lcall   send_pc
         ljmp    cmd_loop
 se_tx:
@@ -875,6 +1053,16 @@ ie_not_armed:
         mov     a,#PHASE_IDLE
         movx    @dptr,a
         lcall   save_context
+        mov     dptr,#USER_TCON         ; the step ran with IT0 cleared: the
+        movx    a,@dptr                 ; program's own IT0 stays
+        anl     a,#0x01
+        mov     b,a                     ; B is saved by now
+        lcall   copies_take
+        mov     dptr,#USER_TCON
+        movx    a,@dptr
+        anl     a,#0xFE
+        orl     a,b
+        movx    @dptr,a
         mov     a,#<stopped             ; leave the interrupt level
         push    acc
         mov     a,#>stopped
@@ -935,8 +1123,7 @@ resume:
         mov     dptr,#SAVE_SP
         movx    a,@dptr
         mov     sp,a
-        lcall   flush_tx                ; the last answer must be out: TI ends clear
-        clr     ti
+        lcall   flush_tx                ; the last answer must be out
         mov     dptr,#MODE
         mov     a,#MODE_DEBUG
         movx    @dptr,a
@@ -963,10 +1150,19 @@ resume:
         movx    a,@dptr
         mov     b,a
         WORK_TO_BANK0                   ; inline: no call now
+        COPIES_TO_SFRS                  ; the program's UART and timers now
         mov     dptr,#PHASE
         movx    a,@dptr
         cjne    a,#PHASE_STEPPING,rs_run
-; Inside the armed INT0 nothing can interrupt, so IE may be set at once.
+; Inside the armed INT0 nothing can interrupt, so IE may be set at once. The
+; step needs INT0 level-triggered.
+        .if     CHIP_80535 - 1
+        FROM_COPY USER_T2CON, T2CON
+        .endif
+        mov     dptr,#USER_TCON
+        movx    a,@dptr
+        anl     a,#0xFE                 ; IT0
+        mov     tcon,a
         mov     dptr,#SAVE_IE
         movx    a,@dptr
         orl     a,#(IE_EA | IE_ES | IE_EX0)
@@ -974,6 +1170,10 @@ resume:
         POP_FRAME
         reti
 rs_run:
+        .if     CHIP_80535 - 1
+        FROM_COPY USER_T2CON, T2CON
+        .endif
+        FROM_COPY USER_TCON, tcon
         mov     dptr,#SAVE_IE
         movx    a,@dptr
         orl     a,#IE_ES
@@ -1328,8 +1528,8 @@ send_pc:
 ;------------------------------------------------------------------------------
 
 ; sfr_read: A = SFR address 80h-FFh. Out: A = the program's value: the work
-; area copy for SP, DPL, DPH, IE, PSW, ACC and B, which the monitor uses
-; itself, else the SFR. Uses B, DPTR.
+; area copy for the SFRs the monitor uses itself (SP, DPL, DPH, IE, PSW, ACC,
+; B and those of its UART and baud clock), else the SFR. Uses B, DPTR.
 sfr_read:
         lcall   sfr_copy
         jnc     sr_live
@@ -1348,14 +1548,26 @@ sr_live:
         clr     a
         jmp     @a+dptr                 ; its RET returns to our caller
 
-; sfr_write: R6 = SFR address 80h-FFh, R7 = value. Writes the work area copy
-; for the registers the monitor uses itself, else the SFR. Uses A, B, DPTR.
+; sfr_write: R6 = SFR address, R7 = value. Writes the work area copy for the
+; registers the monitor uses itself, else the SFR; an address below 80h is no
+; SFR and changes nothing. Uses A, B, DPTR.
 sfr_write:
         mov     a,r6
+        jnb     acc.7,sw_done
         lcall   sfr_copy
         jnc     sw_live
+        cjne    a,#0x98,sw_pcon         ; SCON
+        sjmp    sw_kept
+sw_pcon:
+        cjne    a,#0x87,sw_copy         ; PCON
+sw_kept:
+        mov     a,r7
+        anl     a,#SCON_KEPT & PCON_KEPT
+        mov     r7,a
+sw_copy:
         mov     a,r7
         movx    @dptr,a
+sw_done:
         ret
 sw_live:
         clr     c
@@ -1371,41 +1583,76 @@ sw_live:
         clr     a
         jmp     @a+dptr
 
-; sfr_copy: A = SFR address. C = 1 and DPTR = its copy when the monitor keeps
-; one; C = 0 otherwise. A is kept.
+; sfr_copy: A = SFR address 80h-FFh. C = 1 and DPTR = its copy when the
+; monitor keeps one; C = 0 otherwise. A is kept. Uses B.
 sfr_copy:
-        mov     dptr,#SAVE_SP
-        cjne    a,#0x81,sc_dpl
-        sjmp    sc_yes
-sc_dpl:
-        mov     dptr,#SAVE_DPL
-        cjne    a,#0x82,sc_dph
-        sjmp    sc_yes
-sc_dph:
-        mov     dptr,#SAVE_DPH
-        cjne    a,#0x83,sc_ie
-        sjmp    sc_yes
-sc_ie:
-        mov     dptr,#SAVE_IE
-        cjne    a,#0xA8,sc_psw
-        sjmp    sc_yes
-sc_psw:
-        mov     dptr,#SAVE_PSW
-        cjne    a,#0xD0,sc_acc
-        sjmp    sc_yes
-sc_acc:
-        mov     dptr,#SAVE_A
-        cjne    a,#0xE0,sc_b
-        sjmp    sc_yes
-sc_b:
-        mov     dptr,#SAVE_B
-        cjne    a,#0xF0,sc_no
-sc_yes:
-        setb    c
-        ret
-sc_no:
+        mov     b,a
+        mov     dptr,#(sfr_copy_table - 0x80)
+        movc    a,@a+dptr
+        cjne    a,#NO_COPY,sc_yes
+        mov     a,b
         clr     c
         ret
+sc_yes:
+        mov     dpl,a
+        mov     dph,#WORK_PAGE
+        mov     a,b
+        setb    c
+        ret
+
+; The copy of each SFR 80h-FFh in the work page; NO_COPY where the SFR itself
+; is the program's.
+        .equ    NO_COPY, 0xFF
+        .equ    C_SP, <SAVE_SP
+        .equ    C_DPL, <SAVE_DPL
+        .equ    C_DPH, <SAVE_DPH
+        .equ    C_PCON, <USER_PCON
+        .equ    C_TCON, <USER_TCON
+        .equ    C_TMOD, <USER_TMOD
+        .equ    C_TL1, <USER_TL1
+        .equ    C_TH1, <USER_TH1
+        .equ    C_SCON, <USER_SCON
+        .equ    C_IE, <SAVE_IE
+        .equ    C_PSW, <SAVE_PSW
+        .equ    C_ACC, <SAVE_A
+        .equ    C_B, <SAVE_B
+        .if     CHIP_80535
+        .equ    C_T2CON, NO_COPY
+        .equ    C_ADCON, <USER_ADCON
+        .else
+        .equ    C_T2CON, <USER_T2CON
+        .equ    C_ADCON, NO_COPY
+        .endif
+        .if     TIMER2
+        .equ    C_RCAP2L, <USER_RCAP2L
+        .equ    C_RCAP2H, <USER_RCAP2H
+        .equ    C_TL2, <USER_TL2
+        .equ    C_TH2, <USER_TH2
+        .else
+        .equ    C_RCAP2L, NO_COPY
+        .equ    C_RCAP2H, NO_COPY
+        .equ    C_TL2, NO_COPY
+        .equ    C_TH2, NO_COPY
+        .endif
+        .equ    NO, NO_COPY
+
+sfr_copy_table:
+        .db     NO, C_SP, C_DPL, C_DPH, NO, NO, NO, C_PCON                      ; 80h
+        .db     C_TCON, C_TMOD, NO, C_TL1, NO, C_TH1, NO, NO                    ; 88h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; 90h
+        .db     C_SCON, NO, NO, NO, NO, NO, NO, NO                              ; 98h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; A0h
+        .db     C_IE, NO, NO, NO, NO, NO, NO, NO                                ; A8h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; B0h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; B8h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; C0h
+        .db     C_T2CON, NO, C_RCAP2L, C_RCAP2H, C_TL2, C_TH2, NO, NO           ; C8h
+        .db     C_PSW, NO, NO, NO, NO, NO, NO, NO                               ; D0h
+        .db     C_ADCON, NO, NO, NO, NO, NO, NO, NO                             ; D8h
+        .db     C_ACC, NO, NO, NO, NO, NO, NO, NO                               ; E0h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; E8h
+        .db     C_B, NO, NO, NO, NO, NO, NO, NO                                 ; F0h
+        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; F8h
 
 ; One entry per SFR address 80h-FFh.
 sfr_read_table:
@@ -1470,7 +1717,13 @@ putc:
         mov     sbuf,a
         ret
 
-; flush_tx: waits until the last byte has gone (TI set).
+; flush_tx: waits until the last byte has gone: TI rises as its stop bit
+; begins, so one bit time more. Uses R7.
 flush_tx:
         jnb     ti,flush_tx
+        mov     r7,#BIT_TURNS
+ft_bit:
+        nop
+        nop
+        djnz    r7,ft_bit
         ret

@@ -134,8 +134,8 @@ std::string CDapServer::OnSource(const json& arguments, json& body) {
     }
     std::vector<DisasmLine> lines;
     if (const LinkResult result =
-            Disassemble(*m_engine, static_cast<ChipType>(m_args.m_controller),
-                        static_cast<std::uint16_t>(reference - 1), kDisassemblySourceLines, lines);
+            Disassemble(*m_engine, m_args.m_chip, static_cast<std::uint16_t>(reference - 1),
+                        kDisassemblySourceLines, lines);
         result < 0 && lines.empty()) {
         return DebugErrorText(result);
     }

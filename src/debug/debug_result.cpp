@@ -37,6 +37,10 @@ std::string_view OwnText(LinkResult code) {
                "Routine";
     case debug_code::kNoHistory:
         return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
+    case debug_code::kUnusableStack:
+        return "Dieser Stackpointer ist nicht möglich: der Monitor braucht SP von 07h bis 8 Bytes "
+               "unter dem Ende des internen RAMs (77h beim 8031/8051, F7h beim 8032/8052 und "
+               "80535)";
     case sim_code::kHistoryStart:
         return "Anfang der Aufzeichnung erreicht: weiter zurück geht es nicht";
     case sim_code::kNeedsBoard:

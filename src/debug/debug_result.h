@@ -23,6 +23,7 @@ inline constexpr LinkResult kNoHistory = -31;       // going back needs a record
 inline constexpr LinkResult kUnsafeTarget = -32;    // a temporary's patch would cover an entry
 inline constexpr LinkResult kBoardReset = -33;      // the board restarted: program still there
 inline constexpr LinkResult kProgramGone = -34;     // the board restarted without the program
+inline constexpr LinkResult kUnusableStack = -35;   // an SP the monitor cannot stack on
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

@@ -1,5 +1,6 @@
 #include "debug/monitor_target.h"
 
+#include "debug/debug_result.h"
 #include "link/target_link.h"
 
 namespace zandrel {
@@ -118,7 +119,17 @@ LinkResult CMonitorTarget::ReadRegisters(TargetRegisters& registers) {
     return m_link.ReadRegisters(registers);
 }
 
+bool CMonitorTarget::StackUsable(ChipType chip, std::uint8_t sp) {
+    constexpr int kLowest = 0x07;
+    constexpr int kBorrowed = 8; // the entry's return address, four saved registers, one call
+    const int top = chip == ChipType::k8051 ? 0x7F : 0xFF;
+    return sp >= kLowest && sp <= top - kBorrowed;
+}
+
 LinkResult CMonitorTarget::WriteRegisters(const TargetRegisters& registers) {
+    if (!StackUsable(m_chip, registers.m_sp)) {
+        return debug_code::kUnusableStack;
+    }
     return m_link.WriteRegisters(registers);
 }
 
@@ -127,6 +138,10 @@ LinkResult CMonitorTarget::ReadSfrBlock(SfrBlock& block) {
 }
 
 LinkResult CMonitorTarget::WriteSfr(std::uint8_t address, std::uint8_t value) {
+    constexpr std::uint8_t kSp = 0x81;
+    if (address == kSp && !StackUsable(m_chip, value)) {
+        return debug_code::kUnusableStack;
+    }
     return m_link.WriteSfr(address, value);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "debug/debug_target.h"
+#include "mcs51/chip_type.h"
 
 namespace zandrel {
 
@@ -14,6 +15,14 @@ public:
     explicit CMonitorTarget(CTargetLink& link) : m_link(link) {}
 
     CTargetLink& Link() { return m_link; }
+
+    /// The controller on the board: its internal RAM decides which SP the monitor can stack on
+    /// (8031/8051 until set).
+    void SetChip(ChipType chip) { m_chip = chip; }
+
+    /// True when the monitor can work on a program with this SP: it borrows 8 bytes above it
+    /// and never stacks below 07h, on bank 0, which it works in.
+    static bool StackUsable(ChipType chip, std::uint8_t sp);
 
     TargetCapabilities Capabilities() const override;
 
@@ -63,6 +72,7 @@ public:
 
 private:
     CTargetLink& m_link;
+    ChipType m_chip = ChipType::k8051;
 };
 
 } // namespace zandrel

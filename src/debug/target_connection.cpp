@@ -106,7 +106,9 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
     notes.push_back("Monitor antwortet an " +
                     (virtualBoard ? std::string("der virtuellen Platine") : choice.m_port) +
                     " mit " + std::to_string(choice.m_baud) + " Baud");
-    m_target = std::make_unique<CMonitorTarget>(*m_link);
+    auto monitor = std::make_unique<CMonitorTarget>(*m_link);
+    monitor->SetChip(choice.m_chip);
+    m_target = std::move(monitor);
     return {};
 }
 

@@ -308,6 +308,7 @@ void CMainFrame::LoadConfig() {
     m_port = record.m_port;
     m_baudIndex = StoredBaudIndex(record, m_settings);
     m_chip = ChipOfCode(record.m_controllerType).value_or(ChipType::k8051);
+    m_target->SetChip(m_chip);
     m_extension = record.m_extension;
     // A port that does not open is not reported: every later command fails on the closed link.
     // The simulator opens once the window is there (Construct).

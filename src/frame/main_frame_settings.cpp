@@ -2,6 +2,7 @@
 #include "frame/main_frame.h"
 
 #include "debug/debug_engine.h"
+#include "debug/monitor_target.h"
 
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
@@ -61,6 +62,7 @@ void CMainFrame::OnSettingsExtension() {
 void CMainFrame::SetControllerType(ChipType chip) {
     const bool changed = chip != m_chip;
     m_chip = chip;
+    m_target->SetChip(m_chip);
     if (changed && Simulator() != nullptr) {
         // The simulated controller is the type: a new machine of it.
         UseSimulator(true);

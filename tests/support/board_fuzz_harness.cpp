@@ -266,10 +266,10 @@ std::string FuzzMonitor(std::span<const std::uint8_t> data, const std::string& m
             expected = 129;
             break;
         case 5: {
-            // Documented deaf states: PCON can power the chip down, P3 carries the serial line,
-            // and the UART and timer 1 (TCON, TMOD, TH1, SCON, SBUF) are the monitor's own.
+            // Documented deaf states: P3 carries the serial line and a write of SBUF sends a
+            // byte. SCON, PCON and the timers are the program's copies.
             std::uint8_t address = static_cast<std::uint8_t>(0x80 | in.Byte());
-            for (const std::uint8_t own : {0x87, 0x88, 0x89, 0x8D, 0x98, 0x99, 0xB0}) {
+            for (const std::uint8_t own : {0x99, 0xB0}) {
                 if (address == own) {
                     address = 0x90;
                 }

@@ -98,6 +98,27 @@ protected:
         ASSERT_FALSE(m_dap.WaitEvent("initialized").empty());
     }
 
+    // Starts a board and launches on it as on a real one, at its device path, through
+    // configurationDone. A real board gets a single probe: the launch is tried until its
+    // monitor is up.
+    void LaunchOnRealBoard(CBoardProcess& board, bool stopOnEntry) {
+        ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir()))
+            << board.Output();
+        ASSERT_TRUE(
+            m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
+        const json real = {{"program", kExampleHex},
+                           {"port", board.Dir() + "COM1"},
+                           {"baud", 9600},
+                           {"controller", "8032"},
+                           {"stopOnEntry", stopOnEntry}};
+        json launch = json::object();
+        for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
+            launch = m_dap.Request("launch", real);
+        }
+        ASSERT_TRUE(launch.value("success", false)) << launch.dump();
+        ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    }
+
     TempDir m_tmp;
     CDapClient m_dap;
 };
@@ -502,18 +523,7 @@ TEST_F(DapSession, RunWithoutDebuggingEndsTheSession) {
 }
 TEST_F(DapSession, ABoardLostUnderTheRunningProgramStopsTheSessionWithTheReason) {
     CBoardProcess board;
-    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
-    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
-    const json real = {{"program", kExampleHex},
-                       {"port", board.Dir() + "COM1"},
-                       {"baud", 9600},
-                       {"controller", "8032"}};
-    json launch = json::object();
-    for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
-        launch = m_dap.Request("launch", real);
-    }
-    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
-    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    LaunchOnRealBoard(board, false);
 
     board.Stop();
     const json stopped = m_dap.WaitEvent("stopped", 15000);
@@ -528,19 +538,7 @@ TEST_F(DapSession, ABoardLostUnderTheRunningProgramStopsTheSessionWithTheReason)
 }
 TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     CBoardProcess board;
-    ASSERT_TRUE(board.Start({"--type", "8032", "--baud", "9600"}, m_tmp.Dir())) << board.Output();
-    ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
-    const json real = {{"program", kExampleHex},
-                       {"port", board.Dir() + "COM1"},
-                       {"baud", 9600},
-                       {"controller", "8032"},
-                       {"stopOnEntry", true}};
-    json launch = json::object();
-    for (int i = 0; i < 20 && !launch.value("success", false); ++i) {
-        launch = m_dap.Request("launch", real);
-    }
-    ASSERT_TRUE(launch.value("success", false)) << launch.dump();
-    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    LaunchOnRealBoard(board, true);
     ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
 
     // The board goes away under the stopped program: every request that needs it fails with

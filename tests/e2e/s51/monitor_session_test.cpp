@@ -33,6 +33,7 @@ struct Exchange {
 struct Image {
     const char* name;
     const char* cpu; // s51 -t
+    int tmod;        // TMOD as the monitor leaves it to the program: timer 1 as baud clock or not
 };
 
 void PrintTo(const Image& image, std::ostream* os) {
@@ -146,6 +147,12 @@ TEST_P(MonitorOnS51, CannedSession) {
         {"patch byte 2", {0xA9, 0x81, 0x06}, {breakEntry & 0xFF}},
         {"lift it", {0x95, 0x81, 0x04, 0x12, 0x81, 0x08}, {'U'}},
         {"lifted", {0xA9, 0x81, 0x05}, {0x81}},
+        // The program's copies: deaf UART, another rate, power-down; the steps below run with
+        // them and the monitor still answers at its own rate.
+        {"write SCON: the program's copy", {0x9B, 0x98, 0x00}, {'U'}},
+        {"write TH1: the program's copy", {0x9B, 0x8D, 0x12}, {'U'}},
+        {"write PCON with PD: not kept", {0x9B, 0x87, 0x02}, {'U'}},
+        {"probe after the writes", {0x81}, {'K'}},
         {"step MOV A,#12h", {0x91, 0x00, 0x81}, {0x81, 0x02}},
         {"step INC A", {0x91, 0x02, 0x81}, {0x81, 0x03}},
         {"step MOV R2,A", {0x91, 0x03, 0x81}, {0x81, 0x04}},
@@ -171,7 +178,10 @@ TEST_P(MonitorOnS51, CannedSession) {
     sfr[0x81 - 0x80] = 0x30; // SP
     sfr[0x82 - 0x80] = 0x34; // DPL
     sfr[0x83 - 0x80] = 0x12; // DPH
-    sfr[0x89 - 0x80] = 0x20; // TMOD: timer 1 as baud generator
+    sfr[0x87 - 0x80] = 0x00; // PCON: the program's copy, PD dropped
+    sfr[0x89 - 0x80] = GetParam().tmod;
+    sfr[0x8D - 0x80] = 0x12; // TH1: the program's copy
+    sfr[0x98 - 0x80] = 0x00; // SCON: the program's copy
     sfr[0x90 - 0x80] = 0xFF; // P1
     sfr[0xA0 - 0x80] = 0xFF; // P2
     sfr[0xB0 - 0x80] = 0xFF; // P3, P3.2 released after the steps
@@ -189,7 +199,9 @@ TEST_P(MonitorOnS51, CannedSession) {
             input.push_back(static_cast<std::uint8_t>(b));
         }
         // Idle bytes (00h is no command) while the answer goes out: the UART would overrun.
-        input.insert(input.end(), answer.size() + 2, 0x00);
+        // Twice its length: at 115200 Bd s51 delivers them faster than the monitor sends a long
+        // answer (the SFR block), and the command behind them would be overrun.
+        input.insert(input.end(), 2 * answer.size() + 2, 0x00);
         starts.emplace_back(expected.size(), what);
         expected.insert(expected.end(), answer.begin(), answer.end());
     };
@@ -220,11 +232,13 @@ std::string ImageName(const ::testing::TestParamInfo<Image>& info) {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Images, MonitorOnS51,
-                         ::testing::Values(Image{"mon5112", "51"}, Image{"mon5124", "51"},
-                                           Image{"mon5148", "52"}, Image{"mon5196", "52"},
-                                           Image{"mon5119", "52"}),
-                         ImageName);
+INSTANTIATE_TEST_SUITE_P(
+    Images, MonitorOnS51,
+    ::testing::Values(Image{"mon5112", "51", 0x20}, Image{"mon5124", "51", 0x20},
+                      Image{"mon5148", "52", 0x20}, Image{"mon5196", "52", 0x20},
+                      Image{"mon5119", "52", 0x20}, Image{"mon5157", "51", 0x20},
+                      Image{"mon5211", "52", 0x00}),
+    ImageName);
 
 } // namespace
 

@@ -427,11 +427,22 @@ void SfrMemTest::sfrWindowClicks() {
     QVERIFY(rig.boxes.Boxes().empty());
 
     // A real click on the client area takes the same road.
+    script.m_onValue = EnterHex(QStringLiteral("40"));
+    rig.line.ClearTrace();
+    QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(10, lh + lh / 2));
+    QCOMPARE(Hex(rig.line.Sent()), QStringLiteral("9B 81 40 81 97"));
+    QCOMPARE(window->GetEditedEntry(value), std::int16_t(1));
+
+    // An SP the monitor could not stack on (on bank 0) is refused before it is sent.
     script.m_onValue = EnterHex(QStringLiteral("01"));
     rig.line.ClearTrace();
     QTest::mouseClick(window->Client(), Qt::LeftButton, {}, QPoint(10, lh + lh / 2));
-    QCOMPARE(Hex(rig.line.Sent()), QStringLiteral("9B 81 01 81 97"));
-    QCOMPARE(window->GetEditedEntry(value), std::int16_t(1));
+    QVERIFY(rig.line.Sent().empty());
+    QCOMPARE(rig.boxes.Texts().size(), 1);
+    QVERIFY(rig.boxes.Texts().front().startsWith(QStringLiteral("Dieser Stackpointer")));
+    QCOMPARE(rig.boxes.Boxes().front().m_icon, BoxIcon::Stop);
+    QCOMPARE(rig.board.m_sfr[1], std::uint8_t(0x40));
+    rig.boxes.Clear();
 
     // The wheel scrolls line by line.
     QWheelEvent wheel(QPointF(10, 10), window->Client()->mapToGlobal(QPointF(10, 10)), QPoint(),

@@ -19,9 +19,9 @@ TEST(DebugResult, EveryNamedCodeHasItsOwnText) {
         debug_code::kNoFreeSlot,      debug_code::kSlotOverlap,    debug_code::kRunning,
         debug_code::kUnknownSymbol,   debug_code::kNoBreakpoint,   debug_code::kTooClose,
         debug_code::kNotSupported,    debug_code::kLineStepFailed, debug_code::kNoLineCode,
-        debug_code::kNoReturnAddress, debug_code::kNoHistory,      sim_code::kHistoryStart,
-        sim_code::kNeedsBoard,        sim_code::kCannotWrite,      sim_code::kNoStateFile,
-        sim_code::kReservedOpcode,
+        debug_code::kNoReturnAddress, debug_code::kNoHistory,      debug_code::kUnusableStack,
+        sim_code::kHistoryStart,      sim_code::kNeedsBoard,       sim_code::kCannotWrite,
+        sim_code::kNoStateFile,       sim_code::kReservedOpcode,
     };
     std::set<std::string> texts;
     for (const LinkResult code : codes) {
