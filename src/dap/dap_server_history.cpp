@@ -55,7 +55,7 @@ void CDapServer::PollConsole() {
         }
     } else if (m_launched && m_engine) {
         // A board's program shares the monitor's line: its bytes come between the reports.
-        if (std::string text = m_connection.Target().TakeProgramOutput(); !text.empty()) {
+        if (std::string text = m_engine->TakeProgramOutput(); !text.empty()) {
             SendEvent("output", {{"category", "stdout"}, {"output", std::move(text)}});
         }
     }

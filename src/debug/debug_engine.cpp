@@ -237,6 +237,9 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
         return std::nullopt;
     }
     m_running = false;
+    if (IsProgramOutput(pc)) {
+        return std::nullopt;
+    }
     const bool target = IsTemporary(pc);
     const bool user = HasBreakpoint(pc);
     if (m_temporaries.empty() || !target) {

@@ -107,6 +107,10 @@ public:
     /// on the line: where the monitor would go on, a few code bytes). Off by default, so the
     /// menu commands keep their exact traffic; only on a board with a serial line.
     void SetBoardChecks(bool on) { m_boardChecks = on; }
+    /// Returns and forgets what the running program sent on the board's line. With
+    /// SetBoardChecks, a report of a place where the session has no breakpoint is confirmed
+    /// with the monitor first: where the program was running, its three bytes were output.
+    std::string TakeProgramOutput();
 
     // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
 
@@ -353,6 +357,9 @@ private:
     /// Before a run or a step from a stop: 1 when the monitor still holds the stop, else the
     /// board's reset is taken (kBoardReset, kProgramGone) or the line's failure returned.
     LinkResult CheckBoardAtStop();
+    /// True when a report of pc was the running program's own output (see TakeProgramOutput);
+    /// the program runs on then.
+    bool IsProgramOutput(std::uint16_t& pc);
     /// The stop the target reported, before a line step under way sees it.
     std::optional<StopEvent> TakeBreakReport();
     /// A line step's run through a call ended at stop: the step goes on or ends.
@@ -408,6 +415,7 @@ private:
     bool m_boardChecked = false; ///< this stop's check is done
     /// Where the stopped monitor would go on, as far as the engine knows it.
     std::optional<std::uint16_t> m_monitorPc;
+    std::string m_programOutput; ///< taken from the line before the target's newer bytes
     bool m_interruptPending = false;
     StepKind m_runStep = StepKind::kOver;
     std::vector<Temporary> m_temporaries;

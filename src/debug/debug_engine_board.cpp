@@ -165,6 +165,33 @@ void CDebugEngine::NoteFreshBoard() {
     m_boardReset = true;
 }
 
+bool CDebugEngine::IsProgramOutput(std::uint16_t& pc) {
+    if (!m_boardChecks || SlotOf(pc) >= 0 || !m_target.Capabilities().m_serialLine) {
+        return false;
+    }
+    // No breakpoint of the session there: the program may have sent 0BBh and two bytes of its
+    // own. The monitor stopped at a patch answers a Stop with that place; a program still
+    // running is stopped by it and answers where it was, and goes on there.
+    std::uint16_t where = 0;
+    if (m_target.Stop(where) < 0 || where == pc) {
+        return false;
+    }
+    const auto returnAddress = static_cast<std::uint16_t>(pc + 3);
+    m_programOutput += m_target.TakeProgramOutput();
+    m_programOutput += {static_cast<char>(0xBB), static_cast<char>(returnAddress >> 8),
+                        static_cast<char>(returnAddress & 0xFF)};
+    const LinkResult r = m_target.Continue(m_observer, where);
+    m_running = r > 0 || MayRun(r);
+    pc = where; // where it stays stopped when it cannot go on
+    return m_running;
+}
+
+std::string CDebugEngine::TakeProgramOutput() {
+    std::string taken;
+    taken.swap(m_programOutput);
+    return taken + m_target.TakeProgramOutput();
+}
+
 LinkResult CDebugEngine::CheckBoardAtStop() {
     if (!m_boardChecks || m_boardChecked || !m_monitorPc || LineStepActive() ||
         !m_target.Capabilities().m_serialLine) {

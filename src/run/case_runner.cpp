@@ -268,7 +268,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
             for (int n = 0; n < 4096 && !stop && LineHasBytes(connection.Target()); ++n) {
                 stop = engine.OnBreakReport();
             }
-            r.m_output += connection.Target().TakeProgramOutput();
+            r.m_output += engine.TakeProgramOutput();
             if (stop) {
                 break;
             }
@@ -319,7 +319,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         if (sim != nullptr) {
             r.m_output += sim->TakeConsoleOutput();
         }
-        r.m_output += connection.Target().TakeProgramOutput();
+        r.m_output += engine.TakeProgramOutput();
     }
     if (sim != nullptr) {
         r.m_output += sim->TakeConsoleOutput();
