@@ -64,6 +64,15 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 
 // Execution.
 
+std::string CDebugEngine::EnteredInterruptRoutine() const {
+    const CDebugInfo& info = m_source.Info();
+    const CdbFunction* now = info.FunctionAt(m_current.m_pc);
+    if (now == nullptr || !now->isInterrupt || info.FunctionAt(m_previous.m_pc) == now) {
+        return {};
+    }
+    return now->name;
+}
+
 bool CDebugEngine::StoppedInInterruptRoutine() const {
     const CdbFunction* f = m_source.Info().FunctionAt(m_current.m_pc);
     return f != nullptr && f->isInterrupt;

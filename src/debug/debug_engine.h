@@ -170,6 +170,10 @@ public:
     /// interrupt routine: its level is still in progress on the controller, so that interrupt
     /// and those of lower priority stay blocked until a restart leaves every level.
     bool InterruptLevelPending() const { return m_interruptPending; }
+    /// The interrupt routine the last stop lies in when the stop before stood outside it,
+    /// else empty: the board's timers run on while the program is halted, so a step often
+    /// lands in a timer's routine.
+    std::string EnteredInterruptRoutine() const;
     /// The PC the next command goes on at, as the user set it (the status window).
     void SetPc(std::uint16_t pc) { m_current.m_pc = pc; }
 

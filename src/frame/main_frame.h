@@ -305,6 +305,8 @@ private:
     void ReopenWaitingWindows();
     /// Opens (or finds) the nth window of a remembered kind and puts it at its place.
     void PlaceWindow(const WindowPlace& place, int nth);
+    /// After a step that landed in an interrupt routine: the board's timers ran on.
+    void ShowTimerHint();
     /// The engine's breakpoint notes (logpoints, what a session could not plant).
     void ShowBreakpointNotes();
     /// "Bedingung..." of a context menu: the condition dialog for the breakpoint at address.

@@ -76,6 +76,9 @@ void CMainFrame::TakeStop(const StopEvent& stop) {
         m_statusWnd->SetPC(m_pc);
     }
     RefreshViews();
+    if (stop.m_reason == StopReason::kStep) {
+        ShowTimerHint();
+    }
     if (stop.m_error < 0) {
         ShowError(this, stop.Result());
     } else if (!stop.m_note.empty()) {

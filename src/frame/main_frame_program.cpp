@@ -55,6 +55,16 @@ void CMainFrame::ShowInterruptLevelWarning() {
     }
 }
 
+void CMainFrame::ShowTimerHint() {
+    const std::string routine = m_engine->EnteredInterruptRoutine();
+    if (!routine.empty()) {
+        m_statusBar->showMessage(
+            QString::fromStdString("Angehalten in der Interrupt-Routine " + routine) +
+            Text(": die Timer laufen weiter, während das Programm steht. Ein Breakpoint hinter "
+                 "der Routine oder ein gesperrter Interrupt hilft (F1)"));
+    }
+}
+
 void CMainFrame::TakeBoardReset() {
     if (!m_engine->TakeBoardReset()) {
         return;
@@ -122,8 +132,7 @@ void CMainFrame::OnFileOpen() {
     } else {
         if (m_statusWndOpen == 0) {
             auto* window = new (std::nothrow) CStatusWnd();
-            if (window == nullptr ||
-                !window->Create(m_statusWndRect, m_mdiArea)) {
+            if (window == nullptr || !window->Create(m_statusWndRect, m_mdiArea)) {
                 delete window;
                 ShowError(this, link_code::kOutOfMemory);
                 return;
@@ -270,6 +279,7 @@ void CMainFrame::OnProgramStep() {
     ShowPc();
     SetStatusLine("Single-Step");
     RefreshViews();
+    ShowTimerHint();
 }
 
 void CMainFrame::OnProgramBreakpoints() {

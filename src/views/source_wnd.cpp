@@ -9,8 +9,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QStyle>
 #include <QTextBlock>
 
+#include <algorithm>
 #include <filesystem>
 
 namespace zandrel {
@@ -79,7 +81,18 @@ CSourceWnd::CSourceWnd() {
         delete menu;
     });
     UpdateMarginWidth();
-    resize(560, 420);
+    FitColumns(kDefaultColumns);
+}
+
+void CSourceWnd::FitColumns(int columns) {
+    // The code font follows the desktop's size: so does the window, as the disassembly does.
+    const QFontMetrics fm(m_editor->font());
+    const int frame = 2 * m_editor->frameWidth() +
+                      2 * style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, this) +
+                      m_editor->document()->documentMargin() * 2 + 8;
+    const int scrollBar = m_editor->verticalScrollBar()->sizeHint().width();
+    resize(m_margin->width() + TextWidth(fm, columns) + scrollBar + static_cast<int>(frame),
+           fm.lineSpacing() * kDefaultLines + 60);
 }
 
 CSourceWnd::~CSourceWnd() = default;
@@ -99,6 +112,16 @@ void CSourceWnd::SetSource(const std::string& path, const std::vector<std::strin
         text += QString::fromUtf8(lines[i].data(), static_cast<qsizetype>(lines[i].size()));
     }
     m_editor->setPlainText(text);
+    if (!m_fitted) {
+        // The first source sets the width once; later files keep what the user made of it.
+        std::size_t longest = 0;
+        for (const QString& line : m_editor->toPlainText().split(QLatin1Char('\n'))) {
+            longest = std::max(longest, static_cast<std::size_t>(line.size()));
+        }
+        UpdateMarginWidth();
+        FitColumns(std::clamp(static_cast<int>(longest) + 1, kDefaultColumns, kMaxColumns));
+        m_fitted = true;
+    }
     setWindowTitle("Quelltext - " +
                    QString::fromStdString(std::filesystem::path(path).filename().string()));
     Highlight();

@@ -72,12 +72,18 @@ private:
     class Margin;
     void PaintMargin(QPaintEvent* event);
     void UpdateMarginWidth();
+    /// Width for columns of code beside the margin, height for kDefaultLines.
+    void FitColumns(int columns);
+    static constexpr int kDefaultColumns = 64;
+    static constexpr int kMaxColumns = 100;
+    static constexpr int kDefaultLines = 24;
     void Highlight();
 
     Editor* m_editor = nullptr;
     QWidget* m_margin = nullptr;
     std::string m_path;
     int m_pcLine = 0;
+    bool m_fitted = false; // sized for the first source's lines
     std::set<int> m_breakpoints;
     std::set<int> m_unplanted;
 };

@@ -12,6 +12,7 @@
 #include "ui/qt_message_boxes.h"
 #include "views/disasm_wnd.h"
 #include "views/sfr_wnd.h"
+#include "views/source_wnd.h"
 #include "views/status_wnd.h"
 #include "views/variables_wnd.h"
 
@@ -30,7 +31,9 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -428,6 +431,23 @@ void DesktopTest::codeWindowsFitTheirTextAtAnyDesktopFont() {
         QVERIFY2(marksRight >= 0 && textRight >= 0, qPrintable(QString::number(points)));
         QVERIFY2(marksRight < textLeft, qPrintable(QString::number(points)));
         QVERIFY2(textRight < image.width() - 4, qPrintable(QString::number(points)));
+
+        // The source: a line of 72 characters fits without scrolling sideways, whatever the
+        // font; one far longer than any window scrolls.
+        CSourceWnd source;
+        source.SetSource("/x/p.c", {"int main(void) {", std::string(72, 'x'), "}"});
+        source.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&source));
+        QCoreApplication::processEvents();
+        QVERIFY2(source.TextEdit()->horizontalScrollBar()->maximum() == 0,
+                 qPrintable(QString::number(points)));
+        CSourceWnd wide;
+        wide.SetSource("/x/q.c", {std::string(400, 'y')});
+        wide.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&wide));
+        QCoreApplication::processEvents();
+        QVERIFY2(wide.TextEdit()->horizontalScrollBar()->maximum() > 0,
+                 qPrintable(QString::number(points)));
 
         // The variables: names, values and types are not cut.
         CVariablesWnd variables;

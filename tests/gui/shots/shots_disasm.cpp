@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 namespace zandrel {
 
@@ -84,7 +85,48 @@ void Disassembly(ShotContext& c) {
     c.Save(&frame, QStringLiteral("changed_values_session"));
 }
 
+// The help page beside the disassembly, and the disassembly's context menu on a breakpoint.
+void HelpAndMenus(ShotContext& c) {
+    CMainFrame& frame = c.Frame();
+    const QString dir = QString::fromStdString(frame.ProgramDirectory());
+    for (const char* ext : {".hex", ".sym"}) {
+        const QString name = QStringLiteral("counter") + QLatin1String(ext);
+        QFile::copy(QStringLiteral(ZANDREL_EXAMPLES_DIR "/") + name, dir + name);
+    }
+    ExampleFileDialog files(dir + QStringLiteral("counter.hex"));
+    FakeMonitor board(c.Line());
+    board.SetPath({{0x8000, 0x07}});
+    frame.RunCommand(ID_FILE_OPEN);
+    frame.RunCommand(ID_FILE_DOWNLOAD);
+    frame.RunCommand(ID_HELP_INDEX);
+    QMdiSubWindow* help = nullptr;
+    for (QMdiSubWindow* w : frame.findChildren<QMdiSubWindow*>()) {
+        if (w->windowTitle().startsWith(QStringLiteral("Hilfe"))) {
+            help = w;
+        }
+    }
+    if (help != nullptr) {
+        help->setGeometry(0, 0, 520, 440);
+        c.SaveBare(help, QStringLiteral("help_window"));
+        help->close();
+    }
+    frame.RunCommand(ID_WATCH_DISASSEMBLY);
+    CDisasmWnd* w = frame.DisasmWnd();
+    if (w == nullptr) {
+        return;
+    }
+    w->setGeometry(0, 0, 460, 380);
+    emit w->TopRequested(0x8030);
+    w->OnLButtonDblClk(LineCentre(*w, 0x8037));
+    QMenu* menu = w->MakeContextMenu(LineCentre(*w, 0x8037));
+    menu->adjustSize();
+    const QPoint at = w->Client()->mapTo(&frame, LineCentre(*w, 0x8037));
+    c.SaveWithPopup(&frame, menu, at, QStringLiteral("disasm_context_menu"));
+    delete menu;
+}
+
 const ShotRegistrar kDisassembly("disassembly", &Disassembly);
+const ShotRegistrar kHelpAndMenus("help-and-menus", &HelpAndMenus);
 
 } // namespace
 

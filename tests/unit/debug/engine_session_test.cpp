@@ -116,6 +116,24 @@ TEST_F(ConditionTest, ANewProgramStartsWithoutConditionsOrWaitingBreakpoints) {
     EXPECT_TRUE(m_engine.SessionBreakpoints().empty());
 }
 
+TEST_F(EngineTest, AStepIntoATimersRoutineIsToldOnceItEntersIt) {
+    // The timer's routine at 8040h-804Fh, as the debug file beside the program says.
+    m_dir.Write("prog.cdb", "M:prog\n"
+                            "F:G$tick$0_0$0({2}DF,SV:S),C,0,0,1,1,0\n"
+                            "L:G$tick$0$0:8040\n"
+                            "L:XG$tick$0$0:804F\n");
+    Download(0x8000, std::vector<std::uint8_t>(0x80, 0x00));
+    m_board.SetPath({{0x8000, 0x50}, {0x8040, 0x52}, {0x8041, 0x52}, {0x8002, 0x50}});
+    const char* expected[] = {"tick", "", ""}; // entered, inside, left
+    std::uint16_t pc = 0x8000;
+    for (const char* routine : expected) {
+        StopEvent stop;
+        ASSERT_EQ(m_engine.StepInstruction(pc, stop), 1);
+        pc = stop.m_pc;
+        EXPECT_EQ(m_engine.EnteredInterruptRoutine(), routine) << std::hex << pc;
+    }
+}
+
 } // namespace
 
 } // namespace zandrel
