@@ -203,6 +203,10 @@ private:
     /// stored), or 0 (the device closed again, the link closed).
     LinkResult TakeDevice(int id, int port, int baudIndex);
     LinkResult TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc);
+    /// Keeps what the running program sent before a Stop, up to a report, as its output
+    /// rather than flushing it away.
+    void KeepWaitingOutput();
+    void KeepOutputByte(std::uint8_t byte);
     LinkResult StepOnce(std::uint16_t& pc);
     LinkResult ExpectAck(std::uint8_t ack);
     /// Reads a 16-bit value the board sends, high byte first. Returns 1 with it stored, or -1

@@ -33,6 +33,9 @@ LinkResult CTargetLink::Stop(std::uint16_t& pc) {
     const bool reportMayCome = m_programRuns;
     m_programRuns = false;
     m_stopMetBreakpoint = false;
+    if (reportMayCome) {
+        KeepWaitingOutput();
+    }
     FlushReceive();
     SendByte(kCmdStop);
     std::uint16_t answer = 0;
@@ -136,13 +139,7 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
         return 0;
     }
     if (first != kBreakReport) {
-        // The program's own output on the line it shares with the monitor; kept for whoever
-        // shows it, the oldest dropped where nobody takes it.
-        constexpr std::size_t kMaxProgramOutput = 1 << 16;
-        if (m_programOutput.size() >= kMaxProgramOutput) {
-            m_programOutput.erase(0, kMaxProgramOutput / 2);
-        }
-        m_programOutput.push_back(static_cast<char>(first));
+        KeepOutputByte(first);
         return 0;
     }
     std::uint16_t returnAddress = 0;
@@ -153,6 +150,25 @@ LinkResult CTargetLink::ReadBreakReport(std::uint16_t& pc) {
     pc = static_cast<std::uint16_t>(returnAddress - 3);
     m_programRuns = false;
     return 1;
+}
+
+void CTargetLink::KeepOutputByte(std::uint8_t byte) {
+    // The program's own output on the line it shares with the monitor; kept for whoever
+    // shows it, the oldest dropped where nobody takes it.
+    constexpr std::size_t kMaxProgramOutput = 1 << 16;
+    if (m_programOutput.size() >= kMaxProgramOutput) {
+        m_programOutput.erase(0, kMaxProgramOutput / 2);
+    }
+    m_programOutput.push_back(static_cast<char>(byte));
+}
+
+void CTargetLink::KeepWaitingOutput() {
+    // Only what has arrived already, up to a report: the report and what follows it go with
+    // the flush, as before, and TakeStopAnswer expects them cut.
+    std::uint8_t byte = 0;
+    while (m_channel->ReadByte(byte) == 1 && byte != kBreakReport) {
+        KeepOutputByte(byte);
+    }
 }
 
 std::string CTargetLink::TakeProgramOutput() {

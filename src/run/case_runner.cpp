@@ -264,7 +264,8 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     while (!stop) {
         const auto now = Clock::now();
         if (now >= deadline || now >= nextLook) {
-            // What the program sent before the look is read first: Stop drops what waits.
+            // What the program sent before the look is read first: a report among it ends
+            // the run before a Stop could take it for output.
             for (int n = 0; n < 4096 && !stop && LineHasBytes(connection.Target()); ++n) {
                 stop = engine.OnBreakReport();
             }
@@ -321,6 +322,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         }
         r.m_output += engine.TakeProgramOutput();
     }
+    r.m_output += engine.TakeProgramOutput(); // what the last look's Stop kept
     if (sim != nullptr) {
         r.m_output += sim->TakeConsoleOutput();
         for (const std::string& warning : sim->TakeStimulusWarnings()) {

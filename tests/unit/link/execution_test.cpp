@@ -225,6 +225,39 @@ TEST_F(LinkTest, BreakReports) {
     }
 }
 
+TEST_F(LinkTest, AStopKeepsTheRunningProgramsWaitingBytesAsItsOutput) {
+    struct Case {
+        std::vector<int> waiting;
+        std::uint16_t answer;
+        const char* output;
+    };
+    const std::vector<Case> cases = {
+        {{'h', 'i', '\n'}, 0x8123, "hi\n"},
+        // a report waiting after the output: cut by the flush, the monitor answers its place
+        {{'o', 'k', 0xBB, 0x80}, 0x8010, "ok"},
+        {{}, 0x8123, ""},
+    };
+    for (const auto& c : cases) {
+        m_line.Answer(1, {'U'});
+        ASSERT_EQ(m_link.Restart(&m_observer), 1);
+        m_line.FlushReceive();
+        m_line.Incoming(c.waiting);
+        m_line.ClearTrace();
+        m_line.Answer(1, {c.answer >> 8, c.answer & 0xFF});
+        std::uint16_t pc = 0;
+        EXPECT_EQ(m_link.Stop(pc), 1);
+        EXPECT_EQ(pc, c.answer);
+        EXPECT_EQ(m_line.Trace(), "N- R 8D"); // the wire traffic of a Stop stays
+        EXPECT_EQ(m_link.TakeProgramOutput(), c.output);
+    }
+    // A stopped program sends nothing: what waits then is dropped as before.
+    m_line.Incoming({'x'});
+    m_line.Answer(1, {0x81, 0x23});
+    std::uint16_t pc = 0;
+    EXPECT_EQ(m_link.Stop(pc), 1);
+    EXPECT_EQ(m_link.TakeProgramOutput(), "");
+}
+
 TEST_F(LinkTest, BytesOfTheRunningProgramBetweenReportsAreItsOutput) {
     m_line.Answer(1, {'U'});
     ASSERT_EQ(m_link.Restart(&m_observer), 1);
