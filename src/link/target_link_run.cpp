@@ -164,9 +164,12 @@ void CTargetLink::KeepOutputByte(std::uint8_t byte) {
 
 void CTargetLink::KeepWaitingOutput() {
     // Only what has arrived already, up to a report: the report and what follows it go with
-    // the flush, as before, and TakeStopAnswer expects them cut.
+    // the flush, as before, and TakeStopAnswer expects them cut. Bounded, since a line that
+    // never runs dry must not hold the Stop back.
+    constexpr int kMaxWaiting = 4096;
     std::uint8_t byte = 0;
-    while (m_channel->ReadByte(byte) == 1 && byte != kBreakReport) {
+    for (int n = 0; n < kMaxWaiting && m_channel->ReadByte(byte) == 1 && byte != kBreakReport;
+         ++n) {
         KeepOutputByte(byte);
     }
 }
