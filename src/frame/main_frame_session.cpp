@@ -142,7 +142,7 @@ void CMainFrame::PlaceWindow(const WindowPlace& place, int nth) {
     };
     QMdiSubWindow* window = find();
     if (window == nullptr) {
-        // The Part's own windows open with their commands only; the others open here.
+        // The status and SFR windows open with their own commands only; the others open here.
         const std::map<std::string, Handler> opens = {
             {"source", &CMainFrame::OnWatchSource},
             {"help", &CMainFrame::OnHelpIndex},
