@@ -172,14 +172,15 @@ bool CDebugEngine::IsProgramOutput(std::uint16_t& pc) {
     // No breakpoint of the session there: the program may have sent 0BBh and two bytes of its
     // own. The monitor stopped at a patch answers a Stop with that place; a program still
     // running is stopped by it and answers where it was, and goes on there.
+    m_programOutput += m_target.TakeProgramOutput(); // what came before the 0BBh
     std::uint16_t where = 0;
-    if (m_target.Stop(where) < 0 || where == pc) {
+    if (m_target.StopAfterReport(where) < 0 || where == pc) {
         return false;
     }
     const auto returnAddress = static_cast<std::uint16_t>(pc + 3);
-    m_programOutput += m_target.TakeProgramOutput();
     m_programOutput += {static_cast<char>(0xBB), static_cast<char>(returnAddress >> 8),
                         static_cast<char>(returnAddress & 0xFF)};
+    m_programOutput += m_target.TakeProgramOutput(); // and what came after it
     const LinkResult r = m_target.Continue(m_observer, where);
     m_running = r > 0 || MayRun(r);
     pc = where; // where it stays stopped when it cannot go on

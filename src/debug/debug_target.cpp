@@ -20,6 +20,10 @@ std::string DebugTarget::TakeProgramOutput() {
     return {};
 }
 
+LinkResult DebugTarget::StopAfterReport(std::uint16_t& pc) {
+    return Stop(pc);
+}
+
 LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
     return debug_code::kNotSupported;
 }
