@@ -4,7 +4,6 @@
 #include "dap/left_running_mark.h"
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
-#include "debug/sim_target.h"
 #include "files/sfr_file.h"
 #include "link/target_link.h"
 
@@ -33,6 +32,7 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
     }
     m_args = args;
     m_launched = true;
+    StartCoverage();
     m_pc = CTargetLink::kProgramStart;
     LoadDebugInfo();
     if (std::string warning = LoadSfrNames(); !warning.empty()) {
@@ -92,13 +92,11 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
                     {{"supportsStepBack", true},
                      {"supportsDataBreakpoints", m_engine->Capabilities().m_dataBreakpoints}}}});
     }
-    if (CSimTarget* sim = m_connection.Simulator()) {
-        if (!args.m_uartIn.empty()) {
-            std::ifstream in(args.m_uartIn, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-            sim->SendConsoleInput(bytes);
-        }
+    if (!args.m_uartIn.empty() && m_engine->Capabilities().m_programUart) {
+        std::ifstream in(args.m_uartIn, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        m_engine->SendProgramInput(bytes);
     }
     return {};
 }
@@ -146,6 +144,7 @@ void CDapServer::EndSession(bool leaveRunning) {
             m_pc = stop.m_pc;
         }
         if (stopped) {
+            WriteCoverageAtEnd();
             // The program keeps its own code bytes, whether it runs on or stays stopped.
             m_engine->SetBreakpoints({});
             if (leaveRunning && m_engine->Continue(m_pc) == 1) {

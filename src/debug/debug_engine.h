@@ -2,6 +2,7 @@
 
 #include "debug/breakpoint_condition.h"
 #include "debug/breakpoint_repair.h"
+#include "debug/cycle_counts.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
 #include "debug/line_stepper.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zandrel {
@@ -59,9 +61,14 @@ public:
     /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
     CDebugEngine(DebugTarget& target, RxNotifyObserver* observer);
 
-    DebugTarget& Target() { return m_target; }
+    DebugTarget& Target() { return *m_target; }
+    /// Moves the session onto target (which must outlive the engine) as a new connection
+    /// would find it: no program, no breakpoints, nothing running, no stop. The old target
+    /// hears no more of the engine; the observer and the busy observer carry over. The engine
+    /// stays where it is, so that those who refer to it keep working.
+    void ChangeTarget(DebugTarget& target);
     /// What the target can do beyond the monitor's commands.
-    TargetCapabilities Capabilities() const { return m_target.Capabilities(); }
+    TargetCapabilities Capabilities() const { return m_target->Capabilities(); }
 
     // Program and symbols.
 
@@ -116,7 +123,7 @@ public:
     // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
 
     DebugResult OpenPort(int port, int baudIndex);
-    bool IsOpen() const { return m_target.IsOpen(); }
+    bool IsOpen() const { return m_target->IsOpen(); }
     DebugResult SendByte(int value);
     DebugResult ReceiveByte();
     DebugResult Probe();
@@ -221,6 +228,18 @@ public:
     /// or write, the value (and the one it replaced) and the instruction's address.
     static std::string DataHitText(const WatchHit& hit);
 
+    // The program's own UART and the machine cycles (debug_engine_console.cpp), on a target
+    // that has them (Capabilities().m_programUart, m_cycles); elsewhere kNotSupported. What the
+    // program sent comes from TakeProgramOutput on every target.
+
+    /// Bytes for the program's receive line. Returns 1 or kNotSupported.
+    DebugResult SendProgramInput(std::string_view bytes);
+    /// Returns 1 with the cycle counts stored, kRunning while the program runs, or
+    /// kNotSupported.
+    DebugResult ReadCycleCounts(CycleCounts& counts);
+    /// The stopwatch starts at 0 from here. Returns 1, kRunning or kNotSupported.
+    DebugResult ResetStopwatch();
+
     // Breakpoints: the link's table without the temporaries.
 
     std::vector<UserBreakpoint> Breakpoints() const;
@@ -275,7 +294,7 @@ public:
     /// Forgets the planted breakpoints without telling the board (a file opened anew).
     void ForgetBreakpoints();
     /// True if the last Pause found the program at a breakpoint already.
-    bool StopMetBreakpoint() const { return m_target.StopMetBreakpoint(); }
+    bool StopMetBreakpoint() const { return m_target->StopMetBreakpoint(); }
     DebugResult FetchRegisters(TargetRegisters& registers);
     DebugResult StoreRegisters(const TargetRegisters& registers);
     DebugResult FetchSfrBlock(SfrBlock& block);
@@ -285,7 +304,10 @@ public:
     DebugResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
     DebugResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
     /// Who hears of the target's long waits (may be null).
-    void SetBusyObserver(LinkBusyObserver* observer) { m_target.SetBusyObserver(observer); }
+    void SetBusyObserver(LinkBusyObserver* observer) {
+        m_busyObserver = observer;
+        m_target->SetBusyObserver(observer);
+    }
 
     // Memory and registers of the stopped program. Values read are kept for the stop.
 
@@ -342,6 +364,10 @@ public:
                      std::optional<std::uint16_t>& stoppedAt) override;
 
 private:
+    // The fresh session of ChangeTarget; nobody else moves an engine.
+    CDebugEngine(CDebugEngine&&) = default;
+    CDebugEngine& operator=(CDebugEngine&&) = default;
+
     struct Temporary {
         std::uint16_t m_address = 0;
         bool m_planted = false; ///< false: a user breakpoint stands there already
@@ -415,9 +441,10 @@ private:
     /// The program the board holds, for putting its code right; null before a download.
     const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
-    DebugTarget& m_target;
+    DebugTarget* m_target; // never null
     RxNotifyObserver* m_observer;
-    CBreakpointRepair m_repair{m_target};
+    LinkBusyObserver* m_busyObserver = nullptr;
+    CBreakpointRepair m_repair{*m_target};
     CProgramImage m_image;
     bool m_imageOnBoard = false;
     CSymbolTable m_symbols;

@@ -24,7 +24,15 @@ LinkResult DebugTarget::StopAfterReport(std::uint16_t& pc) {
     return Stop(pc);
 }
 
-LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
+LinkResult DebugTarget::ReadCycleCounts(CycleCounts&) {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::ResetStopwatch() {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::SendProgramInput(std::string_view) {
     return debug_code::kNotSupported;
 }
 
