@@ -153,6 +153,10 @@ std::span<const CMainFrame::CommandRow> CMainFrame::CommandTable() {
         Command(ID_PROGRAM_REVERSE_CONTINUE, "Zurüc&k bis Breakpoint  Strg+Umschalt+F7",
                 "Programm rückwärts bis zum vorigen Breakpoint ausführen (Simulator)",
                 CtrlShift(Qt::Key_F7), &CMainFrame::OnProgramReverseContinue),
+        Separator(),
+        Command(ID_PROGRAM_DATA_BREAKPOINTS, "&Datenbreakpoints...",
+                "Halt bei Zugriffen auf Daten setzen oder löschen (Simulator)", kNoKey,
+                &CMainFrame::OnProgramDataBreakpoints),
         Menu("&Ansicht"),
         Command(ID_VIEW_TOOLBAR, "&Werkzeugleiste", "Werkzeugleiste anzeigen oder löschen", kNoKey,
                 &CMainFrame::OnViewToolbar),
@@ -507,6 +511,7 @@ CommandState CMainFrame::CurrentCommandState() const {
     s.m_stepBack = m_engine->Capabilities().m_stepBack;
     s.m_cycles = m_engine->Capabilities().m_cycles;
     s.m_simulator = Simulator() != nullptr;
+    s.m_dataBreakpoints = m_engine->Capabilities().m_dataBreakpoints;
     return s;
 }
 
