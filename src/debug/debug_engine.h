@@ -5,6 +5,7 @@
 #include "debug/cycle_counts.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
+#include "debug/interrupt_routines.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
 #include "debug/program_image.h"
@@ -389,7 +390,10 @@ private:
     DebugResult StepUntil(std::uint16_t pc, std::uint16_t target, std::optional<std::uint8_t> maxSp,
                           StopReason reason, StopEvent& stop);
     void NoteLostBoard();
-    /// True when the stop's PC lies in an interrupt routine of the debug file.
+    /// The interrupt routine pc lies in: the debug file's function there, or without one a
+    /// routine of the vector table; nothing outside them.
+    std::optional<InterruptRoutine> InterruptRoutineAt(std::uint16_t pc) const;
+    /// True when the stop's PC lies in an interrupt routine.
     bool StoppedInInterruptRoutine() const;
     /// A command found the monitor answering: see TakeBoardReset.
     void NoteMonitorAnswered();
@@ -403,9 +407,11 @@ private:
     /// True when a Stop at 8000h was answered by the monitor's own loop after a reset rather
     /// than by its serial interrupt (which runs only with EA and ES on).
     bool MonitorJustReset();
-    /// True when a few bytes of the image, and the first byte of every planted patch, are
-    /// on the board as the session left them.
+    /// True when at least half of a few bytes of the image and the first bytes of the planted
+    /// patches are on the board as the session left them: the code RAM was not cleared.
     bool ProgramStillOnBoard();
+    /// The code addresses ProgramStillOnBoard compares with the image.
+    std::vector<std::uint16_t> ImageSamples() const;
     /// Before a run or a step from a stop: 1 when the monitor still holds the stop, else the
     /// board's reset is taken (kBoardReset, kProgramGone) or the line's failure returned.
     LinkResult CheckBoardAtStop();
@@ -455,6 +461,7 @@ private:
 
     CSourceSession m_source;
     std::string m_sourceNote;
+    std::vector<InterruptRoutine> m_interruptRoutines; ///< from the vector table
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
