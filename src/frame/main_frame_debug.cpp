@@ -112,6 +112,7 @@ void CMainFrame::OnProgramStepOver() {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnProgramStepOut() {
@@ -129,6 +130,7 @@ void CMainFrame::OnProgramStepOut() {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnProgramRunToCursor() {
@@ -156,6 +158,7 @@ void CMainFrame::RunToAddress(std::uint16_t target) {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnWatchDisassembly() {
