@@ -279,7 +279,9 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
         return std::nullopt;
     }
     const bool target = IsTemporary(pc);
-    const bool user = HasBreakpoint(pc);
+    // A user breakpoint or a data breakpoint's access there stops whatever frame arrives.
+    const bool user =
+        HasBreakpoint(pc) || (!m_dataBreakpoints.empty() && !m_target.DataHits().empty());
     if (m_temporaries.empty() || !target) {
         BeginStop(pc);
         return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};

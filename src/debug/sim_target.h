@@ -84,8 +84,8 @@ public:
     std::string TakeConsoleOutput();
     /// Bounds the runs from now on (see CSimulator::SetRunLimits).
     void SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd);
-    /// Plays the stimulus file text into the inputs from now on, forward only (the history
-    /// stops). Returns an empty text, or the German message with the file's line.
+    /// Plays the stimulus file text into the inputs from now on (the history starts anew
+    /// there). Returns an empty text, or the German message with the file's line.
     std::string LoadStimuli(const std::string& text);
     /// What the stimuli could not do as written, taken once.
     std::vector<std::string> TakeStimulusWarnings();

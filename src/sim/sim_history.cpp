@@ -9,13 +9,14 @@ namespace zandrel {
 CSimHistory::CSimHistory(std::size_t budgetBytes, std::uint64_t intervalCycles)
     : m_budget(budgetBytes), m_interval(std::max<std::uint64_t>(intervalCycles, 1)) {}
 
-void CSimHistory::Restart(const CEmulator& emu, std::uint64_t resetCycle) {
+void CSimHistory::Restart(const CEmulator& emu, std::uint64_t resetCycle,
+                          const CStimulusPlayer& stimuli) {
     m_snapshots.clear();
     m_snapshotBytes = 0;
     m_inputs.clear();
     m_inputBase = 0;
     m_head = emu.Cycles();
-    Snapshot(emu, 0, resetCycle);
+    Snapshot(emu, 0, resetCycle, stimuli);
 }
 
 void CSimHistory::SetBudget(std::size_t bytes) {
@@ -40,14 +41,15 @@ const SimInput* CSimHistory::Input(std::uint64_t index) const {
     return &m_inputs[static_cast<std::size_t>(index - m_inputBase)];
 }
 
-void CSimHistory::Snapshot(const CEmulator& emu, std::uint64_t inputIndex,
-                           std::uint64_t resetCycle) {
+void CSimHistory::Snapshot(const CEmulator& emu, std::uint64_t inputIndex, std::uint64_t resetCycle,
+                           const CStimulusPlayer& stimuli) {
     SimSnapshot s;
     s.m_cycle = emu.Cycles();
     s.m_inputIndex = inputIndex;
     s.m_resetCycle = resetCycle;
     emu.SaveState(s.m_state);
     s.m_state.shrink_to_fit();
+    s.m_stimuli = stimuli;
     // A second snapshot at the same point (inputs came in between) replaces the first.
     if (!m_snapshots.empty() && m_snapshots.back().m_cycle == s.m_cycle) {
         m_snapshotBytes -= m_snapshots.back().m_state.size();

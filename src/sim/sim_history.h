@@ -1,5 +1,6 @@
 #pragma once
 
+#include "emu/stimulus_player.h"
 #include "sim/sim_input.h"
 
 #include <cstddef>
@@ -11,13 +12,15 @@ namespace zandrel {
 
 class CEmulator;
 
-/// One saved machine state and how far the input log had been applied to it.
+/// One saved machine state, how far the input log had been applied to it, and where the
+/// stimuli stood: a replay from here plays them again as they played the first time.
 struct SimSnapshot {
     std::uint64_t m_cycle = 0;
     std::uint64_t m_inputIndex = 0;
     /// The cycle of the last reset before it: the machine's state does not hold it.
     std::uint64_t m_resetCycle = 0;
     std::vector<std::uint8_t> m_state;
+    CStimulusPlayer m_stimuli;
 };
 
 /// The record of a session for going back: snapshots of the whole machine at intervals and the
@@ -30,7 +33,7 @@ public:
     CSimHistory(std::size_t budgetBytes, std::uint64_t intervalCycles);
 
     /// Forgets everything and starts again with a snapshot of emu as it is now.
-    void Restart(const CEmulator& emu, std::uint64_t resetCycle);
+    void Restart(const CEmulator& emu, std::uint64_t resetCycle, const CStimulusPlayer& stimuli);
     /// Sets the budget for the snapshots in bytes (at least one snapshot is always kept).
     void SetBudget(std::size_t bytes);
     std::size_t Budget() const { return m_budget; }
@@ -45,8 +48,9 @@ public:
     const SimInput* Input(std::uint64_t index) const;
 
     /// Takes a snapshot of emu, which has applied the inputs up to inputIndex and was last
-    /// reset at resetCycle.
-    void Snapshot(const CEmulator& emu, std::uint64_t inputIndex, std::uint64_t resetCycle);
+    /// reset at resetCycle, with the stimuli not yet applied at its cycle.
+    void Snapshot(const CEmulator& emu, std::uint64_t inputIndex, std::uint64_t resetCycle,
+                  const CStimulusPlayer& stimuli);
     /// Cycle from which the next snapshot is due.
     std::uint64_t NextSnapshotAt() const;
     /// The newest snapshot taken before cycle (strictly), or nullptr.

@@ -60,7 +60,7 @@ CSimulator::~CSimulator() {
 
 void CSimulator::RestartHistory() {
     m_inputCursor = 0;
-    m_history.Restart(m_emu, m_resetCycle);
+    m_history.Restart(m_emu, m_resetCycle, m_stimuli);
 }
 
 LinkResult CSimulator::TestRam(std::uint16_t& faultAddress) const {
@@ -275,10 +275,8 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
                 until = std::min(until, std::max(next->m_cycle, now + 1));
             }
         }
-        if (m_playsStimuli) {
-            m_stimuli.ApplyDue(m_emu);
-            until = std::min(until, std::max(m_stimuli.NextEventCycle(), now + 1));
-        }
+        PlayStimuli(live);
+        until = std::min(until, std::max(m_stimuli.NextEventCycle(), now + 1));
         // run() never stops at its first PC: the check above does that for every slice but
         // the run's first.
         const RunResult r = RunSlice(until - now, live && m_profiling);
@@ -287,7 +285,7 @@ SimStop CSimulator::Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool
         if (live) {
             m_history.SetHead(m_emu.Cycles());
             if (m_options.m_recordHistory && m_emu.Cycles() >= m_history.NextSnapshotAt()) {
-                m_history.Snapshot(m_emu, m_inputCursor, m_resetCycle);
+                m_history.Snapshot(m_emu, m_inputCursor, m_resetCycle, m_stimuli);
             }
         }
         if (r.reason == StopReason::kReservedOpcode) {
@@ -412,9 +410,24 @@ RunResult CSimulator::RunSlice(std::uint64_t cycles, bool count) {
 }
 
 void CSimulator::SetStimuli(const std::vector<StimulusEvent>& events) {
-    m_options.m_recordHistory = false;
+    if (IsRunning()) {
+        return;
+    }
+    JoinWorker();
     m_stimuli = CStimulusPlayer(events, m_emu.Cycles());
-    m_playsStimuli = true;
+    // The snapshots before know nothing of these stimuli: a way back through them would run
+    // the future without.
+    RestartHistory();
+}
+
+void CSimulator::PlayStimuli(bool live) {
+    if (m_stimuli.ApplyDue(m_emu) == 0) {
+        return;
+    }
+    std::vector<std::string> warnings = m_stimuli.TakeWarnings();
+    if (live) {
+        m_stimulusWarnings.insert(m_stimulusWarnings.end(), warnings.begin(), warnings.end());
+    }
 }
 
 } // namespace zandrel

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace zandrel {
@@ -140,11 +141,14 @@ public:
     // Stimuli.
 
     /// Plays a stimulus file's events into the machine's inputs during the runs from now on,
-    /// its cycle 0 being now. The history stops recording: a step back would need the player's
-    /// state with every snapshot, so a run with stimuli goes forward only.
+    /// its cycle 0 being now. The history starts anew here; each snapshot keeps where the
+    /// stimuli stood, so going back and forward again plays them as the first time.
     void SetStimuli(const std::vector<StimulusEvent>& events);
-    /// The German lines of events that could not take effect as written, taken once.
-    std::vector<std::string> TakeStimulusWarnings() { return m_stimuli.TakeWarnings(); }
+    /// The German lines of events that could not take effect as written, taken once (a replay
+    /// of the past adds none again).
+    std::vector<std::string> TakeStimulusWarnings() {
+        return std::exchange(m_stimulusWarnings, {});
+    }
 
     // Cycles.
 
@@ -195,6 +199,9 @@ private:
     void Apply(const SimInput& input);
     /// Applies the logged inputs due at the present cycle.
     void ApplyLoggedInputs();
+    /// Applies the stimuli due at the present cycle, after the logged inputs; keeps their
+    /// warnings only the first time (live).
+    void PlayStimuli(bool live);
     /// The heart of every run: until a breakpoint (the first instruction excepted), an end of
     /// the program, a stop request or maxCycles.
     SimStop Execute(std::uint64_t maxCycles, bool stopOnBreakpoint, bool stopAtEnd = true);
@@ -215,6 +222,8 @@ private:
     void
     Replay(const SimSnapshot& from, std::uint64_t target,
            const std::function<void(std::uint64_t cycle, std::uint16_t pc, bool watched)>& visit);
+    /// The machine, the input cursor and the stimuli as a snapshot holds them.
+    void Restore(const SimSnapshot& from);
     void GoTo(std::uint64_t cycle);
     void RestartHistory();
 
@@ -231,7 +240,7 @@ private:
     bool m_runStopsAtEnd = false;
     bool m_profiling = false;
     CStimulusPlayer m_stimuli;
-    bool m_playsStimuli = false;
+    std::vector<std::string> m_stimulusWarnings;
     CSimProfile m_profile;
 
     std::thread m_worker;

@@ -11,9 +11,7 @@ constexpr int kDrainSteps = 256; // the UART's host queue holds 1024 frames
 
 void CSimulator::Replay(const SimSnapshot& from, std::uint64_t target,
                         const std::function<void(std::uint64_t, std::uint16_t, bool)>& visit) {
-    m_emu.LoadState(from.m_state);
-    m_inputCursor = from.m_inputIndex;
-    m_resetCycle = from.m_resetCycle;
+    Restore(from);
     bool watched = false;
     for (int n = 1;; ++n) {
         ApplyLoggedInputs();
@@ -21,6 +19,7 @@ void CSimulator::Replay(const SimSnapshot& from, std::uint64_t target,
         if (m_emu.Cycles() >= target) {
             break;
         }
+        PlayStimuli(false);
         if (m_emu.Step() < 0) {
             break; // A5h: the machine stands, as it stood the first time
         }
@@ -32,14 +31,19 @@ void CSimulator::Replay(const SimSnapshot& from, std::uint64_t target,
     DrainUart(false);
 }
 
+void CSimulator::Restore(const SimSnapshot& from) {
+    m_emu.LoadState(from.m_state);
+    m_inputCursor = from.m_inputIndex;
+    m_resetCycle = from.m_resetCycle;
+    m_stimuli = from.m_stimuli;
+}
+
 void CSimulator::GoTo(std::uint64_t cycle) {
     const SimSnapshot* from = m_history.Before(cycle + 1);
     if (from == nullptr) {
         return;
     }
-    m_emu.LoadState(from->m_state);
-    m_inputCursor = from->m_inputIndex;
-    m_resetCycle = from->m_resetCycle;
+    Restore(*from);
     for (;;) {
         ApplyLoggedInputs();
         const std::uint64_t now = m_emu.Cycles();
@@ -50,6 +54,8 @@ void CSimulator::GoTo(std::uint64_t cycle) {
         if (const SimInput* next = m_history.Input(m_inputCursor)) {
             until = std::min(until, std::max(next->m_cycle, now + 1));
         }
+        PlayStimuli(false);
+        until = std::min(until, std::max(m_stimuli.NextEventCycle(), now + 1));
         // Breakpoints only end a slice here: the loop goes on to the point wanted.
         if (m_emu.Run(until - now).reason == StopReason::kReservedOpcode) {
             break;

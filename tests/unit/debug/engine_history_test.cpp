@@ -28,11 +28,24 @@ struct Seen {
 
 class EngineHistory : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const std::string path = m_dir.Write("prog.hex", IntelHexText(0x8000, kCallLoop));
+    void SetUp() override { Load(kCallLoop); }
+
+    void Load(const std::vector<std::uint8_t>& program) {
+        const std::string path = m_dir.Write("prog.hex", IntelHexText(0x8000, program));
         ASSERT_TRUE(m_engine.LoadProgram(path));
         ASSERT_EQ(m_engine.Download(path, nullptr), 1);
         m_engine.SetPc(0x8000);
+    }
+
+    std::optional<StopEvent> WaitForStop() {
+        std::optional<StopEvent> stop;
+        for (int wait = 0; wait < 1000 && !stop; ++wait) {
+            stop = m_engine.OnBreakReport();
+            if (!stop) {
+                usleep(1000);
+            }
+        }
+        return stop;
     }
 
     Seen Now() {
@@ -189,6 +202,49 @@ TEST_F(EngineHistory, ADataBreakpointStopsARunAndAReverseContinueWithTheAccess) 
     ASSERT_TRUE(stop);
     EXPECT_EQ(stop->m_pc, 0x8008);
     EXPECT_TRUE(stop->m_dataHits.empty());
+}
+
+TEST_F(EngineHistory, ADataHitWhereADeeperFrameMeetsTheStepsTargetStops) {
+    // 8000 MOV SP,#30h / 8003 MOV 40h,#0 / 8006 LCALL 8010h / 8009 SJMP 8009h /
+    // 8010 INC 40h / 8012 MOV A,40h / 8014 CJNE A,#3,8018h / 8017 RET /
+    // 8018 LCALL 8010h / 801B RET: three frames deep, each returning to 801Bh.
+    std::vector<std::uint8_t> recursion(0x1C, 0x00);
+    const std::vector<std::uint8_t> head = {0x75, 0x81, 0x30, 0x75, 0x40, 0x00,
+                                            0x12, 0x80, 0x10, 0x80, 0xFE};
+    const std::vector<std::uint8_t> routine = {0x05, 0x40, 0xE5, 0x40, 0xB4, 0x03,
+                                               0x01, 0x22, 0x12, 0x80, 0x10, 0x22};
+    std::copy(head.begin(), head.end(), recursion.begin());
+    std::copy(routine.begin(), routine.end(), recursion.begin() + 0x10);
+    Load(recursion);
+    ASSERT_GE(m_engine.AddBreakpoint(0x8018), 0);
+    ASSERT_EQ(m_engine.Continue(m_engine.Pc()), 1);
+    std::optional<StopEvent> stop = WaitForStop();
+    ASSERT_TRUE(stop);
+    ASSERT_EQ(stop->m_pc, 0x8018);
+    ASSERT_EQ(m_engine.RemoveBreakpoint(0x8018), 1);
+    // The innermost RET reads the return address at 35h-36h and lands on the step's target,
+    // one frame deeper than the step began (SP 34h against 32h).
+    const MemoryWatch returnAddress{WatchSpace::kIram, 0x35, 0x36, WatchAccess::kRead};
+    ASSERT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&returnAddress, 1)), 1);
+    ASSERT_EQ(m_engine.StepOver(0x8018, stop), 1);
+    ASSERT_FALSE(stop); // it runs
+    stop = WaitForStop();
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->m_pc, 0x801B);
+    EXPECT_EQ(stop->m_reason, StopReason::kBreakpoint);
+    ASSERT_EQ(stop->m_dataHits.size(), 2u);
+    EXPECT_EQ(stop->m_dataHits[0].pc, 0x8017);
+    EXPECT_EQ(Now().registers.m_sp, 0x34);
+    EXPECT_FALSE(m_engine.IsRunning());
+    // On from there, the step's own frame still arrives.
+    ASSERT_EQ(m_engine.SetDataBreakpoints({}), 1);
+    ASSERT_EQ(m_engine.StepOut(0x801B, stop), 1);
+    if (!stop) {
+        stop = WaitForStop();
+    }
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->m_pc, 0x801B);
+    EXPECT_EQ(Now().registers.m_sp, 0x32);
 }
 
 TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {

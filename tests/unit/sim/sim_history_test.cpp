@@ -2,6 +2,8 @@
 // forward, whatever came in between (interrupts, UART frames, inputs from outside).
 #include "sim_fixture.h"
 
+#include "emu/stimulus_file.h"
+
 #include <random>
 
 namespace zandrel {
@@ -41,6 +43,69 @@ void ExpectBitIdenticalWayBack(CSimulator& sim, int n) {
         ASSERT_EQ(sim.Machine().Pc(), want.pc) << "point " << i - 1;
         ASSERT_EQ(StateHash(sim.Machine()), want.hash) << "point " << i - 1;
     }
+}
+
+/// Reads what the outside drives: P1 into 32h in its main loop, INT0 (edge) counts in 31h,
+/// each byte received at 9600 Bd goes to external data from 0100h on.
+std::vector<std::uint8_t> InputProgram() {
+    std::vector<std::uint8_t> p(0x7E, 0x00);
+    const auto put = [&](unsigned at, std::initializer_list<std::uint8_t> bytes) {
+        std::copy(bytes.begin(), bytes.end(), p.begin() + (at - 0x8000));
+    };
+    put(0x8000, {0x02, 0x80, 0x30}); // LJMP main
+    put(0x8003, {0x05, 0x31, 0x32}); // INT0: INC 31h, RETI
+    put(0x8023, {0x02, 0x80, 0x70}); // serial: LJMP 8070h
+    put(0x8030, {0x75, 0x98, 0x50,   // MOV SCON,#50h
+                 0x75, 0x89, 0x20,   // MOV TMOD,#20h
+                 0x75, 0x8D, 0xFD,   // MOV TH1,#0FDh     9600 Bd
+                 0xD2, 0x8E,         // SETB TR1
+                 0xD2, 0x88,         // SETB IT0          falling edges
+                 0x75, 0xA8, 0x91,   // MOV IE,#91h       EA, ES, EX0
+                 0x90, 0x01, 0x00,   // MOV DPTR,#0100h
+                 0x85, 0x90, 0x32,   // 8043 MOV 32h,P1
+                 0x80, 0xFB});       // SJMP 8043h
+    put(0x8070, {0x30, 0x98, 0x0A,   // JNB RI,807Dh
+                 0xC2, 0x98,         // CLR RI
+                 0xC0, 0xE0,         // PUSH ACC
+                 0xE5, 0x99,         // MOV A,SBUF
+                 0xF0,               // MOVX @DPTR,A
+                 0xA3,               // INC DPTR
+                 0xD0, 0xE0,         // POP ACC
+                 0x32});             // 807D RETI
+    return p;
+}
+
+/// Pins, two INT0 edges and bytes on the receive line; the first line falls after the program
+/// has set the UART's mode but before it starts timer 1, its baud clock, so it warns once.
+constexpr const char* kInputStimuli = "3      RXD    7Fh\n"
+                                      "+50    P1     0A5h\n"
+                                      "+30    INT0   0\n"
+                                      "+20    INT0   1\n"
+                                      "+40    P1.3   0\n"
+                                      "+10    RXD    \"ab\"\n"
+                                      "+500   INT0   0\n"
+                                      "+50    INT0   1\n"
+                                      "+2000  RXD@9600 43h\n"
+                                      "+100   P1     0FFh\n";
+
+void LoadInputProgramWithStimuli(CSimulator& sim, const TempDir& dir) {
+    Load(sim, dir, InputProgram());
+    const StimulusParseResult parsed = ParseStimulusFile(kInputStimuli, sim.Options().m_chip);
+    ASSERT_TRUE(parsed.Ok()) << parsed.error;
+    sim.SetStimuli(parsed.events);
+}
+
+/// The stimuli did reach the program: both edges counted, the three bytes stored, P1 read.
+void ExpectStimuliTookEffect(CSimulator& sim) {
+    std::uint8_t edges = 0;
+    ASSERT_EQ(sim.ReadMemory(MemorySpace::InternalData, 0x31, edges), 1);
+    EXPECT_EQ(edges, 2);
+    std::uint8_t p1 = 0;
+    ASSERT_EQ(sim.ReadMemory(MemorySpace::InternalData, 0x32, p1), 1);
+    EXPECT_EQ(p1, 0xFF);
+    EXPECT_EQ(sim.Machine().Xdata(0x0100), 'a');
+    EXPECT_EQ(sim.Machine().Xdata(0x0101), 'b');
+    EXPECT_EQ(sim.Machine().Xdata(0x0102), 'C');
 }
 
 } // namespace
@@ -232,6 +297,65 @@ TEST(SimHistory, RandomProgramsReplayBitIdentically) {
             ExpectBitIdenticalWayBack(sim, 400);
         }
     }
+}
+
+TEST(SimHistory, StimuliReplayBitIdenticallyOnTheWayBack) {
+    TempDir dir;
+    CSimulator sim(SmallSnapshots());
+    LoadInputProgramWithStimuli(sim, dir);
+    std::vector<Point> forward;
+    forward.push_back({sim.Cycles(), StateHash(sim.Machine()), sim.Machine().Pc()});
+    std::uint16_t pc = 0;
+    while (sim.Cycles() < 4000) {
+        ASSERT_EQ(sim.SingleStep(pc), 1);
+        forward.push_back({sim.Cycles(), StateHash(sim.Machine()), pc});
+    }
+    ExpectStimuliTookEffect(sim);
+    for (std::size_t i = forward.size() - 1; i > 0; --i) {
+        ASSERT_EQ(sim.StepBack(), 1) << "step back from point " << i;
+        ASSERT_EQ(sim.Cycles(), forward[i - 1].cycle) << "point " << i - 1;
+        ASSERT_EQ(sim.Machine().Pc(), forward[i - 1].pc) << "point " << i - 1;
+        ASSERT_EQ(StateHash(sim.Machine()), forward[i - 1].hash) << "point " << i - 1;
+    }
+    // Forward again from the start of the record: the stimuli play once more, as before.
+    sim.Run(forward.back().cycle - sim.Cycles());
+    EXPECT_EQ(sim.Cycles(), forward.back().cycle);
+    EXPECT_EQ(StateHash(sim.Machine()), forward.back().hash);
+    ExpectStimuliTookEffect(sim);
+}
+
+TEST(SimHistory, ReverseContinueWithStimuliFindsTheInterruptsTheyCaused) {
+    TempDir dir;
+    CSimulator sim(SmallSnapshots());
+    LoadInputProgramWithStimuli(sim, dir);
+    ASSERT_EQ(sim.AddBreakpoint(0x8003), 1);
+    std::vector<Point> hits;
+    for (;;) {
+        const SimStop s = sim.Run(4000 - sim.Cycles());
+        if (s.m_reason != SimStopReason::kBreakpoint) {
+            break;
+        }
+        hits.push_back({s.m_cycle, StateHash(sim.Machine()), s.m_pc});
+    }
+    ASSERT_EQ(hits.size(), 2u); // one interrupt for each falling edge of INT0
+    const std::uint64_t head = sim.Cycles();
+    const std::uint64_t headHash = StateHash(sim.Machine());
+    const std::vector<std::string> warnings = sim.TakeStimulusWarnings();
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Zeile 1: RXD: der Empfänger hat keinen Baudtakt", 0), 0u)
+        << warnings[0];
+    for (std::size_t i = hits.size(); i-- > 0;) {
+        ASSERT_EQ(sim.ReverseContinue(), 1);
+        EXPECT_EQ(sim.Cycles(), hits[i].cycle);
+        EXPECT_EQ(StateHash(sim.Machine()), hits[i].hash);
+    }
+    EXPECT_EQ(sim.ReverseContinue(), sim_code::kHistoryStart);
+    // On to the head through the past: the same machine, and the warning is not given again.
+    sim.ClearBreakpoints();
+    sim.Run(head - sim.Cycles());
+    EXPECT_EQ(sim.Cycles(), head);
+    EXPECT_EQ(StateHash(sim.Machine()), headHash);
+    EXPECT_TRUE(sim.TakeStimulusWarnings().empty());
 }
 
 } // namespace zandrel
