@@ -171,10 +171,10 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
                  {"variablesReference", 0}});
         }
         // A target that counts machine cycles shows them since the reset, in decimal.
-        if (std::uint64_t cycles = 0;
-            m_engine->Capabilities().m_cycles && m_connection.Target().ReadCycles(cycles) == 1) {
-            variables.push_back(
-                {{"name", "Zyklen"}, {"value", std::to_string(cycles)}, {"variablesReference", 0}});
+        if (CycleCounts cycles; m_engine->ReadCycleCounts(cycles) == 1) {
+            variables.push_back({{"name", "Zyklen"},
+                                 {"value", std::to_string(cycles.m_sinceReset)},
+                                 {"variablesReference", 0}});
         }
     } else if (reference == kSfrReference && m_sfrsLoaded) {
         SfrBlock block{};

@@ -2,7 +2,6 @@
 #include "dap/dap_server.h"
 
 #include "debug/debug_result.h"
-#include "debug/sim_target.h"
 
 namespace zandrel {
 
@@ -51,12 +50,8 @@ std::string CDapServer::BackStopped(LinkResult result, const StopEvent& stop) {
 }
 
 void CDapServer::PollConsole() {
-    if (CSimTarget* sim = m_connection.Simulator()) {
-        if (std::string text = sim->TakeConsoleOutput(); !text.empty()) {
-            Output(text, "stdout");
-        }
-    } else if (m_launched && m_engine) {
-        // A board's program shares the monitor's line: its bytes come between the reports.
+    // On a board the program shares the monitor's line: its bytes come between the reports.
+    if (m_launched && m_engine) {
         if (std::string text = m_engine->TakeProgramOutput(); !text.empty()) {
             SendEvent("output", {{"category", "stdout"}, {"output", std::move(text)}});
         }

@@ -4,7 +4,6 @@
 #include "dap/left_running_mark.h"
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
-#include "debug/sim_target.h"
 #include "files/sfr_file.h"
 #include "link/target_link.h"
 
@@ -92,13 +91,11 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
                     {{"supportsStepBack", true},
                      {"supportsDataBreakpoints", m_engine->Capabilities().m_dataBreakpoints}}}});
     }
-    if (CSimTarget* sim = m_connection.Simulator()) {
-        if (!args.m_uartIn.empty()) {
-            std::ifstream in(args.m_uartIn, std::ios::binary);
-            const std::string bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-            sim->SendConsoleInput(bytes);
-        }
+    if (!args.m_uartIn.empty() && m_engine->Capabilities().m_programUart) {
+        std::ifstream in(args.m_uartIn, std::ios::binary);
+        const std::string bytes{std::istreambuf_iterator<char>(in),
+                                std::istreambuf_iterator<char>()};
+        m_engine->SendProgramInput(bytes);
     }
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "debug/breakpoint_condition.h"
 #include "debug/breakpoint_repair.h"
+#include "debug/cycle_counts.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
 #include "debug/line_stepper.h"
@@ -25,6 +26,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zandrel {
@@ -233,6 +235,18 @@ public:
     /// The German line that tells the user what an access did: the memory, the address, read
     /// or write, the value (and the one it replaced) and the instruction's address.
     static std::string DataHitText(const WatchHit& hit);
+
+    // The program's own UART and the machine cycles (debug_engine_console.cpp), on a target
+    // that has them (Capabilities().m_programUart, m_cycles); elsewhere kNotSupported. What the
+    // program sent comes from TakeProgramOutput on every target.
+
+    /// Bytes for the program's receive line. Returns 1 or kNotSupported.
+    DebugResult SendProgramInput(std::string_view bytes);
+    /// Returns 1 with the cycle counts stored, kRunning while the program runs, or
+    /// kNotSupported.
+    DebugResult ReadCycleCounts(CycleCounts& counts);
+    /// The stopwatch starts at 0 from here. Returns 1, kRunning or kNotSupported.
+    DebugResult ResetStopwatch();
 
     // Breakpoints: the link's table without the temporaries.
 

@@ -20,7 +20,15 @@ std::string DebugTarget::TakeProgramOutput() {
     return {};
 }
 
-LinkResult DebugTarget::ReadCycles(std::uint64_t&) {
+LinkResult DebugTarget::ReadCycleCounts(CycleCounts&) {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::ResetStopwatch() {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::SendProgramInput(std::string_view) {
     return debug_code::kNotSupported;
 }
 

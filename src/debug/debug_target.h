@@ -1,5 +1,6 @@
 #pragma once
 
+#include "debug/cycle_counts.h"
 #include "debug/target_capabilities.h"
 #include "emu/memory_watch.h"
 #include "link/breakpoint_table.h"
@@ -13,6 +14,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zandrel {
@@ -138,8 +140,12 @@ public:
     /// maps a code address to its line, or -1 where there is none. Returns as StepBack.
     virtual LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
                                     std::uint16_t& pc);
-    /// Returns 1 with the machine cycles run since the start stored.
-    virtual LinkResult ReadCycles(std::uint64_t& cycles);
+    /// Returns 1 with the machine's cycle counts stored, or kRunning while the program runs.
+    virtual LinkResult ReadCycleCounts(CycleCounts& counts);
+    /// The stopwatch of the cycle counts starts at 0 from here. Returns 1, or kRunning.
+    virtual LinkResult ResetStopwatch();
+    /// Bytes for the program's own receive line, at the rate the program set. Returns 1.
+    virtual LinkResult SendProgramInput(std::string_view bytes);
     /// Replaces the data breakpoints: a run stops after an instruction that made one of the
     /// accesses watched. Returns 1, or sim_code::kBadWatch for a range outside its memory
     /// (none is set then).

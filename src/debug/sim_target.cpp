@@ -16,31 +16,40 @@ int CSimTarget::ReportFd() const {
     return m_sim->NotifyFd();
 }
 
-std::string CSimTarget::TakeConsoleOutput() {
+std::string CSimTarget::TakeProgramOutput() {
     return m_sim->TakeOutput();
 }
 
-void CSimTarget::SendConsoleInput(std::string_view bytes) {
+LinkResult CSimTarget::SendProgramInput(std::string_view bytes) {
     m_sim->SendInput(bytes);
+    return 1;
 }
 
-CycleCounts CSimTarget::ReadCycleCounts() const {
-    CycleCounts counts;
+// The counts belong to the worker thread while the program runs.
+LinkResult CSimTarget::ReadCycleCounts(CycleCounts& counts) {
+    if (m_sim->IsRunning()) {
+        return sim_code::kRunning;
+    }
     counts.m_sinceReset = m_sim->CyclesSinceReset();
     counts.m_sinceStop = m_sim->CyclesSinceStop();
     counts.m_stopwatch = m_sim->Stopwatch();
     counts.m_crystalHz = m_sim->Options().m_crystalHz;
-    return counts;
+    return 1;
 }
 
-void CSimTarget::ResetStopwatch() {
+LinkResult CSimTarget::ResetStopwatch() {
+    if (m_sim->IsRunning()) {
+        return sim_code::kRunning;
+    }
     m_sim->ResetStopwatch();
+    return 1;
 }
 
 TargetCapabilities CSimTarget::Capabilities() const {
     TargetCapabilities c;
     c.m_stepBack = true;
     c.m_cycles = true;
+    c.m_programUart = true;
     c.m_unlimitedBreakpoints = true;
     c.m_dataBreakpoints = true;
     return c;
@@ -260,14 +269,6 @@ LinkResult CSimTarget::StepBackLine(const std::function<long(std::uint16_t)>& li
     const LinkResult r = m_sim->StepBackLine(lineOf);
     pc = m_sim->Machine().Pc();
     return r;
-}
-
-LinkResult CSimTarget::ReadCycles(std::uint64_t& cycles) {
-    if (m_sim->IsRunning()) {
-        return sim_code::kRunning;
-    }
-    cycles = m_sim->CyclesSinceReset();
-    return 1;
 }
 
 LinkResult CSimTarget::SetDataWatches(std::span<const MemoryWatch> watches) {

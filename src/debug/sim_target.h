@@ -73,15 +73,17 @@ public:
     void ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) override;
 
     LinkResult StepBack(std::uint16_t& pc) override;
-    LinkResult ReadCycles(std::uint64_t& cycles) override;
+    LinkResult ReadCycleCounts(CycleCounts& counts) override;
+    LinkResult ResetStopwatch() override;
+    LinkResult SendProgramInput(std::string_view bytes) override;
+    /// What the program sent through its UART since the last call.
+    std::string TakeProgramOutput() override;
     LinkResult SetDataWatches(std::span<const MemoryWatch> watches) override;
     std::vector<WatchHit> DataHits() const override;
 
     LinkResult ReverseContinue(std::uint16_t& pc) override;
     LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
                             std::uint16_t& pc) override;
-    /// What the program sent through its UART since the last call.
-    std::string TakeConsoleOutput();
     /// Bounds the runs from now on (see CSimulator::SetRunLimits).
     void SetRunLimits(std::uint64_t maxCycles, bool stopAtEnd);
     /// Plays the stimulus file text into the inputs from now on (the history starts anew
@@ -91,12 +93,6 @@ public:
     std::vector<std::string> TakeStimulusWarnings();
     /// Why and where the last run, step or step back ended.
     SimStop LastStop() const;
-    /// Bytes for the program's receive line.
-    void SendConsoleInput(std::string_view bytes);
-    /// The cycle counts of the machine as it stands.
-    CycleCounts ReadCycleCounts() const;
-    /// The stopwatch starts at 0 from here.
-    void ResetStopwatch();
 
 private:
     LinkResult Run(RxNotifyObserver* observer, std::uint16_t pc, bool breakpoints);

@@ -11,8 +11,11 @@ struct TargetCapabilities {
     bool m_stepBack = false;
     /// Breakpoints on data accesses.
     bool m_dataBreakpoints = false;
-    /// ReadCycles counts machine cycles.
+    /// ReadCycleCounts counts machine cycles, with a stopwatch.
     bool m_cycles = false;
+    /// The program's UART is its own: what it sends comes as its output, SendProgramInput
+    /// reaches its receive line (on a board the monitor's serial interrupt takes both).
+    bool m_programUart = false;
     /// Breakpoints are no patches in the monitor's 20 slots: any number of them, at any
     /// distance from each other, and anywhere in the code without changing what runs.
     bool m_unlimitedBreakpoints = false;

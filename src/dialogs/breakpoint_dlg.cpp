@@ -108,16 +108,16 @@ void CBreakpointDlg::OnInitDialog() {
     if (m_edited == nullptr) {
         return;
     }
-    std::size_t i = 0;
-    if (m_current != nullptr) {
-        for (; i < static_cast<std::size_t>(kMaxBreakpointAddresses) &&
-               (*m_current)[i] != kBreakpointListEnd;
-             ++i) {
-            m_list->addItem(AddressLine((*m_current)[i]));
-            (*m_edited)[i] = (*m_current)[i];
-        }
+    const std::size_t count =
+        m_current != nullptr ? static_cast<std::size_t>(CountBreakpointAddresses(*m_current)) : 0;
+    if (m_edited->size() < count + 1) {
+        m_edited->resize(count + 1, kBreakpointListEnd);
     }
-    (*m_edited)[i] = kBreakpointListEnd;
+    for (std::size_t i = 0; i < count; ++i) {
+        m_list->addItem(AddressLine((*m_current)[i]));
+        (*m_edited)[i] = (*m_current)[i];
+    }
+    (*m_edited)[count] = kBreakpointListEnd;
 }
 
 void CBreakpointDlg::OnAdd() {
@@ -125,8 +125,8 @@ void CBreakpointDlg::OnAdd() {
         return;
     }
     std::uint16_t address = 0;
-    switch (
-        AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address, m_lookup)) {
+    switch (AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address, m_lookup,
+                                 m_rules)) {
     case BreakpointAddResult::kAdded:
         m_list->insertItem(0, AddressLine(address));
         break;
@@ -140,6 +140,10 @@ void CBreakpointDlg::OnAdd() {
     case BreakpointAddResult::kTooClose:
         ShowMessageBox(this, QString::fromUtf8("Breakpoints müssen sich um 3 Bytes unterscheiden"),
                        QStringLiteral("Achtung"), BoxIcon::Stop);
+        break;
+    case BreakpointAddResult::kDuplicate:
+        ShowMessageBox(this, QString::fromUtf8("Dort steht schon ein Breakpoint"),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
         break;
     case BreakpointAddResult::kFull:
         ShowMessageBox(this, QStringLiteral("Maximal 20 Breakpoints"), QStringLiteral("Fehler"),

@@ -35,6 +35,10 @@ public:
     /// shown beside an address in the list (empty: the address alone, as without names).
     void SetNames(SymbolLookup lookup, std::function<std::string(std::uint16_t)> name);
 
+    /// How near and how many: the monitor's rules unless the target's breakpoints are no
+    /// patches.
+    void SetRules(const BreakpointListRules& rules) { m_rules = rules; }
+
     /// Returns the list box (tests, screenshots).
     QListWidget* AddressList() const { return m_list; }
 
@@ -57,6 +61,7 @@ private:
     const BreakpointAddressList* m_current = nullptr;
     BreakpointAddressList* m_edited = nullptr;
     SymbolLookup m_lookup;
+    BreakpointListRules m_rules;
     std::function<std::string(std::uint16_t)> m_name;
 };
 

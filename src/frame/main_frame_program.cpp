@@ -27,6 +27,7 @@
 #include <QStatusBar>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstddef>
 #include <new>
 
@@ -285,15 +286,17 @@ void CMainFrame::OnProgramStep() {
 
 void CMainFrame::OnProgramBreakpoints() {
     CBreakpointDlg dialog(nullptr);
-    BreakpointAddressList current;
-    current.fill(kBreakpointListEnd);
+    // A target whose breakpoints are no patches takes any number of them, anywhere.
+    const bool patches = !m_engine->Capabilities().m_unlimitedBreakpoints;
     const std::vector<UserBreakpoint> planted = m_engine->Breakpoints();
-    for (std::size_t i = 0; i < planted.size() && i < kMaxBreakpointAddresses; ++i) {
+    BreakpointAddressList current = EmptyBreakpointAddressList();
+    current.resize(std::max(current.size(), planted.size() + 1), kBreakpointListEnd);
+    for (std::size_t i = 0; i < planted.size(); ++i) {
         current[i] = planted[i].m_address;
     }
-    BreakpointAddressList edited;
-    edited.fill(kBreakpointListEnd);
+    BreakpointAddressList edited = EmptyBreakpointAddressList();
     dialog.SetLists(&current, &edited);
+    dialog.SetRules(patches ? BreakpointListRules{} : kUnlimitedBreakpointRules);
     const CSymbolTable& names = m_engine->Symbols();
     // Only a name as it stands: a blank or a stray character stays an invalid entry.
     dialog.SetNames(

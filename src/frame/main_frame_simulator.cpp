@@ -63,7 +63,7 @@ void CMainFrame::UseSimulator(bool on) {
     // The engine leaves the old target before that goes.
     ReplaceEngine(m_simConnection != nullptr ? m_simConnection->Target()
                                              : static_cast<DebugTarget&>(*m_target));
-    SimulatorViews().SetTarget(Simulator());
+    SimulatorViews().SetEngine(m_engine->Capabilities().m_programUart ? m_engine.get() : nullptr);
     previous.reset();
 
     // A new machine: the program open, nothing downloaded, nothing planted.

@@ -1,6 +1,6 @@
 #include "frame/simulator_views.h"
 
-#include "debug/sim_target.h"
+#include "debug/debug_engine.h"
 #include "views/console_wnd.h"
 #include "views/cycles_wnd.h"
 
@@ -13,8 +13,8 @@ CSimulatorViews::CSimulatorViews(QMdiArea* area, QObject* owner) : QObject(owner
 
 CSimulatorViews::~CSimulatorViews() = default;
 
-void CSimulatorViews::SetTarget(CSimTarget* simulator) {
-    m_sim = simulator;
+void CSimulatorViews::SetEngine(CDebugEngine* engine) {
+    m_engine = engine;
     m_backlog.clear();
     delete m_console;
     delete m_cycles;
@@ -34,14 +34,14 @@ void CSimulatorViews::Place(QWidget* window) {
 }
 
 CConsoleWnd* CSimulatorViews::OpenConsole() {
-    if (m_sim == nullptr) {
+    if (m_engine == nullptr) {
         return nullptr;
     }
     if (m_console == nullptr) {
         m_console = new CConsoleWnd;
         connect(m_console, &CConsoleWnd::InputTyped, this, [this](const std::string& bytes) {
-            if (m_sim != nullptr) {
-                m_sim->SendConsoleInput(bytes);
+            if (m_engine != nullptr) {
+                m_engine->SendProgramInput(bytes);
             }
         });
         Place(m_console);
@@ -53,14 +53,13 @@ CConsoleWnd* CSimulatorViews::OpenConsole() {
 }
 
 CCyclesWnd* CSimulatorViews::OpenCycles(const QPoint& where) {
-    if (m_sim == nullptr) {
+    if (m_engine == nullptr) {
         return nullptr;
     }
     if (m_cycles == nullptr) {
         m_cycles = new CCyclesWnd;
         connect(m_cycles, &CCyclesWnd::StopwatchResetRequested, this, [this] {
-            if (m_sim != nullptr) {
-                m_sim->ResetStopwatch();
+            if (m_engine != nullptr && m_engine->ResetStopwatch() > 0) {
                 Refresh();
             }
         });
@@ -74,10 +73,10 @@ CCyclesWnd* CSimulatorViews::OpenCycles(const QPoint& where) {
 }
 
 void CSimulatorViews::TakeOutput() {
-    if (m_sim == nullptr) {
+    if (m_engine == nullptr) {
         return;
     }
-    std::string bytes = m_sim->TakeConsoleOutput();
+    std::string bytes = m_engine->TakeProgramOutput();
     if (m_console == nullptr) {
         m_backlog += bytes;
         if (m_backlog.size() > kBacklogBytes) {
@@ -94,8 +93,9 @@ void CSimulatorViews::TakeOutput() {
 
 void CSimulatorViews::Refresh() {
     TakeOutput();
-    if (m_sim != nullptr && m_cycles != nullptr && !m_sim->IsProgramRunning()) {
-        m_cycles->SetCounts(m_sim->ReadCycleCounts());
+    if (CycleCounts counts;
+        m_engine != nullptr && m_cycles != nullptr && m_engine->ReadCycleCounts(counts) > 0) {
+        m_cycles->SetCounts(counts);
     }
 }
 

@@ -12,11 +12,12 @@ namespace zandrel {
 
 class CConsoleWnd;
 class CCyclesWnd;
-class CSimTarget;
+class CDebugEngine;
 
-/// The main window's windows of a session on the simulator: the console with the program's
-/// UART and the cycle counts. Without the simulator neither is open, and what the program sent
-/// while the console was closed waits for it (the newest kBacklogBytes).
+/// The main window's windows of a session on a target whose program has its own UART and whose
+/// cycles are counted (the simulator): the console and the cycle counts, both through the
+/// engine. Without such a target neither is open, and what the program sent while the console
+/// was closed waits for it (the newest kBacklogBytes).
 class CSimulatorViews : public QObject {
     Q_OBJECT
 
@@ -26,9 +27,10 @@ public:
     CSimulatorViews(QMdiArea* area, QObject* owner);
     ~CSimulatorViews() override;
 
-    /// The session's simulator, or null without one: the windows close and the backlog goes.
-    void SetTarget(CSimTarget* simulator);
-    bool HasTarget() const { return m_sim != nullptr; }
+    /// The session's engine where its target has the program's UART, else null: the windows
+    /// close and the backlog goes.
+    void SetEngine(CDebugEngine* engine);
+    bool HasTarget() const { return m_engine != nullptr; }
 
     /// Opens the console (or brings it to the front) with what waited for it.
     CConsoleWnd* OpenConsole();
@@ -46,7 +48,7 @@ private:
     void Place(QWidget* window);
 
     QMdiArea* m_area;
-    CSimTarget* m_sim = nullptr;
+    CDebugEngine* m_engine = nullptr;
     QPointer<CConsoleWnd> m_console;
     QPointer<CCyclesWnd> m_cycles;
     std::string m_backlog;

@@ -8,12 +8,13 @@
 namespace zandrel {
 
 int CountBreakpointAddresses(const BreakpointAddressList& list) {
-    for (int i = 0; i < kMaxBreakpointAddresses; ++i) {
-        if (list[static_cast<std::size_t>(i)] == kBreakpointListEnd) {
-            return i;
+    const std::size_t last = list.empty() ? 0 : list.size() - 1;
+    for (std::size_t i = 0; i < last; ++i) {
+        if (list[i] == kBreakpointListEnd) {
+            return static_cast<int>(i);
         }
     }
-    return kMaxBreakpointAddresses;
+    return static_cast<int>(last);
 }
 
 BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
@@ -22,7 +23,8 @@ BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::strin
 }
 
 BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::string_view text,
-                                         std::uint16_t& address, const SymbolLookup& lookup) {
+                                         std::uint16_t& address, const SymbolLookup& lookup,
+                                         const BreakpointListRules& rules) {
     if (text.empty()) {
         return BreakpointAddResult::kEmpty;
     }
@@ -39,14 +41,20 @@ BreakpointAddResult AddBreakpointAddress(BreakpointAddressList& list, std::strin
     }
     const int count = CountBreakpointAddresses(list);
     for (int i = 0; i < count; ++i) {
-        if (monitor_bytes::PatchesOverlap(
-                static_cast<std::uint16_t>(list[static_cast<std::size_t>(i)] & 0xFFFF),
-                static_cast<std::uint16_t>(value))) {
+        const auto entry = static_cast<std::uint16_t>(list[static_cast<std::size_t>(i)] & 0xFFFF);
+        if (!rules.m_patches && entry == value) {
+            return BreakpointAddResult::kDuplicate;
+        }
+        if (rules.m_patches &&
+            monitor_bytes::PatchesOverlap(entry, static_cast<std::uint16_t>(value))) {
             return BreakpointAddResult::kTooClose;
         }
     }
-    if (count >= kMaxBreakpointAddresses) {
+    if (static_cast<std::size_t>(count) >= rules.m_maxEntries) {
         return BreakpointAddResult::kFull;
+    }
+    if (list.size() < static_cast<std::size_t>(count) + 2) {
+        list.resize(static_cast<std::size_t>(count) + 2, kBreakpointListEnd);
     }
     for (int k = count; k > 0; --k) {
         list[static_cast<std::size_t>(k)] = list[static_cast<std::size_t>(k - 1)];
@@ -70,6 +78,9 @@ bool DeleteBreakpointAddress(BreakpointAddressList& list, int index) {
 }
 
 void ClearBreakpointAddresses(BreakpointAddressList& list) {
+    if (list.empty()) {
+        list.push_back(kBreakpointListEnd);
+    }
     list[0] = kBreakpointListEnd;
 }
 

@@ -191,7 +191,6 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     if (sim != nullptr) {
         // The simulator counts cycles and sees the program's end itself.
         sim->SetRunLimits(c.m_maxCycles, true);
-        sim->SendConsoleInput(uartInput);
         if (!c.m_stimuli.empty()) {
             std::string text;
             if (!ReadWhole(c.m_stimuli, text)) {
@@ -206,6 +205,9 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         }
     }
     CDebugEngine engine(connection.Target(), nullptr);
+    if (!uartInput.empty()) {
+        engine.SendProgramInput(uartInput); // a board's monitor takes what arrives: not there
+    }
     engine.SetBoardChecks(true); // a board restarted under the run ends it with the reason
     engine.LoadProgram(c.m_program);
     const CSourceSession& source = engine.Source();
@@ -317,20 +319,15 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         if (p.revents != 0) {
             stop = engine.OnBreakReport();
         }
-        if (sim != nullptr) {
-            r.m_output += sim->TakeConsoleOutput();
-        }
         r.m_output += engine.TakeProgramOutput();
     }
     r.m_output += engine.TakeProgramOutput(); // what the last look's Stop kept
     if (sim != nullptr) {
-        r.m_output += sim->TakeConsoleOutput();
         for (const std::string& warning : sim->TakeStimulusWarnings()) {
             r.m_checks.push_back("Stimuli: " + warning);
         }
-        std::uint64_t cycles = 0;
-        if (connection.Target().ReadCycles(cycles) == 1) {
-            r.m_cycles = cycles;
+        if (CycleCounts cycles; engine.ReadCycleCounts(cycles) == 1) {
+            r.m_cycles = cycles.m_sinceReset;
         }
         if (profile != nullptr) {
             profile->Take(ProfileOf(*sim), engine, r.m_name);

@@ -182,6 +182,9 @@ CDapClient::json CDapClient::ReadMessage(int timeoutMs) {
                 Log("adapter", message);
                 if (message.value("event", "") == "output") {
                     m_output += message["body"].value("output", "");
+                    if (message["body"].value("category", "") == "stdout") {
+                        m_programOutput += message["body"].value("output", "");
+                    }
                 }
                 return message;
             }

@@ -43,6 +43,8 @@ public:
     json WaitEvent(const std::string& event, int timeoutMs = 30000);
     /// The texts of all output events seen so far.
     const std::string& OutputText() const { return m_output; }
+    /// The texts of the output events of category stdout: what the program sent.
+    const std::string& ProgramOutput() const { return m_programOutput; }
     /// Waits up to timeoutMs for the adapter to end; returns true with its exit status.
     bool WaitExit(int timeoutMs, int& status);
 
@@ -62,6 +64,7 @@ private:
     std::string m_buffer;
     std::deque<json> m_events;
     std::string m_output;
+    std::string m_programOutput;
     std::string m_tmpDir;
     std::string m_log; // one JSON line per message, for the schema check
 };

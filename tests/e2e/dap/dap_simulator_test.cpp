@@ -47,10 +47,11 @@ protected:
                          nullptr, 16);
     }
 
-    /// Waits until the output holds text; false after 20 s.
-    bool WaitOutput(const std::string& text) {
+    /// Waits until the output holds text (of the program's only: stdout); false after 20 s.
+    bool WaitOutput(const std::string& text, bool programOnly = false) {
         for (int i = 0; i < 200; ++i) {
-            if (m_dap.OutputText().find(text) != std::string::npos) {
+            const std::string& output = programOnly ? m_dap.ProgramOutput() : m_dap.OutputText();
+            if (output.find(text) != std::string::npos) {
                 return true;
             }
             m_dap.NextMessage(100);
@@ -78,7 +79,8 @@ TEST_F(DapSimulator, PrintfReachesTheConsoleAndReverseContinueGoesBackAHit) {
         ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
     }
     // The fourth call, for 3: the lines before it are on the console.
-    ASSERT_TRUE(WaitOutput("1 * 1 = 1\n"));
+    // The program's bytes as it sent them, nothing added between.
+    ASSERT_TRUE(WaitOutput("0 * 0 = 0\n1 * 1 = 1\n2 * 2 = 4", true)) << m_dap.ProgramOutput();
     EXPECT_EQ(Evaluate("squares[2]"), "4");
 
     const json back = m_dap.Request("reverseContinue", {{"threadId", 1}});

@@ -52,8 +52,7 @@ void DebugTest::BreakpointDialogSpacing() {
     QFETCH(QString, existing);
     QFETCH(QString, entered);
     QFETCH(int, result);
-    BreakpointAddressList list;
-    list.fill(kBreakpointListEnd);
+    BreakpointAddressList list(kMaxBreakpointAddresses + 1, kBreakpointListEnd);
     std::uint16_t address = 0;
     if (!existing.isEmpty()) {
         QCOMPARE(AddBreakpointAddress(list, existing.toStdString(), address),
@@ -69,11 +68,56 @@ void DebugTest::BreakpointDialogSpacing() {
     }
 }
 
-void DebugTest::BreakpointDialogOrderAndDelete() {
-    BreakpointAddressList current;
-    current.fill(kBreakpointListEnd);
+void DebugTest::BreakpointListWithoutPatches() {
+    // Where breakpoints are no patches: beside each other and more than 20, each address once.
+    BreakpointAddressList list = EmptyBreakpointAddressList();
+    std::uint16_t address = 0;
+    for (int i = 0; i < 30; ++i) {
+        const std::string text = QString::number(0x8010 + i, 16).toStdString();
+        QCOMPARE(
+            AddBreakpointAddress(list, text, address, SymbolLookup(), kUnlimitedBreakpointRules),
+            BreakpointAddResult::kAdded);
+    }
+    QCOMPARE(CountBreakpointAddresses(list), 30);
+    QCOMPARE(list[0], 0x802D);
+    QCOMPARE(list[29], 0x8010);
+    QCOMPARE(list[30], kBreakpointListEnd);
+    const BreakpointAddressList before = list;
+    for (const char* again : {"8010", "802d", "8020"}) {
+        QCOMPARE(
+            AddBreakpointAddress(list, again, address, SymbolLookup(), kUnlimitedBreakpointRules),
+            BreakpointAddResult::kDuplicate);
+    }
+    QVERIFY(list == before);
+    QVERIFY(DeleteBreakpointAddress(list, 29));
+    QCOMPARE(CountBreakpointAddresses(list), 29);
+
+    // The dialog opened on that list shows every entry and says so of a repeated one.
     BreakpointAddressList edited;
-    edited.fill(0x7777);
+    CBreakpointDlg dialog;
+    dialog.SetLists(&before, &edited);
+    dialog.SetRules(kUnlimitedBreakpointRules);
+    m_dialogs->Then([&](CDialogTemplate& d) {
+        QCOMPARE(dialog.AddressList()->count(), 30);
+        d.SetItemText(CBreakpointDlg::kAddressEdit, QStringLiteral("8015"));
+        d.ClickButton(CBreakpointDlg::kAddButton);
+        QCOMPARE(m_boxes->Texts(), QStringList({Str("Dort steht schon ein Breakpoint")}));
+        QCOMPARE(m_boxes->Boxes().front().m_caption, QStringLiteral("Fehler"));
+        QCOMPARE(m_boxes->Boxes().front().m_icon, BoxIcon::Stop);
+        d.SetItemText(CBreakpointDlg::kAddressEdit, QStringLiteral("8040"));
+        d.ClickButton(CBreakpointDlg::kAddButton);
+        QCOMPARE(dialog.AddressList()->count(), 31);
+        d.ClickButton(IDOK);
+    });
+    QCOMPARE(dialog.DoModal(), IDOK);
+    QCOMPARE(CountBreakpointAddresses(edited), 31);
+    QCOMPARE(edited[0], 0x8040);
+    QCOMPARE(edited[30], 0x8010);
+}
+
+void DebugTest::BreakpointDialogOrderAndDelete() {
+    BreakpointAddressList current(kMaxBreakpointAddresses + 1, kBreakpointListEnd);
+    BreakpointAddressList edited(kMaxBreakpointAddresses + 1, 0x7777);
     CBreakpointDlg dialog;
     dialog.SetLists(&current, &edited);
     m_dialogs->Then([&](CDialogTemplate& d) {
@@ -100,8 +144,7 @@ void DebugTest::BreakpointDialogOrderAndDelete() {
 
     // Opened on that list: deleting the middle line keeps the others in order.
     current = edited;
-    BreakpointAddressList second;
-    second.fill(0x7777);
+    BreakpointAddressList second(kMaxBreakpointAddresses + 1, 0x7777);
     CBreakpointDlg again;
     again.SetLists(&current, &second);
     m_dialogs->Then([&](CDialogTemplate& d) {
@@ -125,8 +168,7 @@ void DebugTest::BreakpointDialogOrderAndDelete() {
 }
 
 void DebugTest::BreakpointDialogCountAndMessages() {
-    BreakpointAddressList current;
-    current.fill(kBreakpointListEnd);
+    BreakpointAddressList current(kMaxBreakpointAddresses + 1, kBreakpointListEnd);
     for (int i = 0; i < 20; ++i) {
         current[static_cast<std::size_t>(i)] = 0x100 * i;
     }
@@ -166,8 +208,7 @@ void DebugTest::BreakpointDialogCountAndMessages() {
 }
 
 void DebugTest::BreakpointDialogEnterAdds() {
-    BreakpointAddressList current;
-    current.fill(kBreakpointListEnd);
+    BreakpointAddressList current(kMaxBreakpointAddresses + 1, kBreakpointListEnd);
     BreakpointAddressList edited;
     CBreakpointDlg dialog;
     dialog.SetLists(&current, &edited);

@@ -165,6 +165,7 @@ private slots:
 
     void BreakpointDialogSpacing_data();
     void BreakpointDialogSpacing();
+    void BreakpointListWithoutPatches();
     void BreakpointDialogOrderAndDelete();
     void BreakpointDialogCountAndMessages();
     void BreakpointDialogEnterAdds();

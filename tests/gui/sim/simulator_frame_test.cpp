@@ -1,7 +1,6 @@
 // The main window on the simulator: choosing it in the port dialog and keeping the choice, the
 // Test menu's answers, the commands it enables, and a session from download to step back.
-#include "main/frame_fixture.h"
-#include "picked_file.h"
+#include "sim_frame_base.h"
 
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
@@ -32,26 +31,6 @@ namespace zandrel {
 namespace {
 
 const QString kNeedsBoard = QString::fromStdString(DebugErrorText(sim_code::kNeedsBoard));
-const QString kAtBreakpoint = QStringLiteral("Programm an Breakpoint angehalten");
-constexpr int kStopTimeoutMs = 20000;
-
-QString Example(const char* name) {
-    return QStringLiteral(ZANDREL_EXAMPLES_DIR "/") + QLatin1String(name);
-}
-
-/// The port dialog's next run: notes which buttons are checked, clicks idc, OK.
-void ChoosePort(ModalScript& script, int idc, QStringList* checked = nullptr) {
-    script.Then([idc, checked](CDialogTemplate& dialog) {
-        for (int id = CPortDlg::IDC_COM1; id <= CPortDlg::IDC_SIMULATOR; ++id) {
-            auto* radio = qobject_cast<QRadioButton*>(dialog.Item(id));
-            if (checked != nullptr && radio->isChecked()) {
-                *checked << radio->text();
-            }
-        }
-        qobject_cast<QRadioButton*>(dialog.Item(idc))->click();
-        dialog.ClickButton(IDOK);
-    });
-}
 
 QString SettingsText(const QString& dir) {
     QFile file(dir + QStringLiteral("/zandrel.ini"));
@@ -60,12 +39,12 @@ QString SettingsText(const QString& dir) {
 
 } // namespace
 
-class SimulatorFrameTest : public QObject {
+class SimulatorFrameTest : public QObject, SimFrameBase {
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void init() { Setup(); }
+    void cleanup() { Teardown(); }
 
     void ThePortDialogChoosesTheSimulatorAndTheRecordStaysReadable();
     void TheTestMenuSaysWhatNeedsABoard();
@@ -75,63 +54,7 @@ private slots:
     void TypedKeysReachTheProgram();
     void OutputWaitsForTheConsole();
     void LeavingTheSimulatorWhileItRunsEndsItsProgram();
-
-private:
-    /// Starts the main window and moves it onto the simulator through the port dialog.
-    CMainFrame& StartOnSimulator();
-    /// Opens and downloads an example.
-    void OpenAndDownload(const char* name);
-    void PlantBreakpoint(const QString& text);
-    /// Continues and waits for the stop at a breakpoint.
-    void ContinueToBreakpoint();
-    CStatusWnd* Status() { return m_f->Frame().StatusWnd(); }
-
-    std::unique_ptr<FrameFixture> m_f;
-    std::unique_ptr<PickedFile> m_file;
 };
-
-void SimulatorFrameTest::init() {
-    m_f = std::make_unique<FrameFixture>();
-    m_file = std::make_unique<PickedFile>();
-}
-
-void SimulatorFrameTest::cleanup() {
-    m_file.reset();
-    m_f.reset();
-}
-
-CMainFrame& SimulatorFrameTest::StartOnSimulator() {
-    CMainFrame& frame = m_f->Start();
-    ChoosePort(m_f->m_script, CPortDlg::IDC_SIMULATOR);
-    frame.RunCommand(ID_SETTINGS_PORT);
-    m_f->Sent();
-    return frame;
-}
-
-void SimulatorFrameTest::OpenAndDownload(const char* name) {
-    CMainFrame& frame = m_f->Frame();
-    m_file->Choose(Example(name));
-    QVERIFY(frame.RunCommand(ID_FILE_OPEN));
-    QVERIFY(frame.RunCommand(ID_FILE_DOWNLOAD));
-    QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
-    QCOMPARE(Status()->StateText(), QStringLiteral("Datei downgeladen"));
-}
-
-void SimulatorFrameTest::PlantBreakpoint(const QString& text) {
-    m_f->m_script.Then([text](CDialogTemplate& dialog) {
-        dialog.SetItemText(CBreakpointDlg::kAddressEdit, text);
-        QVERIFY(dialog.ClickButton(CBreakpointDlg::kAddButton));
-        QVERIFY(dialog.ClickButton(IDOK));
-    });
-    QVERIFY(m_f->Frame().RunCommand(ID_PROGRAM_BREAKPOINTS));
-    QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
-}
-
-void SimulatorFrameTest::ContinueToBreakpoint() {
-    QVERIFY(m_f->Frame().RunCommand(ID_PROGRAM_CONTINUE));
-    QTRY_COMPARE_WITH_TIMEOUT(Status()->StateText(), kAtBreakpoint, kStopTimeoutMs);
-    QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
-}
 
 void SimulatorFrameTest::ThePortDialogChoosesTheSimulatorAndTheRecordStaysReadable() {
     m_f->WriteWorkingConfig(ConfigBytes(3, 4, 2, QByteArray("OBJ\0", 4)));

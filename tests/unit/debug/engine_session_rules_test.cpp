@@ -84,8 +84,7 @@ TEST_F(SessionRulesTest, EveryWayOfPlantingRefusesWithinThreeBytesOfABreakpoint)
         EXPECT_GE(w.plant(m_engine, 0x8015), 0);
     }
     // The dialog refuses the same pair as it is typed.
-    BreakpointAddressList list;
-    list.fill(kBreakpointListEnd);
+    BreakpointAddressList list(kMaxBreakpointAddresses + 1, kBreakpointListEnd);
     std::uint16_t address = 0;
     ASSERT_EQ(AddBreakpointAddress(list, "8010", address), BreakpointAddResult::kAdded);
     EXPECT_EQ(AddBreakpointAddress(list, "8012", address), BreakpointAddResult::kTooClose);
