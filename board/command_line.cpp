@@ -4,8 +4,10 @@
 #include "link/hex_digit.h"
 #include "zandrel_version.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace zandrel {
@@ -187,6 +189,47 @@ const OptionInfo* FindShort(char c) {
     return nullptr;
 }
 
+const MonitorImage* MonitorAt(const ChipDescription& chip, int baud) {
+    for (const MonitorImage& m : chip.m_monitors) {
+        if (m.m_baud == baud) {
+            return &m;
+        }
+    }
+    return nullptr;
+}
+
+/// Every rate some controller's monitor runs at, lowest first.
+std::vector<int> MonitorRates() {
+    std::vector<int> rates;
+    for (const ChipDescription& c : kChips) {
+        for (const MonitorImage& m : c.m_monitors) {
+            if (std::find(rates.begin(), rates.end(), m.m_baud) == rates.end()) {
+                rates.push_back(m.m_baud);
+            }
+        }
+    }
+    std::sort(rates.begin(), rates.end());
+    return rates;
+}
+
+/// Why chip's board has no monitor at baud: the controllers whose monitor has it, and what
+/// it needs of them.
+std::string NoMonitorText(const ChipDescription& chip, int baud) {
+    std::string owners;
+    std::string_view needs;
+    for (const ChipDescription& c : kChips) {
+        if (const MonitorImage* image = MonitorAt(c, baud); image != nullptr && &c != &chip) {
+            owners += (owners.empty() ? "" : ", ") + std::string(c.m_title);
+            needs = image->m_needs;
+        }
+    }
+    std::string text = std::to_string(baud) + " Baud gibt nur der Monitor des " + owners;
+    if (!needs.empty()) {
+        text += " (" + std::string(needs) + ")";
+    }
+    return text;
+}
+
 std::string Display(const OptionInfo& o) {
     return o.shortName ? std::string("-") + o.shortName + "/--" + o.longName
                        : std::string("--") + o.longName;
@@ -199,25 +242,14 @@ const char* ChipTypeName(ChipType chip) {
 }
 
 std::string DefaultMonitorName(ChipType chip, int baud) {
-    if (chip == ChipType::k80535) {
-        return "mon535.hex";
+    const ChipDescription& c = Describe(chip);
+    if (const MonitorImage* image = MonitorAt(c, baud)) {
+        return std::string(image->m_file);
     }
-    switch (baud) {
-    case 1200:
-        return "mon5112.hex";
-    case 4800:
-        return "mon5148.hex";
-    case 9600:
-        return "mon5196.hex";
-    case 19200:
-        return "mon5119.hex";
-    case 57600:
-        return "mon5157.hex";
-    case 115200:
-        return "mon5211.hex";
-    default:
-        return "mon5124.hex";
+    if (const MonitorImage* image = MonitorAt(c, c.m_defaultBaud)) {
+        return std::string(image->m_file);
     }
+    return std::string(c.m_monitors.front().m_file);
 }
 
 std::string CommandLineHelp() {
@@ -364,10 +396,14 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
             }
             break;
         case Option::kBaud:
-            if (value != "1200" && value != "2400" && value != "4800" && value != "9600" &&
-                value != "19200" && value != "57600" && value != "115200") {
-                text = "Baudrate " + Quoted(value) +
-                       " nicht möglich (erlaubt: 1200, 2400, 4800, 9600, 19200, 57600, 115200)";
+            if (const std::vector<int> rates = MonitorRates();
+                std::none_of(rates.begin(), rates.end(),
+                             [&](int rate) { return value == std::to_string(rate); })) {
+                std::string allowed;
+                for (const int rate : rates) {
+                    allowed += (allowed.empty() ? "" : ", ") + std::to_string(rate);
+                }
+                text = "Baudrate " + Quoted(value) + " nicht möglich (erlaubt: " + allowed + ")";
                 return CommandLineResult::kError;
             }
             settings.baud = std::atoi(value.c_str());
@@ -486,16 +522,20 @@ CommandLineResult ParseCommandLine(int argc, const char* const* argv, BoardSetti
         }
     }
 
-    if (settings.chip == ChipType::k80535) {
-        if (settings.baudGiven && settings.baud != 9600) {
-            text = "der 80535-Monitor arbeitet nur mit 9600 Baud";
+    const ChipDescription& chip = Describe(settings.chip);
+    if (!settings.baudGiven) {
+        settings.baud = chip.m_defaultBaud;
+    }
+    if (chip.m_monitors.size() == 1) {
+        const int only = chip.m_monitors.front().m_baud;
+        if (settings.baud != only) {
+            text = "der " + std::string(chip.m_title) + "-Monitor arbeitet nur mit " +
+                   std::to_string(only) + " Baud";
             return CommandLineResult::kError;
         }
-        settings.baud = 9600;
     }
-    // Only timer 2 divides 11.0592 MHz to 115200 Bd.
-    if (settings.chip == ChipType::k8051 && settings.baud == 115200) {
-        text = "115200 Baud gibt nur der Monitor des 8032/8052 (Timer 2)";
+    if (MonitorAt(chip, settings.baud) == nullptr) {
+        text = NoMonitorText(chip, settings.baud);
         return CommandLineResult::kError;
     }
     if (!settings.batch() && (startGiven || settings.stopGiven || cyclesGiven)) {

@@ -85,7 +85,7 @@ void CEmulator::UpdateCompare() {
     m_compareAt.fill(kNoMatch);
     m_compareOverflowAt = kNoMatch;
     m_compareNext = kNoMatch;
-    if (m_options.chip != ChipType::k80535) {
+    if (Features().m_timer2 != Timer2Kind::kCompareUnit) {
         return;
     }
     const std::uint8_t ccen = RawSfr(sfr::kCcen);

@@ -8,7 +8,8 @@
 namespace zandrel {
 
 CEmulator::CEmulator(const BoardOptions& options)
-    : m_options(options), m_mem(options), m_iramSize(options.chip == ChipType::k8051 ? 128 : 256) {
+    : m_options(options), m_features(&Describe(options.chip)), m_mem(options),
+      m_iramSize(m_features->m_internalRam) {
     m_portInput.fill(0xFF);
     Reset();
 }
@@ -32,7 +33,7 @@ void CEmulator::ResetSfrs() {
     for (std::uint8_t p : {sfr::kP0, sfr::kP1, sfr::kP2, sfr::kP3}) {
         RawSfr(p) = 0xFF;
     }
-    if (m_options.chip == ChipType::k80535) {
+    if (m_features->m_80535Units) {
         RawSfr(sfr::kP4) = 0xFF;
         RawSfr(sfr::kP5) = 0xFF;
     }
@@ -287,13 +288,12 @@ std::uint8_t CEmulator::ReadSfr(std::uint8_t address, bool latch) {
                      : static_cast<std::uint8_t>(RawSfr(address) &
                                                  m_portInput[static_cast<std::size_t>(port)]);
     }
-    if (address == sfr::kIen0 && m_options.chip == ChipType::k80535 &&
-        m_watchdog.WdtReadsSet(m_cycles)) {
+    if (address == sfr::kIen0 && m_features->m_80535Units && m_watchdog.WdtReadsSet(m_cycles)) {
         return static_cast<std::uint8_t>(RawSfr(address) | 0x40); // WDT, until it clears itself
     }
-    if (m_options.chip != ChipType::k8051 &&
+    if (m_features->m_timer2 != Timer2Kind::kNone &&
         ((address >= sfr::kT2con && address <= sfr::kTh2) ||
-         (address == sfr::kIrcon && m_options.chip == ChipType::k80535))) {
+         (address == sfr::kIrcon && m_features->m_80535Units))) {
         m_timers.Sync(*this, m_cycles);
     }
     return RawSfr(address);
@@ -343,7 +343,7 @@ void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
         return;
     case sfr::kIe:
     case sfr::kIp:
-        if (m_options.chip == ChipType::k80535 && (value & 0x40)) {
+        if (m_features->m_80535Units && (value & 0x40)) {
             // IEN0.6 is WDT, the first half of a refresh; IEN1.6 (IP's address) is SWDT, which
             // starts the watchdog or completes the refresh.
             if (address == sfr::kIen0) {
@@ -377,20 +377,20 @@ void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
         if (port == 1 || port == 3) {
             m_timers.Sync(*this, m_cycles);
         }
-        if (port == 1 && m_options.chip == ChipType::k80535) {
+        if (port == 1 && m_features->m_timer2 == Timer2Kind::kCompareUnit) {
             value = CompareLatchWrite(value);
         }
         RawSfr(address) = value;
         PortsChanged(port, oldPins);
         return;
     }
-    const ChipType chip = m_options.chip;
-    if (chip == ChipType::k80535 && CaptureOnWrite(address)) {
+    const Timer2Kind timer2 = m_features->m_timer2;
+    if (timer2 == Timer2Kind::kCompareUnit && CaptureOnWrite(address)) {
         return;
     }
-    if (chip != ChipType::k8051 && address >= sfr::kT2con && address <= sfr::kTh2) {
+    if (timer2 != Timer2Kind::kNone && address >= sfr::kT2con && address <= sfr::kTh2) {
         m_timers.Sync(*this, m_cycles);
-        if (chip == ChipType::k80535) {
+        if (timer2 == Timer2Kind::kCompareUnit) {
             ServiceCompareBeforeWrite();
         }
         RawSfr(address) = value;
@@ -400,14 +400,14 @@ void CEmulator::WriteSfr(std::uint8_t address, std::uint8_t value) {
         Reschedule();
         return;
     }
-    if (chip == ChipType::k80535 && address >= sfr::kCcen && address <= sfr::kCch3) {
+    if (timer2 == Timer2Kind::kCompareUnit && address >= sfr::kCcen && address <= sfr::kCch3) {
         ServiceCompareBeforeWrite();
         RawSfr(address) = value;
         UpdateCompare();
         Reschedule();
         return;
     }
-    if (chip == ChipType::k80535) {
+    if (m_features->m_80535Units) {
         switch (address) {
         case sfr::kIp0:
         case sfr::kIp1:
@@ -507,14 +507,14 @@ void CEmulator::PortsChanged(int port, std::uint8_t oldPins) {
         if (falling & 0x20) {
             m_timers.InputEdge(*this, 1);
         }
-    } else if (port == 1 && m_options.chip == ChipType::k8052) {
+    } else if (port == 1 && m_features->m_timer2 == Timer2Kind::kBaudGenerator) {
         if (falling & 0x01) {
             m_timers.InputEdge(*this, 2);
         }
         if (falling & 0x02) {
             m_timers.InputEdge(*this, 3);
         }
-    } else if (port == 1 && m_options.chip == ChipType::k80535) {
+    } else if (port == 1 && m_features->m_80535Units) {
         const std::uint8_t t2con = RawSfr(sfr::kT2con);
         std::uint8_t& ircon = RawSfr(sfr::kIrcon);
         // INT2 (P1.4) and INT3 (P1.0) trigger on the edge I2FR/I3FR pick; INT4-6 on rising edges.

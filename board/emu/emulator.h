@@ -44,6 +44,9 @@ public:
 
     const BoardOptions& Options() const { return m_options; }
     ChipType Chip() const { return m_options.chip; }
+    /// What the controller type has (kChips' row): the emulator branches on these, never on
+    /// the type itself.
+    const ChipDescription& Features() const { return *m_features; }
     std::uint32_t CrystalHz() const { return m_options.crystalHz; }
     /// Machine cycles per second (crystal / 12).
     double CyclesPerSecond() const { return m_options.crystalHz / 12.0; }
@@ -189,7 +192,7 @@ public:
     // --- ports --------------------------------------------------------------------------
 
     /// Number of ports the chip has: 4 (P0-P3), or 7 on the 80535 (P0-P6, P6 input only).
-    int PortCount() const { return m_options.chip == ChipType::k80535 ? 7 : 4; }
+    int PortCount() const { return m_features->m_ports; }
     /// Levels an outside circuit drives onto port n's pins (1 = released, the pull-up wins).
     /// A pin reads low while its latch is 0 or the outside drives it low. Edges on INT0/INT1,
     /// T0/T1 and T2/T2EX take effect at once.
@@ -435,6 +438,7 @@ private:
     void Reschedule();
 
     BoardOptions m_options;
+    const ChipDescription* m_features; // never null
     CBoardMemory m_mem;
     std::uint16_t m_pc = 0;
     std::uint16_t m_bank = 0;

@@ -51,15 +51,11 @@ struct SourceList {
     int count;
 };
 
-SourceList SourcesOf(ChipType chip) {
-    switch (chip) {
-    case ChipType::k8051:
-        return {k8051Sources, 5};
-    case ChipType::k8052:
-        return {k8051Sources, 6};
-    default:
+SourceList SourcesOf(const ChipDescription& chip) {
+    if (chip.m_80535Units) {
         return {k80535Sources, 12};
     }
+    return {k8051Sources, chip.m_timer2 == Timer2Kind::kBaudGenerator ? 6 : 5};
 }
 
 int HighestLevel(u8 mask) {
@@ -94,8 +90,8 @@ void CInterruptController::Update(CEmulator& cpu, std::uint64_t since) {
     if (!(cpu.RawSfr(sfr::kIe) & 0x80)) {
         return;
     }
-    const SourceList list = SourcesOf(cpu.Chip());
-    const bool four = cpu.Chip() == ChipType::k80535;
+    const SourceList list = SourcesOf(cpu.Features());
+    const bool four = cpu.Features().m_80535Units;
     const u8 ip0 = cpu.RawSfr(four ? sfr::kIp0 : sfr::kIp);
     const u8 ip1 = four ? cpu.RawSfr(sfr::kIp1) : 0;
     int bestLevel = -1;
@@ -120,7 +116,7 @@ void CInterruptController::Update(CEmulator& cpu, std::uint64_t since) {
 }
 
 std::uint16_t CInterruptController::Accept(CEmulator& cpu) {
-    const Source& s = SourcesOf(cpu.Chip()).begin[m_source];
+    const Source& s = SourcesOf(cpu.Features()).begin[m_source];
     u8& flags = cpu.RawSfr(s.flagSfr);
     flags = static_cast<u8>(flags & ~s.clearMask);
     if (s.flagSfr == sfr::kTcon) {

@@ -18,7 +18,7 @@ constexpr std::uint8_t kCmosOnly = 0x63; // IDLE, PDE, IDLS and PDS of the 80C53
 } // namespace
 
 void CEmulator::PconWritten(std::uint8_t value) {
-    if (m_options.chip == ChipType::k80535) {
+    if (Features().m_80535Units) {
         RawSfr(sfr::kPcon) = static_cast<std::uint8_t>(value & ~kCmosOnly);
         return;
     }

@@ -371,39 +371,25 @@ StimulusParseResult ParseStimulusFile(std::string_view text, ChipType chip) {
     return result;
 }
 
-namespace {
-const char* ChipName(ChipType chip) {
-    switch (chip) {
-    case ChipType::k8051:
-        return "8031/8051";
-    case ChipType::k8052:
-        return "8032/8052";
-    case ChipType::k80535:
-        return "80535";
-    }
-    return "?";
-}
-} // namespace
-
 std::optional<std::string> StimulusUnsupported(const StimulusEvent& ev, ChipType chip) {
-    const bool is80535 = chip == ChipType::k80535;
-    const std::string notHere = ev.input + " gibt es beim " + ChipName(chip) + " nicht";
+    const ChipDescription& c = Describe(chip);
+    const std::string notHere = ev.input + " gibt es beim " + std::string(c.m_title) + " nicht";
     switch (ev.kind) {
     case StimulusKind::kAnalog:
-        if (!is80535) {
+        if (!c.m_80535Units) {
             return notHere;
         }
         break;
     case StimulusKind::kPort:
     case StimulusKind::kPin:
-        if (ev.port > 3 && !is80535) {
+        if (ev.port >= c.m_ports) {
             return notHere;
         }
         if ((ev.pin == StimulusPin::kT2 || ev.pin == StimulusPin::kT2ex) &&
-            chip == ChipType::k8051) {
+            c.m_timer2 == Timer2Kind::kNone) {
             return notHere;
         }
-        if (ev.pin == StimulusPin::kInt80535 && !is80535) {
+        if (ev.pin == StimulusPin::kInt80535 && !c.m_80535Units) {
             return notHere;
         }
         break;
@@ -416,9 +402,11 @@ std::optional<std::string> StimulusUnsupported(const StimulusEvent& ev, ChipType
 void StimulusPinOf(const StimulusEvent& ev, ChipType chip, int& port, int& bit) {
     port = ev.port;
     bit = ev.bit;
-    if (chip == ChipType::k80535 && ev.pin == StimulusPin::kT2) {
+    // The compare unit's timer 2 takes its inputs on P1.7 and P1.5, not P1.0 and P1.1.
+    const bool compareUnit = Describe(chip).m_timer2 == Timer2Kind::kCompareUnit;
+    if (compareUnit && ev.pin == StimulusPin::kT2) {
         bit = 7;
-    } else if (chip == ChipType::k80535 && ev.pin == StimulusPin::kT2ex) {
+    } else if (compareUnit && ev.pin == StimulusPin::kT2ex) {
         bit = 5;
     }
 }

@@ -109,10 +109,10 @@ bool CTimers::TimerRuns(const CEmulator& cpu, int timer) const {
 
 bool CTimers::Timer2Runs(const CEmulator& cpu) const {
     const u8 t2con = cpu.RawSfr(sfr::kT2con);
-    if (cpu.Chip() == ChipType::k8052) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
         return (t2con & 0x06) == 0x04; // TR2, counting machine cycles
     }
-    if (cpu.Chip() == ChipType::k80535) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kCompareUnit) {
         const u8 input = t2con & 0x03;
         return input == 1 || (input == 3 && (cpu.PortPins(1) & 0x80) != 0);
     }
@@ -126,7 +126,7 @@ void CTimers::Sync(CEmulator& cpu, std::uint64_t now) {
     const u64 n = now - m_synced;
     m_synced = now;
     Advance01(cpu, n);
-    if (cpu.Chip() != ChipType::k8051) {
+    if (cpu.Features().m_timer2 != Timer2Kind::kNone) {
         Advance2(cpu, n);
     }
 }
@@ -163,7 +163,7 @@ void CTimers::Advance2(CEmulator& cpu, std::uint64_t n) {
         return;
     }
     const u8 t2con = cpu.RawSfr(sfr::kT2con);
-    if (cpu.Chip() == ChipType::k8052) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
         const bool baud = (t2con & 0x30) != 0;
         // As a baud-rate generator timer 2 counts at half the crystal rate: 6 per machine cycle.
         const u64 ov = Count2(cpu, baud ? 6 * n : n);
@@ -188,7 +188,7 @@ std::uint64_t CTimers::Count2(CEmulator& cpu, std::uint64_t steps) {
     const auto reload =
         static_cast<std::uint16_t>((cpu.RawSfr(sfr::kRcap2h) << 8) | cpu.RawSfr(sfr::kRcap2l));
     u64 ov = 0;
-    if (cpu.Chip() == ChipType::k8052) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
         const bool baud = (t2con & 0x30) != 0;
         ov = Count16(v, reload, baud || !(t2con & 0x01), steps);
         if (ov != 0 && !baud) {
@@ -225,11 +225,11 @@ std::uint64_t CTimers::NextEvent(const CEmulator& cpu) const {
     if (mode0 != 3 && !(tcon & kTf1) && TimerRuns(cpu, 1) && !(tmod & 0x40)) {
         consider(ToOverflow(mode1, cpu.RawSfr(sfr::kTl1), cpu.RawSfr(sfr::kTh1)));
     }
-    if (cpu.Chip() != ChipType::k8051 && Timer2Runs(cpu)) {
+    if (cpu.Features().m_timer2 != Timer2Kind::kNone && Timer2Runs(cpu)) {
         const u8 t2con = cpu.RawSfr(sfr::kT2con);
         const u64 left = 0x10000u - ((static_cast<unsigned>(cpu.RawSfr(sfr::kTh2)) << 8) |
                                      cpu.RawSfr(sfr::kTl2));
-        if (cpu.Chip() == ChipType::k8052) {
+        if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
             if (!(t2con & 0x80) && !(t2con & 0x30)) {
                 consider(left);
             }
@@ -265,7 +265,7 @@ void CTimers::InputEdge(CEmulator& cpu, int input) {
     default:
         break;
     }
-    if (cpu.Chip() == ChipType::k8051) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kNone) {
         return;
     }
     u8& t2con = cpu.RawSfr(sfr::kT2con);
@@ -273,7 +273,7 @@ void CTimers::InputEdge(CEmulator& cpu, int input) {
     u8& th = cpu.RawSfr(sfr::kTh2);
     u8& rl = cpu.RawSfr(sfr::kRcap2l);
     u8& rh = cpu.RawSfr(sfr::kRcap2h);
-    if (cpu.Chip() == ChipType::k8052) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
         if (input == 2) {
             if ((t2con & 0x06) == 0x06) {
                 Count2(cpu, 1);
@@ -323,7 +323,7 @@ double CTimers::Timer1Period(const CEmulator& cpu) const {
 }
 
 double CTimers::Timer2BaudPeriod(const CEmulator& cpu) const {
-    if (cpu.Chip() != ChipType::k8052 || !Timer2Runs(cpu)) {
+    if (cpu.Features().m_timer2 != Timer2Kind::kBaudGenerator || !Timer2Runs(cpu)) {
         return 0;
     }
     const unsigned reload =
@@ -341,7 +341,7 @@ double CTimers::Timer1ToOverflow(const CEmulator& cpu) const {
 }
 
 double CTimers::Timer2ToOverflow(const CEmulator& cpu) const {
-    if (cpu.Chip() != ChipType::k8052 || !Timer2Runs(cpu)) {
+    if (cpu.Features().m_timer2 != Timer2Kind::kBaudGenerator || !Timer2Runs(cpu)) {
         return 0;
     }
     const unsigned v = (static_cast<unsigned>(cpu.RawSfr(sfr::kTh2)) << 8) | cpu.RawSfr(sfr::kTl2);

@@ -51,14 +51,14 @@ double CUart::BitCycles(const CEmulator& cpu, bool receiver) const {
     default:
         break;
     }
-    if (cpu.Chip() == ChipType::k8052) {
+    if (cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator) {
         const u8 t2con = cpu.RawSfr(sfr::kT2con);
         if (t2con & (receiver ? 0x20 : 0x10)) {
             const double period = cpu.m_timers.Timer2BaudPeriod(cpu);
             return period > 0 ? 16 * period : 0;
         }
     }
-    if (cpu.Chip() == ChipType::k80535 && (cpu.RawSfr(sfr::kAdcon) & 0x80)) {
+    if (cpu.Features().m_80535Units && (cpu.RawSfr(sfr::kAdcon) & 0x80)) {
         // The internal generator: crystal / 2496, doubled by SMOD.
         return (smod ? 1248.0 : 2496.0) / 12.0;
     }
@@ -73,9 +73,9 @@ double CUart::NextBitClock(CEmulator& cpu, double now, double bc) const {
     const u8 scon = cpu.RawSfr(sfr::kScon);
     CTimers& timers = cpu.m_timers;
     timers.Sync(cpu, cpu.Cycles());
-    if (ModeOf(scon) != 2 &&
-        !(cpu.Chip() == ChipType::k80535 && (cpu.RawSfr(sfr::kAdcon) & 0x80))) {
-        const bool t2 = cpu.Chip() == ChipType::k8052 && (cpu.RawSfr(sfr::kT2con) & 0x10);
+    if (ModeOf(scon) != 2 && !(cpu.Features().m_80535Units && (cpu.RawSfr(sfr::kAdcon) & 0x80))) {
+        const bool t2 = cpu.Features().m_timer2 == Timer2Kind::kBaudGenerator &&
+                        (cpu.RawSfr(sfr::kT2con) & 0x10);
         const std::uint64_t divide = t2 ? 16 : ((cpu.RawSfr(sfr::kPcon) & 0x80) ? 16 : 32);
         const std::uint64_t count = t2 ? timers.Timer2Overflows() : timers.Timer1Overflows();
         const double first = t2 ? timers.Timer2ToOverflow(cpu) : timers.Timer1ToOverflow(cpu);

@@ -30,6 +30,7 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"reverseContinue", &CDapServer::OnReverseContinue},
         {"dataBreakpointInfo", &CDapServer::OnDataBreakpointInfo},
         {"setDataBreakpoints", &CDapServer::OnSetDataBreakpoints},
+        {"writeCoverage", &CDapServer::OnWriteCoverage},
         {"stackTrace", &CDapServer::OnStackTrace},
         {"scopes", &CDapServer::OnScopes},
         {"variables", &CDapServer::OnVariables},

@@ -89,6 +89,15 @@ private:
     std::string OnReverseContinue(const json& arguments, json& body);
     /// The engine's stop after a way back, for the client.
     std::string BackStopped(LinkResult result, const StopEvent& stop);
+    // dap_server_coverage.cpp
+    /// Counts from now on where the launch asked for coverage on the simulator.
+    void StartCoverage();
+    /// Writes the counts so far to the paths not empty; an empty text or the German error.
+    std::string WriteCoverage(const std::string& lcov, const std::string& callgrind);
+    /// The launch's lcov and callgrind files, once the program stands at the session's end.
+    void WriteCoverageAtEnd();
+    /// The custom request writeCoverage {lcov?, callgrind?}: the launch's paths when neither.
+    std::string OnWriteCoverage(const json& arguments, json& body);
     // dap_server_watch.cpp
     std::string OnDataBreakpointInfo(const json& arguments, json& body);
     std::string OnSetDataBreakpoints(const json& arguments, json& body);

@@ -32,6 +32,7 @@ std::string CDapServer::OnLaunch(const json& arguments, json&) {
     }
     m_args = args;
     m_launched = true;
+    StartCoverage();
     m_pc = CTargetLink::kProgramStart;
     LoadDebugInfo();
     if (std::string warning = LoadSfrNames(); !warning.empty()) {
@@ -143,6 +144,7 @@ void CDapServer::EndSession(bool leaveRunning) {
             m_pc = stop.m_pc;
         }
         if (stopped) {
+            WriteCoverageAtEnd();
             // The program keeps its own code bytes, whether it runs on or stays stopped.
             m_engine->SetBreakpoints({});
             if (leaveRunning && m_engine->Continue(m_pc) == 1) {

@@ -64,9 +64,9 @@ bool ReadInteger(const nlohmann::json& value, long long& number) {
 } // namespace
 
 const std::vector<std::string>& LaunchArgumentKeys() {
-    static const std::vector<std::string> keys{"program",    "port",      "baud",
-                                               "controller", "board",     "stopOnEntry",
-                                               "download",   "boardArgs", "uartIn"};
+    static const std::vector<std::string> keys{"program", "port",        "baud",      "controller",
+                                               "board",   "stopOnEntry", "download",  "boardArgs",
+                                               "uartIn",  "lcov",        "callgrind", "coverage"};
     return keys;
 }
 
@@ -170,6 +170,25 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
         if (in.st_size > kMaxUartIn) {
             return "Die Eingabedatei " + Quoted(args.m_uartIn) + " ist größer als 1 MB";
         }
+    }
+
+    for (auto [key, path] : {std::pair{"lcov", &args.m_lcov}, {"callgrind", &args.m_callgrind}}) {
+        const auto it = arguments.find(key);
+        if (it == arguments.end() || it->is_null()) {
+            continue;
+        }
+        if (!it->is_string() || it->get<std::string>().empty()) {
+            return WrongType(key, "der Pfad einer Datei");
+        }
+        *path = it->get<std::string>();
+    }
+    if (!ReadBool(arguments, "coverage", args.m_coverage, error)) {
+        return error;
+    }
+    args.m_coverage = args.m_coverage || !args.m_lcov.empty() || !args.m_callgrind.empty();
+    if (args.m_coverage && !args.m_simulator) {
+        return Quoted("lcov") + ", " + Quoted("callgrind") + " und " + Quoted("coverage") +
+               " zählen im Simulator (" + Quoted("board") + ": " + Quoted("simulator") + ")";
     }
 
     struct stat st {};

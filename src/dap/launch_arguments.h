@@ -19,6 +19,9 @@ struct LaunchArguments {
     bool m_virtualBoard = false; // start zandrel-board for the session
     bool m_simulator = false;    // the simulator in the adapter, no board
     std::string m_uartIn;        // simulator: a file whose bytes go to the program's RXD
+    std::string m_lcov;          // simulator: the lcov tracefile written at the session's end
+    std::string m_callgrind;     // simulator: the callgrind profile written at the end
+    bool m_coverage = false;     // simulator: count for writeCoverage (implied by the two)
     bool m_stopOnEntry = false;
     bool m_download = true;
     bool m_noDebug = false;               // the client's "run without debugging"

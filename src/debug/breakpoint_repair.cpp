@@ -37,13 +37,13 @@ bool CBreakpointRepair::IsPatch(const Bytes& bytes) {
 }
 
 LinkResult CBreakpointRepair::Plant(std::uint16_t address, const CProgramImage* image) {
-    const LinkResult r = m_target.SetBreakpoint(address);
+    const LinkResult r = m_target->SetBreakpoint(address);
     const bool known = ImageHolds(image, address);
     if (r >= 0) {
-        const Bytes saved = m_target.BreakpointTable().Slot(r).m_saved;
+        const Bytes saved = m_target->BreakpointTable().Slot(r).m_saved;
         // A patch nobody knew of stood there: its bytes are not the program's.
         if (known && IsPatch(saved) && saved != ImageBytes(*image, address)) {
-            m_target.ReplaceSavedBytes(r, ImageBytes(*image, address));
+            m_target->ReplaceSavedBytes(r, ImageBytes(*image, address));
         }
         return r;
     }
@@ -54,12 +54,12 @@ LinkResult CBreakpointRepair::Plant(std::uint16_t address, const CProgramImage* 
 }
 
 LinkResult CBreakpointRepair::Lift(int slot) {
-    const LinkResult r = m_target.RemoveBreakpoint(slot);
-    if (r != kNoAnswer || slot < 0 || slot >= m_target.BreakpointTable().Count()) {
+    const LinkResult r = m_target->RemoveBreakpoint(slot);
+    if (r != kNoAnswer || slot < 0 || slot >= m_target->BreakpointTable().Count()) {
         return r;
     }
     const auto address =
-        static_cast<std::uint16_t>(m_target.BreakpointTable().Slot(slot).m_address);
+        static_cast<std::uint16_t>(m_target->BreakpointTable().Slot(slot).m_address);
     const LinkResult checked = Verify(address, Debt::kLifted, nullptr);
     if (checked < 0) {
         Owe(address, Debt::kLifted);
@@ -73,7 +73,7 @@ LinkResult CBreakpointRepair::Recheck(LinkResult failed, std::uint16_t pc,
     if (failed != kNoAnswer) {
         return 1; // the line answered: the link's own rules hold
     }
-    const CBreakpointTable& table = m_target.BreakpointTable();
+    const CBreakpointTable& table = m_target->BreakpointTable();
     for (int slot = table.Count() - 1; slot >= 0; --slot) {
         const auto address = static_cast<std::uint16_t>(table.Slot(slot).m_address);
         if (static_cast<std::uint16_t>(pc - address) <= 2) {
@@ -113,7 +113,7 @@ LinkResult CBreakpointRepair::Verify(std::uint16_t address, Debt debt, const CPr
     if (slot < 0) {
         return 1; // gone from the table meanwhile
     }
-    const Bytes saved = m_target.BreakpointTable().Slot(slot).m_saved;
+    const Bytes saved = m_target->BreakpointTable().Slot(slot).m_saved;
     Bytes board{};
     const LinkResult r = ReadBack(address, board);
     if (r < 0 || board != saved) {
@@ -121,7 +121,7 @@ LinkResult CBreakpointRepair::Verify(std::uint16_t address, Debt debt, const CPr
     }
     // The board holds the program's bytes: the lifting took effect, though its answer was
     // lost. A table that kept it would let the program run past it unseen.
-    m_target.DropBreakpoint(slot);
+    m_target->DropBreakpoint(slot);
     if (debt == Debt::kPlanted) {
         return Plant(address, image) < 0 ? kNoAnswer : 1;
     }
@@ -129,7 +129,7 @@ LinkResult CBreakpointRepair::Verify(std::uint16_t address, Debt debt, const CPr
 }
 
 int CBreakpointRepair::SlotAt(std::uint16_t address) const {
-    const CBreakpointTable& table = m_target.BreakpointTable();
+    const CBreakpointTable& table = m_target->BreakpointTable();
     for (int slot = table.Count() - 1; slot >= 0; --slot) {
         if (table.Address(slot) == address) {
             return slot;
@@ -150,7 +150,7 @@ LinkResult CBreakpointRepair::Restore(std::uint16_t address, const CProgramImage
     }
     for (std::uint16_t i = 0; i < 3; ++i) {
         if (board[i] != program[i] &&
-            m_target.WriteBoardCode(static_cast<std::uint16_t>(address + i), program[i]) < 0) {
+            m_target->WriteBoardCode(static_cast<std::uint16_t>(address + i), program[i]) < 0) {
             return kNoAnswer;
         }
     }
@@ -160,7 +160,7 @@ LinkResult CBreakpointRepair::Restore(std::uint16_t address, const CProgramImage
 LinkResult CBreakpointRepair::ReadBack(std::uint16_t address, Bytes& bytes) {
     for (std::uint16_t i = 0; i < 3; ++i) {
         const LinkResult r =
-            m_target.ReadBoardCode(static_cast<std::uint16_t>(address + i), bytes[i]);
+            m_target->ReadBoardCode(static_cast<std::uint16_t>(address + i), bytes[i]);
         if (r < 0) {
             return r;
         }

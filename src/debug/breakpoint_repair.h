@@ -20,7 +20,7 @@ class CBreakpointRepair {
 public:
     using Bytes = std::array<std::uint8_t, 3>;
 
-    explicit CBreakpointRepair(DebugTarget& target) : m_target(target) {}
+    explicit CBreakpointRepair(DebugTarget& target) : m_target(&target) {}
 
     /// The target's SetBreakpoint. After a planting without its answer, a patch on the board is
     /// replaced by the image's bytes; saved bytes that are a patch left behind earlier are
@@ -67,7 +67,7 @@ private:
     /// Returns 1 with the 3 bytes at address as the board holds them, or the link's failure.
     LinkResult ReadBack(std::uint16_t address, Bytes& bytes);
 
-    DebugTarget& m_target;
+    DebugTarget* m_target; // never null
     std::vector<Owing> m_owed;
 };
 

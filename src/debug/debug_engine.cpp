@@ -16,7 +16,15 @@ using monitor_bytes::PatchesOverlap;
 } // namespace
 
 CDebugEngine::CDebugEngine(DebugTarget& target, RxNotifyObserver* observer)
-    : m_target(target), m_observer(observer) {}
+    : m_target(&target), m_observer(observer) {}
+
+void CDebugEngine::ChangeTarget(DebugTarget& target) {
+    m_target->DisableRxNotify();
+    m_target->SetBusyObserver(nullptr);
+    LinkBusyObserver* busy = m_busyObserver;
+    *this = CDebugEngine(target, m_observer);
+    SetBusyObserver(busy);
+}
 
 bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_imageOnBoard = false;
@@ -100,7 +108,7 @@ DebugResult CDebugEngine::Continue(std::uint16_t pc) {
     if (r < 0) {
         return r;
     }
-    r = m_target.Continue(m_observer, pc);
+    r = m_target->Continue(m_observer, pc);
     if (r > 0 || MayRun(r)) {
         m_interruptPending = m_interruptPending || leaves;
         m_running = true;
@@ -115,7 +123,7 @@ DebugResult CDebugEngine::Continue(std::uint16_t pc) {
 DebugResult CDebugEngine::Restart() {
     DropSteps();
     m_monitorPc.reset();
-    const LinkResult r = m_target.Restart(m_observer);
+    const LinkResult r = m_target->Restart(m_observer);
     if (r > 0 || MayRun(r)) {
         m_interruptPending = false; // the monitor leaves every level before it starts
         m_running = true;
@@ -127,11 +135,11 @@ DebugResult CDebugEngine::Restart() {
 DebugResult CDebugEngine::StartPlain() {
     DropSteps();
     m_monitorPc.reset();
-    const LinkResult r = m_target.StartPlain(m_observer);
+    const LinkResult r = m_target->StartPlain(m_observer);
     if (r > 0) {
         m_running = true;
         // Only a monitor goes deaf after such a start; the simulator stops the program as ever.
-        m_freeRunning = m_target.Capabilities().m_serialLine;
+        m_freeRunning = m_target->Capabilities().m_serialLine;
         m_maxSp.reset();
     }
     return r;
@@ -140,7 +148,7 @@ DebugResult CDebugEngine::StartPlain() {
 bool CDebugEngine::MayRun(LinkResult result) const {
     // The start or continue went out and its "U" did not come: the program may run. Pause
     // finds out either way: the monitor answers its stop byte running or not.
-    return result == link_code::kNoAnswer && m_target.IsProgramRunning();
+    return result == link_code::kNoAnswer && m_target->IsProgramRunning();
 }
 
 void CDebugEngine::NoteMonitorAnswered() {
@@ -151,7 +159,7 @@ void CDebugEngine::NoteMonitorAnswered() {
     // program (the planted patches, the image's integrity) counts for nothing now.
     m_freeRunning = false;
     m_running = false;
-    m_target.ForgetBreakpoints();
+    m_target->ForgetBreakpoints();
     m_repair.Forget();
     m_temporaries.clear();
     m_stepper.reset();
@@ -171,7 +179,7 @@ bool CDebugEngine::TakeLostBoard() {
 }
 
 void CDebugEngine::NoteLostBoard() {
-    if (!m_running || !m_target.LineFailed()) {
+    if (!m_running || !m_target->LineFailed()) {
         return;
     }
     // What planted the temporaries is gone with the board; a new one has none.
@@ -196,7 +204,7 @@ DebugResult CDebugEngine::Pause(StopEvent& stop) {
     }
     const bool wasRunning = m_running;
     std::uint16_t pc = m_current.m_pc;
-    const LinkResult r = m_target.Stop(pc);
+    const LinkResult r = m_target->Stop(pc);
     if (r < 0) {
         return r;
     }
@@ -207,7 +215,7 @@ DebugResult CDebugEngine::Pause(StopEvent& stop) {
     }
     BeginStop(pc);
     if (m_boardChecks && wasRunning && pc == CTargetLink::kProgramStart &&
-        !m_target.StopMetBreakpoint() && m_target.Capabilities().m_serialLine &&
+        !m_target->StopMetBreakpoint() && m_target->Capabilities().m_serialLine &&
         MonitorJustReset()) {
         NoteFreshBoard();
         stop = {StopReason::kPause, pc,
@@ -231,7 +239,7 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     if (r < 0) {
         return r;
     }
-    r = m_target.SingleStep(pc);
+    r = m_target->SingleStep(pc);
     if (r < 0) {
         m_repair.Recheck(r, pc, ProgramOnBoard(), false);
         return r;
@@ -270,7 +278,7 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
 
 std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
     std::uint16_t pc = 0;
-    if (m_target.ReadBreakReport(pc) != 1) {
+    if (m_target->ReadBreakReport(pc) != 1) {
         NoteLostBoard();
         return std::nullopt;
     }
@@ -281,14 +289,14 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
     const bool target = IsTemporary(pc);
     // A user breakpoint or a data breakpoint's access there stops whatever frame arrives.
     const bool user =
-        HasBreakpoint(pc) || (!m_dataBreakpoints.empty() && !m_target.DataHits().empty());
+        HasBreakpoint(pc) || (!m_dataBreakpoints.empty() && !m_target->DataHits().empty());
     if (m_temporaries.empty() || !target) {
         BeginStop(pc);
         return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};
     }
     if (m_maxSp) {
         TargetRegisters registers;
-        const LinkResult r = m_target.ReadRegisters(registers);
+        const LinkResult r = m_target->ReadRegisters(registers);
         if (r < 0) {
             BeginStop(pc);
             LiftTemporaries();
@@ -296,7 +304,7 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
         }
         if (registers.m_sp > *m_maxSp && !user) {
             // A deeper frame (recursion, an interrupt routine) passed the target: run on.
-            const LinkResult c = m_target.Continue(m_observer, pc);
+            const LinkResult c = m_target->Continue(m_observer, pc);
             if (c > 0) {
                 m_running = true;
                 return std::nullopt;
@@ -363,8 +371,8 @@ LinkResult CDebugEngine::LiftTemporaries() {
 }
 
 int CDebugEngine::SlotOf(std::uint16_t address) const {
-    for (int i = m_target.BreakpointTable().Count() - 1; i >= 0; --i) {
-        if (m_target.BreakpointTable().Address(i) == address) {
+    for (int i = m_target->BreakpointTable().Count() - 1; i >= 0; --i) {
+        if (m_target->BreakpointTable().Address(i) == address) {
             return i;
         }
     }
@@ -380,8 +388,8 @@ bool CDebugEngine::IsTemporary(std::uint16_t address) const {
 
 std::vector<UserBreakpoint> CDebugEngine::Breakpoints() const {
     std::vector<UserBreakpoint> list;
-    for (int i = 0; i < m_target.BreakpointTable().Count(); ++i) {
-        const std::uint16_t a = m_target.BreakpointTable().Address(i);
+    for (int i = 0; i < m_target->BreakpointTable().Count(); ++i) {
+        const std::uint16_t a = m_target->BreakpointTable().Address(i);
         if (std::any_of(m_temporaries.begin(), m_temporaries.end(),
                         [a](const Temporary& t) { return t.m_planted && t.m_address == a; })) {
             continue;
@@ -420,7 +428,7 @@ LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
     if (Capabilities().m_unlimitedBreakpoints) {
         return 1;
     }
-    const CBreakpointTable& table = m_target.BreakpointTable();
+    const CBreakpointTable& table = m_target->BreakpointTable();
     for (int i = 0; i < table.Count(); ++i) {
         if (PatchesOverlap(table.Address(i), address)) {
             return debug_code::kTooClose;
@@ -471,7 +479,7 @@ DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addr
     if (m_running) {
         return debug_code::kRunning;
     }
-    LinkResult r = m_target.RemoveAllBreakpoints();
+    LinkResult r = m_target->RemoveAllBreakpoints();
     if (r < 0) {
         return r;
     }

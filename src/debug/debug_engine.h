@@ -62,9 +62,14 @@ public:
     /// (the GUI's comm notifier, the adapter's poll loop) and may be null.
     CDebugEngine(DebugTarget& target, RxNotifyObserver* observer);
 
-    DebugTarget& Target() { return m_target; }
+    DebugTarget& Target() { return *m_target; }
+    /// Moves the session onto target (which must outlive the engine) as a new connection
+    /// would find it: no program, no breakpoints, nothing running, no stop. The old target
+    /// hears no more of the engine; the observer and the busy observer carry over. The engine
+    /// stays where it is, so that those who refer to it keep working.
+    void ChangeTarget(DebugTarget& target);
     /// What the target can do beyond the monitor's commands.
-    TargetCapabilities Capabilities() const { return m_target.Capabilities(); }
+    TargetCapabilities Capabilities() const { return m_target->Capabilities(); }
 
     // Program and symbols.
 
@@ -127,7 +132,7 @@ public:
     // The board's tests and the line (debug_engine_board.cpp): the target's, byte for byte.
 
     DebugResult OpenPort(int port, int baudIndex);
-    bool IsOpen() const { return m_target.IsOpen(); }
+    bool IsOpen() const { return m_target->IsOpen(); }
     DebugResult SendByte(int value);
     DebugResult ReceiveByte();
     DebugResult Probe();
@@ -302,7 +307,7 @@ public:
     /// Forgets the planted breakpoints without telling the board (a file opened anew).
     void ForgetBreakpoints();
     /// True if the last Pause found the program at a breakpoint already.
-    bool StopMetBreakpoint() const { return !m_pausedSteps && m_target.StopMetBreakpoint(); }
+    bool StopMetBreakpoint() const { return !m_pausedSteps && m_target->StopMetBreakpoint(); }
     DebugResult FetchRegisters(TargetRegisters& registers);
     DebugResult StoreRegisters(const TargetRegisters& registers);
     DebugResult FetchSfrBlock(SfrBlock& block);
@@ -312,7 +317,10 @@ public:
     DebugResult FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value);
     DebugResult StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value);
     /// Who hears of the target's long waits (may be null).
-    void SetBusyObserver(LinkBusyObserver* observer) { m_target.SetBusyObserver(observer); }
+    void SetBusyObserver(LinkBusyObserver* observer) {
+        m_busyObserver = observer;
+        m_target->SetBusyObserver(observer);
+    }
 
     // Memory and registers of the stopped program. Values read are kept for the stop.
 
@@ -369,6 +377,10 @@ public:
                      std::optional<std::uint16_t>& stoppedAt) override;
 
 private:
+    // The fresh session of ChangeTarget; nobody else moves an engine.
+    CDebugEngine(CDebugEngine&&) = default;
+    CDebugEngine& operator=(CDebugEngine&&) = default;
+
     struct Temporary {
         std::uint16_t m_address = 0;
         bool m_planted = false; ///< false: a user breakpoint stands there already
@@ -466,9 +478,10 @@ private:
     /// The program the board holds, for putting its code right; null before a download.
     const CProgramImage* ProgramOnBoard() const { return m_imageOnBoard ? &m_image : nullptr; }
 
-    DebugTarget& m_target;
+    DebugTarget* m_target; // never null
     RxNotifyObserver* m_observer;
-    CBreakpointRepair m_repair{m_target};
+    LinkBusyObserver* m_busyObserver = nullptr;
+    CBreakpointRepair m_repair{*m_target};
     CProgramImage m_image;
     bool m_imageOnBoard = false;
     CSymbolTable m_symbols;

@@ -12,19 +12,19 @@
 namespace zandrel {
 
 DebugResult CDebugEngine::OpenPort(int port, int baudIndex) {
-    return m_target.OpenPort(port, baudIndex);
+    return m_target->OpenPort(port, baudIndex);
 }
 
 DebugResult CDebugEngine::SendByte(int value) {
-    return m_target.SendByte(value);
+    return m_target->SendByte(value);
 }
 
 DebugResult CDebugEngine::ReceiveByte() {
-    return m_target.ReceiveByte();
+    return m_target->ReceiveByte();
 }
 
 DebugResult CDebugEngine::Probe() {
-    const LinkResult r = m_target.Probe();
+    const LinkResult r = m_target->Probe();
     if (r > 0) {
         NoteMonitorAnswered();
     }
@@ -32,7 +32,7 @@ DebugResult CDebugEngine::Probe() {
 }
 
 DebugResult CDebugEngine::TestRam(std::uint16_t& faultAddress) {
-    const LinkResult r = m_target.TestRam(faultAddress);
+    const LinkResult r = m_target->TestRam(faultAddress);
     if (r >= 0) {
         NoteMonitorAnswered();
     }
@@ -40,7 +40,7 @@ DebugResult CDebugEngine::TestRam(std::uint16_t& faultAddress) {
 }
 
 DebugResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
-    const LinkResult r = m_target.QueryRamSize(size);
+    const LinkResult r = m_target->QueryRamSize(size);
     if (r > 0) {
         NoteMonitorAnswered();
     }
@@ -48,7 +48,7 @@ DebugResult CDebugEngine::QueryRamSize(std::uint16_t& size) {
 }
 
 DebugResult CDebugEngine::TestLevelConverter() {
-    return m_target.TestLevelConverter();
+    return m_target->TestLevelConverter();
 }
 
 // A board restarted under the session: its monitor begins again at 8000h with the reset
@@ -76,7 +76,7 @@ std::string CDebugEngine::BoardResetNote() const {
 
 bool CDebugEngine::MonitorJustReset() {
     TargetRegisters registers;
-    if (m_target.ReadRegisters(registers) < 0) {
+    if (m_target->ReadRegisters(registers) < 0) {
         return false;
     }
     m_current.m_registers = registers;
@@ -85,7 +85,7 @@ bool CDebugEngine::MonitorJustReset() {
         return false;
     }
     SfrBlock block{};
-    if (m_target.ReadSfrBlock(block) < 0) {
+    if (m_target->ReadSfrBlock(block) < 0) {
         return false;
     }
     m_current.m_sfrs = block;
@@ -95,10 +95,10 @@ bool CDebugEngine::MonitorJustReset() {
 }
 
 bool CDebugEngine::ProgramStillOnBoard() {
-    const CBreakpointTable& table = m_target.BreakpointTable();
+    const CBreakpointTable& table = m_target->BreakpointTable();
     std::uint8_t byte = 0;
     for (int i = 0; i < table.Count(); ++i) {
-        if (m_target.ReadBoardCode(table.Address(i), byte) < 0 || byte != kPatchOpcode) {
+        if (m_target->ReadBoardCode(table.Address(i), byte) < 0 || byte != kPatchOpcode) {
             return false;
         }
     }
@@ -132,7 +132,7 @@ bool CDebugEngine::ProgramStillOnBoard() {
         next = rank + gap;
     }
     for (const std::uint16_t a : places) {
-        if (m_target.ReadBoardCode(a, byte) < 0 || byte != m_image.At(a)) {
+        if (m_target->ReadBoardCode(a, byte) < 0 || byte != m_image.At(a)) {
             return false;
         }
     }
@@ -152,7 +152,7 @@ void CDebugEngine::NoteFreshBoard() {
         LiftTemporaries();
     } else {
         // Gone with the program: the board has none.
-        m_target.ForgetBreakpoints();
+        m_target->ForgetBreakpoints();
         m_repair.Forget();
         m_temporaries.clear();
         m_imageOnBoard = false;
@@ -167,21 +167,21 @@ void CDebugEngine::NoteFreshBoard() {
 }
 
 bool CDebugEngine::IsProgramOutput(std::uint16_t& pc) {
-    if (!m_boardChecks || SlotOf(pc) >= 0 || !m_target.Capabilities().m_serialLine) {
+    if (!m_boardChecks || SlotOf(pc) >= 0 || !m_target->Capabilities().m_serialLine) {
         return false;
     }
     // No breakpoint of the session there: the program may have sent 0BBh and two bytes of its
     // own. The monitor stopped at a patch answers a Stop with that place; a program still
     // running is stopped by it and answers where it was, and goes on there.
     std::uint16_t where = 0;
-    if (m_target.Stop(where) < 0 || where == pc) {
+    if (m_target->Stop(where) < 0 || where == pc) {
         return false;
     }
     const auto returnAddress = static_cast<std::uint16_t>(pc + 3);
-    m_programOutput += m_target.TakeProgramOutput();
+    m_programOutput += m_target->TakeProgramOutput();
     m_programOutput += {static_cast<char>(0xBB), static_cast<char>(returnAddress >> 8),
                         static_cast<char>(returnAddress & 0xFF)};
-    const LinkResult r = m_target.Continue(m_observer, where);
+    const LinkResult r = m_target->Continue(m_observer, where);
     m_running = r > 0 || MayRun(r);
     pc = where; // where it stays stopped when it cannot go on
     return m_running;
@@ -190,21 +190,21 @@ bool CDebugEngine::IsProgramOutput(std::uint16_t& pc) {
 std::string CDebugEngine::TakeProgramOutput() {
     std::string taken;
     taken.swap(m_programOutput);
-    return taken + m_target.TakeProgramOutput();
+    return taken + m_target->TakeProgramOutput();
 }
 
 LinkResult CDebugEngine::CheckBoardAtStop() {
     // The engine's own steps after the first check nothing: the board was the session's then.
     const bool ownSteps = LineStepActive() || (IsStepping() && m_fallback.m_steps > 0);
     if (!m_boardChecks || m_boardChecked || !m_monitorPc || ownSteps ||
-        !m_target.Capabilities().m_serialLine) {
+        !m_target->Capabilities().m_serialLine) {
         return 1;
     }
     m_boardChecked = true;
     // The stopped monitor answers a Stop with where it would go on: its reset start, 8000h,
     // where the stop was elsewhere.
     std::uint16_t where = 0;
-    if (const LinkResult r = m_target.Stop(where); r < 0) {
+    if (const LinkResult r = m_target->Stop(where); r < 0) {
         return r;
     }
     if (where == *m_monitorPc && ProgramStillOnBoard()) {

@@ -6,7 +6,7 @@ namespace zandrel {
 
 DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFactory* progress) {
     const bool inInterrupt = !m_running && StoppedInInterruptRoutine();
-    const LinkResult r = m_target.DownloadFile(path, progress);
+    const LinkResult r = m_target->DownloadFile(path, progress);
     if (r > 0) {
         m_interruptPending = m_interruptPending || inInterrupt;
         NoteDownloaded();
@@ -20,13 +20,13 @@ DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFact
 }
 
 void CDebugEngine::ForgetBreakpoints() {
-    m_target.ForgetBreakpoints();
+    m_target->ForgetBreakpoints();
     m_repair.Forget();
     m_temporaries.clear();
 }
 
 DebugResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
-    const LinkResult r = m_target.ReadRegisters(registers);
+    const LinkResult r = m_target->ReadRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
     }
@@ -34,7 +34,7 @@ DebugResult CDebugEngine::FetchRegisters(TargetRegisters& registers) {
 }
 
 DebugResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
-    const LinkResult r = m_target.WriteRegisters(registers);
+    const LinkResult r = m_target->WriteRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
     }
@@ -42,7 +42,7 @@ DebugResult CDebugEngine::StoreRegisters(const TargetRegisters& registers) {
 }
 
 DebugResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
-    const LinkResult r = m_target.ReadSfrBlock(block);
+    const LinkResult r = m_target->ReadSfrBlock(block);
     if (r > 0) {
         NoteSfrs(block);
     }
@@ -50,7 +50,7 @@ DebugResult CDebugEngine::FetchSfrBlock(SfrBlock& block) {
 }
 
 DebugResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
-    const LinkResult r = m_target.WriteSfr(address, value);
+    const LinkResult r = m_target->WriteSfr(address, value);
     if (r > 0 && !m_running) {
         NoteSfrWritten(address, value);
     }
@@ -58,7 +58,7 @@ DebugResult CDebugEngine::StoreSfr(std::uint8_t address, std::uint8_t value) {
 }
 
 DebugResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, std::uint8_t& value) {
-    const LinkResult r = m_target.ReadMemory(space, address, value);
+    const LinkResult r = m_target->ReadMemory(space, address, value);
     if (r > 0) {
         NoteMemory(space, address, value);
     }
@@ -66,7 +66,7 @@ DebugResult CDebugEngine::FetchByte(MemorySpace space, std::uint16_t address, st
 }
 
 DebugResult CDebugEngine::StoreByte(MemorySpace space, std::uint16_t address, std::uint8_t value) {
-    const LinkResult r = m_target.WriteMemory(space, address, value);
+    const LinkResult r = m_target->WriteMemory(space, address, value);
     if (r > 0) {
         NoteMemory(space, address, value);
     }

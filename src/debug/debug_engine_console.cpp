@@ -11,7 +11,7 @@ DebugResult CDebugEngine::SendProgramInput(std::string_view bytes) {
     if (!Capabilities().m_programUart) {
         return debug_code::kNotSupported;
     }
-    return m_target.SendProgramInput(bytes);
+    return m_target->SendProgramInput(bytes);
 }
 
 DebugResult CDebugEngine::ReadCycleCounts(CycleCounts& counts) {
@@ -21,7 +21,7 @@ DebugResult CDebugEngine::ReadCycleCounts(CycleCounts& counts) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    return m_target.ReadCycleCounts(counts);
+    return m_target->ReadCycleCounts(counts);
 }
 
 DebugResult CDebugEngine::ResetStopwatch() {
@@ -31,7 +31,7 @@ DebugResult CDebugEngine::ResetStopwatch() {
     if (m_running) {
         return debug_code::kRunning;
     }
-    return m_target.ResetStopwatch();
+    return m_target->ResetStopwatch();
 }
 
 } // namespace zandrel

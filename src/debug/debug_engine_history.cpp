@@ -24,7 +24,7 @@ long LineKey(const CdbLine* line) {
 } // namespace
 
 LinkResult CDebugEngine::MayGoBack() const {
-    if (!m_target.Capabilities().m_stepBack) {
+    if (!m_target->Capabilities().m_stepBack) {
         return debug_code::kNoHistory;
     }
     return m_running ? debug_code::kRunning : 1;
@@ -51,7 +51,7 @@ LinkResult CDebugEngine::StepBack(StopEvent& stop) {
         return r;
     }
     std::uint16_t pc = m_current.m_pc;
-    const LinkResult r = m_target.StepBack(pc);
+    const LinkResult r = m_target->StepBack(pc);
     return BackStop(r, pc, StopReason::kStep, StepKind::kInstruction, stop);
 }
 
@@ -65,7 +65,7 @@ LinkResult CDebugEngine::StepBackLine(StopEvent& stop) {
     }
     std::uint16_t pc = m_current.m_pc;
     const LinkResult r =
-        m_target.StepBackLine([&info](std::uint16_t a) { return LineKey(info.LineAt(a)); }, pc);
+        m_target->StepBackLine([&info](std::uint16_t a) { return LineKey(info.LineAt(a)); }, pc);
     return BackStop(r, pc, StopReason::kStep, StepKind::kLineOver, stop);
 }
 
@@ -74,7 +74,7 @@ LinkResult CDebugEngine::ReverseContinue(StopEvent& stop) {
         return r;
     }
     std::uint16_t pc = m_current.m_pc;
-    const LinkResult r = m_target.ReverseContinue(pc);
+    const LinkResult r = m_target->ReverseContinue(pc);
     return BackStop(r, pc, StopReason::kBreakpoint, StepKind::kInstruction, stop);
 }
 

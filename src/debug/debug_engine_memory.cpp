@@ -107,7 +107,7 @@ DebugResult CDebugEngine::ReadCode(std::uint16_t address, std::span<std::uint8_t
             return debug_code::kRunning;
         }
         std::uint8_t b = 0;
-        const LinkResult r = m_target.ReadMemory(MemorySpace::Program, a, b);
+        const LinkResult r = m_target->ReadMemory(MemorySpace::Program, a, b);
         if (r < 0) {
             return r;
         }
@@ -153,7 +153,7 @@ DebugResult CDebugEngine::ReadData(MemorySpace space, std::uint16_t address,
             return debug_code::kRunning;
         }
         std::uint8_t b = 0;
-        const LinkResult r = m_target.ReadMemory(space, a, b);
+        const LinkResult r = m_target->ReadMemory(space, a, b);
         if (r < 0) {
             return r;
         }
@@ -171,7 +171,7 @@ DebugResult CDebugEngine::WriteData(MemorySpace space, std::uint16_t address,
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         const auto a = static_cast<std::uint16_t>(
             space == MemorySpace::InternalData ? (address + i) & 0xFF : address + i);
-        const LinkResult r = m_target.WriteMemory(space, a, bytes[i]);
+        const LinkResult r = m_target->WriteMemory(space, a, bytes[i]);
         if (r < 0) {
             return r;
         }
@@ -189,7 +189,7 @@ DebugResult CDebugEngine::ReadRegisters(TargetRegisters& registers) {
         return debug_code::kRunning;
     }
     TargetRegisters read;
-    const LinkResult r = m_target.ReadRegisters(read);
+    const LinkResult r = m_target->ReadRegisters(read);
     if (r > 0) {
         m_current.m_registers = read;
         registers = read;
@@ -201,7 +201,7 @@ DebugResult CDebugEngine::WriteRegisters(const TargetRegisters& registers) {
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_target.WriteRegisters(registers);
+    const LinkResult r = m_target->WriteRegisters(registers);
     if (r > 0) {
         NoteRegisters(registers);
     }
@@ -217,7 +217,7 @@ DebugResult CDebugEngine::ReadSfrs(SfrBlock& block) {
         return debug_code::kRunning;
     }
     SfrBlock read{};
-    const LinkResult r = m_target.ReadSfrBlock(read);
+    const LinkResult r = m_target->ReadSfrBlock(read);
     if (r > 0) {
         m_current.m_sfrs = read;
         block = read;

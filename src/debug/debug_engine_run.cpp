@@ -239,7 +239,7 @@ DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16
     const auto toPlant =
         std::count_if(wanted.begin(), wanted.end(), [](const Temporary& w) { return w.m_planted; });
     if (!Capabilities().m_unlimitedBreakpoints &&
-        m_target.BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
+        m_target->BreakpointTable().Count() + toPlant > CBreakpointTable::kMaxBreakpoints) {
         return debug_code::kNoFreeSlot;
     }
     for (const Temporary& w : wanted) {
@@ -254,7 +254,7 @@ DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16
         }
         m_temporaries.push_back(w);
     }
-    r = m_target.Continue(m_observer, pc);
+    r = m_target->Continue(m_observer, pc);
     const bool mayRun = MayRun(r);
     if (r < 0) {
         m_repair.Recheck(r, pc, ProgramOnBoard(), mayRun);

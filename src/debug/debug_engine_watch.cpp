@@ -36,7 +36,7 @@ LinkResult CDebugEngine::SetDataBreakpoints(std::span<const MemoryWatch> watches
     if (m_running) {
         return debug_code::kRunning;
     }
-    const LinkResult r = m_target.SetDataWatches(watches);
+    const LinkResult r = m_target->SetDataWatches(watches);
     m_dataBreakpoints.clear();
     if (r > 0) {
         m_dataBreakpoints.assign(watches.begin(), watches.end());
@@ -48,7 +48,7 @@ void CDebugEngine::TakeDataHits(StopEvent& stop) {
     if (m_dataBreakpoints.empty()) {
         return;
     }
-    stop.m_dataHits = m_target.DataHits();
+    stop.m_dataHits = m_target->DataHits();
     if (!stop.m_dataHits.empty()) {
         stop.m_reason = StopReason::kBreakpoint;
         if (m_stepper) {

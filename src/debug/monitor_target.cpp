@@ -122,7 +122,7 @@ LinkResult CMonitorTarget::ReadRegisters(TargetRegisters& registers) {
 bool CMonitorTarget::StackUsable(ChipType chip, std::uint8_t sp) {
     constexpr int kLowest = 0x07;
     constexpr int kBorrowed = 8; // the entry's return address, four saved registers, one call
-    const int top = chip == ChipType::k8051 ? 0x7F : 0xFF;
+    const int top = Describe(chip).m_internalRam - 1;
     return sp >= kLowest && sp <= top - kBorrowed;
 }
 

@@ -1,9 +1,12 @@
 #include "debug/profile_report.h"
 
 #include "debug/sim_target.h"
+#include "debug/source_session.h"
 #include "debug/symbol_table.h"
 #include "sim/simulator.h"
 
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 namespace zandrel {
@@ -105,7 +108,7 @@ std::string CallgrindProfile(const CSimProfile& profile, const CDebugInfo& info,
         totalCycles += profile.Cycles(address);
         totalInstructions += profile.Count(address);
     }
-    std::string out = "# callgrind format\nversion: 1\ncreator: zandrel-run\npositions: line\n"
+    std::string out = "# callgrind format\nversion: 1\ncreator: zandrel\npositions: line\n"
                       "events: Cycles Instructions\nsummary: " +
                       std::to_string(totalCycles) + " " + std::to_string(totalInstructions) + "\n";
     // The calls, grouped by the calling function.
@@ -148,6 +151,41 @@ std::string CallgrindProfile(const CSimProfile& profile, const CDebugInfo& info,
         }
     }
     return out;
+}
+
+SourcePathOf SourcePathsOf(CSourceSession& source) {
+    return [&source](const std::string& file) {
+        std::string path;
+        std::string error;
+        if (source.Source(file, path, error) != nullptr) {
+            std::error_code ec;
+            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
+            return ec ? path : absolute.lexically_normal().string();
+        }
+        return file;
+    };
+}
+
+std::string WriteProfileFiles(CSimTarget& target, CSourceSession& source,
+                              const CSymbolTable& symbols, const std::string& lcovPath,
+                              const std::string& callgrindPath, const std::string& testName) {
+    const auto write = [](const std::string& path, const std::string& text) {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.close();
+        return static_cast<bool>(out);
+    };
+    const SourcePathOf pathOf = SourcePathsOf(source);
+    const CSimProfile& profile = ProfileOf(target);
+    const CDebugInfo& info = source.Info();
+    if (!lcovPath.empty() && !write(lcovPath, LcovTrace(profile, info, pathOf, testName))) {
+        return "Datei kann nicht geschrieben werden: " + lcovPath;
+    }
+    if (!callgrindPath.empty() &&
+        !write(callgrindPath, CallgrindProfile(profile, info, symbols, pathOf))) {
+        return "Datei kann nicht geschrieben werden: " + callgrindPath;
+    }
+    return {};
 }
 
 void SetProfiling(CSimTarget& target, bool on) {

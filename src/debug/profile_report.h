@@ -9,6 +9,7 @@
 namespace zandrel {
 
 class CSimTarget;
+class CSourceSession;
 class CSymbolTable;
 
 /// The source path a debug file's file name stands for (where the session found it).
@@ -28,6 +29,16 @@ std::string LcovTrace(const CSimProfile& profile, const CDebugInfo& info,
 /// below it; code below every label is "(ohne Namen)".
 std::string CallgrindProfile(const CSimProfile& profile, const CDebugInfo& info,
                              const CSymbolTable& symbols, const SourcePathOf& pathOf);
+
+/// The absolute path of each source file where source found it, else the debug file's name.
+SourcePathOf SourcePathsOf(CSourceSession& source);
+
+/// Writes the counts of target so far with the lines of source and the names of symbols (a
+/// session's): the lcov tracefile to lcovPath and the callgrind profile to callgrindPath, each
+/// where not empty. Returns an empty text, or the German error naming the file not written.
+std::string WriteProfileFiles(CSimTarget& target, CSourceSession& source,
+                              const CSymbolTable& symbols, const std::string& lcovPath,
+                              const std::string& callgrindPath, const std::string& testName);
 
 /// Counts on target from now on (slower runs), or stops counting.
 void SetProfiling(CSimTarget& target, bool on);

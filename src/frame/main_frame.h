@@ -275,8 +275,6 @@ private:
     /// Moves the session onto the simulator (anew, with the controller type) or back onto the
     /// link's port; the open program stays open, to be downloaded again.
     void UseSimulator(bool on);
-    /// A new engine on target in the place of the old one, whose views keep referring to it.
-    void ReplaceEngine(DebugTarget& target);
     void OnProgramStepBack();
     void OnProgramLineBack();
     void OnProgramReverseContinue();

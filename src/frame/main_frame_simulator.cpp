@@ -21,8 +21,6 @@
 
 namespace zandrel {
 
-namespace {} // namespace
-
 CSimTarget* CMainFrame::Simulator() const {
     return m_simConnection != nullptr ? m_simConnection->Simulator() : nullptr;
 }
@@ -32,16 +30,6 @@ CSimulatorViews& CMainFrame::SimulatorViews() {
         m_simViews = new CSimulatorViews(m_mdiArea, this);
     }
     return *m_simViews;
-}
-
-void CMainFrame::ReplaceEngine(DebugTarget& target) {
-    // The source and memory views keep a reference to the engine: the new one takes its place.
-    CDebugEngine* engine = m_engine.get();
-    engine->Target().DisableRxNotify();
-    engine->SetBusyObserver(nullptr);
-    std::destroy_at(engine);
-    std::construct_at(engine, target, CommObserver());
-    engine->SetBusyObserver(this);
 }
 
 void CMainFrame::UseSimulator(bool on) {
@@ -61,8 +49,8 @@ void CMainFrame::UseSimulator(bool on) {
         }
     }
     // The engine leaves the old target before that goes.
-    ReplaceEngine(m_simConnection != nullptr ? m_simConnection->Target()
-                                             : static_cast<DebugTarget&>(*m_target));
+    m_engine->ChangeTarget(m_simConnection != nullptr ? m_simConnection->Target()
+                                                      : static_cast<DebugTarget&>(*m_target));
     SimulatorViews().SetEngine(m_engine->Capabilities().m_programUart ? m_engine.get() : nullptr);
     previous.reset();
 

@@ -3,24 +3,12 @@
 #include "debug/debug_engine.h"
 #include "debug/profile_report.h"
 
-#include <filesystem>
-
 namespace zandrel {
 
 void RunProfile::Take(const CSimProfile& profile, CDebugEngine& engine,
                       const std::string& caseName) {
     CSourceSession& source = engine.Source();
-    // The source where the session found it, else the name the debug file gives.
-    const SourcePathOf pathOf = [&source](const std::string& file) {
-        std::string path;
-        std::string error;
-        if (source.Source(file, path, error) != nullptr) {
-            std::error_code ec;
-            const std::filesystem::path absolute = std::filesystem::absolute(path, ec);
-            return ec ? path : absolute.lexically_normal().string();
-        }
-        return file;
-    };
+    const SourcePathOf pathOf = SourcePathsOf(source);
     std::string lcov = LcovTrace(profile, source.Info(), pathOf, caseName);
     std::string callgrind = CallgrindProfile(profile, source.Info(), engine.Symbols(), pathOf);
     const std::lock_guard<std::mutex> lock(m_mutex);

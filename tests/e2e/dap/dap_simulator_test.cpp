@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 #include <thread>
 
 namespace zandrel {
@@ -15,6 +16,14 @@ using json = nlohmann::json;
 
 const std::string kAdapter = std::string(ZANDREL_BIN_DIR) + "/zandrel-dap";
 const std::string kHello = std::string(ZANDREL_EXAMPLES_DIR) + "/hello_uart.hex";
+const std::string kCrc = std::string(ZANDREL_EXAMPLES_DIR) + "/crc16.hex";
+const std::string kCrcSource = std::string(ZANDREL_EXAMPLES_DIR) + "/crc16.c";
+
+void ExpectRecords(const std::string& lcov, std::initializer_list<const char*> records) {
+    for (const char* record : records) {
+        EXPECT_NE(lcov.find(record), std::string::npos) << record << "\n" << lcov;
+    }
+}
 
 class DapSimulator : public ::testing::Test {
 protected:
@@ -162,6 +171,69 @@ TEST_F(DapSimulator, ADataBreakpointOnAVariableStopsAtEachWriteAndReverseContinu
     EXPECT_EQ(back["body"].value("reason", ""), "data breakpoint");
     EXPECT_EQ(back["body"].value("description", ""), stops[0].first);
     EXPECT_EQ(Pc(), stops[0].second);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+TEST_F(DapSimulator, CoverageOnDemandAndAtTheEndCountsWhatTheSourceMustExecute) {
+    Launch({{"program", kCrc},
+            {"lcov", m_tmp.Path("end.info")},
+            {"callgrind", m_tmp.Path("end.callgrind")}});
+    // Line 32 follows the three rounds of crc16_ccitt over nine characters of eight bits.
+    const json set = m_dap.Request(
+        "setBreakpoints", {{"source", {{"path", kCrcSource}}}, {"breakpoints", {{{"line", 32}}}}});
+    ASSERT_TRUE(set["body"]["breakpoints"][0].value("verified", false)) << set.dump();
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+
+    const json mid = m_dap.Request("writeCoverage", {{"lcov", m_tmp.Path("mid.info")}});
+    ASSERT_TRUE(mid.value("success", false)) << mid.dump();
+    EXPECT_EQ(mid["body"], json({{"lcov", m_tmp.Path("mid.info")}}));
+    const std::string lcov = m_tmp.Read("mid.info");
+    ExpectRecords(lcov, {"TN:crc16\n", "FNDA:3,crc16_ccitt\n", "FNDA:1,main\n", "DA:17,3\n",
+                         "DA:19,27\n", "DA:21,216\n", "DA:30,3\n", "DA:32,0\n"});
+    EXPECT_NE(lcov.find("SF:" + kCrcSource + "\n"), std::string::npos) << lcov;
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path("end.callgrind"))); // only at the end
+
+    // Without paths, the launch's; a file that cannot be written is named.
+    const json launchPaths = m_dap.Request("writeCoverage");
+    ASSERT_TRUE(launchPaths.value("success", false)) << launchPaths.dump();
+    EXPECT_EQ(launchPaths["body"]["callgrind"], m_tmp.Path("end.callgrind"));
+    EXPECT_NE(m_tmp.Read("end.callgrind").find("fn=crc16_ccitt\n"), std::string::npos);
+    const std::string nowhere = m_tmp.Path("no/such/dir.info");
+    const json failed = m_dap.Request("writeCoverage", {{"lcov", nowhere}});
+    EXPECT_FALSE(failed.value("success", true));
+    EXPECT_EQ(failed.value("message", ""), "Datei kann nicht geschrieben werden: " + nowhere);
+
+    // On to the program's end; the session's end writes the whole run.
+    m_dap.Request("setBreakpoints",
+                  {{"source", {{"path", kCrcSource}}}, {"breakpoints", json::array()}});
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "zandrel_exit"}}}}});
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+    ExpectRecords(m_tmp.Read("end.info"),
+                  {"FNDA:3,crc16_ccitt\n", "DA:21,216\n", "DA:30,3\n", "DA:32,1\n"});
+    EXPECT_NE(m_tmp.Read("end.callgrind").find("calls=3 "), std::string::npos)
+        << m_tmp.Read("end.callgrind");
+}
+
+TEST_F(DapSimulator, CoverageIsWrittenOnlyWhereCountedAndStopped) {
+    Launch({{"program", kCrc}, {"stopOnEntry", true}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
+    // The program runs on at its end until paused.
+    ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+    const json running = m_dap.Request("writeCoverage", {{"lcov", m_tmp.Path("x.info")}});
+    EXPECT_FALSE(running.value("success", true));
+    EXPECT_NE(running.value("message", "").find("Das Programm läuft"), std::string::npos)
+        << running.dump();
+    ASSERT_TRUE(m_dap.Request("pause", {{"threadId", 1}}).value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "pause");
+    const json r = m_dap.Request("writeCoverage", {{"lcov", m_tmp.Path("x.info")}});
+    EXPECT_FALSE(r.value("success", true));
+    EXPECT_NE(r.value("message", "").find("Die Abdeckung wird nicht gezählt"), std::string::npos)
+        << r.dump();
+    EXPECT_FALSE(std::filesystem::exists(m_tmp.Path("x.info")));
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 

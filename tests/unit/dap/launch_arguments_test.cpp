@@ -55,6 +55,16 @@ TEST(DapLaunchArguments, DefaultsAndChoices) {
     EXPECT_FALSE(args.m_download);
     EXPECT_TRUE(args.m_stopOnEntry);
     EXPECT_EQ(args.m_boardArgs, std::vector<std::string>{"--unthrottled"});
+    EXPECT_FALSE(args.m_coverage);
+    // A file to write at the end counts from the start.
+    LaunchArguments counted;
+    ASSERT_EQ(
+        CheckLaunchArguments(
+            {{"program", hex}, {"board", "simulator"}, {"callgrind", "p.callgrind"}}, counted),
+        "");
+    EXPECT_TRUE(counted.m_coverage);
+    EXPECT_EQ(counted.m_callgrind, "p.callgrind");
+    EXPECT_EQ(counted.m_lcov, "");
 }
 
 TEST(DapLaunchArguments, WrongValuesSayWhat) {
@@ -71,6 +81,12 @@ TEST(DapLaunchArguments, WrongValuesSayWhat) {
         {{{"program", hex}, {"download", 1}}, "„download“ muss true oder false sein"},
         {{{"program", hex}, {"boardArgs", {1}}}, "„boardArgs“ muss"},
         {{{"program", dir.Dir()}}, "Datei kann nicht geöffnet werden: "},
+        {{{"program", hex}, {"board", "simulator"}, {"lcov", ""}}, "„lcov“ muss der Pfad"},
+        {{{"program", hex}, {"board", "simulator"}, {"callgrind", 1}}, "„callgrind“ muss"},
+        {{{"program", hex}, {"board", "simulator"}, {"coverage", "ja"}}, "„coverage“ muss true"},
+        // Only the simulator counts.
+        {{{"program", hex}, {"lcov", "a.info"}}, "zählen im Simulator"},
+        {{{"program", hex}, {"board", "virtual"}, {"coverage", true}}, "zählen im Simulator"},
     };
     for (const auto& [given, message] : cases) {
         LaunchArguments args;

@@ -88,4 +88,44 @@ TEST_F(EngineTest, TheMonitorKeepsItsTwentySlotsAndThreeBytes) {
     EXPECT_EQ(m_engine.AddBreakpoint(0x8010 + 3 * 20), link_code::kTooManyBreakpoints);
 }
 
+// Changing the target is a new connection: nothing of the monitor's session carries over, the
+// board hears nothing more, and the simulator plants by its own rules; going back finds the
+// board's own table as the board keeps it.
+TEST_F(EngineTest, ChangingTheTargetStartsAFreshSessionThere) {
+    Download(0x8000, NopSled());
+    ASSERT_GE(m_engine.AddBreakpoint(0x8010), 0);
+    ASSERT_EQ(m_engine.SetBreakpointCondition(0x8010, "1", "", ""), "");
+    m_board.SetPath({{0x8000, 0x07}});
+    ASSERT_EQ(m_engine.Continue(0x8000), 1);
+    ASSERT_TRUE(m_engine.IsRunning());
+    ASSERT_TRUE(m_line.NotifyEnabled());
+    const std::size_t sentBefore = m_line.Sent().size();
+
+    CSimTarget sim{SimOptions{}};
+    m_engine.ChangeTarget(sim);
+    EXPECT_FALSE(m_line.NotifyEnabled()) << "the old board still reports to the front end";
+    EXPECT_FALSE(m_engine.IsRunning());
+    EXPECT_FALSE(m_engine.ImageOnBoard());
+    EXPECT_EQ(m_engine.Image().Count(), 0U);
+    EXPECT_TRUE(m_engine.Breakpoints().empty());
+    EXPECT_EQ(m_engine.BreakpointConditionAt(0x8010), nullptr);
+    EXPECT_EQ(m_engine.Pc(), CTargetLink::kProgramStart);
+    EXPECT_TRUE(m_engine.Capabilities().m_stepBack);
+
+    const std::string path = m_dir.Write("sim.hex", IntelHexText(0x8000, NopSled()));
+    ASSERT_TRUE(m_engine.LoadProgram(path));
+    ASSERT_EQ(m_engine.Download(path, nullptr), 1);
+    ASSERT_GE(m_engine.AddBreakpoint(0x8004), 0);
+    EXPECT_GE(m_engine.AddBreakpoint(0x8005), 0) << "the simulator has no 3-byte rule";
+    StopEvent stop;
+    ASSERT_EQ(m_engine.StepInstruction(0x8000, stop), 1);
+    EXPECT_EQ(stop.m_pc, 0x8001);
+    EXPECT_EQ(m_line.Sent().size(), sentBefore) << "the board heard the simulator's session";
+
+    m_engine.ChangeTarget(m_target);
+    EXPECT_FALSE(m_engine.ImageOnBoard());
+    ASSERT_EQ(m_engine.Breakpoints().size(), 1U);
+    EXPECT_EQ(m_engine.Breakpoints()[0].m_address, 0x8010);
+}
+
 } // namespace zandrel
