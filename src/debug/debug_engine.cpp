@@ -1,6 +1,7 @@
 #include "debug/debug_engine.h"
 
 #include "debug/debug_result.h"
+#include "debug/interrupt_routines.h"
 #include "debug/symbol_loader.h"
 #include "link/monitor_bytes.h"
 #include "link/target_link.h"
@@ -39,6 +40,7 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);
     m_symbolNote = LoadSymbolsBeside(hexPath, m_source, m_symbols);
+    m_interruptRoutines = FindInterruptRoutines(m_image, m_symbols);
     return read;
 }
 
@@ -62,6 +64,7 @@ void CDebugEngine::ForgetProgram() {
     m_symbolNote.clear();
     m_source.Clear();
     m_sourceNote.clear();
+    m_interruptRoutines.clear();
     m_stepper.reset();
     m_stepRun = StepRun::kNone;
 }
@@ -75,18 +78,32 @@ void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
 
 // Execution.
 
+std::optional<InterruptRoutine> CDebugEngine::InterruptRoutineAt(std::uint16_t pc) const {
+    // The debug file knows every function; without it the vector table shows the routines.
+    if (const CdbFunction* f = m_source.Info().FunctionAt(pc)) {
+        if (!f->isInterrupt) {
+            return std::nullopt;
+        }
+        return InterruptRoutine{f->start, f->start, f->end, f->name};
+    }
+    for (const InterruptRoutine& r : m_interruptRoutines) {
+        if (r.Contains(pc)) {
+            return r;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string CDebugEngine::EnteredInterruptRoutine() const {
-    const CDebugInfo& info = m_source.Info();
-    const CdbFunction* now = info.FunctionAt(m_current.m_pc);
-    if (now == nullptr || !now->isInterrupt || info.FunctionAt(m_previous.m_pc) == now) {
+    const std::optional<InterruptRoutine> now = InterruptRoutineAt(m_current.m_pc);
+    if (!now || now->Contains(m_previous.m_pc)) {
         return {};
     }
-    return now->name;
+    return now->m_name;
 }
 
 bool CDebugEngine::StoppedInInterruptRoutine() const {
-    const CdbFunction* f = m_source.Info().FunctionAt(m_current.m_pc);
-    return f != nullptr && f->isInterrupt;
+    return InterruptRoutineAt(m_current.m_pc).has_value();
 }
 
 DebugResult CDebugEngine::Continue(std::uint16_t pc) {
@@ -101,9 +118,9 @@ DebugResult CDebugEngine::Continue(std::uint16_t pc) {
     }
     m_monitorPc.reset();
     // Going on outside the interrupt routine it stood in never reaches its RETI.
-    const bool leaves =
-        !m_running && StoppedInInterruptRoutine() &&
-        m_source.Info().FunctionAt(pc) != m_source.Info().FunctionAt(m_current.m_pc);
+    const std::optional<InterruptRoutine> routine =
+        m_running ? std::nullopt : InterruptRoutineAt(m_current.m_pc);
+    const bool leaves = routine && !routine->Contains(pc);
     LinkResult r = m_repair.Settle(ProgramOnBoard());
     if (r < 0) {
         return r;

@@ -5,6 +5,7 @@
 #include "debug/cycle_counts.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
+#include "debug/interrupt_routines.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
 #include "debug/program_image.h"
@@ -421,7 +422,10 @@ private:
     /// Ends whatever went on by single steps, without a stop.
     void DropSteps();
     void NoteLostBoard();
-    /// True when the stop's PC lies in an interrupt routine of the debug file.
+    /// The interrupt routine pc lies in: the debug file's function there, or without one a
+    /// routine of the vector table; nothing outside them.
+    std::optional<InterruptRoutine> InterruptRoutineAt(std::uint16_t pc) const;
+    /// True when the stop's PC lies in an interrupt routine.
     bool StoppedInInterruptRoutine() const;
     /// A command found the monitor answering: see TakeBoardReset.
     void NoteMonitorAnswered();
@@ -489,6 +493,7 @@ private:
 
     CSourceSession m_source;
     std::string m_sourceNote;
+    std::vector<InterruptRoutine> m_interruptRoutines; ///< from the vector table
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
