@@ -239,6 +239,11 @@ public:
     /// sim_code::kBadWatch for a range outside its memory (none is set then).
     LinkResult SetDataBreakpoints(std::span<const MemoryWatch> watches);
     const std::vector<MemoryWatch>& DataBreakpoints() const { return m_dataBreakpoints; }
+    /// The watch of the bytes that expression names at this stop (a variable, an element, a
+    /// member; a bit through its byte), access kReadWrite. Returns 1 with watch filled,
+    /// kNoDataBreakpoints, kRunning, or kUnknownSymbol with the reason (the evaluator's, or that
+    /// the bytes are not one range of one memory).
+    DebugResult WatchOfExpression(const std::string& expression, MemoryWatch& watch);
     /// The German line that tells the user what an access did: the memory, the address, read
     /// or write, the value (and the one it replaced) and the instruction's address.
     static std::string DataHitText(const WatchHit& hit);
