@@ -237,6 +237,38 @@ TEST_F(DapSimulator, CoverageIsWrittenOnlyWhereCountedAndStopped) {
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 
+TEST_F(DapSimulator, AMachineSavedToAFileComesBackWithItsVariables) {
+    Launch();
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "square"}}}}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    const int square = Pc();
+    const std::string saved = Evaluate("squares[1]");
+    const std::string path = m_tmp.Path("hello.state");
+    const json save = m_dap.Request("saveMachine", {{"path", path}});
+    ASSERT_TRUE(save.value("success", false)) << save.dump();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+        ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    }
+    ASSERT_NE(Evaluate("squares[1]"), saved);
+    const json load = m_dap.Request("loadMachine", {{"path", path}});
+    ASSERT_TRUE(load.value("success", false)) << load.dump();
+    const json stopped = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(stopped["body"].value("reason", ""), "goto");
+    EXPECT_EQ(stopped["body"].value("description", ""), "Maschinenzustand geladen: " + path);
+    EXPECT_EQ(Pc(), square);
+    EXPECT_EQ(Evaluate("squares[1]"), saved);
+    const json missing = m_dap.Request("loadMachine", json::object());
+    EXPECT_EQ(missing.value("message", ""), "„path“ fehlt: der Pfad der Zustandsdatei");
+    const json junk =
+        m_dap.Request("loadMachine", {{"path", m_tmp.Write("junk.state", "kein Zustand")}});
+    EXPECT_EQ(junk.value("message", ""),
+              "Die Datei enthält keinen Maschinenzustand dieses Simulators");
+    EXPECT_EQ(Pc(), square);
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
 TEST_F(DapSimulator, UartInputFromAFileAndBoardOnlyChecks) {
     const std::string missing = m_tmp.Path("none.txt");
     ASSERT_TRUE(m_dap.Request("initialize", {{"adapterID", "zandrel"}}).value("success", false));
