@@ -120,6 +120,20 @@ TEST_F(DapSimulator, PrintfReachesTheConsoleAndReverseContinueGoesBackAHit) {
     }
     ASSERT_FALSE(cycles.empty()) << vars.dump();
     EXPECT_GT(std::stoull(cycles), 1000u);
+    // What the last step took, beside it: one instruction forward again.
+    ASSERT_TRUE(m_dap.Request("stepIn", {{"threadId", 1}, {"granularity", "instruction"}})
+                    .value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+    const json after = m_dap.Request("variables", {{"variablesReference", registers}});
+    std::string sinceStop;
+    for (const json& v : after["body"]["variables"]) {
+        if (v.value("name", "") == "Zyklen seit Halt") {
+            sinceStop = v.value("value", "");
+        }
+    }
+    ASSERT_FALSE(sinceStop.empty()) << after.dump();
+    EXPECT_GE(std::stoull(sinceStop), 1u);
+    EXPECT_LE(std::stoull(sinceStop), 4u);
 
     // Forward again, past the old stops, to the end: the rest of the lines once each.
     m_dap.Request("setFunctionBreakpoints", {{"breakpoints", json::array()}});
