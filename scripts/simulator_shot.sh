@@ -3,11 +3,16 @@
 # zandrel (a copy in a directory of its own, so that it keeps its settings there) opens
 # hello_uart, downloads it, runs to a breakpoint in square() twice, steps and steps back, with
 # the source, the Konsole and the Zyklen windows open.
-#   scripts/simulator_shot.sh [BUILD_DIR] [PICTURE]   (defaults: build/, docs/simulator.png)
+#   scripts/simulator_shot.sh [--dark] [--font PT] [--scale F] [BUILD_DIR] [PICTURE]
+#   (defaults: build/, docs/simulator.png; a look's options add to the name: simulator-dunkel.png)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/shot_look.sh
+. "$root/scripts/shot_look.sh"
+look_parse "$@"
+set -- "${look_rest[@]}"
 build="${1:-$root/build}"
-picture="${2:-$root/docs/simulator.png}"
+picture="${2:-$root/docs/simulator$look_suffix.png}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 case "$picture" in /*) ;; *) picture="$PWD/$picture" ;; esac
 for tool in Xvfb xdotool xwininfo xprop import openbox; do
@@ -41,10 +46,9 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
-export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+export XDG_RUNTIME_DIR="$work"
+look_apply "$work"
+look_openbox
 
 (cd "$app" && exec ./zandrel) >"$work/zandrel.log" 2>&1 &
 app_pid=$!
