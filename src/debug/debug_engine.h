@@ -402,9 +402,11 @@ private:
     /// True when a Stop at 8000h was answered by the monitor's own loop after a reset rather
     /// than by its serial interrupt (which runs only with EA and ES on).
     bool MonitorJustReset();
-    /// True when a few bytes of the image, and the first byte of every planted patch, are
-    /// on the board as the session left them.
+    /// True when at least half of a few bytes of the image and the first bytes of the planted
+    /// patches are on the board as the session left them: the code RAM was not cleared.
     bool ProgramStillOnBoard();
+    /// The code addresses ProgramStillOnBoard compares with the image.
+    std::vector<std::uint16_t> ImageSamples() const;
     /// Before a run or a step from a stop: 1 when the monitor still holds the stop, else the
     /// board's reset is taken (kBoardReset, kProgramGone) or the line's failure returned.
     LinkResult CheckBoardAtStop();

@@ -95,16 +95,32 @@ bool CDebugEngine::MonitorJustReset() {
 }
 
 bool CDebugEngine::ProgramStillOnBoard() {
+    // A power cycle takes the whole code RAM, patches and program; a program that writes its
+    // own code (MOVX into the code RAM) changes some of it. So the RAM counts as kept while at
+    // least half of what is looked at stands as the session left it.
     const CBreakpointTable& table = m_target->BreakpointTable();
+    std::size_t looked = 0;
+    std::size_t kept = 0;
     std::uint8_t byte = 0;
+    const auto look = [&](std::uint16_t address, std::uint8_t expected) {
+        ++looked;
+        if (m_target->ReadBoardCode(address, byte) >= 0 && byte == expected) {
+            ++kept;
+        }
+    };
     for (int i = 0; i < table.Count(); ++i) {
-        if (m_target->ReadBoardCode(table.Address(i), byte) < 0 || byte != kPatchOpcode) {
-            return false;
+        look(table.Address(i), kPatchOpcode);
+    }
+    if (m_imageOnBoard) {
+        for (const std::uint16_t a : ImageSamples()) {
+            look(a, m_image.At(a));
         }
     }
-    if (!m_imageOnBoard) {
-        return true;
-    }
+    return 2 * kept >= looked;
+}
+
+std::vector<std::uint16_t> CDebugEngine::ImageSamples() const {
+    const CBreakpointTable& table = m_target->BreakpointTable();
     const auto underPatch = [&table](std::uint16_t a) {
         for (int i = 0; i < table.Count(); ++i) {
             if (static_cast<std::uint16_t>(a - table.Address(i)) < 3) {
@@ -131,12 +147,7 @@ bool CDebugEngine::ProgramStillOnBoard() {
         places.push_back(address);
         next = rank + gap;
     }
-    for (const std::uint16_t a : places) {
-        if (m_target->ReadBoardCode(a, byte) < 0 || byte != m_image.At(a)) {
-            return false;
-        }
-    }
-    return true;
+    return places;
 }
 
 void CDebugEngine::NoteFreshBoard() {
@@ -172,14 +183,15 @@ bool CDebugEngine::IsProgramOutput(std::uint16_t& pc) {
     // No breakpoint of the session there: the program may have sent 0BBh and two bytes of its
     // own. The monitor stopped at a patch answers a Stop with that place; a program still
     // running is stopped by it and answers where it was, and goes on there.
+    m_programOutput += m_target->TakeProgramOutput(); // what came before the 0BBh
     std::uint16_t where = 0;
-    if (m_target->Stop(where) < 0 || where == pc) {
+    if (m_target->StopAfterReport(where) < 0 || where == pc) {
         return false;
     }
     const auto returnAddress = static_cast<std::uint16_t>(pc + 3);
-    m_programOutput += m_target->TakeProgramOutput();
     m_programOutput += {static_cast<char>(0xBB), static_cast<char>(returnAddress >> 8),
                         static_cast<char>(returnAddress & 0xFF)};
+    m_programOutput += m_target->TakeProgramOutput(); // and what came after it
     const LinkResult r = m_target->Continue(m_observer, where);
     m_running = r > 0 || MayRun(r);
     pc = where; // where it stays stopped when it cannot go on
@@ -204,7 +216,9 @@ LinkResult CDebugEngine::CheckBoardAtStop() {
     if (const LinkResult r = m_target->Stop(where); r < 0) {
         return r;
     }
-    if (where == *m_monitorPc && ProgramStillOnBoard()) {
+    // A monitor that still holds the stop was not restarted: code that differs from the image
+    // the program wrote itself. Only a stop at 8000h leaves the code RAM to tell.
+    if (where == *m_monitorPc && (where != CTargetLink::kProgramStart || ProgramStillOnBoard())) {
         return 1;
     }
     NoteFreshBoard();

@@ -20,6 +20,10 @@ std::string DebugTarget::TakeProgramOutput() {
     return {};
 }
 
+LinkResult DebugTarget::StopAfterReport(std::uint16_t& pc) {
+    return Stop(pc);
+}
+
 LinkResult DebugTarget::ReadCycleCounts(CycleCounts&) {
     return debug_code::kNotSupported;
 }

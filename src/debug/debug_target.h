@@ -155,6 +155,9 @@ public:
     /// Returns and forgets what the running program sent on the board's line (the bytes
     /// between the monitor's reports); empty where the target has no shared line.
     virtual std::string TakeProgramOutput();
+    /// A Stop after a report of a place without breakpoint, which may have been the program's
+    /// own bytes: what it sends until the answer is its output. The plain Stop by default.
+    virtual LinkResult StopAfterReport(std::uint16_t& pc);
 };
 
 } // namespace zandrel

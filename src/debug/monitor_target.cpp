@@ -91,6 +91,10 @@ std::string CMonitorTarget::TakeProgramOutput() {
     return m_link.TakeProgramOutput();
 }
 
+LinkResult CMonitorTarget::StopAfterReport(std::uint16_t& pc) {
+    return m_link.StopAfterReport(pc);
+}
+
 bool CMonitorTarget::IsProgramRunning() const {
     return m_link.IsProgramRunning();
 }

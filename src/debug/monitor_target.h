@@ -48,6 +48,7 @@ public:
     LinkResult SingleStep(std::uint16_t& pc) override;
     LinkResult ReadBreakReport(std::uint16_t& pc) override;
     std::string TakeProgramOutput() override;
+    LinkResult StopAfterReport(std::uint16_t& pc) override;
     bool IsProgramRunning() const override;
 
     LinkResult SetBreakpoint(std::uint16_t address) override;

@@ -90,8 +90,12 @@ public:
     /// Starts the user program. Returns 1 on "U", else -1.
     LinkResult Restart(RxNotifyObserver* observer);
     /// Stops the user program. Returns 1 with its PC stored, -1 (PC unchanged). A breakpoint
-    /// report that raced the stop is taken from the answer (see StopMetBreakpoint).
+    /// report that raced the stop is taken from the answer (see StopMetBreakpoint); what the
+    /// running program sent before it is kept as its output (TakeProgramOutput).
     LinkResult Stop(std::uint16_t& pc);
+    /// A Stop after a report of a place where the PC side planted nothing: the program may
+    /// still run, so what it sends until the answer is kept as its output.
+    LinkResult StopAfterReport(std::uint16_t& pc);
     /// Returns true if the last Stop found the program already at a breakpoint: its report
     /// came first, and the PC stored is the breakpoint's address.
     bool StopMetBreakpoint() const { return m_stopMetBreakpoint; }
@@ -194,7 +198,7 @@ public:
 private:
     class BusyScope;
 
-    static constexpr std::size_t kStopAnswerMax = 6;
+    static constexpr std::size_t kStopAnswerMax = 8;
 
     void FlushReceive();
     /// Opens the port in effect again when its device went away (or the last try failed).
@@ -207,6 +211,8 @@ private:
     /// rather than flushing it away.
     void KeepWaitingOutput();
     void KeepOutputByte(std::uint8_t byte);
+    /// True when the board holds the program's saved bytes at address, no patch.
+    bool HoldsProgramBytes(std::uint16_t address, const std::array<std::uint8_t, 3>& saved);
     LinkResult StepOnce(std::uint16_t& pc);
     LinkResult ExpectAck(std::uint8_t ack);
     /// Reads a 16-bit value the board sends, high byte first. Returns 1 with it stored, or -1

@@ -6,6 +6,8 @@
 #include "link/target_link.h"
 #include "link/tick_clock.h"
 
+#include <algorithm>
+
 namespace zandrel {
 
 using namespace monitor_bytes;
@@ -49,11 +51,19 @@ LinkResult CTargetLink::Stop(std::uint16_t& pc) {
     return TakeStopAnswer(answer, pc);
 }
 
+LinkResult CTargetLink::StopAfterReport(std::uint16_t& pc) {
+    // The report may have been the program's own three bytes: then it still runs, and what it
+    // sends until the answer is its output.
+    m_programRuns = true;
+    return Stop(pc);
+}
+
 LinkResult CTargetLink::TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc) {
-    // A program that reached a breakpoint just before the 8Dh got there has sent its report
-    // (0BBh, breakpoint + 3) first, maybe cut by the flush; the monitor, stopped by then,
-    // answers the 8Dh with the breakpoint address. So the PC is always the last two bytes,
-    // and what comes before them is the report or its tail.
+    // The PC is always the last two bytes. Before them may come a report the program sent
+    // on reaching a breakpoint just before the 8Dh got there (0BBh, breakpoint + 3; the
+    // monitor, stopped by then, answers with the breakpoint address), cut at its front by
+    // the flush; before a whole report, or without one, what the program sent until the
+    // monitor stopped it.
     std::array<int, kStopAnswerMax> got{};
     std::size_t n = 0;
     got[n++] = High(firstTwo);
@@ -66,18 +76,31 @@ LinkResult CTargetLink::TakeStopAnswer(std::uint16_t firstTwo, std::uint16_t& pc
         got[n++] = r;
     }
     if (n == got.size()) {
-        return kNoAnswer; // more than a report and a PC: noise
+        return kNoAnswer; // more than output, a report and a PC: noise
     }
-    const auto word = [&got](std::size_t i) {
-        return static_cast<std::uint16_t>(got[i] * 256 + got[i + 1]);
-    };
-    const std::uint16_t answer = word(n - 2);
-    const bool fullAddress = n >= 4;
-    if ((fullAddress && static_cast<std::uint16_t>(word(n - 4) - 3) != answer) ||
-        (n == 5 && got[0] != kBreakReport)) {
+    const std::size_t before = n - 2;
+    const auto answer = static_cast<std::uint16_t>(got[before] * 256 + got[before + 1]);
+    const auto reportAddress = static_cast<std::uint16_t>(answer + 3);
+    const std::array<int, 3> report = {kBreakReport, High(reportAddress), Low(reportAddress)};
+    std::size_t reported = std::min<std::size_t>(before, report.size());
+    while (reported > 0 && !std::equal(got.begin() + static_cast<std::ptrdiff_t>(before - reported),
+                                       got.begin() + static_cast<std::ptrdiff_t>(before),
+                                       report.end() - static_cast<std::ptrdiff_t>(reported))) {
+        --reported;
+    }
+    if (reported < report.size() && reported != before) {
+        reported = 0; // a cut report stands first: the flush took what came before it
+    }
+    const std::size_t output = before - reported;
+    // A 0BBh outside the report leaves a cut answer and output alike: no PC to trust.
+    if (std::find(got.begin(), got.begin() + static_cast<std::ptrdiff_t>(output), kBreakReport) !=
+        got.begin() + static_cast<std::ptrdiff_t>(output)) {
         return kNoAnswer;
     }
-    m_stopMetBreakpoint = n > 2;
+    for (std::size_t i = 0; i < output; ++i) {
+        KeepOutputByte(static_cast<std::uint8_t>(got[i]));
+    }
+    m_stopMetBreakpoint = reported > 0;
     pc = answer;
     return 1;
 }
@@ -221,19 +244,30 @@ LinkResult CTargetLink::StepOverBreakpoint(std::uint16_t pc, StepOverMode mode,
     }
     // A planting whose answer was lost has patched the board or done nothing; either way the
     // bytes saved before are the program's, and lifting with them later is right. Where the
-    // command itself was lost on its way and the board still holds the program's first byte,
-    // it is planted once more, so the breakpoint does not silently stop breaking.
+    // command itself was lost on its way and the board still holds the program's bytes, it is
+    // planted once more, so the breakpoint does not silently stop breaking.
     if (SetBreakpoint(address) < 0) {
-        std::uint8_t first = 0;
-        const bool notPlanted =
-            saved[0] != kOpLcall && ReadBoardCode(address, first) > 0 && first == saved[0];
-        if (!notPlanted || SetBreakpoint(address) < 0) {
+        if (!HoldsProgramBytes(address, saved) || SetBreakpoint(address) < 0) {
             m_breakpoints.Append(address, saved);
         }
     }
     lifted = true;
     newPc = current;
     return timedOut ? -10 : 1;
+}
+
+bool CTargetLink::HoldsProgramBytes(std::uint16_t address,
+                                    const std::array<std::uint8_t, 3>& saved) {
+    // The patch begins with an LCALL: a first byte that is none tells at once. A program's own
+    // LCALL there needs all three bytes, its target is not the monitor's.
+    const std::size_t count = saved[0] == kOpLcall ? saved.size() : 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        std::uint8_t byte = 0;
+        if (ReadBoardCode(static_cast<std::uint16_t>(address + i), byte) <= 0 || byte != saved[i]) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace zandrel

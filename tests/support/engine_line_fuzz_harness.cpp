@@ -57,6 +57,7 @@ public:
     }
 
     void Command(std::uint8_t op, std::uint16_t place) {
+        m_line.ClearTrace(); // a finding names the traffic of its command
         std::optional<StopEvent> stop;
         StopEvent event;
         switch (op % 8) {
@@ -128,6 +129,7 @@ public:
     }
 
     FakeMonitor& Board() { return m_board; }
+    std::string LineTrace() const { return m_line.Trace(); }
 
 private:
     FakeClock m_clock;
@@ -159,7 +161,8 @@ std::string FuzzEngineLine(std::span<const std::uint8_t> data) {
         session.Command(data[at], kPlaces[data[at + 1] % std::size(kPlaces)]);
         session.Settle();
         if (std::string fault = session.Check(); !fault.empty()) {
-            return fault + " (command " + std::to_string(at / 3) + ")";
+            return fault + " (command " + std::to_string(at / 3) +
+                   "; the line: " + session.LineTrace() + ")";
         }
     }
     return {};

@@ -3,6 +3,8 @@
 // has it, and no temporary breakpoint left on the board after any of them.
 #include "board_process.h"
 #include "e2e_support.h"
+#include "support/hex_text.h"
+#include "support/temp_dir.h"
 
 #include "debug/debug_engine.h"
 #include "debug/debug_result.h"
@@ -292,6 +294,58 @@ TEST_F(EngineSession, ABoardRestartedUnderTheSessionIsNoticedAndLeavesAFreshBoar
             EXPECT_EQ(stop->m_pc, entry);
         }
     }
+}
+
+TEST_F(EngineSession, AProgramThatWritesItsOwnCodeIsNoRestart) {
+    // Clears its table at 8020h-803Fh through the code RAM and loops; 8040h-804Fh stays.
+    std::vector<std::uint8_t> program = {
+        0x90, 0x80, 0x20, // 8000 MOV DPTR,#8020h
+        0xE4,             // 8003 CLR A
+        0xF0,             // 8004 MOVX @DPTR,A
+        0xA3,             // 8005 INC DPTR
+        0xE5, 0x82,       // 8006 MOV A,DPL
+        0xB4, 0x40, 0xF8, // 8008 CJNE A,#40h,8003h
+        0x80, 0xFE,       // 800B SJMP $
+    };
+    program.resize(0x20, 0x00);
+    program.resize(0x50, 0x5A);
+    constexpr std::uint16_t kLoop = 0x800B;
+    const TempDir dir;
+    const std::string hex = dir.Write("writes_code.ihx", IntelHexText(0x8000, program));
+    ASSERT_TRUE(m_engine->LoadProgram(hex));
+    ASSERT_EQ(m_engine->Download(hex, nullptr), 1);
+    m_engine->SetBoardChecks(true);
+
+    const auto runToLoop = [&] {
+        ASSERT_EQ(m_engine->Continue(CTargetLink::kProgramStart), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        StopEvent paused;
+        ASSERT_EQ(m_engine->Pause(paused), 1);
+        ASSERT_EQ(paused.m_pc, kLoop);
+        std::uint8_t cleared = 0xFF;
+        ASSERT_EQ(m_link->ReadBoardCode(0x8030, cleared), 1);
+        ASSERT_EQ(cleared, 0x00);
+    };
+    // The monitor still holds the stop: the changed bytes are the program's own work.
+    runToLoop();
+    StopEvent step;
+    EXPECT_EQ(m_engine->StepInstruction(kLoop, step), 1);
+    EXPECT_EQ(step.m_pc, kLoop);
+    EXPECT_FALSE(m_engine->TakeBoardReset());
+    EXPECT_TRUE(m_engine->ImageOnBoard());
+
+    // The reset button keeps the code RAM, changed bytes and all: a reset, not a power cycle.
+    Restart(SIGUSR1);
+    EXPECT_EQ(m_engine->StepInstruction(kLoop, step), debug_code::kBoardReset);
+    EXPECT_TRUE(m_engine->TakeBoardReset());
+    EXPECT_TRUE(m_engine->ImageOnBoard());
+
+    // Switched off and on, the code RAM holds none of it.
+    runToLoop();
+    Restart(SIGUSR2);
+    EXPECT_EQ(m_engine->StepInstruction(kLoop, step), debug_code::kProgramGone);
+    EXPECT_TRUE(m_engine->TakeBoardReset());
+    EXPECT_FALSE(m_engine->ImageOnBoard());
 }
 
 } // namespace

@@ -114,9 +114,9 @@ TEST_F(SessionRulesTest, AReportOfNoBreakpointIsAskedAboutAndMayBeTheProgramsOut
     PlantUser(0x8010);
     m_board.SetPath({{0x8000, 0x07}, {0x8002, 0x07}});
     ASSERT_EQ(m_engine.Continue(0x8000), 1);
-    // The program sends "h", 0BBh 12h 34h: 1231h holds no breakpoint, and the monitor, asked,
-    // answers where the running program was; it goes on there.
-    m_line.Incoming({'h', 0xBB, 0x12, 0x34});
+    // The program sends "h", 0BBh 12h 34h, "!": 1231h holds no breakpoint, and the monitor,
+    // asked, answers where the running program was; it goes on there.
+    m_line.Incoming({'h', 0xBB, 0x12, 0x34, '!'});
     for (int i = 0; i < 2; ++i) {
         EXPECT_FALSE(m_engine.OnBreakReport().has_value());
     }
@@ -125,7 +125,7 @@ TEST_F(SessionRulesTest, AReportOfNoBreakpointIsAskedAboutAndMayBeTheProgramsOut
     EXPECT_EQ(m_board.Count(0x8F), 2); // the continue, and the going on
     m_line.Incoming({'i'});
     EXPECT_FALSE(m_engine.OnBreakReport().has_value());
-    EXPECT_EQ(m_engine.TakeProgramOutput(), "h\xBB\x12\x34i");
+    EXPECT_EQ(m_engine.TakeProgramOutput(), "h\xBB\x12\x34!i");
     EXPECT_EQ(m_engine.TakeProgramOutput(), "");
     // A report of the breakpoint is one, unasked.
     const int stops = m_board.Count(0x8D);

@@ -1,5 +1,6 @@
 #include "corpus_files.h"
 
+#include "support/dap_fuzz_harness.h"
 #include "support/data_file_fuzz_harness.h"
 #include "support/debug_file_fuzz_harness.h"
 #include "support/engine_line_fuzz_harness.h"
@@ -21,9 +22,15 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"hex_file", FuzzHexFile},       {"link_replies", FuzzLinkReplies},
-    {"data_files", FuzzDataFiles},   {"engine_line", FuzzEngineLine},
+    {"hex_file", FuzzHexFile},
+    {"link_replies", FuzzLinkReplies},
+    {"data_files", FuzzDataFiles},
+    {"engine_line", FuzzEngineLine},
     {"debug_files", FuzzDebugFiles},
+    {"dap_requests",
+     [](std::span<const std::uint8_t> data) {
+         return FuzzDapRequests(data, ZANDREL_DAP_FUZZ_PROGRAM);
+     }},
 };
 
 TEST(FuzzCorpora, EveryInputKeepsThePromises) {

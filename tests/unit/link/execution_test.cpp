@@ -276,6 +276,26 @@ TEST_F(LinkTest, BytesOfTheRunningProgramBetweenReportsAreItsOutput) {
     EXPECT_EQ(m_line.Readable(), 0u);
 }
 
+TEST_F(LinkTest, AStopAfterADoubtedReportKeepsWhatTheStillRunningProgramSent) {
+    // 0BBh 12h 34h came, then more: the program's own bytes if it still runs. The Stop that
+    // asks keeps what waits and what comes before its answer; the traffic is a Stop's.
+    m_line.Answer(1, {'U'});
+    ASSERT_EQ(m_link.Restart(&m_observer), 1);
+    m_line.FlushReceive();
+    m_line.Incoming({0xBB, 0x12, 0x34, 'a', 'b'});
+    std::uint16_t pc = 0;
+    ASSERT_EQ(m_link.ReadBreakReport(pc), 1);
+    ASSERT_EQ(pc, 0x1231);
+    m_line.ClearTrace();
+    m_line.Answer(1, {'c', 0x80, 0x42}, 0, 2);
+    EXPECT_EQ(m_link.StopAfterReport(pc), 1);
+    EXPECT_EQ(pc, 0x8042);
+    EXPECT_FALSE(m_link.StopMetBreakpoint());
+    EXPECT_EQ(m_line.Trace(), "N- R 8D");
+    EXPECT_EQ(m_link.TakeProgramOutput(), "abc");
+    EXPECT_FALSE(m_link.IsProgramRunning());
+}
+
 TEST_F(LinkTest, AReceiveErrorAtANotificationSwitchesTheNotificationOff) {
     m_link.EnableRxNotify(&m_observer);
     m_line.ClearTrace();

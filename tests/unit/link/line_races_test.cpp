@@ -20,24 +20,32 @@ protected:
 TEST_F(RaceTest, StopTellsARacingBreakReportFromThePc) {
     // What follows the 8Dh on the line when the program reached the breakpoint at 8010h just
     // before it: the report (maybe cut at its front by the flush), then the PC the monitor
-    // answers. The bytes come 2 ms apart, as from a real line.
+    // answers; or what the running program sent until the monitor stopped it, then the PC.
+    // The bytes come 2 ms apart, as from a real line.
     struct Case {
         std::vector<int> answer;
         LinkResult result;
         std::uint16_t pc;
         bool metBreakpoint;
+        std::string output;
     };
     const Case cases[] = {
-        {{0xBB, 0x80, 0x13, 0x80, 0x10}, 1, 0x8010, true},
-        {{0x80, 0x13, 0x80, 0x10}, 1, 0x8010, true},
-        {{0x13, 0x80, 0x10}, 1, 0x8010, true},
-        {{0xBB, 0x80}, 1, 0xBB80, false}, // a true PC with 0BBh as its high byte
-        {{0x81, 0x23}, 1, 0x8123, false},
-        {{0xBB, 0x80, 0x13, 0x80}, -1, 0x4711, false},       // the PC's low byte is missing
-        {{0xBB, 0x80, 0x13, 0x90, 0x10}, -1, 0x4711, false}, // a PC that is not the report's
-        {{0x55, 0x80, 0x13, 0x80, 0x10}, -1, 0x4711, false}, // five bytes without a report
-        {{0xBB, 0x80, 0x13, 0x80, 0x10, 0x10}, -1, 0x4711, false},
-        {{0x81}, -1, 0x4711, false},
+        {{0xBB, 0x80, 0x13, 0x80, 0x10}, 1, 0x8010, true, ""},
+        {{0x80, 0x13, 0x80, 0x10}, 1, 0x8010, true, ""},
+        {{0x13, 0x80, 0x10}, 1, 0x8010, true, ""},
+        {{0xBB, 0x80}, 1, 0xBB80, false, ""}, // a true PC with 0BBh as its high byte
+        {{0x81, 0x23}, 1, 0x8123, false, ""},
+        {{'h', 0x81, 0x23}, 1, 0x8123, false, "h"},
+        {{'o', 'k', 0x81, 0x23}, 1, 0x8123, false, "ok"},
+        {{'o', 'k', '\n', 0x81, 0x23}, 1, 0x8123, false, "ok\n"},
+        {{'!', 0xBB, 0x80, 0x13, 0x80, 0x10}, 1, 0x8010, true, "!"}, // output, then the report
+        // a cut report stands first: bytes like its tail after others are output
+        {{0x55, 0x80, 0x13, 0x80, 0x10}, 1, 0x8010, false, "\x55\x80\x13"},
+        {{0xBB, 0x80, 0x13, 0x80}, -1, 0x4711, false, ""},       // the PC's low byte is missing
+        {{0xBB, 0x80, 0x13, 0x90, 0x10}, -1, 0x4711, false, ""}, // a PC that is not the report's
+        {{'x', 0xBB, 0x81, 0x23}, -1, 0x4711, false, ""},        // a 0BBh that is no report
+        {{0xBB, 0x80, 0x13, 0x80, 0x10, 0x10, 0x10, 0x10}, -1, 0x4711, false, ""}, // noise
+        {{0x81}, -1, 0x4711, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.answer.size());
@@ -47,8 +55,9 @@ TEST_F(RaceTest, StopTellsARacingBreakReportFromThePc) {
         EXPECT_EQ(m_link.Stop(pc), c.result);
         EXPECT_EQ(pc, c.pc);
         EXPECT_EQ(m_link.StopMetBreakpoint(), c.metBreakpoint);
+        EXPECT_EQ(m_link.TakeProgramOutput(), c.output);
         EXPECT_EQ(m_line.Trace(), "N- R 8D");
-        if (c.answer.size() <= 5) {
+        if (c.answer.size() < 8) {
             EXPECT_EQ(m_line.Readable() + m_line.InFlight(), 0u); // nothing left to desync
         }
         EXPECT_FALSE(m_link.IsProgramRunning());
