@@ -26,21 +26,24 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-shots.XXXXXX")
 xvfb_pid="" wm_pid="" run_pid=""
-saved_cfg=""
 finish() {
-    [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ -n "$saved_cfg" ]; then mv -f "$saved_cfg" "$bin/zandrel.cfg"; fi
+    [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    # The session's settings go; the user's come back.
+    for f in zandrel.cfg zandrel.ini zandrel.sessions; do
+        rm -f "$bin/$f"
+        if [ -e "$work/saved/$f" ]; then mv -f "$work/saved/$f" "$bin/$f"; fi
+    done
     rm -rf "$work"
 }
 trap finish EXIT
 
 # The session starts with zandrel's default settings; a configuration of the user's comes back.
-if [ -f "$bin/zandrel.cfg" ]; then
-    saved_cfg="$work/zandrel.cfg"
-    mv "$bin/zandrel.cfg" "$saved_cfg"
-fi
+mkdir -p "$work/saved"
+for f in zandrel.cfg zandrel.ini zandrel.sessions; do
+    if [ -f "$bin/$f" ]; then mv "$bin/$f" "$work/saved/$f"; fi
+done
 
 exec 3<> "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &

@@ -30,8 +30,8 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-screenshots.XXXXXX")
 xvfb_pid="" wm_pid=""
 finish() {
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap finish EXIT
