@@ -7,7 +7,7 @@
 #include "emu/emulator.h"
 #include "hex_image.h"
 #include "s51_process.h"
-#include "s51_transcript.h"
+#include "s51_timed_run.h"
 
 #include <algorithm>
 #include <chrono>
@@ -43,34 +43,6 @@ std::uint64_t RunOurs(const CHexImage& image, double& seconds, std::uint16_t& en
     return r.reason == StopReason::kBreakpoint ? r.cycles : 0;
 }
 
-/// One s51 run; the time of an s51 that only loads the program is taken off.
-bool RunS51(const std::string& path, std::uint16_t end, double& seconds,
-            unsigned long long& cycles) {
-    char stop[16];
-    std::snprintf(stop, sizeof stop, "0x%04x", end);
-    std::vector<std::string> idle = {"file \"" + path + "\""};
-    std::vector<std::string> work = {"file \"" + path + "\"", std::string("break ") + stop, "run",
-                                     "state"};
-    std::string output;
-    Clock::time_point start = Clock::now();
-    if (S51Process::Run("51", idle, {}, output) != 0) {
-        return false;
-    }
-    const double overhead = Seconds(start);
-    start = Clock::now();
-    if (S51Process::Run("51", work, {}, output) != 0) {
-        return false;
-    }
-    seconds = Seconds(start) - overhead;
-    S51Transcript t(work, output);
-    unsigned long long clocks = 0;
-    if (!t.TotalClocks(3, clocks)) {
-        return false;
-    }
-    cycles = clocks / 12;
-    return true;
-}
-
 /// Measures one program side by side with s51; returns 0, or 1 when it cannot.
 int BenchProgram(const std::string& path) {
     CHexImage image;
@@ -98,7 +70,7 @@ int BenchProgram(const std::string& path) {
             RunOurs(image, t, end);
             ours = std::min(ours, t);
         }
-        if (!RunS51(path, end, t, s51Cycles)) {
+        if (!S51TimedRun(path, end, t, s51Cycles)) {
             std::fprintf(stderr, "zandrel_emu_bench: s51 lässt sich nicht ausführen (%s)\n",
                          S51Process::Program().c_str());
             return 1;

@@ -66,6 +66,37 @@ void CSimulator::GoTo(std::uint64_t cycle) {
 }
 
 LinkResult CSimulator::StepBack() {
+    if (IsRunning()) {
+        return sim_code::kRunning;
+    }
+    JoinWorker();
+    // The instruction before now began within a few cycles of it: the replay runs at full
+    // speed to just before, steps from there to find where, and runs there again, instead of
+    // stepping through the whole interval as a search that looks at every point must.
+    constexpr std::uint64_t kNear = 16; // beyond the longest instruction and an interrupt's call
+    const std::uint64_t now = m_emu.Cycles();
+    const SimSnapshot* from = m_history.Before(now);
+    if (from != nullptr && now - from->m_cycle > kNear) {
+        GoTo(now - kNear);
+        std::optional<std::uint64_t> last;
+        while (m_emu.Cycles() < now) {
+            last = m_emu.Cycles();
+            PlayStimuli(false);
+            if (m_emu.Step() < 0) {
+                last.reset();
+                break;
+            }
+            ApplyLoggedInputs();
+        }
+        DrainUart(false);
+        if (last && m_emu.Cycles() == now) {
+            GoTo(*last);
+            m_lastStop = {SimStopReason::kStep, m_emu.Pc(), m_emu.Cycles()};
+            m_watchHits.clear();
+            return 1;
+        }
+        GoTo(now); // not where expected (a sleeping machine): the general way from now
+    }
     const LinkResult r = ReverseUntil([](std::uint16_t, bool) { return true; });
     m_watchHits.clear();
     return r;
