@@ -2,7 +2,6 @@
 
 #include "dap/dap_progress.h"
 #include "dap/launch_arguments.h"
-#include "debug/breakpoint_condition.h"
 #include "debug/debug_engine.h"
 #include "debug/line_stepper.h"
 #include "debug/patch_safety.h"
@@ -110,8 +109,7 @@ private:
     std::string OnStepOut(const json& arguments, json& body);
     std::string OnSetInstructionBreakpoints(const json& arguments, json& body);
     std::string Step(CLineStepper::Kind kind, const json& arguments);
-    /// decide: a breakpoint's conditions may let the program run on.
-    void HandleStop(const StopEvent& stop, bool decide = true);
+    void HandleStop(const StopEvent& stop);
     /// Tells the client of a board the engine found restarted: stopped at its start, or the
     /// session's end where the program is gone with it.
     void TellBoardReset();
@@ -123,27 +121,35 @@ private:
     std::string NeedStopped() const;
     std::vector<int> HitIds(std::uint16_t pc) const;
     // dap_server_source.cpp
+    /// What a breakpoint asks for beyond stopping, as the client gave it.
+    struct BreakpointTexts {
+        std::string condition;
+        std::string hitCondition;
+        std::string logMessage;
+    };
     struct LineBreakpoint {
         int line;
         int id;
         int address; // -1: the line holds no code
         std::string refusal;
-        CBreakpointCondition condition;
+        BreakpointTexts texts;
     };
     struct FunctionBreakpoint {
         std::string name;
         int id;
         int address; // -1: no such function, or refusal says why not
         std::string refusal;
-        CBreakpointCondition condition;
+        BreakpointTexts texts;
     };
-    /// Takes a requested breakpoint's condition, hit condition and log message into condition.
-    /// Returns an empty text or the German error of one that does not parse.
-    std::string TakeCondition(const json& item, std::uint16_t address,
-                              CBreakpointCondition& condition) const;
-    /// Decides a breakpoint's arrival by the conditions of the breakpoints at the PC: writes
-    /// the logpoints' messages and returns false where the program is to run on.
-    bool ArrivalStops();
+    /// Takes a requested breakpoint's condition, hit condition and log message into texts and
+    /// gives them to the engine's breakpoint id at address. Returns an empty text or the
+    /// German error of one that does not parse.
+    std::string TakeCondition(const json& item, int id, std::uint16_t address,
+                              BreakpointTexts& texts);
+    /// Gives the engine every planted breakpoint's texts, and forgets those of the others.
+    void GiveConditions();
+    /// Writes the breakpoints' log messages and undecided conditions of the last arrivals.
+    void OutputBreakpointNotes();
     static constexpr int kFirstNodeReference = 1000;
     static constexpr int kLocalsReference = 3;
     static constexpr int kCallerLocalsReference = 100; // + the frame's index, below 1000
@@ -223,7 +229,7 @@ private:
     std::uint16_t m_pc = 0x8000;
 
     std::map<std::uint16_t, int> m_instructionBreakpoints; // address -> breakpoint id
-    std::map<std::uint16_t, CBreakpointCondition> m_instructionConditions;
+    std::map<std::uint16_t, BreakpointTexts> m_instructionTexts;
     std::map<std::string, std::vector<LineBreakpoint>> m_lineBreakpoints; // by file name
     std::vector<FunctionBreakpoint> m_functionBreakpoints;
     std::map<std::uint16_t, std::string> m_plantErrors; // why an address is not planted

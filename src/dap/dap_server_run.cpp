@@ -81,7 +81,7 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
         stop.m_reason = StopReason::kBreakpoint;
     }
     // Asked to stop, it stops, whatever the breakpoint's condition says.
-    HandleStop(stop, false);
+    HandleStop(stop);
     return {};
 }
 
@@ -145,7 +145,7 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
     return result < 0 ? ErrorText(result) : std::string();
 }
 
-void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
+void CDapServer::HandleStop(const StopEvent& stop) {
     m_pc = stop.m_pc;
     if (stop.m_error == debug_code::kBoardReset || stop.m_error == debug_code::kProgramGone) {
         TellBoardReset();
@@ -166,13 +166,6 @@ void CDapServer::HandleStop(const StopEvent& stop, bool decide) {
         SendStopped("step"); // the engine's line step has ended
         return;
     }
-    if (stop.m_reason == StopReason::kBreakpoint && decide && !stepping && !ArrivalStops()) {
-        if (std::string error = RunFrom(m_pc); !error.empty()) {
-            Output(error, "stderr");
-            SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
-        }
-        return;
-    }
     if (stop.m_reason == StopReason::kBreakpoint) {
         Output("Programm an Breakpoint angehalten");
         SendStopped("breakpoint", "Programm an Breakpoint angehalten", HitIds(m_pc));
@@ -188,7 +181,7 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         return "\"breakpoints\" fehlt";
     }
     std::map<std::uint16_t, int> wanted;
-    std::map<std::uint16_t, CBreakpointCondition> conditions;
+    std::map<std::uint16_t, BreakpointTexts> conditions;
     std::vector<std::pair<std::string, std::string>> refusals; // reference, why
     // reference, address; -1 no address, -2 - i the refusal i of a condition
     std::vector<std::pair<std::string, int>> answers;
@@ -213,12 +206,8 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         const auto a = static_cast<std::uint16_t>(address);
         const auto old = m_instructionBreakpoints.find(a);
         wanted[a] = old != m_instructionBreakpoints.end() ? old->second : m_nextBreakpointId++;
-        CBreakpointCondition& condition = conditions[a];
-        if (const auto kept = m_instructionConditions.find(a);
-            kept != m_instructionConditions.end()) {
-            condition = kept->second;
-        }
-        if (std::string refusal = TakeCondition(item, a, condition); !refusal.empty()) {
+        BreakpointTexts& condition = conditions[a];
+        if (std::string refusal = TakeCondition(item, wanted[a], a, condition); !refusal.empty()) {
             wanted.erase(a);
             conditions.erase(a);
             refusals.emplace_back(text, refusal);
@@ -228,7 +217,7 @@ std::string CDapServer::OnSetInstructionBreakpoints(const json& arguments, json&
         answers.emplace_back(text, static_cast<int>(address));
     }
     m_instructionBreakpoints = wanted;
-    m_instructionConditions = std::move(conditions);
+    m_instructionTexts = std::move(conditions);
     std::string error = SyncBreakpoints();
     json breakpoints = json::array();
     for (const auto& [text, address] : answers) {
@@ -286,6 +275,7 @@ std::string CDapServer::SyncBreakpoints() {
     if (!m_launched || !m_engine) {
         return {}; // planted at launch
     }
+    GiveConditions();
     // The monitor plants only while the program is stopped.
     const bool wasRunning = Running();
     if (wasRunning) {
@@ -337,6 +327,7 @@ void CDapServer::Poll() {
         return;
     }
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    OutputBreakpointNotes();
     PollConsole();
     if (stop) {
         HandleStop(*stop);
@@ -365,42 +356,6 @@ void CDapServer::TellBoardReset() {
         return;
     }
     SendStopped("entry", note);
-}
-
-bool CDapServer::ArrivalStops() {
-    std::vector<CBreakpointCondition*> here;
-    if (const auto it = m_instructionConditions.find(m_pc); it != m_instructionConditions.end()) {
-        here.push_back(&it->second);
-    }
-    for (auto& [file, list] : m_lineBreakpoints) {
-        for (LineBreakpoint& bp : list) {
-            if (bp.address == m_pc) {
-                here.push_back(&bp.condition);
-            }
-        }
-    }
-    for (FunctionBreakpoint& bp : m_functionBreakpoints) {
-        if (bp.address == m_pc) {
-            here.push_back(&bp.condition);
-        }
-    }
-    // A breakpoint of no one's (a stop the link reports elsewhere) stops.
-    bool stop = here.empty();
-    for (CBreakpointCondition* condition : here) {
-        if (condition->Empty()) {
-            stop = true;
-            continue;
-        }
-        const CBreakpointCondition::Outcome outcome = condition->Arrive(Info(), *m_engine);
-        if (!outcome.log.empty()) {
-            Output(outcome.log);
-        }
-        if (!outcome.error.empty()) {
-            Output(outcome.error, "stderr");
-        }
-        stop = stop || outcome.stop;
-    }
-    return stop;
 }
 
 std::vector<int> CDapServer::HitIds(std::uint16_t pc) const {

@@ -3,6 +3,7 @@
 
 #include "dap/dap_arguments.h"
 #include "dap/dap_text.h"
+#include "debug/breakpoint_condition.h"
 #include "debug/call_stack.h"
 #include "debug/debug_result.h"
 #include "debug/expression_evaluator.h"
@@ -106,8 +107,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
         LineBreakpoint bp{line, 0, -1, {}, {}};
         for (const LineBreakpoint& old : m_lineBreakpoints[file]) {
             if (old.line == line) {
-                bp.id = old.id;
-                bp.condition = old.condition; // its hits so far
+                bp.id = old.id; // the engine keeps its hits so far
             }
         }
         if (bp.id == 0) {
@@ -118,7 +118,7 @@ std::string CDapServer::OnSetBreakpoints(const json& arguments, json& body) {
             safety ? safety->LineAddress(file, line, address, bp.refusal)
                    : CLineBreakpoint::Resolve(Info(), file, line, address, bp.refusal);
         if (resolved) {
-            bp.refusal = TakeCondition(item, address, bp.condition);
+            bp.refusal = TakeCondition(item, bp.id, address, bp.texts);
             bp.address = bp.refusal.empty() ? address : -1;
         }
         wanted.push_back(bp);
@@ -151,7 +151,6 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             for (const FunctionBreakpoint& old : m_functionBreakpoints) {
                 if (old.name == bp.name) {
                     bp.id = old.id;
-                    bp.condition = old.condition;
                 }
             }
             if (bp.id == 0) {
@@ -160,7 +159,7 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
             if (const CdbFunction* f = Info().FindFunction(bp.name); f && f->hasStart) {
                 bp.refusal = m_engine ? PatchSafety().Check(f->start) : std::string();
                 if (bp.refusal.empty()) {
-                    bp.refusal = TakeCondition(item, f->start, bp.condition);
+                    bp.refusal = TakeCondition(item, bp.id, f->start, bp.texts);
                 }
                 if (bp.refusal.empty()) {
                     bp.address = f->start;
@@ -192,14 +191,58 @@ std::string CDapServer::OnSetFunctionBreakpoints(const json& arguments, json& bo
     return error;
 }
 
-std::string CDapServer::TakeCondition(const json& item, std::uint16_t address,
-                                      CBreakpointCondition& condition) const {
-    if (!item.is_object()) {
-        return {};
+std::string CDapServer::TakeCondition(const json& item, int id, std::uint16_t address,
+                                      BreakpointTexts& texts) {
+    if (item.is_object()) {
+        texts = {item.value("condition", std::string()), item.value("hitCondition", std::string()),
+                 item.value("logMessage", std::string())};
     }
-    return condition.Set(Info(), address, item.value("condition", std::string()),
-                         item.value("hitCondition", std::string()),
-                         item.value("logMessage", std::string()));
+    if (!m_engine) {
+        // Before launch only the form is checked; the launch gives them to the engine.
+        return CBreakpointCondition().Set(Info(), address, texts.condition, texts.hitCondition,
+                                          texts.logMessage);
+    }
+    return m_engine->SetNumberedBreakpoint(id, address, texts.condition, texts.hitCondition,
+                                           texts.logMessage);
+}
+
+void CDapServer::GiveConditions() {
+    std::vector<int> ids;
+    const auto give = [this, &ids](int id, int address, const BreakpointTexts& texts) {
+        if (address < 0) {
+            return;
+        }
+        const std::string error =
+            m_engine->SetNumberedBreakpoint(id, static_cast<std::uint16_t>(address),
+                                            texts.condition, texts.hitCondition, texts.logMessage);
+        if (error.empty()) {
+            ids.push_back(id);
+        } else {
+            Output(error, "stderr"); // checked before launch without the program's names
+        }
+    };
+    for (const auto& [address, id] : m_instructionBreakpoints) {
+        const auto texts = m_instructionTexts.find(address);
+        give(id, address, texts != m_instructionTexts.end() ? texts->second : BreakpointTexts{});
+    }
+    for (const auto& [file, list] : m_lineBreakpoints) {
+        for (const LineBreakpoint& bp : list) {
+            give(bp.id, bp.address, bp.texts);
+        }
+    }
+    for (const FunctionBreakpoint& bp : m_functionBreakpoints) {
+        give(bp.id, bp.address, bp.texts);
+    }
+    m_engine->KeepNumberedBreakpoints(ids);
+}
+
+void CDapServer::OutputBreakpointNotes() {
+    if (!m_engine) {
+        return;
+    }
+    for (const BreakpointNote& note : m_engine->TakeBreakpointNoteList()) {
+        Output(note.m_text, note.m_error ? "stderr" : "console");
+    }
 }
 
 const CDebugInfo& CDapServer::Info() const {

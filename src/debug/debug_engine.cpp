@@ -33,7 +33,7 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_previous = StopState{};
     m_temporaries.clear();
     m_stepper.reset();
-    m_conditions.clear();
+    m_rules.Clear();
     m_restored.clear();
     const bool read = m_image.LoadHex(hexPath);
     // One reading of the debug file: its lines for the source level, its names for the table.
@@ -265,8 +265,20 @@ std::optional<StopEvent> CDebugEngine::OnBreakReport() {
     if (stop && stop->m_reason == StopReason::kStep) {
         stop->m_step = m_runStep;
     }
-    if (stop && stop->m_reason == StopReason::kBreakpoint) {
-        return DecideArrival(*stop);
+    return stop;
+}
+
+std::optional<StopEvent> CDebugEngine::ArriveAt(std::uint16_t pc,
+                                                std::optional<std::uint8_t> maxSp) {
+    StopEvent stop{StopReason::kBreakpoint, pc, 1};
+    TakeDataHits(stop);
+    LinkResult error = 1;
+    if (stop.m_dataHits.empty() && RunsOnPast(pc, maxSp, error)) {
+        return std::nullopt;
+    }
+    stop.m_error = LiftTemporaries();
+    if (error < 0) {
+        stop.m_error = error;
     }
     return stop;
 }
@@ -281,13 +293,14 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
     if (IsProgramOutput(pc)) {
         return std::nullopt;
     }
+    const std::optional<std::uint8_t> maxSp = m_maxSp; // the stop forgets it
     const bool target = IsTemporary(pc);
     // A user breakpoint or a data breakpoint's access there stops whatever frame arrives.
     const bool user =
         HasBreakpoint(pc) || (!m_dataBreakpoints.empty() && !m_target->DataHits().empty());
     if (m_temporaries.empty() || !target) {
         BeginStop(pc);
-        return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};
+        return ArriveAt(pc, maxSp);
     }
     if (m_maxSp) {
         TargetRegisters registers;
@@ -312,7 +325,7 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
         BeginStop(pc);
         m_current.m_registers = registers;
         if (registers.m_sp > *m_maxSp) {
-            return StopEvent{StopReason::kBreakpoint, pc, LiftTemporaries()};
+            return ArriveAt(pc, maxSp);
         }
     } else {
         BeginStop(pc);

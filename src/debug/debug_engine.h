@@ -2,6 +2,7 @@
 
 #include "debug/breakpoint_condition.h"
 #include "debug/breakpoint_repair.h"
+#include "debug/breakpoint_rules.h"
 #include "debug/cycle_counts.h"
 #include "debug/debug_result.h"
 #include "debug/debug_target.h"
@@ -231,6 +232,11 @@ public:
     /// sim_code::kBadWatch for a range outside its memory (none is set then).
     LinkResult SetDataBreakpoints(std::span<const MemoryWatch> watches);
     const std::vector<MemoryWatch>& DataBreakpoints() const { return m_dataBreakpoints; }
+    /// The watch of the bytes that expression names at this stop (a variable, an element, a
+    /// member; a bit through its byte), access kReadWrite. Returns 1 with watch filled,
+    /// kNoDataBreakpoints, kRunning, or kUnknownSymbol with the reason (the evaluator's, or that
+    /// the bytes are not one range of one memory).
+    DebugResult WatchOfExpression(const std::string& expression, MemoryWatch& watch);
     /// The German line that tells the user what an access did: the memory, the address, read
     /// or write, the value (and the one it replaced) and the instruction's address.
     static std::string DataHitText(const WatchHit& hit);
@@ -278,9 +284,21 @@ public:
                                        const std::string& logMessage);
     /// The condition of the breakpoint at address, null if it has none.
     const CBreakpointCondition* BreakpointConditionAt(std::uint16_t address) const;
+    /// A front end that numbers its breakpoints (several may stand at one address: a line's
+    /// and a routine's) gives each its address and texts; the engine decides each arrival for
+    /// every breakpoint there. Returns as SetBreakpointCondition; the hits stay while the
+    /// texts do.
+    std::string SetNumberedBreakpoint(int id, std::uint16_t address, const std::string& condition,
+                                      const std::string& hitCondition,
+                                      const std::string& logMessage);
+    /// Forgets the numbered breakpoints' texts but those of ids.
+    void KeepNumberedBreakpoints(std::span<const int> ids) { m_rules.KeepNumbered(ids); }
+    const CBreakpointCondition* NumberedBreakpoint(int id) const { return m_rules.Numbered(id); }
     /// Log messages and condition errors of the arrivals since the last call, and what a
     /// restored session could not plant (German), oldest first.
     std::vector<std::string> TakeBreakpointNotes();
+    /// The same, each marked as a log message or an error.
+    std::vector<BreakpointNote> TakeBreakpointNoteList();
     /// The breakpoints as a session remembers them: those of source lines by line, one at a
     /// routine's label by the routine's name, the others by address, each with its condition;
     /// those of a restored session still waiting for the download too.
@@ -438,8 +456,13 @@ private:
     void PruneConditions();
     /// The address a session's breakpoint stands at in the loaded program, none if none.
     std::optional<std::uint16_t> AddressOf(const SessionBreakpoint& breakpoint) const;
-    /// A stop at a breakpoint with a condition: nullopt when the program ran on.
-    std::optional<StopEvent> DecideArrival(const StopEvent& stop);
+    /// A report of a breakpoint at pc (the stop begun) of a run that had maxSp: the stop, or
+    /// nullopt where the breakpoints there let the program run on (see RunsOnPast).
+    std::optional<StopEvent> ArriveAt(std::uint16_t pc, std::optional<std::uint8_t> maxSp);
+    /// True when the conditions of the user breakpoints at pc let the program run on, and it
+    /// runs on, what a step planted still in place and with its maxSp. Where running on fails,
+    /// the program stops there with error.
+    bool RunsOnPast(std::uint16_t pc, std::optional<std::uint8_t> maxSp, LinkResult& error);
     /// 1, or kTooClose when a planted breakpoint's patch shares a byte with one at address
     /// (only where breakpoints are patches).
     LinkResult CheckClearance(std::uint16_t address) const;
@@ -468,9 +491,9 @@ private:
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
-    std::map<std::uint16_t, CBreakpointCondition> m_conditions;
+    CBreakpointRules m_rules;
     std::vector<SessionBreakpoint> m_restored; ///< waiting for the download
-    std::vector<std::string> m_breakpointNotes;
+    std::vector<BreakpointNote> m_breakpointNotes;
 
     bool m_running = false;
     bool m_freeRunning = false;

@@ -37,53 +37,52 @@ std::string CDebugEngine::SetBreakpointCondition(std::uint16_t address,
                                                  const std::string& condition,
                                                  const std::string& hitCondition,
                                                  const std::string& logMessage) {
-    if (condition.empty() && hitCondition.empty() && logMessage.empty()) {
-        m_conditions.erase(address);
-        return {};
-    }
-    CBreakpointCondition taken =
-        m_conditions.count(address) > 0 ? m_conditions.at(address) : CBreakpointCondition{};
-    std::string error = taken.Set(m_source.Info(), address, condition, hitCondition, logMessage);
-    if (error.empty()) {
-        m_conditions[address] = std::move(taken);
-    }
-    return error;
+    return m_rules.SetAtAddress(m_source.Info(), address, condition, hitCondition, logMessage);
 }
 
 const CBreakpointCondition* CDebugEngine::BreakpointConditionAt(std::uint16_t address) const {
-    const auto it = m_conditions.find(address);
-    return it == m_conditions.end() ? nullptr : &it->second;
+    return m_rules.AtAddress(address);
+}
+
+std::string CDebugEngine::SetNumberedBreakpoint(int id, std::uint16_t address,
+                                                const std::string& condition,
+                                                const std::string& hitCondition,
+                                                const std::string& logMessage) {
+    return m_rules.SetNumbered(m_source.Info(), id, address, condition, hitCondition, logMessage);
 }
 
 std::vector<std::string> CDebugEngine::TakeBreakpointNotes() {
+    std::vector<std::string> texts;
+    for (BreakpointNote& note : TakeBreakpointNoteList()) {
+        texts.push_back(std::move(note.m_text));
+    }
+    return texts;
+}
+
+std::vector<BreakpointNote> CDebugEngine::TakeBreakpointNoteList() {
     return std::exchange(m_breakpointNotes, {});
 }
 
-std::optional<StopEvent> CDebugEngine::DecideArrival(const StopEvent& stop) {
-    const auto it = m_conditions.find(stop.m_pc);
-    if (it == m_conditions.end() || it->second.Empty() || !HasBreakpoint(stop.m_pc)) {
-        return stop;
+bool CDebugEngine::RunsOnPast(std::uint16_t pc, std::optional<std::uint8_t> maxSp,
+                              LinkResult& error) {
+    error = 1;
+    if (!HasBreakpoint(pc) || m_rules.Arrive(m_source.Info(), *this, pc, m_breakpointNotes)) {
+        return false;
     }
-    const CBreakpointCondition::Outcome outcome = it->second.Arrive(m_source.Info(), *this);
-    if (!outcome.log.empty()) {
-        m_breakpointNotes.push_back(outcome.log);
+    // On as the run was: a step's temporaries stay planted, and a deeper frame that passes
+    // one still runs on.
+    const StepKind runStep = m_runStep;
+    error = Continue(pc);
+    if (error < 0) {
+        return false;
     }
-    if (!outcome.error.empty()) {
-        m_breakpointNotes.push_back(outcome.error);
-    }
-    if (outcome.stop) {
-        return stop;
-    }
-    StopEvent failed = stop;
-    failed.m_error = Continue(stop.m_pc);
-    if (failed.m_error > 0) {
-        return std::nullopt;
-    }
-    return failed;
+    m_maxSp = maxSp;
+    m_runStep = runStep;
+    return true;
 }
 
 void CDebugEngine::PruneConditions() {
-    std::erase_if(m_conditions, [this](const auto& c) { return !HasBreakpoint(c.first); });
+    m_rules.PruneAddresses([this](std::uint16_t address) { return HasBreakpoint(address); });
 }
 
 std::optional<std::uint16_t> CDebugEngine::AddressOf(const SessionBreakpoint& b) const {
@@ -182,15 +181,17 @@ void CDebugEngine::PlantRestoredBreakpoints() {
             // A line's own reason is in its mark already.
             if (b.m_kind != SessionBreakpoint::Kind::kLine) {
                 m_breakpointNotes.push_back(
-                    "Breakpoint " + Where(b) + " nicht gesetzt: " +
-                    (address ? DebugErrorText(r) : std::string("nicht im Programm")));
+                    {"Breakpoint " + Where(b) + " nicht gesetzt: " +
+                         (address ? DebugErrorText(r) : std::string("nicht im Programm")),
+                     true});
             }
             continue;
         }
         if (const std::string error =
                 SetBreakpointCondition(*address, b.m_condition, b.m_hitCondition, b.m_logMessage);
             !error.empty()) {
-            m_breakpointNotes.push_back("Bedingung von Breakpoint " + Where(b) + ": " + error);
+            m_breakpointNotes.push_back(
+                {"Bedingung von Breakpoint " + Where(b) + ": " + error, true});
         }
     }
 }

@@ -2,26 +2,15 @@
 
 #include "debug/debug_engine.h"
 
+#include "debug/data_watch_text.h"
 #include "debug/debug_result.h"
+#include "debug/expression_evaluator.h"
+#include "debug/value_access.h"
 #include "files/number_text.h"
 
 namespace zandrel {
 
 namespace {
-
-const char* SpaceName(WatchSpace space) {
-    switch (space) {
-    case WatchSpace::kIram:
-        return "IDATA";
-    case WatchSpace::kSfr:
-        return "SFR";
-    case WatchSpace::kXdata:
-        return "XDATA";
-    case WatchSpace::kCode:
-        return "CODE";
-    }
-    return "";
-}
 
 std::string Hex(unsigned value, int digits) {
     return HexText(value, digits) + "h";
@@ -44,6 +33,29 @@ LinkResult CDebugEngine::SetDataBreakpoints(std::span<const MemoryWatch> watches
     return r;
 }
 
+DebugResult CDebugEngine::WatchOfExpression(const std::string& expression, MemoryWatch& watch) {
+    if (!Capabilities().m_dataBreakpoints) {
+        return debug_code::kNoDataBreakpoints;
+    }
+    if (m_running) {
+        return debug_code::kRunning;
+    }
+    const CValueAccess access(m_source.Info(), *this);
+    CExpressionEvaluator evaluator(access);
+    DebugValue value;
+    std::string why;
+    if (!evaluator.Evaluate(expression, value, why)) {
+        return {debug_code::kUnknownSymbol, why};
+    }
+    const std::optional<MemoryWatch> found = WatchOfPlace(value.place);
+    if (!found) {
+        return {debug_code::kUnknownSymbol,
+                "\"" + expression + "\" liegt nicht in einem Stück im Speicher"};
+    }
+    watch = *found;
+    return 1;
+}
+
 void CDebugEngine::TakeDataHits(StopEvent& stop) {
     if (m_dataBreakpoints.empty()) {
         return;
@@ -58,10 +70,10 @@ void CDebugEngine::TakeDataHits(StopEvent& stop) {
 }
 
 std::string CDebugEngine::DataHitText(const WatchHit& hit) {
-    const int digits = hit.space == WatchSpace::kXdata || hit.space == WatchSpace::kCode ? 4 : 2;
+    const int digits = WatchSpaceDigits(hit.space);
     std::string text = "Datenbreakpoint: ";
     text += hit.access == WatchAccess::kWrite ? "Schreiben " : "Lesen ";
-    text += std::string(SpaceName(hit.space)) + " " + Hex(hit.address, digits) + ", Wert " +
+    text += std::string(WatchSpaceName(hit.space)) + " " + Hex(hit.address, digits) + ", Wert " +
             Hex(hit.value, 2);
     if (hit.access == WatchAccess::kWrite) {
         text += " (vorher " + Hex(hit.old, 2) + ")";

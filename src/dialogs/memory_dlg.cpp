@@ -8,6 +8,7 @@
 #include "ui/window_messages.h"
 
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 
 namespace zandrel {
@@ -49,6 +50,30 @@ CMemoryDlg::CMemoryDlg(QWidget* parent)
     connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
     connect(m_internalList, &QListWidget::itemDoubleClicked, this, [this] { OnInternDblClk(); });
     connect(m_externalList, &QListWidget::itemDoubleClicked, this, [this] { OnExternDblClk(); });
+    for (const int id : {kInternalListId, kExternalListId, kProgramListId}) {
+        QListWidget* list = List(id);
+        list->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(list, &QListWidget::customContextMenuRequested, this,
+                [this, id, list](const QPoint& at) {
+                    QMenu* menu = MakeContextMenu(id, at);
+                    menu->exec(list->viewport()->mapToGlobal(at));
+                    delete menu;
+                });
+    }
+}
+
+QMenu* CMemoryDlg::MakeContextMenu(int id, const QPoint& point) {
+    QListWidget* list = List(id);
+    const int row = list != nullptr ? list->row(list->itemAt(point)) : -1;
+    const MemorySpace space = id == kInternalListId   ? MemorySpace::InternalData
+                              : id == kExternalListId ? MemorySpace::ExternalData
+                                                      : MemorySpace::Program;
+    const auto address = static_cast<std::uint16_t>(m_rows.m_startAddress + (row < 0 ? 0 : row));
+    auto* menu = new QMenu(this);
+    menu->addAction(QStringLiteral("Datenbreakpoint..."), this,
+                    [this, space, address] { emit DataBreakpointRequested(space, address); })
+        ->setEnabled(row >= 0 && m_dataBreakpoints);
+    return menu;
 }
 
 QListWidget* CMemoryDlg::List(int id) const {

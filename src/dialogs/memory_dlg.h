@@ -1,11 +1,13 @@
 #pragma once
 
 #include "dialogs/dialog_template.h"
+#include "link/memory_space.h"
 #include "logic/memory_rows.h"
 
 #include <cstdint>
 
 class QListWidget;
+class QMenu;
 
 namespace zandrel {
 
@@ -49,11 +51,18 @@ public:
 
     QListWidget* List(int id) const;
 
+    /// Whether the lists' context menus offer "Datenbreakpoint..." (the target watches data).
+    void SetDataBreakpointsAllowed(bool allowed) { m_dataBreakpoints = allowed; }
+    /// The context menu of list id at a point of its viewport (the caller deletes it).
+    QMenu* MakeContextMenu(int id, const QPoint& point);
+
 signals:
     /// Fill the rows from the start address (WM_MEMORY_READ), before the lists are rebuilt.
     void MemoryRead();
     /// Write the byte GetPendingChange names (WM_MEMORY_WRITE).
     void MemoryWrite();
+    /// "Datenbreakpoint..." on the byte at address of space.
+    void DataBreakpointRequested(MemorySpace space, std::uint16_t address);
 
 protected:
     void OnInitDialog() override;
@@ -65,6 +74,7 @@ private:
     QListWidget* m_programList = nullptr;
     QListWidget* m_internalList = nullptr;
     QListWidget* m_externalList = nullptr;
+    bool m_dataBreakpoints = false;
 };
 
 } // namespace zandrel

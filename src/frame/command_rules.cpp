@@ -22,6 +22,8 @@ constexpr Rule kRules[] = {
     {ID_PROGRAM_CONTINUE, &Stopped},
     {ID_PROGRAM_STEP, &Stopped},
     {ID_PROGRAM_BREAKPOINTS, &Stopped},
+    {ID_PROGRAM_DATA_BREAKPOINTS,
+     [](const CommandState& s) { return Stopped(s) && s.m_dataBreakpoints; }},
     // After a start without debugging the board is deaf; refresh is the way back.
     {ID_PROGRAM_STOP, [](const CommandState& s) { return s.m_running && !s.m_freeRunning; }},
     {ID_PROGRAM_STEP_OVER, &Stopped},

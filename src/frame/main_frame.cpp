@@ -339,6 +339,7 @@ CommandState CMainFrame::CurrentCommandState() const {
     s.m_stepBack = m_engine->Capabilities().m_stepBack;
     s.m_cycles = m_engine->Capabilities().m_cycles;
     s.m_simulator = Simulator() != nullptr;
+    s.m_dataBreakpoints = m_engine->Capabilities().m_dataBreakpoints;
     return s;
 }
 

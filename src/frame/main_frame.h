@@ -6,6 +6,7 @@
 #include "frame/command_rules.h"
 #include "link/link_busy_observer.h"
 #include "link/link_result.h"
+#include "link/memory_space.h"
 #include "link/target_registers.h"
 #include "mcs51/chip_type.h"
 #include "ui/wnd_rect.h"
@@ -33,6 +34,7 @@ class QToolBar;
 namespace zandrel {
 
 class BusyEventGate;
+struct MemoryWatch;
 struct MemoryRows;
 class CDebugEngine;
 class CDisasmWnd;
@@ -309,6 +311,19 @@ private:
     void ShowBreakpointNotes();
     /// "Bedingung..." of a context menu: the condition dialog for the breakpoint at address.
     void OnBreakpointCondition(std::uint16_t address, const std::string& where);
+
+    // Data breakpoints (main_frame_data_breakpoints.cpp), where the target watches data.
+    void OnProgramDataBreakpoints();
+    /// "Datenbreakpoint..." of the variables window: the dialog on the bytes of expression.
+    void OnVariableDataBreakpoint(const std::string& expression, const std::string& name);
+    /// "Datenbreakpoint..." of the memory dialog: the dialog on one byte.
+    void OnMemoryDataBreakpoint(MemorySpace space, std::uint16_t address);
+    /// The data breakpoint dialog's run on watch; on OK the watch joins the engine's list.
+    void AddDataBreakpoint(const QString& what, const MemoryWatch& watch);
+    /// The engine's data breakpoints become watches; a refusal is shown and keeps those before.
+    void ReplaceDataBreakpoints(const std::vector<MemoryWatch>& watches);
+    /// The accesses of a data breakpoint's stop, in the engine's words, in the status bar.
+    void ShowDataHits(const StopEvent& stop);
     // Menu "&Hilfe" (main_frame.cpp).
     void OnAppAbout();
 

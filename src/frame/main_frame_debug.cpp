@@ -76,6 +76,7 @@ void CMainFrame::TakeStop(const StopEvent& stop) {
         m_statusWnd->SetPC(m_pc);
     }
     RefreshViews();
+    ShowDataHits(stop);
     if (stop.m_reason == StopReason::kStep) {
         ShowTimerHint();
     }

@@ -117,6 +117,7 @@ void CMainFrame::GoBack(BackKind kind) {
                   : kind == BackKind::kLine                ? "Zeile zurück"
                                                            : "Schritt zurück");
     RefreshViews();
+    ShowDataHits(stop);
     if (stop.m_error < 0) {
         // The oldest point recorded: the program stands there, and the status bar says why.
         m_statusBar->showMessage(QString::fromStdString(DebugErrorText(stop.m_error)));

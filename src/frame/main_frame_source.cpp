@@ -24,6 +24,8 @@ CSourceViews& CMainFrame::SourceViews() {
                 &CMainFrame::RunToAddress);
         connect(m_sourceViews, &CSourceViews::ConditionRequested, this,
                 &CMainFrame::OnBreakpointCondition);
+        connect(m_sourceViews, &CSourceViews::DataBreakpointRequested, this,
+                &CMainFrame::OnVariableDataBreakpoint);
         connect(m_sourceViews, &CSourceViews::DisassemblyRequested, this,
                 [this](std::uint16_t address) {
                     OnWatchDisassembly();

@@ -109,6 +109,9 @@ void CMainFrame::OnWatchMemory() {
     m_memoryDlg = &dialog;
     connect(&dialog, &CMemoryDlg::MemoryRead, this, [this] { SendMessage(WM_MEMORY_READ); });
     connect(&dialog, &CMemoryDlg::MemoryWrite, this, [this] { SendMessage(WM_MEMORY_WRITE); });
+    connect(&dialog, &CMemoryDlg::DataBreakpointRequested, this,
+            &CMainFrame::OnMemoryDataBreakpoint);
+    dialog.SetDataBreakpointsAllowed(m_engine->Capabilities().m_dataBreakpoints);
     dialog.SetStartAddress(m_memoryAddress);
     SendMessage(WM_MEMORY_READ);
     if (dialog.DoModal() == IDOK) {

@@ -108,6 +108,8 @@ void CSourceViews::OpenVariables(bool running) {
         m_variablesWnd = new CVariablesWnd;
         connect(m_variablesWnd, &CVariablesWnd::ChildrenRequested, this, &CSourceViews::OnChildren);
         connect(m_variablesWnd, &CVariablesWnd::ValueEdited, this, &CSourceViews::OnEdited);
+        connect(m_variablesWnd, &CVariablesWnd::DataBreakpointRequested, this,
+                &CSourceViews::DataBreakpointRequested);
         Place(m_variablesWnd);
     }
     Refresh();
@@ -223,6 +225,7 @@ void CSourceViews::Refresh() {
         return;
     }
     if (m_variablesWnd != nullptr) {
+        m_variablesWnd->SetDataBreakpointsAllowed(m_engine.Capabilities().m_dataBreakpoints);
         if (!m_engine.Source().HasLines() && m_engine.Source().Info().symbols.empty()) {
             m_variablesWnd->SetMessage(NoteText());
         } else {

@@ -78,6 +78,8 @@ signals:
     void DisassemblyRequested(std::uint16_t address);
     /// The condition of the breakpoint of a line (where: "file:line").
     void ConditionRequested(std::uint16_t address, const std::string& where);
+    /// "Datenbreakpoint..." on a line of the variables window.
+    void DataBreakpointRequested(const std::string& expression, const std::string& name);
 
 private:
     void ShowLine(std::uint16_t pc);

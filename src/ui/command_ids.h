@@ -57,6 +57,7 @@ inline constexpr int ID_PROGRAM_REVERSE_CONTINUE = 33402;
 inline constexpr int ID_WATCH_CONSOLE = 33403;
 inline constexpr int ID_WATCH_CYCLES = 33404;
 inline constexpr int ID_PROGRAM_LINE_BACK = 33405;
+inline constexpr int ID_PROGRAM_DATA_BREAKPOINTS = 33406;
 
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;

@@ -5,6 +5,7 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QMenu>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -70,8 +71,26 @@ CVariablesWnd::CVariablesWnd() {
             m_tree->editItem(item, kValue);
         }
     });
+    m_tree->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tree, &QTreeWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu* menu = MakeContextMenu(at);
+        menu->exec(m_tree->viewport()->mapToGlobal(at));
+        delete menu;
+    });
     const QFontMetrics metrics(m_tree->font());
     resize(TextWidth(metrics, 60), metrics.height() * 20);
+}
+
+QMenu* CVariablesWnd::MakeContextMenu(const QPoint& point) {
+    QTreeWidgetItem* item = m_tree->itemAt(point);
+    const bool onVariable = item != nullptr && item != m_locals && item != m_globals;
+    auto* menu = new QMenu(this);
+    const std::string expression = onVariable ? ExpressionOf(item) : std::string();
+    const std::string name = onVariable ? item->text(kName).toStdString() : std::string();
+    menu->addAction(QStringLiteral("Datenbreakpoint..."), this,
+                    [this, expression, name] { emit DataBreakpointRequested(expression, name); })
+        ->setEnabled(onVariable && m_dataBreakpoints);
+    return menu;
 }
 
 CVariablesWnd::~CVariablesWnd() = default;

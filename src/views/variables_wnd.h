@@ -8,6 +8,7 @@
 #include <vector>
 
 class QLabel;
+class QMenu;
 class QTreeWidget;
 class QTreeWidgetItem;
 
@@ -43,9 +44,16 @@ public:
     /// The line of expression, or null.
     QTreeWidgetItem* Find(const std::string& expression) const;
 
+    /// Whether "Datenbreakpoint..." is offered (the target watches data).
+    void SetDataBreakpointsAllowed(bool allowed) { m_dataBreakpoints = allowed; }
+    /// The context menu at a point of the tree's viewport (the caller deletes it).
+    QMenu* MakeContextMenu(const QPoint& point);
+
 signals:
     void ChildrenRequested(const std::string& expression);
     void ValueEdited(const std::string& expression, const std::string& text);
+    /// "Datenbreakpoint..." on the line of expression, whose name column is name.
+    void DataBreakpointRequested(const std::string& expression, const std::string& name);
 
 private:
     void Fill(QTreeWidgetItem* parent, const std::vector<VariableNode>& nodes);
@@ -58,6 +66,7 @@ private:
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;
+    bool m_dataBreakpoints = false;
     CEditAfterClose* m_edits = nullptr;
 };
 

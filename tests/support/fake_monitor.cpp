@@ -235,12 +235,20 @@ void FakeMonitor::Execute() {
 }
 
 void FakeMonitor::RunOn() {
-    // The instruction at the PC runs first: a patch there was stepped out of by the PC side.
+    // A patch at the PC runs at once: the PC side steps out of the one it continues from,
+    // and a step out of it that lands on another patch is reported from there.
+    const auto report = [this] {
+        const auto ret = static_cast<std::uint16_t>(Pc() + 3);
+        Reply({0xBB, ret >> 8, ret & 0xFF});
+    };
+    if (!m_path.empty() && m_patches.count(Pc()) != 0) {
+        report();
+        return;
+    }
     while (m_at + 1 < m_path.size()) {
         ++m_at;
         if (m_patches.count(m_path[m_at].m_pc) != 0) {
-            const auto ret = static_cast<std::uint16_t>(m_path[m_at].m_pc + 3);
-            Reply({0xBB, ret >> 8, ret & 0xFF});
+            report();
             return;
         }
     }

@@ -61,21 +61,21 @@ void DebugTest::EnablingByState() {
         ID_PROGRAM_STEP,      ID_PROGRAM_BREAKPOINTS, ID_VIEW_REFRESH,
         ID_PROGRAM_STEP_OVER, ID_PROGRAM_STEP_OUT,    ID_PROGRAM_RUN_TO_CURSOR,
         ID_PROGRAM_LINE_STEP, ID_PROGRAM_STEP_BACK,   ID_PROGRAM_REVERSE_CONTINUE,
-        ID_WATCH_CONSOLE,     ID_WATCH_CYCLES};
+        ID_WATCH_CONSOLE,     ID_WATCH_CYCLES,        ID_PROGRAM_DATA_BREAKPOINTS};
     struct State {
         const char* name;
         std::function<void()> reach;
         const char* enabled; // one flag per command above
     };
     const State states[] = {
-        {"no program", [] {}, "10000000100000000"},
-        {"loaded", [&] { OpenFile(m_goodHex); }, "11000000100000000"},
+        {"no program", [] {}, "100000001000000000"},
+        {"loaded", [&] { OpenFile(m_goodHex); }, "110000001000000000"},
         {"stopped",
          [&] {
              OpenFile(m_goodHex);
              Download();
          },
-         "11110111111000000"},
+         "111101111110000000"},
         {"running",
          [&] {
              OpenFile(m_goodHex);
@@ -83,7 +83,7 @@ void DebugTest::EnablingByState() {
              m_line->Answer(3, {'U'});
              QVERIFY(m_frame->RunCommand(ID_PROGRAM_CONTINUE));
          },
-         "10001000100000000"},
+         "100010001000000000"},
         {"running without debugging",
          [&] {
              OpenFile(m_goodHex);
@@ -91,7 +91,7 @@ void DebugTest::EnablingByState() {
              m_line->Answer(1, {'U'});
              QVERIFY(m_frame->RunCommand(ID_PROGRAM_RUN));
          },
-         "10000000100000000"},
+         "100000001000000000"},
         {"board lost",
          [&] {
              OpenFile(m_goodHex);
@@ -101,7 +101,7 @@ void DebugTest::EnablingByState() {
              m_line->Incoming({FakeSerialChannel::kError});
              QVERIFY(PumpUntil([&] { return m_frame->Running() == 0; }));
          },
-         "11110111111000000"},
+         "111101111110000000"},
     };
     for (const State& state : states) {
         cleanup();

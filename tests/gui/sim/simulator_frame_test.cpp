@@ -126,7 +126,7 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
     struct Case {
         bool simulator;
         bool downloaded;
-        bool stepBack; // and reverse continue
+        bool stepBack; // and reverse continue, and the data breakpoints
         bool windows;  // console and cycles
     };
     const Case cases[] = {
@@ -143,6 +143,7 @@ void SimulatorFrameTest::CommandsFollowTheTarget() {
         frame.UpdateCommands();
         QCOMPARE(frame.Action(ID_PROGRAM_STEP_BACK)->isEnabled(), c.stepBack);
         QCOMPARE(frame.Action(ID_PROGRAM_REVERSE_CONTINUE)->isEnabled(), c.stepBack);
+        QCOMPARE(frame.Action(ID_PROGRAM_DATA_BREAKPOINTS)->isEnabled(), c.stepBack);
         // No program with source lines is open here.
         QVERIFY(!frame.Action(ID_PROGRAM_LINE_BACK)->isEnabled());
         QCOMPARE(frame.Action(ID_WATCH_CONSOLE)->isEnabled(), c.windows);
