@@ -102,11 +102,12 @@ template <bool W> inline int CEmulator::StepInline() {
 template <bool W> [[gnu::always_inline]] inline int CEmulator::ExecuteInline() {
     m_irq.ReleaseHold();
     int cycles = 0;
+    std::uint16_t pc = m_pc;
     // One case per opcode with its own copy of the step, so the step waits on no table load.
     switch (m_mem.Code(m_pc)) {
 #define ZANDREL_EXEC(n)                                                                            \
     case (n):                                                                                      \
-        cycles = ExecuteOpcode<(n), W>();                                                          \
+        cycles = ExecuteOpcode<(n), W>(pc, m_cycles);                                              \
         break;
 #define ZANDREL_EXEC4(n)                                                                           \
     ZANDREL_EXEC(n) ZANDREL_EXEC((n) + 1) ZANDREL_EXEC((n) + 2) ZANDREL_EXEC((n) + 3)
@@ -122,6 +123,7 @@ template <bool W> [[gnu::always_inline]] inline int CEmulator::ExecuteInline() {
 #undef ZANDREL_EXEC4
 #undef ZANDREL_EXEC
     }
+    m_pc = pc;
     if (cycles < 0) [[unlikely]] {
         m_lastWasInterrupt = false;
         return kStepReserved;
@@ -211,6 +213,7 @@ void CEmulator::Reschedule() {
 void CEmulator::Reti() {
     m_irq.Reti(*this);
     m_irq.Hold();
+    InterruptsChanged();
 }
 
 // --- registers ----------------------------------------------------------------------------

@@ -419,9 +419,10 @@ private:
     template <bool W> int StepInline();
     /// Run() while watches are set: step by step, stopping after a watched access.
     RunResult RunWatched(std::uint64_t maxCycles);
-    /// The instruction with opcode N at the PC (emu/opcode_step.h): its cycles, or
-    /// kStepReserved for A5h.
-    template <int N, bool W = false> int ExecuteOpcode();
+    /// The instruction with opcode N at `pc` (emu/opcode_step.h), `cycles` the count at its
+    /// start: its cycles, or kStepReserved for A5h; `pc` then holds the next PC. m_pc and
+    /// m_cycles are set only where the handler reads them.
+    template <int N, bool W = false> int ExecuteOpcode(std::uint16_t& pc, std::uint64_t cycles);
     /// Counts an instruction's cycles and services what fell due by its end; true when it
     /// ended with the call into an interrupt vector.
     template <bool W = false> [[gnu::always_inline]] bool EndInstruction(int cycles);
@@ -430,10 +431,14 @@ private:
     template <bool W> int ExecuteInline();
     template <bool W = false> void CallInterrupt();
     void ServiceEvents();
+    /// Sets the next event; m_stopAt follows, 0 while a request is pending or held off, so that
+    /// the run loop's one comparison after an instruction also finds those.
     void SetNextEvent(std::uint64_t at) {
         m_nextEvent = at;
-        m_stopAt = std::min(at, m_runEnd);
+        m_stopAt = m_irq.Pending() || m_irq.Held() ? 0 : std::min(at, m_runEnd);
     }
+    /// After the interrupt logic changed its pending request or its hold.
+    void InterruptsChanged() { SetNextEvent(m_nextEvent); }
     /// Recomputes when the next peripheral event falls due.
     void Reschedule();
 
@@ -446,7 +451,7 @@ private:
     std::uint64_t m_cycles = 0;
     std::uint64_t m_nextEvent = 0;
     /// While run() runs: the end of its budget, else never; m_stopAt is the earlier of it and
-    /// m_nextEvent, so that one comparison after an instruction finds both.
+    /// m_nextEvent (see SetNextEvent), so that one comparison after an instruction finds both.
     std::uint64_t m_runEnd = ~std::uint64_t{0};
     std::uint64_t m_stopAt = 0;
     bool m_stopped = false;

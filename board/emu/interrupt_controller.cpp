@@ -83,6 +83,11 @@ void CInterruptController::Update(CEmulator& cpu) {
 }
 
 void CInterruptController::Update(CEmulator& cpu, std::uint64_t since) {
+    Recompute(cpu, since);
+    cpu.InterruptsChanged();
+}
+
+void CInterruptController::Recompute(CEmulator& cpu, std::uint64_t since) {
     const bool wasPending = m_pending;
     const int oldSource = m_source;
     m_pending = false;

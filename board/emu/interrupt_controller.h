@@ -50,6 +50,8 @@ public:
     bool Load(CStateReader& in);
 
 private:
+    void Recompute(CEmulator& cpu, std::uint64_t since);
+
     bool m_pending = false;
     bool m_hold = false;
     std::uint8_t m_inService = 0;

@@ -2,10 +2,11 @@
 // the step (its handler inlined with the length and cycles of the shared description, and only
 // the operand bytes it uses fetched) and ends with its own jump to the next opcode's copy, so
 // the host predicts each jump from the opcode before it instead of through one shared switch.
-// After an instruction one comparison finds both the budget's end and the next event (m_stopAt),
-// one test a pending request; only then do the full checks run, and when an event or a request
-// can be due, the step goes the general way (StepInline through Step()). Else the next
-// instruction follows after the breakpoint check.
+// The PC and the cycle count live in locals, stored only where a handler or the general way
+// reads them. After an instruction one comparison finds the budget's end, the next event and a
+// pending or held-off request (m_stopAt); only then do the full checks run, and when an event
+// or a request can be due, the step goes the general way (StepInline through Step()). Else the
+// next instruction follows after the breakpoint check.
 
 #include "emu/emulator.h"
 #include "emu/opcode_step.h"
@@ -31,6 +32,8 @@ RunResult CEmulator::Run(std::uint64_t maxCycles) {
     }
     m_runEnd = end;
     SetNextEvent(m_nextEvent);
+    std::uint16_t pc = m_pc;
+    std::uint64_t cycles = m_cycles;
     static const void* const kNext[256] = {
 #define ZANDREL_ROW(h)                                                                             \
     &&op_##h##0, &&op_##h##1, &&op_##h##2, &&op_##h##3, &&op_##h##4, &&op_##h##5, &&op_##h##6,     \
@@ -43,21 +46,24 @@ RunResult CEmulator::Run(std::uint64_t maxCycles) {
 #undef ZANDREL_ROW
     };
 
-// Between two instructions: the limit, a breakpoint, and the general step when an event or a
-// request can be due.
+// Between two instructions, with m_pc and m_cycles up to date: the limit, a breakpoint, and the
+// general step when an event or a request can be due; else the locals take them over.
 #define ZANDREL_NEXT()                                                                             \
     do {                                                                                           \
         if (m_cycles >= end) [[unlikely]] {                                                        \
             goto limit;                                                                            \
         }                                                                                          \
-        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) [[unlikely]] {                     \
+        if (m_breakpoints[m_pc] != 0) [[unlikely]] {                                               \
             goto breakpoint;                                                                       \
         }                                                                                          \
         if (m_cycles >= m_nextEvent || m_irq.Pending()) [[unlikely]] {                             \
             goto general;                                                                          \
         }                                                                                          \
         m_irq.ReleaseHold();                                                                       \
-        goto* kNext[m_mem.Code(m_pc)];                                                             \
+        InterruptsChanged();                                                                       \
+        pc = m_pc;                                                                                 \
+        cycles = m_cycles;                                                                         \
+        goto* kNext[m_mem.Code(pc)];                                                               \
     } while (false)
 
     ZANDREL_NEXT();
@@ -85,20 +91,21 @@ ended:
 // One opcode: its step and what falls due by its end, then on to the next.
 #define ZANDREL_OP(h, l)                                                                           \
     op_##h##l : {                                                                                  \
-        const int cycles = ExecuteOpcode<0x##h##l>();                                              \
-        if (cycles < 0) {                                                                          \
+        const int stepped = ExecuteOpcode<0x##h##l>(pc, cycles);                                   \
+        if (stepped < 0) {                                                                         \
             m_lastWasInterrupt = false;                                                            \
             goto reserved;                                                                         \
         }                                                                                          \
-        m_cycles += static_cast<std::uint64_t>(cycles);                                            \
-        if (m_cycles >= m_stopAt || m_irq.Pending()) [[unlikely]] {                                \
-            goto ended;                                                                            \
-        }                                                                                          \
-        if (m_breakpointCount != 0 && m_breakpoints[m_pc] != 0) [[unlikely]] {                     \
+        cycles += static_cast<std::uint64_t>(stepped);                                             \
+        if (cycles >= m_stopAt || m_breakpoints[pc] != 0) [[unlikely]] {                           \
+            m_pc = pc;                                                                             \
+            m_cycles = cycles;                                                                     \
+            if (cycles >= m_stopAt) {                                                              \
+                goto ended;                                                                        \
+            }                                                                                      \
             goto breakpoint;                                                                       \
         }                                                                                          \
-        m_irq.ReleaseHold();                                                                       \
-        goto* kNext[m_mem.Code(m_pc)];                                                             \
+        goto* kNext[m_mem.Code(pc)];                                                               \
     }
 #define ZANDREL_OPROW(h)                                                                           \
     ZANDREL_OP(h, 0)                                                                               \
@@ -109,8 +116,9 @@ ended:
     ZANDREL_OP(h, 5)                                                                               \
     ZANDREL_OP(h, 6)                                                                               \
     ZANDREL_OP(h, 7)                                                                               \
-    ZANDREL_OP(h, 8) ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C)           \
-        ZANDREL_OP(h, D) ZANDREL_OP(h, E) ZANDREL_OP(h, F)
+    ZANDREL_OP(h, 8)                                                                               \
+    ZANDREL_OP(h, 9) ZANDREL_OP(h, A) ZANDREL_OP(h, B) ZANDREL_OP(h, C) ZANDREL_OP(h, D)           \
+        ZANDREL_OP(h, E) ZANDREL_OP(h, F)
     // clang-format off
     ZANDREL_OPROW(0) ZANDREL_OPROW(1) ZANDREL_OPROW(2) ZANDREL_OPROW(3)
     ZANDREL_OPROW(4) ZANDREL_OPROW(5) ZANDREL_OPROW(6) ZANDREL_OPROW(7)

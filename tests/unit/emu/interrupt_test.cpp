@@ -248,6 +248,47 @@ TEST_F(Interrupts, AFlagSetFromOutsideIsTakenAfterTheNextInstruction) {
 
 class Interrupts8052 : public Emu8052Fixture {};
 
+// Run() finds a pending request, and the hold after RETI or an IE write, through the one
+// comparison after each instruction: it must take every call at the boundary Step() takes it,
+// also where the request comes from an instruction that only writes IE or a flag.
+TEST(InterruptsInARun, CallsFallWhereTheStepsPutThem) {
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> program; // at 8000h, NOPs behind it
+    };
+    const Case cases[] = {
+        {"a flag set, then IE written", {0xD2, 0x8D, 0x75, 0xA8, 0x82}}, // SETB TF0; MOV IE,#82h
+        {"a flag that stays, then EA set", {0xD2, 0x99, 0xD2, 0xAC, 0xD2, 0xAF}}, // TI; ES; EA
+        {"IE written by a register move", {0xD2, 0x8D, 0x7F, 0x82, 0x8F, 0xA8}},  // MOV IE,R7
+        {"an IP write while a request waits",
+         {0xD2, 0x8D, 0xD2, 0x99, 0x75, 0xA8, 0x92, 0x75, 0xB8, 0x10, 0x75, 0xB8, 0x02}},
+        {"a timer that overflows while the program runs",
+         {0x75, 0x89, 0x02, 0x75, 0x8C, 0xF0, 0x75, 0xA8, 0x82, 0xD2, 0x8C}},
+    };
+    auto board = [](const Case& c) {
+        auto emu = std::make_unique<CEmulator>(BoardOptions{});
+        for (std::uint16_t v = 0x03; v <= 0x2B; v = static_cast<std::uint16_t>(v + 8)) {
+            emu->SetCode(v, 0x32); // RETI
+        }
+        EXPECT_EQ(emu->LoadCode(0x8000, c.program.data(), c.program.size()), 0);
+        emu->SetPc(0x8000);
+        return emu;
+    };
+    for (const Case& c : cases) {
+        for (std::uint64_t budget = 1; budget <= 120; ++budget) {
+            auto run = board(c);
+            auto step = board(c);
+            run->Run(budget);
+            while (step->Cycles() < run->Cycles()) {
+                step->Step();
+            }
+            ASSERT_EQ(step->Cycles(), run->Cycles()) << c.what << ", budget " << budget;
+            ASSERT_EQ(step->Pc(), run->Pc()) << c.what << ", budget " << budget;
+            ASSERT_EQ(step->Iram(0x08), run->Iram(0x08)) << c.what << ", budget " << budget;
+        }
+    }
+}
+
 TEST_F(Interrupts8052, Timer2HasItsOwnVector) {
     cpu->SetCode(0x002B, 0x32);
     cpu->SetPc(kOrg);
