@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# A session on the simulator on a private X server with openbox, for the picture in the README:
+# A session on the simulator on a private X server with openbox, for the pictures in the README:
 # zandrel (a copy in a directory of its own, so that it keeps its settings there) opens
-# hello_uart, downloads it, runs to a breakpoint in square() twice, steps and steps back, with
-# the source, the Konsole and the Zyklen windows open.
-#   scripts/simulator_shot.sh [BUILD_DIR] [PICTURE]   (defaults: build/, docs/simulator.png)
+# hello_uart and downloads it. Scene "back" (the default) runs to a breakpoint in square()
+# twice, steps and steps back, with the source, the Konsole and the Zyklen windows open; scene
+# "data" sets a data breakpoint on squares[3] from the keyboard and runs until it is written,
+# with the source, the variables and the Konsole open.
+#   scripts/simulator_shot.sh [BUILD_DIR] [PICTURE] [SCENE]
+#   (defaults: build/, docs/simulator.png or docs/simulator-data-breakpoint.png, back)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build}"
-picture="${2:-$root/docs/simulator.png}"
+scene="${3:-back}"
+case "$scene" in
+back) picture="${2:-$root/docs/simulator.png}" ;;
+data) picture="${2:-$root/docs/simulator-data-breakpoint.png}" ;;
+*) echo "Szene $scene gibt es nicht: back oder data" >&2; exit 2 ;;
+esac
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
 case "$picture" in /*) ;; *) picture="$PWD/$picture" ;; esac
 for tool in Xvfb xdotool xwininfo xprop import openbox; do
@@ -65,24 +73,54 @@ key F2
 typ "$app/hello_uart.hex"
 key Return
 key F3
-# The breakpoint dialog opens with the focus in its field; Enter adds, then OK.
-key ctrl+b
-typ square
-key Return
-sleep 0.3
-key alt+o || true
-for _ in 1 2 3 4; do
-    key F7
-    sleep 0.5
-done
-key F8
-key ctrl+shift+F8
+if [ "$scene" = back ]; then
+    # The breakpoint dialog opens with the focus in its field; Enter adds, then OK.
+    key ctrl+b
+    typ square
+    key Return
+    sleep 0.3
+    key alt+o || true
+    for _ in 1 2 3 4; do
+        key F7
+        sleep 0.5
+    done
+    key F8
+    key ctrl+shift+F8
+else
+    # squares[3], the fourth unsigned int from where the debug file puts the array.
+    base=$(sed -n 's/^L:Fhello_uart\$squares\$0_0\$0:\([0-9A-Fa-f]*\)$/\1/p' "$app/hello_uart.cdb")
+    [ -n "$base" ] || { echo "squares fehlt in hello_uart.cdb" >&2; exit 1; }
+    first=$(printf '%02X' $((16#$base + 6)))
+    last=$(printf '%02X' $((16#$base + 7)))
+    # Programm > Datenbreakpoints..., Neu..., the range, writes only; OK twice.
+    key alt+p
+    key d
+    key alt+n
+    key alt+v
+    typ "$first"
+    key alt+i
+    typ "$last"
+    key alt+s
+    key Return
+    key Return
+    # Watch > Variablen.
+    key alt+w
+    key v
+fi
 # Watch > Quelltext, Watch > Konsole.
 key alt+w
 key q
 key alt+w
 key k
 sleep 1
+if [ "$scene" = data ]; then
+    # The start-up code clears the two bytes; the third stop is main's write of 9. The menus
+    # are closed by then, so the status bar keeps the stop's text.
+    for _ in 1 2 3; do
+        key F7
+        sleep 1
+    done
+fi
 
 x=$(xwininfo -id "$wid" | awk '/Absolute upper-left X/{print $4}')
 y=$(xwininfo -id "$wid" | awk '/Absolute upper-left Y/{print $4}')

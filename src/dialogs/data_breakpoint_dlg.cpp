@@ -6,6 +6,7 @@
 #include "ui/message_boxes.h"
 
 #include <QLabel>
+#include <QLineEdit>
 
 #include <array>
 
@@ -40,14 +41,15 @@ CDataBreakpointDlg::CDataBreakpointDlg(QWidget* parent, const QString& what,
         AddRadio(kIdataRadio + static_cast<int>(i), QString::fromLatin1(WatchSpaceName(kSpaces[i])),
                  DlgUnits{spaceX[i], 27, 40, 10}, i == 0);
     }
-    AddStatic(QStringLiteral("Von (hex.)"), DlgUnits{7, 43, 45, 8});
-    AddEdit(kFirstEdit, DlgUnits{7, 53, 35, 13});
-    AddStatic(QStringLiteral("Bis (hex., leer: nur Von)"), DlgUnits{60, 43, 120, 8});
-    AddEdit(kLastEdit, DlgUnits{60, 53, 35, 13});
+    // Every field has its key, so that the dialog is filled from the keyboard alone.
+    AddStatic(QStringLiteral("&Von (hex.)"), DlgUnits{7, 43, 45, 8})
+        ->setBuddy(AddEdit(kFirstEdit, DlgUnits{7, 53, 35, 13}));
+    AddStatic(QStringLiteral("B&is (hex., leer: nur Von)"), DlgUnits{60, 43, 120, 8})
+        ->setBuddy(AddEdit(kLastEdit, DlgUnits{60, 53, 35, 13}));
     AddStatic(QStringLiteral("Anhalten beim"), DlgUnits{7, 73, 80, 8});
-    AddRadio(kReadRadio, QStringLiteral("Lesen"), DlgUnits{7, 83, 40, 10}, true);
-    AddRadio(kReadRadio + 1, QStringLiteral("Schreiben"), DlgUnits{47, 83, 50, 10}, false);
-    AddRadio(kReadRadio + 2, QStringLiteral("Lesen oder Schreiben"), DlgUnits{97, 83, 90, 10},
+    AddRadio(kReadRadio, QStringLiteral("&Lesen"), DlgUnits{7, 83, 40, 10}, true);
+    AddRadio(kReadRadio + 1, QStringLiteral("&Schreiben"), DlgUnits{47, 83, 50, 10}, false);
+    AddRadio(kReadRadio + 2, QStringLiteral("Lesen &oder Schreiben"), DlgUnits{97, 83, 90, 10},
              false);
     AddPushButton(IDOK, QStringLiteral("OK"), DlgUnits{37, 108, 50, 14}, true);
     AddPushButton(IDCANCEL, QStringLiteral("Abbrechen"), DlgUnits{103, 108, 50, 14});
