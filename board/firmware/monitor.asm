@@ -42,8 +42,9 @@
 ;     receives at the monitor's rate (SCON mode 1 with REN, and the baud
 ;     clock: timer 1 on the timer-1 images, timer 2 on mon5211, the
 ;     generator with SMOD on the 80535), and the UART interrupt, SBUF and
-;     the pins P3.0 and P3.1 are the monitor's. A program that sets its own
-;     rate, or stops the clock, still stops at breakpoints and steps: the
+;     the pins P3.0 and P3.1 are the monitor's (a write of SBUF from the PC
+;     is dropped, one of P3 keeps P3.0 and P3.1 at 1). A program that sets
+;     its own rate, or stops the clock, still stops at breakpoints and steps: the
 ;     monitor keeps the program's SCON, TMOD, TH1, TL1, TCON and PCON (and
 ;     T2CON on the 8032/8052, with RCAP2L, RCAP2H, TL2 and TH2 on mon5211,
 ;     ADCON on the 80535) in the work area, shows and changes those copies, sets
@@ -51,8 +52,14 @@
 ;     program runs. Timers 0 and 1 (and timer 2 of the 8052) stand while the
 ;     monitor runs; RI and TI, IDL and PD are not the program's to set
 ;   - EA and ES set: the program runs with both on, and only then can the PC
-;     stop it; the monitor raises INT0 and the UART to the top priority
-;     (IP, or IP0 and IP1 on the 80535)
+;     stop it. The program runs with its own priorities (IP, or IP0 and IP1
+;     on the 80535), so "Stop" reaches it only outside interrupt routines of
+;     the UART's level or above; a program that raises another interrupt
+;     above the UART cannot be stopped while that routine runs, nor ever if
+;     it never leaves it (breakpoints still work there). A step inside an
+;     interrupt routine at INT0's level or above raises INT0 to the top level
+;     for the one instruction, so an instruction stepped there that reads IP
+;     (IP0, IP1) sees INT0's bit set
 ;   - internal RAM: up to 8 bytes above the program's SP are borrowed while
 ;     the monitor runs (the interrupt or call that entered it, four saved
 ;     registers, one call); SP must lie between 07h and the top of internal
@@ -63,7 +70,7 @@
 ; Everything else of the program's state survives every stop, step and
 ; continue: A, B, PSW, SP, DPTR, all four register banks (bank 0, which the
 ; monitor works in, is kept in the work area), the stack up to SP, IE (with
-; EA and ES on), the copies above, and every other SFR, which the monitor
+; EA and ES on), IP, the copies above, and every other SFR, which the monitor
 ; does not touch.
 ;==============================================================================
 
@@ -196,6 +203,10 @@
         .equ    USER_TL2, WORK + 0x2F
         .equ    USER_TH2, WORK + 0x30
         .equ    USER_ADCON, WORK + 0x31 ; 80535: BD is the baud-rate generator
+; The program's interrupt priorities: IP, or IP0 and IP1 on the 80535. They
+; are the program's own while it runs; only a step raises INT0 above them.
+        .equ    USER_IP, WORK + 0x32
+        .equ    USER_IP1, WORK + 0x33
 
         .equ    MODE_FREE, 0            ; started by 89h: INT0 and UART vectors go to the program
         .equ    MODE_DEBUG, 1
@@ -230,7 +241,7 @@
         .equ    IE_EX0, 0x01
         .equ    IE_ES, 0x10
         .equ    IE_EA, 0x80
-        .equ    PRIO_MON, 0x11          ; priority bits of INT0 and the UART
+        .equ    PRIO_STEP, 0x01         ; priority bit of INT0 (on the 80535 in IP0 and IP1)
 
 ;------------------------------------------------------------------------------
 ; Macros
@@ -464,7 +475,6 @@ init:
         mov     sp,#STACK_MIN
         mov     psw,#0
         lcall   uart_own
-        lcall   prio_init
         lcall   regs_reset              ; the program starts from the reset state
         lcall   copies_reset
         lcall   bank0_save              ; bank 0 keeps what the RAM holds
@@ -551,6 +561,12 @@ copies_take:
         mov     dptr,#USER_TCON
         movx    @dptr,a
         TO_COPY tmod, USER_TMOD
+        .if     CHIP_80535
+        TO_COPY IP0, USER_IP
+        TO_COPY IP1, USER_IP1
+        .else
+        TO_COPY ip, USER_IP
+        .endif
         TO_COPY th1, USER_TH1
         TO_COPY tl1, USER_TL1
         mov     a,pcon
@@ -578,6 +594,11 @@ copies_take:
 ; copies_reset: the program's copies as a reset leaves them for the program:
 ; the monitor's own settings, the flags clear. Uses A, DPTR.
 copies_reset:
+        mov     dptr,#USER_IP
+        clr     a
+        movx    @dptr,a
+        inc     dptr
+        movx    @dptr,a                 ; USER_IP1
         mov     dptr,#USER_SCON
         mov     a,#SCON_MON
         movx    @dptr,a
@@ -620,14 +641,23 @@ copies_reset:
         .endif
         ret
 
-; prio_init: raises INT0 and the UART to the top priority, so that a step
-; and a stop also reach a program inside its own interrupt routines.
-prio_init:
+; prio_set: the program's priorities into IP (IP0 and IP1 on the 80535),
+; unless a step is under way: cmd_step has set them for it. Uses A, DPTR.
+prio_set:
+        mov     dptr,#PHASE
+        movx    a,@dptr
+        cjne    a,#PHASE_STEPPING,ps_set
+        ret
+ps_set:
+        mov     dptr,#USER_IP
+        movx    a,@dptr
         .if     CHIP_80535
-        orl     IP0,#PRIO_MON           ; level 3: both bits set
-        orl     IP1,#PRIO_MON
+        mov     IP0,a
+        inc     dptr
+        movx    a,@dptr
+        mov     IP1,a
         .else
-        orl     ip,#PRIO_MON
+        mov     ip,a
         .endif
         ret
 
@@ -895,7 +925,6 @@ cmd_restart:
         lcall   regs_reset
         SFRS_TO_RESET
         lcall   copies_reset
-        lcall   prio_init
         mov     a,#ACK
         lcall   putc
         ljmp    resume
@@ -923,7 +952,7 @@ cmd_step:
         mov     dptr,#PHASE
         mov     a,#PHASE_ARMED
         movx    @dptr,a
-        lcall   prio_init
+        lcall   prio_set                ; the program's own priorities first
         clr     it0                     ; level-triggered
         clr     p3.2                    ; assert INT0
         mov     ie,#(IE_EA | IE_EX0)    ; taken after the next instruction
@@ -931,8 +960,21 @@ cmd_step:
         nop
         nop
         nop
-; Still here: INT0 could not come in, because the program was stopped inside
-; an interrupt routine of the top priority. The PC stays where it was.
+; Still here: the program was stopped inside an interrupt routine at INT0's
+; level or above. Once more with INT0 at the top level.
+        mov     ie,#0
+        .if     CHIP_80535
+        orl     IP0,#PRIO_STEP
+        orl     IP1,#PRIO_STEP
+        .else
+        orl     ip,#PRIO_STEP
+        .endif
+        mov     ie,#(IE_EA | IE_EX0)
+        nop
+        nop
+        nop
+        nop
+; Still here: the routine is of the top priority. The PC stays where it was.
         mov     ie,#0
         setb    p3.2
         mov     dptr,#PHASE
@@ -1057,12 +1099,26 @@ ie_not_armed:
         movx    a,@dptr                 ; program's own IT0 stays
         anl     a,#0x01
         mov     b,a                     ; B is saved by now
+        mov     dptr,#USER_IP           ; the step may have run with INT0 at
+        movx    a,@dptr                 ; the top level: the program's bit stays
+        mov     r1,a                    ; (bank 0 is saved by now)
+        inc     dptr
+        movx    a,@dptr
+        mov     r2,a
         lcall   copies_take
         mov     dptr,#USER_TCON
         movx    a,@dptr
         anl     a,#0xFE
         orl     a,b
         movx    @dptr,a
+        mov     dptr,#USER_IP
+        mov     r0,#0x01                ; R1: USER_IP
+        lcall   prio_keep
+        .if     CHIP_80535
+        inc     dptr
+        inc     r0                      ; R2: USER_IP1
+        lcall   prio_keep
+        .endif
         mov     a,#<stopped             ; leave the interrupt level
         push    acc
         mov     a,#>stopped
@@ -1071,6 +1127,17 @@ ie_not_armed:
 ie_leave:
         POP_FRAME
         reti
+
+; prio_keep: DPTR = a priority copy just taken from the SFR, R0 = the address
+; of the copy from before the step. The step's INT0 bit goes back to the
+; program's; every other bit is as the program left it. Uses A.
+prio_keep:
+        movx    a,@dptr
+        xrl     a,@r0
+        anl     a,#(~PRIO_STEP & 0xFF)
+        xrl     a,@r0
+        movx    @dptr,a
+        ret
 
 ; save_context: stores the program's registers from the entry frame
 ;   [SP-7] PCL, [SP-6] PCH, [SP-5] PSW, [SP-4] ACC, [SP-3] DPL, [SP-2] DPH,
@@ -1127,7 +1194,7 @@ resume:
         mov     dptr,#MODE
         mov     a,#MODE_DEBUG
         movx    @dptr,a
-        lcall   prio_init
+        lcall   prio_set
         mov     dptr,#SAVE_PCL
         movx    a,@dptr
         push    acc
@@ -1550,7 +1617,8 @@ sr_live:
 
 ; sfr_write: R6 = SFR address, R7 = value. Writes the work area copy for the
 ; registers the monitor uses itself, else the SFR; an address below 80h is no
-; SFR and changes nothing. Uses A, B, DPTR.
+; SFR and changes nothing, nor does SBUF; P3.0 and P3.1 stay 1. Uses A, B,
+; DPTR.
 sfr_write:
         mov     a,r6
         jnb     acc.7,sw_done
@@ -1570,6 +1638,15 @@ sw_copy:
 sw_done:
         ret
 sw_live:
+        cjne    a,#0x99,sw_p3           ; SBUF: the write would send a byte
+        ret                             ; in the middle of the answer
+sw_p3:
+        cjne    a,#0xB0,sw_table        ; P3: RXD and TXD stay released, a 0
+        mov     a,r7                    ; there would cut the line
+        orl     a,#0x03
+        mov     r7,a
+        mov     a,r6
+sw_table:
         clr     c
         subb    a,#0x80
         mov     b,#4                    ; one MOV dir,B / RET per SFR
@@ -1619,9 +1696,15 @@ sc_yes:
         .if     CHIP_80535
         .equ    C_T2CON, NO_COPY
         .equ    C_ADCON, <USER_ADCON
+        .equ    C_IP, NO_COPY           ; B8h is IEN1
+        .equ    C_IP0, <USER_IP
+        .equ    C_IP1, <USER_IP1
         .else
         .equ    C_T2CON, <USER_T2CON
         .equ    C_ADCON, NO_COPY
+        .equ    C_IP, <USER_IP
+        .equ    C_IP0, NO_COPY
+        .equ    C_IP1, NO_COPY
         .endif
         .if     TIMER2
         .equ    C_RCAP2L, <USER_RCAP2L
@@ -1642,9 +1725,9 @@ sfr_copy_table:
         .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; 90h
         .db     C_SCON, NO, NO, NO, NO, NO, NO, NO                              ; 98h
         .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; A0h
-        .db     C_IE, NO, NO, NO, NO, NO, NO, NO                                ; A8h
+        .db     C_IE, C_IP0, NO, NO, NO, NO, NO, NO                             ; A8h
         .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; B0h
-        .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; B8h
+        .db     C_IP, C_IP1, NO, NO, NO, NO, NO, NO                             ; B8h
         .db     NO, NO, NO, NO, NO, NO, NO, NO                                  ; C0h
         .db     C_T2CON, NO, C_RCAP2L, C_RCAP2H, C_TL2, C_TH2, NO, NO           ; C8h
         .db     C_PSW, NO, NO, NO, NO, NO, NO, NO                               ; D0h

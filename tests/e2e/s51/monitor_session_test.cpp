@@ -34,7 +34,19 @@ struct Image {
     const char* name;
     const char* cpu; // s51 -t
     int tmod;        // TMOD as the monitor leaves it to the program: timer 1 as baud clock or not
+    const char* crystal = "11.0592M";
+    /// s51 commands that stand in for a baud clock s51 does not simulate.
+    const char* clock = "";
 };
+
+// s51 simulates no 80535, but the C517 of the same family, whose SFRs the monitor's 80535 image
+// uses at the same addresses (IP0, IP1, ADCON, IEN1, P4, P5). It does not simulate the internal
+// baud-rate generator that ADCON's BD switches on (its UART takes timer 1 or timer 2 only), so
+// timer 2 clocks the UART in its place: RCLK and TCLK with a reload of FFD9h, which the 80535
+// monitor never touches before its 89h. Everything else runs as the monitor programs it.
+const char* const kC517BaudClock = "set mem sfr 0xca 0xd9\n"
+                                   "set mem sfr 0xcb 0xff\n"
+                                   "set mem sfr 0xc8 0x34\n";
 
 void PrintTo(const Image& image, std::ostream* os) {
     *os << image.name << " on s51 -t " << image.cpu;
@@ -85,7 +97,7 @@ bool RunS51(const Image& image, const std::vector<std::uint8_t>& input,
           << "fill iram 0 0xff 0\n"
           << "fill xram 0 0x7fff 0\n"
           << "fill rom 0x8000 0xffff 0\n"
-          << "break 0x8000\n"
+          << image.clock << "break 0x8000\n"
           << "run\n"
           << "quit\n";
     }
@@ -93,7 +105,7 @@ bool RunS51(const Image& image, const std::vector<std::uint8_t>& input,
     CChildProcess s51;
     int status = 0;
     bool finished = false;
-    if (s51.Start({ZANDREL_S51_PATH, "-t", image.cpu, "-X", "11.0592M", "-S",
+    if (s51.Start({ZANDREL_S51_PATH, "-t", image.cpu, "-X", image.crystal, "-S",
                    "in=" + in + ",out=" + out, "-C", script})) {
         finished = s51.Wait(120000, status);
         if (!finished) {
@@ -237,7 +249,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Image{"mon5112", "51", 0x20}, Image{"mon5124", "51", 0x20},
                       Image{"mon5148", "52", 0x20}, Image{"mon5196", "52", 0x20},
                       Image{"mon5119", "52", 0x20}, Image{"mon5157", "51", 0x20},
-                      Image{"mon5211", "52", 0x00}),
+                      Image{"mon5211", "52", 0x00},
+                      Image{"mon535", "517", 0x00, "12M", kC517BaudClock}),
     ImageName);
 
 } // namespace
