@@ -281,6 +281,7 @@ void CMainFrame::OnProgramStep() {
     ShowPc();
     SetStatusLine("Single-Step");
     RefreshViews();
+    ShowDataHits(stop);
     ShowTimerHint();
 }
 
