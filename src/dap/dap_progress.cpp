@@ -5,6 +5,7 @@ namespace zandrel {
 namespace {
 constexpr const char* kDownloadId = "download";
 constexpr const char* kWaitId = "wait";
+constexpr const char* kStepsId = "steps";
 } // namespace
 
 DownloadProgress* CDapProgress::CreateProgress(int, int, int, int, std::string_view title) {
@@ -40,6 +41,23 @@ void CDapProgress::SetSent(std::uint32_t sent) {
            {{"progressId", kDownloadId},
             {"percentage", percent},
             {"message", std::to_string(sent) + " von " + std::to_string(m_total) + " Bytes"}});
+}
+
+void CDapProgress::SetStepping(bool stepping) {
+    const auto now = std::chrono::steady_clock::now();
+    if (stepping && !m_stepping) {
+        m_steppingSince = now;
+    }
+    m_stepping = stepping;
+    if (stepping && m_enabled && !m_stepsReported && now - m_steppingSince >= kWaitBeforeReport) {
+        m_stepsReported = true;
+        m_send("progressStart",
+               {{"progressId", kStepsId}, {"title", "Schritt läuft (Einzelschritte)"}});
+    }
+    if (!stepping && m_stepsReported) {
+        m_stepsReported = false;
+        m_send("progressEnd", {{"progressId", kStepsId}});
+    }
 }
 
 void CDapProgress::OnBusyBegin() {

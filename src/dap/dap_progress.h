@@ -37,6 +37,10 @@ public:
     void SetSent(std::uint32_t sent) override;
     void RepaintNow() override {}
 
+    /// Whether the program goes on by single steps now; called after each request and each
+    /// slice of steps. Steps that last over a second are reported until they end.
+    void SetStepping(bool stepping);
+
     // LinkBusyObserver
     void OnBusyBegin() override;
     void OnBusyEnd() override;
@@ -51,6 +55,9 @@ private:
     bool m_busy = false;
     bool m_waitReported = false;
     std::chrono::steady_clock::time_point m_busySince;
+    bool m_stepping = false;
+    bool m_stepsReported = false;
+    std::chrono::steady_clock::time_point m_steppingSince;
 };
 
 } // namespace zandrel

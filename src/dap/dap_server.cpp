@@ -111,6 +111,7 @@ void CDapServer::HandleMessage(const std::string& body) {
             "Ungültige Argumente für \xE2\x80\x9E" + command->get<std::string>() + "\xE2\x80\x9C";
     }
     TellBoardReset();
+    m_progress.SetStepping(Stepping());
     m_holdEvents = false;
     SendResponse(request, error.empty(), error, error.empty() ? responseBody : nullptr);
     if (command->get<std::string>() == "launch" && error.empty()) {

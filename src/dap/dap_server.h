@@ -51,6 +51,9 @@ public:
     int LinkFd() const { return m_rxFd; }
     /// The virtual board's output, -1 without one.
     int BoardOutputFd() const;
+    /// True while the program goes on by single steps: call Poll again at once, without
+    /// waiting for a descriptor.
+    bool Stepping() const { return m_engine && m_engine->IsStepping(); }
     /// True once disconnect has been answered.
     bool Finished() const { return m_finished; }
 

@@ -76,8 +76,9 @@ std::string CDapServer::OnPause(const json& arguments, json&) {
         return ErrorText(result);
     }
     m_lineStepping = false;
+    m_progress.SetStepping(false);
     // A breakpoint the program reached while the stop was on its way counts as the stop.
-    if (m_connection.Target().StopMetBreakpoint()) {
+    if (m_engine->StopMetBreakpoint()) {
         stop.m_reason = StopReason::kBreakpoint;
     }
     // Asked to stop, it stops, whatever the breakpoint's condition says.
@@ -323,10 +324,12 @@ void CDapServer::Poll() {
         SendEvent("terminated");
         return;
     }
-    if (!Running() || m_rxFd < 0) {
+    if (!Running() || (m_rxFd < 0 && !Stepping())) {
         return;
     }
+    // While the program goes on by single steps, each call makes the next few.
     const std::optional<StopEvent> stop = m_engine->OnBreakReport();
+    m_progress.SetStepping(Stepping());
     OutputBreakpointNotes();
     PollConsole();
     if (stop) {

@@ -54,8 +54,9 @@ void Serve(int inFd, int outFd) {
         if (server.BoardOutputFd() >= 0) {
             fds.push_back({server.BoardOutputFd(), POLLIN, 0});
         }
-        // A short timeout also notices a virtual board that ended.
-        if (::poll(fds.data(), fds.size(), 100) < 0 && errno != EINTR) {
+        // A short timeout also notices a virtual board that ended; single steps under way
+        // go on at once, between the requests.
+        if (::poll(fds.data(), fds.size(), server.Stepping() ? 0 : 100) < 0 && errno != EINTR) {
             break;
         }
         if (fds[0].revents != 0) {

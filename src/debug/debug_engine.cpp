@@ -33,6 +33,7 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_previous = StopState{};
     m_temporaries.clear();
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
     m_rules.Clear();
     m_restored.clear();
     const bool read = m_image.LoadHex(hexPath);
@@ -48,6 +49,7 @@ void CDebugEngine::NoteDownloaded() {
     m_imageOnBoard = m_image.Count() > 0;
     m_temporaries.clear();
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
     m_repair.Forget();
     m_running = false;
     m_freeRunning = false;
@@ -64,6 +66,7 @@ void CDebugEngine::ForgetProgram() {
     m_sourceNote.clear();
     m_interruptRoutines.clear();
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
 }
 
 void CDebugEngine::SetControllerNames(const std::vector<Symbol>& names) {
@@ -104,6 +107,10 @@ bool CDebugEngine::StoppedInInterruptRoutine() const {
 }
 
 DebugResult CDebugEngine::Continue(std::uint16_t pc) {
+    if (IsStepping()) {
+        DropSteps(); // the program stands between two steps: it goes on from pc
+        m_running = false;
+    }
     if (!m_running) {
         if (const LinkResult checked = CheckBoardAtStop(); checked < 0) {
             return checked;
@@ -131,6 +138,7 @@ DebugResult CDebugEngine::Continue(std::uint16_t pc) {
 }
 
 DebugResult CDebugEngine::Restart() {
+    DropSteps();
     m_monitorPc.reset();
     const LinkResult r = m_target->Restart(m_observer);
     if (r > 0 || MayRun(r)) {
@@ -142,6 +150,7 @@ DebugResult CDebugEngine::Restart() {
 }
 
 DebugResult CDebugEngine::StartPlain() {
+    DropSteps();
     m_monitorPc.reset();
     const LinkResult r = m_target->StartPlain(m_observer);
     if (r > 0) {
@@ -171,6 +180,7 @@ void CDebugEngine::NoteMonitorAnswered() {
     m_repair.Forget();
     m_temporaries.clear();
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
     m_imageOnBoard = false;
     m_current = StopState{};
     m_previous = StopState{};
@@ -194,11 +204,21 @@ void CDebugEngine::NoteLostBoard() {
     m_freeRunning = false;
     m_temporaries.clear();
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
     m_maxSp.reset();
     m_lostBoard = true;
 }
 
 DebugResult CDebugEngine::Pause(StopEvent& stop) {
+    m_pausedSteps = IsStepping();
+    if (m_pausedSteps) {
+        // Between two single steps the program stands already: nothing goes on the line,
+        // and the last step's stop is this one.
+        DropSteps();
+        m_running = false;
+        stop = {StopReason::kPause, m_current.m_pc, LiftTemporaries()};
+        return 1;
+    }
     const bool wasRunning = m_running;
     std::uint16_t pc = m_current.m_pc;
     const LinkResult r = m_target->Stop(pc);
@@ -248,6 +268,9 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
 }
 
 std::optional<StopEvent> CDebugEngine::OnBreakReport() {
+    if (IsStepping()) {
+        return NextSlice();
+    }
     std::optional<StopEvent> stop = TakeBreakReport();
     if (stop) {
         TakeDataHits(*stop);
@@ -335,9 +358,7 @@ std::optional<StopEvent> CDebugEngine::TakeBreakReport() {
 void CDebugEngine::NoteStop(StopReason, std::uint16_t pc) {
     m_running = false;
     m_freeRunning = false;
-    if (m_stepper) {
-        m_stepper->Cancel();
-    }
+    DropSteps();
     // The front end's own PC: the monitor would still go on where it stopped.
     const std::optional<std::uint16_t> monitor = m_monitorPc;
     BeginStop(pc);

@@ -55,8 +55,9 @@ struct SourceBreakpoint {
 /// previous stop. Commands that let the program run start it and return at once; the stop is
 /// reported when the front end hands over the link's break report (OnBreakReport), and the
 /// engine itself decides whether a temporary breakpoint reached in a deeper frame means "run
-/// on". Everything is synchronous; no result code crosses as an exception. It is the target
-/// memory and step control of the source-level code as well.
+/// on". Everything is synchronous; what takes many single steps goes on in slices that the
+/// front end's loop asks for (IsStepping). No result code crosses as an exception. It is the
+/// target memory and step control of the source-level code as well.
 class CDebugEngine : public TargetMemory, public StepControl {
 public:
     /// Works on target (which must outlive the engine); observer hears of the break reports
@@ -101,6 +102,14 @@ public:
     // Execution. pc is the address the program goes on at (the front end's PC).
 
     bool IsRunning() const { return m_running; }
+    /// True while the program goes on by single steps (a line step's instructions, or a run to
+    /// a place where no temporary may stand): IsRunning is true too, Pause ends the steps at
+    /// once between two instructions, sending nothing, and each OnBreakReport makes the next
+    /// kStepsPerSlice of them. A front end calls OnBreakReport again from its event loop,
+    /// without waiting for the descriptor, for as long as this holds.
+    bool IsStepping() const { return m_stepRun != StepRun::kNone; }
+    /// Single steps one OnBreakReport makes at most while IsStepping.
+    static constexpr int kStepsPerSlice = 16;
     /// True after a start without debugging until the monitor answers again: the board does
     /// not hear the line then.
     bool IsFreeRunning() const { return m_freeRunning; }
@@ -159,6 +168,10 @@ public:
     /// Returns as StepOver.
     DebugResult RunToAddress(std::uint16_t pc, std::uint16_t target,
                              std::optional<StopEvent>& stop);
+    /// As RunToAddress, until the first of targets is reached, with reason as the stop's
+    /// reason: single steps where any of them may take no temporary.
+    DebugResult RunToPlaces(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                            StopReason reason, std::optional<StopEvent>& stop);
     /// Single steps at most that a run to a place makes where no temporary may stand.
     static constexpr int kMaxFallbackSteps = 2000;
     /// The primitive under the three: plants temporaries at targets (a user breakpoint already
@@ -313,7 +326,7 @@ public:
     /// Forgets the planted breakpoints without telling the board (a file opened anew).
     void ForgetBreakpoints();
     /// True if the last Pause found the program at a breakpoint already.
-    bool StopMetBreakpoint() const { return m_target->StopMetBreakpoint(); }
+    bool StopMetBreakpoint() const { return !m_pausedSteps && m_target->StopMetBreakpoint(); }
     DebugResult FetchRegisters(TargetRegisters& registers);
     DebugResult StoreRegisters(const TargetRegisters& registers);
     DebugResult FetchSfrBlock(SfrBlock& block);
@@ -393,15 +406,39 @@ private:
     };
 
     void BeginStop(std::uint16_t pc);
-    /// RunUntil one target; where no temporary may stand there, StepUntil instead, with the
-    /// stop filled.
-    DebugResult RunOrStep(std::uint16_t pc, std::uint16_t target, std::optional<std::uint8_t> maxSp,
-                          StopReason reason, StepKind kind, std::optional<StopEvent>& stop);
-    /// Single steps until target is reached with SP not above maxSp, a user breakpoint's
-    /// address is reached, or kMaxFallbackSteps have run. Returns 1 with stop, or the link's
-    /// failure of the first step.
-    DebugResult StepUntil(std::uint16_t pc, std::uint16_t target, std::optional<std::uint8_t> maxSp,
-                          StopReason reason, StopEvent& stop);
+    /// What goes on by single steps (see IsStepping).
+    enum class StepRun : std::uint8_t {
+        kNone,
+        kFallback, ///< to the places of m_fallback
+        kLine,     ///< the line step's own instructions
+    };
+    /// A run to places where no temporary may stand, made by single steps.
+    struct FallbackRun {
+        std::vector<std::uint16_t> m_targets;
+        std::optional<std::uint8_t> m_maxSp;
+        StopReason m_reason = StopReason::kTarget;
+        StepKind m_kind = StepKind::kOver;
+        std::uint16_t m_pc = 0;
+        int m_steps = 0;
+    };
+
+    /// RunUntil targets; where one may take no temporary, StepUntil instead. Returns 1 with
+    /// the stop filled when it has ended already, else as RunUntil.
+    DebugResult RunOrStep(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                          std::optional<std::uint8_t> maxSp, StopReason reason, StepKind kind,
+                          std::optional<StopEvent>& stop);
+    /// Single steps until a target is reached with SP not above maxSp, a user breakpoint's
+    /// address is reached, or kMaxFallbackSteps have run: the first slice now, the rest from
+    /// OnBreakReport. Returns 1 with stop filled when they have ended, 1 with stop empty while
+    /// they go on, or the link's failure of the first step.
+    DebugResult StepUntil(FallbackRun run, std::optional<StopEvent>& stop);
+    /// The next slice of the fallback's single steps: its stop once they end. first holds the
+    /// failure of a first step that failed.
+    std::optional<StopEvent> FallbackSlice(LinkResult& first);
+    /// The next slice of whatever goes on by single steps (OnBreakReport while IsStepping).
+    std::optional<StopEvent> NextSlice();
+    /// Ends whatever went on by single steps, without a stop.
+    void DropSteps();
     void NoteLostBoard();
     /// The interrupt routine pc lies in: the debug file's function there, or without one a
     /// routine of the vector table; nothing outside them.
@@ -437,6 +474,8 @@ private:
     std::optional<StopEvent> TakeBreakReport();
     /// A line step's run through a call ended at stop: the step goes on or ends.
     std::optional<StopEvent> ResumeLineStep(const StopEvent& stop);
+    /// The stop a line step's outcome at pc makes, none while it runs or steps on.
+    std::optional<StopEvent> LineStepOutcome(CLineStepper::Outcome outcome, std::uint16_t pc);
     StopEvent LineStepStop(CLineStepper::Outcome outcome, std::uint16_t pc);
     /// After a download: each source breakpoint at its line's address in the program now.
     void ReplantSourceBreakpoints();
@@ -500,6 +539,9 @@ private:
     bool m_interruptPending = false;
     StepKind m_runStep = StepKind::kOver;
     std::vector<Temporary> m_temporaries;
+    StepRun m_stepRun = StepRun::kNone;
+    FallbackRun m_fallback;
+    bool m_pausedSteps = false; ///< the last Pause ended single steps, sending nothing
     std::optional<std::uint8_t> m_maxSp;
     StopReason m_targetReason = StopReason::kTarget;
 

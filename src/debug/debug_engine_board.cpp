@@ -154,6 +154,7 @@ void CDebugEngine::NoteFreshBoard() {
     m_running = false;
     m_freeRunning = false;
     m_stepper.reset();
+    m_stepRun = StepRun::kNone;
     m_maxSp.reset();
     m_interruptPending = false; // the reset left every interrupt level
     const bool kept = ProgramStillOnBoard();
@@ -205,7 +206,9 @@ std::string CDebugEngine::TakeProgramOutput() {
 }
 
 LinkResult CDebugEngine::CheckBoardAtStop() {
-    if (!m_boardChecks || m_boardChecked || !m_monitorPc || LineStepActive() ||
+    // The engine's own steps after the first check nothing: the board was the session's then.
+    const bool ownSteps = LineStepActive() || (IsStepping() && m_fallback.m_steps > 0);
+    if (!m_boardChecks || m_boardChecked || !m_monitorPc || ownSteps ||
         !m_target->Capabilities().m_serialLine) {
         return 1;
     }

@@ -49,7 +49,8 @@ DebugResult CDebugEngine::StepOver(std::uint16_t pc, std::optional<StopEvent>& s
         return r;
     }
     const std::uint16_t next = static_cast<std::uint16_t>(pc + (opcode == kLcall ? 3 : 2));
-    return RunOrStep(pc, next, sp, StopReason::kStep, StepKind::kOver, stop);
+    return RunOrStep(pc, std::span<const std::uint16_t>(&next, 1), sp, StopReason::kStep,
+                     StepKind::kOver, stop);
 }
 
 DebugResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& stop) {
@@ -75,9 +76,9 @@ DebugResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& st
     if (!return_address::IsInProgram(ret, ProgramOnBoard())) {
         return debug_code::kNoReturnAddress;
     }
-    r = RunOrStep(pc, ret, static_cast<std::uint8_t>(sp - 2), StopReason::kStep, StepKind::kOut,
-                  stop);
-    if (r > 0 && !stop) {
+    r = RunOrStep(pc, std::span<const std::uint16_t>(&ret, 1), static_cast<std::uint8_t>(sp - 2),
+                  StopReason::kStep, StepKind::kOut, stop);
+    if (r > 0 && !stop && !IsStepping()) {
         m_runStep = StepKind::kOut;
     }
     return r;
@@ -85,59 +86,113 @@ DebugResult CDebugEngine::StepOut(std::uint16_t pc, std::optional<StopEvent>& st
 
 DebugResult CDebugEngine::RunToAddress(std::uint16_t pc, std::uint16_t target,
                                        std::optional<StopEvent>& stop) {
-    return RunOrStep(pc, target, std::nullopt, StopReason::kTarget, StepKind::kOver, stop);
+    return RunOrStep(pc, std::span<const std::uint16_t>(&target, 1), std::nullopt,
+                     StopReason::kTarget, StepKind::kOver, stop);
 }
 
-DebugResult CDebugEngine::RunOrStep(std::uint16_t pc, std::uint16_t target,
+DebugResult CDebugEngine::RunToPlaces(std::uint16_t pc, std::span<const std::uint16_t> targets,
+                                      StopReason reason, std::optional<StopEvent>& stop) {
+    return RunOrStep(pc, targets, std::nullopt, reason, StepKind::kOver, stop);
+}
+
+DebugResult CDebugEngine::RunOrStep(std::uint16_t pc, std::span<const std::uint16_t> targets,
                                     std::optional<std::uint8_t> maxSp, StopReason reason,
                                     StepKind kind, std::optional<StopEvent>& stop) {
     stop.reset();
-    const LinkResult r = RunUntil(pc, std::span<const std::uint16_t>(&target, 1), maxSp, reason);
+    const LinkResult r = RunUntil(pc, targets, maxSp, reason);
     if (r != debug_code::kUnsafeTarget) {
         return r;
     }
-    StopEvent event;
-    if (const LinkResult s = StepUntil(pc, target, maxSp, reason, event); s < 0) {
-        return s;
+    return StepUntil({{targets.begin(), targets.end()}, maxSp, reason, kind, pc, 0}, stop);
+}
+
+DebugResult CDebugEngine::StepUntil(FallbackRun run, std::optional<StopEvent>& stop) {
+    stop.reset();
+    m_fallback = std::move(run);
+    m_stepRun = StepRun::kFallback;
+    LinkResult first = 1;
+    stop = FallbackSlice(first);
+    if (first < 0) {
+        return first; // nothing has run
     }
-    if (event.m_reason == StopReason::kStep) {
-        event.m_step = kind;
+    if (!stop) {
+        m_running = true; // the next slices come from OnBreakReport
     }
-    stop = event;
     return 1;
 }
 
-DebugResult CDebugEngine::StepUntil(std::uint16_t pc, std::uint16_t target,
-                                    std::optional<std::uint8_t> maxSp, StopReason reason,
-                                    StopEvent& stop) {
-    for (int i = 0; i < kMaxFallbackSteps; ++i) {
+std::optional<StopEvent> CDebugEngine::FallbackSlice(LinkResult& first) {
+    FallbackRun& run = m_fallback;
+    const auto end = [&](StopEvent stop) {
+        m_stepRun = StepRun::kNone;
+        if (stop.m_reason == StopReason::kStep) {
+            stop.m_step = run.m_kind;
+        }
+        return stop;
+    };
+    for (int n = 0; n < kStepsPerSlice; ++n) {
+        if (run.m_steps == kMaxFallbackSteps) {
+            StopEvent stop(run.m_reason, run.m_pc, 1);
+            stop.m_note = "Ziel nach " + std::to_string(kMaxFallbackSteps) +
+                          " Einzelschritten nicht erreicht: angehalten.";
+            return end(stop);
+        }
         StopEvent step;
-        const LinkResult r = StepInstruction(pc, step);
+        const LinkResult r = StepInstruction(run.m_pc, step);
         if (r < 0) {
-            if (i == 0) {
-                return r; // nothing has run
+            if (run.m_steps == 0) {
+                m_stepRun = StepRun::kNone;
+                first = r;
+                return std::nullopt;
             }
-            stop = StopEvent(reason, pc, r);
-            return 1;
+            return end(StopEvent(run.m_reason, run.m_pc, r));
         }
-        pc = step.m_pc;
-        if (pc == target) {
+        ++run.m_steps;
+        run.m_pc = step.m_pc;
+        if (std::find(run.m_targets.begin(), run.m_targets.end(), run.m_pc) !=
+            run.m_targets.end()) {
             std::uint8_t sp = 0;
-            const LinkResult read = maxSp ? ReadStopSp(sp) : 1;
-            if (read < 0 || !maxSp || sp <= *maxSp) {
-                stop = StopEvent(reason, pc, read);
-                return 1;
+            const LinkResult read = run.m_maxSp ? ReadStopSp(sp) : 1;
+            if (read < 0 || !run.m_maxSp || sp <= *run.m_maxSp) {
+                return end(StopEvent(run.m_reason, run.m_pc, read));
             }
         }
-        if (HasBreakpoint(pc)) {
-            stop = StopEvent(StopReason::kBreakpoint, pc, 1); // where the run would have stopped
-            return 1;
+        if (HasBreakpoint(run.m_pc)) {
+            // Where the run would have stopped.
+            return end(StopEvent(StopReason::kBreakpoint, run.m_pc, 1));
         }
     }
-    stop = StopEvent(reason, pc, 1);
-    stop.m_note = "Ziel nach " + std::to_string(kMaxFallbackSteps) +
-                  " Einzelschritten nicht erreicht: angehalten.";
-    return 1;
+    return std::nullopt;
+}
+
+std::optional<StopEvent> CDebugEngine::NextSlice() {
+    // The steps' commands need a stopped program; whoever goes on says it runs again.
+    m_running = false;
+    if (m_stepRun == StepRun::kLine) {
+        m_stepRun = StepRun::kNone;
+        std::uint16_t pc = Pc();
+        return LineStepOutcome(m_stepper->Continue(pc), pc);
+    }
+    LinkResult first = 1;
+    std::optional<StopEvent> stop = FallbackSlice(first);
+    if (!stop) {
+        m_running = true;
+        return std::nullopt;
+    }
+    if (m_stepper && m_stepper->Active()) {
+        if (stop->m_reason == StopReason::kStep && stop->m_error >= 0) {
+            return ResumeLineStep(*stop);
+        }
+        m_stepper->Cancel(); // a user breakpoint came first
+    }
+    return stop;
+}
+
+void CDebugEngine::DropSteps() {
+    m_stepRun = StepRun::kNone;
+    if (m_stepper) {
+        m_stepper->Cancel();
+    }
 }
 
 DebugResult CDebugEngine::RunUntil(std::uint16_t pc, std::span<const std::uint16_t> targets,
@@ -230,7 +285,8 @@ LinkResult CDebugEngine::RunTo(std::uint16_t pc, std::uint16_t target, std::uint
                                std::optional<std::uint16_t>& stoppedAt) {
     stoppedAt.reset();
     std::optional<StopEvent> stop;
-    const LinkResult r = RunOrStep(pc, target, maxSp, StopReason::kStep, StepKind::kOver, stop);
+    const LinkResult r = RunOrStep(pc, std::span<const std::uint16_t>(&target, 1), maxSp,
+                                   StopReason::kStep, StepKind::kOver, stop);
     if (r > 0 && stop) {
         if (stop->m_error < 0) {
             return stop->m_error;

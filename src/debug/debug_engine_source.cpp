@@ -34,12 +34,11 @@ DebugResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
         return checked;
     }
     m_lineKind = kind;
+    DropSteps();
     m_stepper = std::make_unique<CLineStepper>(m_source.Info(), *this, *this);
+    m_stepper->SetSliceSteps(kStepsPerSlice);
     std::uint16_t at = pc;
     const CLineStepper::Outcome outcome = m_stepper->Begin(kind, at);
-    if (outcome == CLineStepper::Outcome::Running) {
-        return 1;
-    }
     if (outcome == CLineStepper::Outcome::Failed) {
         std::string why = m_stepper->Error();
         const LinkResult code = m_stepper->LinkError();
@@ -47,22 +46,33 @@ DebugResult CDebugEngine::LineStep(CLineStepper::Kind kind, std::uint16_t pc,
         return code < 0 ? DebugResult(code)
                         : DebugResult(debug_code::kLineStepFailed, std::move(why));
     }
-    stop = LineStepStop(outcome, at);
+    stop = LineStepOutcome(outcome, at);
     return 1;
 }
 
 std::optional<StopEvent> CDebugEngine::ResumeLineStep(const StopEvent& stop) {
     std::uint16_t pc = stop.m_pc;
-    const CLineStepper::Outcome outcome = m_stepper->Resume(pc);
-    if (outcome == CLineStepper::Outcome::Running) {
+    return LineStepOutcome(m_stepper->Resume(pc), pc);
+}
+
+std::optional<StopEvent> CDebugEngine::LineStepOutcome(CLineStepper::Outcome outcome,
+                                                       std::uint16_t pc) {
+    switch (outcome) {
+    case CLineStepper::Outcome::Running:
+        return std::nullopt; // a run through a call, or the single steps of one
+    case CLineStepper::Outcome::Stepping:
+        m_stepRun = StepRun::kLine;
+        m_running = true;
         return std::nullopt;
-    }
-    if (outcome == CLineStepper::Outcome::Failed) {
+    case CLineStepper::Outcome::Failed: {
         // The instructions stepped count: the stop is where the program stands now.
         StopEvent failed = LineStepStop(outcome, Pc());
         const LinkResult code = m_stepper->LinkError();
         failed.m_error = code < 0 ? code : debug_code::kLineStepFailed;
         return failed;
+    }
+    case CLineStepper::Outcome::Stopped:
+        break;
     }
     return LineStepStop(outcome, pc);
 }

@@ -90,6 +90,7 @@ CLineStepper::Outcome CLineStepper::Begin(Kind kind, std::uint16_t& pc) {
     m_active = true;
     m_kind = kind;
     m_steps = 0;
+    m_sliceLeft = m_sliceSteps;
     m_error.clear();
     m_linkError = 1;
     m_startPc = pc;
@@ -156,6 +157,7 @@ CLineStepper::Outcome CLineStepper::Resume(std::uint16_t& pc) {
     if (!m_active) {
         return Outcome::Stopped;
     }
+    m_sliceLeft = m_sliceSteps;
     if (m_kind == Kind::Out || Done(pc)) {
         m_active = false;
         return Outcome::Stopped;
@@ -163,8 +165,19 @@ CLineStepper::Outcome CLineStepper::Resume(std::uint16_t& pc) {
     return Advance(pc);
 }
 
+CLineStepper::Outcome CLineStepper::Continue(std::uint16_t& pc) {
+    if (!m_active) {
+        return Outcome::Stopped;
+    }
+    m_sliceLeft = m_sliceSteps;
+    return Advance(pc);
+}
+
 CLineStepper::Outcome CLineStepper::Advance(std::uint16_t& pc) {
     while (m_steps < kMaxSteps) {
+        if (m_sliceSteps > 0 && m_sliceLeft-- == 0) {
+            return Outcome::Stepping;
+        }
         std::uint16_t target = 0;
         const int call = CallAt(m_memory, pc, target);
         if (call < 0) {

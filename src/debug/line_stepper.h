@@ -19,9 +19,10 @@ class CLineStepper {
 public:
     enum class Kind { Into, Over, Out };
     enum class Outcome {
-        Stopped, // done, at pc
-        Running, // a run through a call goes on; hand its stop to Resume
-        Failed,  // the link failed, or no line step is possible here (error holds why)
+        Stopped,  // done, at pc
+        Running,  // a run through a call goes on; hand its stop to Resume
+        Stepping, // the slice of single steps is used up; call Continue for the next
+        Failed,   // the link failed, or no line step is possible here (error holds why)
     };
     /// Instructions one line step executes one by one at most before it gives up.
     static constexpr int kMaxSteps = 20000;
@@ -29,10 +30,17 @@ public:
     CLineStepper(const CDebugInfo& info, TargetMemory& memory, StepControl& control)
         : m_info(info), m_memory(memory), m_control(control) {}
 
+    /// Makes each of Begin, Resume and Continue return Stepping after steps single steps, so
+    /// that a caller's loop can hear of other things between slices; 0 (the default): no
+    /// slices, a call goes on until the step ends or runs.
+    void SetSliceSteps(int steps) { m_sliceSteps = steps; }
+
     /// Starts a line step at the stop's PC. pc holds the new PC when it returns Stopped.
     Outcome Begin(Kind kind, std::uint16_t& pc);
     /// Goes on after the run ended at pc (the frame's own arrival, not a user breakpoint).
     Outcome Resume(std::uint16_t& pc);
+    /// Goes on with the single steps after Stepping, from pc.
+    Outcome Continue(std::uint16_t& pc);
     /// Forgets a step that a user breakpoint or Stop ended.
     void Cancel() { m_active = false; }
 
@@ -61,6 +69,8 @@ private:
     const CdbFunction* m_startFunction = nullptr;
     std::uint8_t m_startSp = 0;
     int m_steps = 0;
+    int m_sliceSteps = 0;
+    int m_sliceLeft = 0;
     std::string m_error;
     LinkResult m_linkError = 1;
 };

@@ -330,6 +330,9 @@ private:
 public:
     // The board's input and the views (main_frame_program.cpp).
     void OnCommNotify();
+    /// While the engine goes on by single steps: their next slice from the event loop, so that
+    /// the window stays responsive and Stop ends them.
+    void KeepStepping();
     void RefreshViews();
     /// The watch on the board's input that run, restart and continue switch on.
     RxNotifyObserver* CommObserver();
@@ -412,6 +415,7 @@ private:
     QPointer<CDisasmWnd> m_disasmWnd;
     QMdiArea* m_mdiArea = nullptr;
     CommNotifier* m_commNotifier = nullptr; // a child of the window
+    bool m_sliceQueued = false;             // KeepStepping's next slice waits in the loop
     CSourceViews* m_sourceViews = nullptr;  // a child of the window
     CSimulatorViews* m_simViews = nullptr;  // a child of the window
     std::unique_ptr<BusyEventGate> m_busyGate;

@@ -113,6 +113,7 @@ void CMainFrame::OnProgramStepOver() {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnProgramStepOut() {
@@ -130,6 +131,7 @@ void CMainFrame::OnProgramStepOut() {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnProgramRunToCursor() {
@@ -157,6 +159,7 @@ void CMainFrame::RunToAddress(std::uint16_t target) {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 void CMainFrame::OnWatchDisassembly() {

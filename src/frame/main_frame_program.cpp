@@ -25,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStatusBar>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstddef>
@@ -344,11 +345,25 @@ void CMainFrame::OnCommNotify() {
             UpdateCommands();
             ShowError(this, link_code::kNoAnswer);
         }
+        KeepStepping();
         return;
     }
     TakeStop(*stop);
     // Not a command: nobody else brings the menus and buttons up to date.
     UpdateCommands();
+}
+
+void CMainFrame::KeepStepping() {
+    if (!m_engine->IsStepping() || m_sliceQueued) {
+        return;
+    }
+    m_sliceQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_sliceQueued = false;
+        if (m_engine->IsStepping()) {
+            OnCommNotify();
+        }
+    });
 }
 
 void CMainFrame::RefreshViews() {

@@ -89,6 +89,7 @@ void CMainFrame::LineStep(int kind) {
         return;
     }
     SetStatusLine("Programm läuft");
+    KeepStepping();
 }
 
 } // namespace zandrel

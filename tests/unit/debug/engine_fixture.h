@@ -49,6 +49,16 @@ protected:
         return std::nullopt;
     }
 
+    // Makes the slices of single steps under way until they end: their stop.
+    std::optional<StopEvent> FinishSteps() {
+        for (int i = 0; i < 100000 && m_engine.IsStepping(); ++i) {
+            if (auto stop = m_engine.OnBreakReport()) {
+                return stop;
+            }
+        }
+        return std::nullopt;
+    }
+
     void PlantUser(std::uint16_t address) { ASSERT_GE(m_engine.AddBreakpoint(address), 0); }
 
     TempDir m_dir;

@@ -83,8 +83,12 @@ TEST_F(UnsafeTemporaryTest, AUserBreakpointOnTheWayOrTheStepLimitEndsTheSteps) {
 
     // The routine never returns: the steps end at their limit, with a note, stopped.
     m_board.SetPath({{0x8040, 0x50}, {0x8044, 0x52}});
+    const int before = m_board.Count(0x91);
     ASSERT_EQ(m_engine.StepOver(0x8040, stop), 1);
+    ASSERT_FALSE(stop.has_value()) << "so many steps go on from the front end's loop";
+    stop = FinishSteps();
     ASSERT_TRUE(stop.has_value());
+    EXPECT_EQ(m_board.Count(0x91) - before, CDebugEngine::kMaxFallbackSteps);
     EXPECT_EQ(stop->m_pc, 0x8044);
     EXPECT_NE(stop->m_note.find("nicht erreicht"), std::string::npos) << stop->m_note;
     EXPECT_FALSE(m_engine.IsRunning());
