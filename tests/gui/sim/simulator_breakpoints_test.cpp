@@ -215,6 +215,16 @@ void SimulatorBreakpointsTest::AVariablesDataBreakpointStopsWithTheEnginesText()
         QStringLiteral("Datenbreakpoint: Schreiben %1 %2h, Wert 00h (vorher 00h), Befehl bei ")
             .arg(space, first);
     QVERIFY2(text.startsWith(expected), qPrintable(text));
+    const std::uint16_t firstHit = frame.Pc();
+    // The next byte of the same int; back from there, the first hit's text again.
+    ContinueToBreakpoint();
+    QVERIFY(!QTest::currentTestFailed());
+    QVERIFY(frame.Pc() != firstHit);
+    QVERIFY(frame.RunCommand(ID_PROGRAM_REVERSE_CONTINUE));
+    QCOMPARE(Status()->StateText(), kAtBreakpoint);
+    QCOMPARE(frame.Pc(), firstHit);
+    QVERIFY2(frame.statusBar()->currentMessage().startsWith(expected),
+             qPrintable(frame.statusBar()->currentMessage()));
 
     // The list shows it; deleted there, the program runs on to the next call.
     m_f->m_script.Then([&](CDialogTemplate& dialog) {
