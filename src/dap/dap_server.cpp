@@ -31,6 +31,8 @@ CDapServer::CDapServer(std::function<void(const std::string&)> send, std::string
         {"dataBreakpointInfo", &CDapServer::OnDataBreakpointInfo},
         {"setDataBreakpoints", &CDapServer::OnSetDataBreakpoints},
         {"writeCoverage", &CDapServer::OnWriteCoverage},
+        {"saveMachine", &CDapServer::OnSaveMachine},
+        {"loadMachine", &CDapServer::OnLoadMachine},
         {"stackTrace", &CDapServer::OnStackTrace},
         {"scopes", &CDapServer::OnScopes},
         {"variables", &CDapServer::OnVariables},

@@ -97,6 +97,9 @@ private:
     void WriteCoverageAtEnd();
     /// The custom request writeCoverage {lcov?, callgrind?}: the launch's paths when neither.
     std::string OnWriteCoverage(const json& arguments, json& body);
+    // dap_server_machine.cpp: the custom requests saveMachine {path} and loadMachine {path}
+    std::string OnSaveMachine(const json& arguments, json& body);
+    std::string OnLoadMachine(const json& arguments, json& body);
     // dap_server_watch.cpp
     std::string OnDataBreakpointInfo(const json& arguments, json& body);
     std::string OnSetDataBreakpoints(const json& arguments, json& body);

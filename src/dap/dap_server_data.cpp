@@ -170,10 +170,14 @@ std::string CDapServer::OnVariables(const json& arguments, json& body) {
                  {"evaluateName", row.name},
                  {"variablesReference", 0}});
         }
-        // A target that counts machine cycles shows them since the reset, in decimal.
+        // A target that counts machine cycles shows them since the reset and what the last
+        // run or step took, in decimal.
         if (CycleCounts cycles; m_engine->ReadCycleCounts(cycles) == 1) {
             variables.push_back({{"name", "Zyklen"},
                                  {"value", std::to_string(cycles.m_sinceReset)},
+                                 {"variablesReference", 0}});
+            variables.push_back({{"name", "Zyklen seit Halt"},
+                                 {"value", std::to_string(cycles.m_sinceStop)},
                                  {"variablesReference", 0}});
         }
     } else if (reference == kSfrReference && m_sfrsLoaded) {

@@ -51,6 +51,7 @@ std::string CDapServer::OpenBoard(const LaunchArguments& args) {
     choice.m_baud = args.m_baud;
     choice.m_baudIndex = args.m_baudIndex;
     choice.m_boardArgs = args.m_boardArgs;
+    choice.m_historyBytes = static_cast<std::size_t>(args.m_historyMb) << 20;
     std::vector<std::string> notes;
     bool noAnswer = false;
     const bool realBoard = !args.m_simulator && !args.m_virtualBoard;

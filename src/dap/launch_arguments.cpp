@@ -16,6 +16,7 @@ namespace zandrel {
 
 namespace {
 constexpr off_t kMaxUartIn = 1 << 20;
+constexpr long long kMaxHistoryMb = 65536; // 64 GB: more than a machine of today holds
 
 std::string Quoted(const std::string& text) {
     return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";
@@ -64,9 +65,9 @@ bool ReadInteger(const nlohmann::json& value, long long& number) {
 } // namespace
 
 const std::vector<std::string>& LaunchArgumentKeys() {
-    static const std::vector<std::string> keys{"program", "port",        "baud",      "controller",
-                                               "board",   "stopOnEntry", "download",  "boardArgs",
-                                               "uartIn",  "lcov",        "callgrind", "coverage"};
+    static const std::vector<std::string> keys{
+        "program",   "port",   "baud", "controller", "board",    "stopOnEntry", "download",
+        "boardArgs", "uartIn", "lcov", "callgrind",  "coverage", "historyMB"};
     return keys;
 }
 
@@ -184,6 +185,19 @@ std::string CheckLaunchArguments(const nlohmann::json& arguments, LaunchArgument
     }
     if (!ReadBool(arguments, "coverage", args.m_coverage, error)) {
         return error;
+    }
+    if (const auto history = arguments.find("historyMB");
+        history != arguments.end() && !history->is_null()) {
+        long long number = 0;
+        if (!ReadInteger(*history, number) || number < 1 || number > kMaxHistoryMb) {
+            return "Startargument " + Quoted("historyMB") + " muss eine Zahl von 1 bis " +
+                   std::to_string(kMaxHistoryMb) + " sein";
+        }
+        if (!args.m_simulator) {
+            return Quoted("historyMB") + " gilt nur im Simulator (" + Quoted("board") + ": " +
+                   Quoted("simulator") + ")";
+        }
+        args.m_historyMb = static_cast<int>(number);
     }
     args.m_coverage = args.m_coverage || !args.m_lcov.empty() || !args.m_callgrind.empty();
     if (args.m_coverage && !args.m_simulator) {

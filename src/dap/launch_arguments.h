@@ -22,6 +22,7 @@ struct LaunchArguments {
     std::string m_lcov;          // simulator: the lcov tracefile written at the session's end
     std::string m_callgrind;     // simulator: the callgrind profile written at the end
     bool m_coverage = false;     // simulator: count for writeCoverage (implied by the two)
+    int m_historyMb = 0;         // simulator: the history's budget in MB, 0 the default
     bool m_stopOnEntry = false;
     bool m_download = true;
     bool m_noDebug = false;               // the client's "run without debugging"

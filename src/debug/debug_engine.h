@@ -230,6 +230,15 @@ public:
     /// point (reason step).
     LinkResult ReverseContinue(StopEvent& stop);
 
+    // The whole machine to a file and back, on a target that keeps one (the simulator);
+    // elsewhere debug_code::kNoMachineState, and kRunning while the program runs.
+
+    /// Returns 1, or the target's failure (sim_code::kCannotWrite).
+    LinkResult SaveMachine(const std::string& path);
+    /// Returns 1 with stop filled (reason pause at the PC read; the history starts there), or
+    /// the target's failure (-2, sim_code::kNoStateFile): the machine is as it was then.
+    LinkResult LoadMachine(const std::string& path, StopEvent& stop);
+
     // Data breakpoints (debug_engine_watch.cpp), on a target that has them
     // (Capabilities().m_dataBreakpoints); elsewhere debug_code::kNoDataBreakpoints. A run, and
     // a reverse continue, stops after an instruction that made a watched access, with reason

@@ -69,6 +69,30 @@ LinkResult CDebugEngine::StepBackLine(StopEvent& stop) {
     return BackStop(r, pc, StopReason::kStep, StepKind::kLineOver, stop);
 }
 
+LinkResult CDebugEngine::SaveMachine(const std::string& path) {
+    if (const LinkResult r = MayGoBack(); r < 0) {
+        return r == debug_code::kNoHistory ? debug_code::kNoMachineState : r;
+    }
+    return m_target->SaveMachine(path);
+}
+
+LinkResult CDebugEngine::LoadMachine(const std::string& path, StopEvent& stop) {
+    if (const LinkResult r = MayGoBack(); r < 0) {
+        return r == debug_code::kNoHistory ? debug_code::kNoMachineState : r;
+    }
+    std::uint16_t pc = m_current.m_pc;
+    const LinkResult r = m_target->LoadMachine(path, pc);
+    if (r < 0) {
+        return r;
+    }
+    if (m_stepper) {
+        m_stepper->Cancel();
+    }
+    BeginStop(pc);
+    stop = StopEvent{StopReason::kPause, pc, 1};
+    return 1;
+}
+
 LinkResult CDebugEngine::ReverseContinue(StopEvent& stop) {
     if (const LinkResult r = MayGoBack(); r < 0) {
         return r;

@@ -37,6 +37,8 @@ std::string_view OwnText(LinkResult code) {
                "Routine";
     case debug_code::kNoDataBreakpoints:
         return "Datenbreakpoints gibt es nur im Simulator";
+    case debug_code::kNoMachineState:
+        return "Den Maschinenzustand speichern und laden kann nur der Simulator";
     case debug_code::kNoHistory:
         return "Zurück geht es nur im Simulator: eine Platine zeichnet den Programmlauf nicht auf";
     case debug_code::kUnusableStack:

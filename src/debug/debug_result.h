@@ -25,6 +25,7 @@ inline constexpr LinkResult kBoardReset = -33;        // the board restarted: pr
 inline constexpr LinkResult kProgramGone = -34;       // the board restarted without the program
 inline constexpr LinkResult kUnusableStack = -35;     // an SP the monitor cannot stack on
 inline constexpr LinkResult kNoDataBreakpoints = -36; // the target cannot watch data
+inline constexpr LinkResult kNoMachineState = -37;    // only the simulator saves its machine
 } // namespace debug_code
 
 /// The German message (UTF-8) of any failure code: the link's texts for -1..-10, the

@@ -24,6 +24,14 @@ LinkResult DebugTarget::StopAfterReport(std::uint16_t& pc) {
     return Stop(pc);
 }
 
+LinkResult DebugTarget::SaveMachine(const std::string&) {
+    return debug_code::kNotSupported;
+}
+
+LinkResult DebugTarget::LoadMachine(const std::string&, std::uint16_t&) {
+    return debug_code::kNotSupported;
+}
+
 LinkResult DebugTarget::ReadCycleCounts(CycleCounts&) {
     return debug_code::kNotSupported;
 }

@@ -140,6 +140,11 @@ public:
     /// maps a code address to its line, or -1 where there is none. Returns as StepBack.
     virtual LinkResult StepBackLine(const std::function<long(std::uint16_t)>& lineOf,
                                     std::uint16_t& pc);
+    /// The whole machine to a file. Returns 1, or kCannotWrite, kRunning.
+    virtual LinkResult SaveMachine(const std::string& path);
+    /// The whole machine from a file saved before; the history starts anew there. Returns 1
+    /// with the PC stored, or -2 (cannot open), kNoStateFile, kRunning.
+    virtual LinkResult LoadMachine(const std::string& path, std::uint16_t& pc);
     /// Returns 1 with the machine's cycle counts stored, or kRunning while the program runs.
     virtual LinkResult ReadCycleCounts(CycleCounts& counts);
     /// The stopwatch of the cycle counts starts at 0 from here. Returns 1, or kRunning.

@@ -252,6 +252,16 @@ LinkResult CSimTarget::DownloadFile(const std::string& path, DownloadProgressFac
     return r;
 }
 
+LinkResult CSimTarget::SaveMachine(const std::string& path) {
+    return m_sim->SaveMachine(path);
+}
+
+LinkResult CSimTarget::LoadMachine(const std::string& path, std::uint16_t& pc) {
+    const LinkResult r = m_sim->LoadMachine(path);
+    pc = m_sim->Machine().Pc();
+    return r;
+}
+
 LinkResult CSimTarget::StepBack(std::uint16_t& pc) {
     const LinkResult r = m_sim->StepBack();
     pc = m_sim->Machine().Pc();

@@ -73,6 +73,8 @@ public:
     void ReplaceSavedBytes(int index, const std::array<std::uint8_t, 3>& saved) override;
 
     LinkResult StepBack(std::uint16_t& pc) override;
+    LinkResult SaveMachine(const std::string& path) override;
+    LinkResult LoadMachine(const std::string& path, std::uint16_t& pc) override;
     LinkResult ReadCycleCounts(CycleCounts& counts) override;
     LinkResult ResetStopwatch() override;
     LinkResult SendProgramInput(std::string_view bytes) override;

@@ -48,6 +48,9 @@ std::string CTargetConnection::Open(const TargetChoice& choice, const std::strin
         options.m_chip = chip.m_type;
         // The crystals of the virtual board's monitors.
         options.m_crystalHz = chip.m_crystalHz;
+        if (choice.m_historyBytes != 0) {
+            options.m_historyBytes = choice.m_historyBytes;
+        }
         auto sim = std::make_unique<CSimTarget>(options);
         m_simulator = sim.get();
         m_target = std::move(sim);

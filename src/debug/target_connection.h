@@ -5,6 +5,7 @@
 #include "debug/debug_target.h"
 #include "debug/virtual_board.h"
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct TargetChoice {
     int m_baud = 2400;
     int m_baudIndex = 2;                  ///< the link's index of m_baud
     std::vector<std::string> m_boardArgs; ///< extra options for the virtual board
+    std::size_t m_historyBytes = 0;       ///< kSimulator: the history's budget, 0 the default
 };
 
 /// The one place where a session's board is chosen and opened: a port through the link's COMn

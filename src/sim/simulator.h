@@ -154,8 +154,10 @@ public:
 
     std::uint64_t Cycles() const { return m_emu.Cycles(); }
     std::uint64_t CyclesSinceReset() const { return m_emu.Cycles() - m_resetCycle; }
-    std::uint64_t CyclesSinceStop() const { return m_emu.Cycles() - m_runStartCycle; }
-    std::uint64_t Stopwatch() const { return m_emu.Cycles() - m_stopwatchCycle; }
+    /// What the last run or step took; 0 after a way back (nothing has run since that stop).
+    std::uint64_t CyclesSinceStop() const { return Since(m_runStartCycle); }
+    /// 0 where a way back has gone before the stopwatch was reset.
+    std::uint64_t Stopwatch() const { return Since(m_stopwatchCycle); }
     void ResetStopwatch() { m_stopwatchCycle = m_emu.Cycles(); }
 
     // Coverage and profile: counted while on, for the instructions run for the first time
@@ -226,6 +228,9 @@ private:
     void Restore(const SimSnapshot& from);
     void GoTo(std::uint64_t cycle);
     void RestartHistory();
+    std::uint64_t Since(std::uint64_t mark) const {
+        return m_emu.Cycles() > mark ? m_emu.Cycles() - mark : 0;
+    }
 
     SimOptions m_options;
     CEmulator m_emu;

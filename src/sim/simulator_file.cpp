@@ -122,6 +122,7 @@ LinkResult CSimulator::LoadMachine(const std::string& path) {
     }
     m_resetCycle = m_emu.Cycles() - std::min(sinceReset, m_emu.Cycles());
     m_stopwatchCycle = m_emu.Cycles() - std::min(stopwatch, m_emu.Cycles());
+    m_runStartCycle = m_emu.Cycles();
     RestartHistory();
     return 1;
 }

@@ -92,6 +92,7 @@ LinkResult CSimulator::StepBack() {
         if (last && m_emu.Cycles() == now) {
             GoTo(*last);
             m_lastStop = {SimStopReason::kStep, m_emu.Pc(), m_emu.Cycles()};
+            m_runStartCycle = m_emu.Cycles();
             m_watchHits.clear();
             return 1;
         }
@@ -114,6 +115,7 @@ LinkResult CSimulator::ReverseUntil(const std::function<bool(std::uint16_t, bool
         if (from == nullptr) {
             GoTo(m_history.OldestCycle());
             m_lastStop = {SimStopReason::kHistoryStart, m_emu.Pc(), m_emu.Cycles()};
+            m_runStartCycle = m_emu.Cycles();
             m_watchHits.clear();
             return sim_code::kHistoryStart;
         }
@@ -129,6 +131,7 @@ LinkResult CSimulator::ReverseUntil(const std::function<bool(std::uint16_t, bool
         if (found) {
             GoTo(*found);
             m_lastStop = {SimStopReason::kStep, m_emu.Pc(), m_emu.Cycles()};
+            m_runStartCycle = m_emu.Cycles();
             m_watchHits = std::move(hits);
             return 1;
         }
@@ -177,6 +180,7 @@ LinkResult CSimulator::StepBackLine(const std::function<long(std::uint16_t pc)>&
         }
     }
     m_lastStop = {SimStopReason::kStep, m_emu.Pc(), m_emu.Cycles()};
+    m_runStartCycle = m_emu.Cycles();
     return 1;
 }
 

@@ -120,6 +120,20 @@ TEST_F(DapSimulator, PrintfReachesTheConsoleAndReverseContinueGoesBackAHit) {
     }
     ASSERT_FALSE(cycles.empty()) << vars.dump();
     EXPECT_GT(std::stoull(cycles), 1000u);
+    // What the last step took, beside it: one instruction forward again.
+    ASSERT_TRUE(m_dap.Request("stepIn", {{"threadId", 1}, {"granularity", "instruction"}})
+                    .value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+    const json after = m_dap.Request("variables", {{"variablesReference", registers}});
+    std::string sinceStop;
+    for (const json& v : after["body"]["variables"]) {
+        if (v.value("name", "") == "Zyklen seit Halt") {
+            sinceStop = v.value("value", "");
+        }
+    }
+    ASSERT_FALSE(sinceStop.empty()) << after.dump();
+    EXPECT_GE(std::stoull(sinceStop), 1u);
+    EXPECT_LE(std::stoull(sinceStop), 4u);
 
     // Forward again, past the old stops, to the end: the rest of the lines once each.
     m_dap.Request("setFunctionBreakpoints", {{"breakpoints", json::array()}});
@@ -234,6 +248,38 @@ TEST_F(DapSimulator, CoverageIsWrittenOnlyWhereCountedAndStopped) {
     EXPECT_NE(r.value("message", "").find("Die Abdeckung wird nicht gezählt"), std::string::npos)
         << r.dump();
     EXPECT_FALSE(std::filesystem::exists(m_tmp.Path("x.info")));
+    EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
+}
+
+TEST_F(DapSimulator, AMachineSavedToAFileComesBackWithItsVariables) {
+    Launch();
+    m_dap.Request("setFunctionBreakpoints", {{"breakpoints", {{{"name", "square"}}}}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    const int square = Pc();
+    const std::string saved = Evaluate("squares[1]");
+    const std::string path = m_tmp.Path("hello.state");
+    const json save = m_dap.Request("saveMachine", {{"path", path}});
+    ASSERT_TRUE(save.value("success", false)) << save.dump();
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_TRUE(m_dap.Request("continue", {{"threadId", 1}}).value("success", false));
+        ASSERT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "breakpoint");
+    }
+    ASSERT_NE(Evaluate("squares[1]"), saved);
+    const json load = m_dap.Request("loadMachine", {{"path", path}});
+    ASSERT_TRUE(load.value("success", false)) << load.dump();
+    const json stopped = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(stopped["body"].value("reason", ""), "goto");
+    EXPECT_EQ(stopped["body"].value("description", ""), "Maschinenzustand geladen: " + path);
+    EXPECT_EQ(Pc(), square);
+    EXPECT_EQ(Evaluate("squares[1]"), saved);
+    const json missing = m_dap.Request("loadMachine", json::object());
+    EXPECT_EQ(missing.value("message", ""), "„path“ fehlt: der Pfad der Zustandsdatei");
+    const json junk =
+        m_dap.Request("loadMachine", {{"path", m_tmp.Write("junk.state", "kein Zustand")}});
+    EXPECT_EQ(junk.value("message", ""),
+              "Die Datei enthält keinen Maschinenzustand dieses Simulators");
+    EXPECT_EQ(Pc(), square);
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 

@@ -1,5 +1,8 @@
 #include "dap/launch_arguments.h"
+#include "debug/sim_target.h"
 #include "debug/target_connection.h"
+#include "link/target_link.h"
+#include "sim/simulator.h"
 
 #include "temp_dir.h"
 
@@ -63,6 +66,12 @@ TEST(DapLaunchArguments, DefaultsAndChoices) {
             {{"program", hex}, {"board", "simulator"}, {"callgrind", "p.callgrind"}}, counted),
         "");
     EXPECT_TRUE(counted.m_coverage);
+    EXPECT_EQ(counted.m_historyMb, 0);
+    LaunchArguments budget;
+    ASSERT_EQ(CheckLaunchArguments(
+                  {{"program", hex}, {"board", "simulator"}, {"historyMB", "1024"}}, budget),
+              "");
+    EXPECT_EQ(budget.m_historyMb, 1024);
     EXPECT_EQ(counted.m_callgrind, "p.callgrind");
     EXPECT_EQ(counted.m_lcov, "");
 }
@@ -84,6 +93,10 @@ TEST(DapLaunchArguments, WrongValuesSayWhat) {
         {{{"program", hex}, {"board", "simulator"}, {"lcov", ""}}, "„lcov“ muss der Pfad"},
         {{{"program", hex}, {"board", "simulator"}, {"callgrind", 1}}, "„callgrind“ muss"},
         {{{"program", hex}, {"board", "simulator"}, {"coverage", "ja"}}, "„coverage“ muss true"},
+        {{{"program", hex}, {"board", "simulator"}, {"historyMB", 0}},
+         "„historyMB“ muss eine Zahl von 1 bis 65536"},
+        {{{"program", hex}, {"board", "simulator"}, {"historyMB", "viel"}}, "„historyMB“ muss"},
+        {{{"program", hex}, {"historyMB", 100}}, "„historyMB“ gilt nur im Simulator"},
         // Only the simulator counts.
         {{{"program", hex}, {"lcov", "a.info"}}, "zählen im Simulator"},
         {{{"program", hex}, {"board", "virtual"}, {"coverage", true}}, "zählen im Simulator"},
@@ -92,6 +105,22 @@ TEST(DapLaunchArguments, WrongValuesSayWhat) {
         LaunchArguments args;
         const std::string error = CheckLaunchArguments(given, args);
         EXPECT_NE(error.find(message), std::string::npos) << given.dump() << " -> " << error;
+    }
+}
+
+TEST(DapLaunchArguments, TheHistoryBudgetReachesTheSimulator) {
+    TempDir dir;
+    for (const std::size_t bytes : {std::size_t{0}, std::size_t{8} << 20}) {
+        CTargetConnection connection;
+        TargetChoice choice;
+        choice.m_kind = TargetChoice::Kind::kSimulator;
+        choice.m_historyBytes = bytes;
+        std::vector<std::string> notes;
+        bool noAnswer = false;
+        ASSERT_EQ(connection.Open(choice, dir.Dir() + "/", notes, noAnswer), "");
+        ASSERT_NE(connection.Simulator(), nullptr);
+        EXPECT_EQ(connection.Simulator()->Simulator().History().Budget(),
+                  bytes != 0 ? bytes : SimOptions{}.m_historyBytes);
     }
 }
 

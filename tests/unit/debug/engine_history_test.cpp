@@ -247,6 +247,37 @@ TEST_F(EngineHistory, ADataHitWhereADeeperFrameMeetsTheStepsTargetStops) {
     EXPECT_EQ(Now().registers.m_sp, 0x32);
 }
 
+TEST_F(EngineHistory, ALoadedMachineIsTheSavedOneAndItsHistoryStartsThere) {
+    const std::vector<Seen> before = StepForward(7);
+    const std::string path = m_dir.Path("m.state");
+    ASSERT_EQ(m_engine.SaveMachine(path), 1);
+    CycleCounts saved;
+    ASSERT_EQ(m_engine.ReadCycleCounts(saved), 1);
+    StepForward(9);
+    StopEvent stop;
+    ASSERT_EQ(m_engine.LoadMachine(path, stop), 1);
+    EXPECT_EQ(stop.m_reason, StopReason::kPause);
+    EXPECT_EQ(stop.m_pc, before.back().pc);
+    // The engine shows the machine read, not what it had read for the later stop.
+    ExpectSame(Now(), before.back());
+    CycleCounts loaded;
+    ASSERT_EQ(m_engine.ReadCycleCounts(loaded), 1);
+    EXPECT_EQ(loaded.m_sinceReset, saved.m_sinceReset);
+    // Nothing before the loaded point is recorded; forward it runs as it ran the first time.
+    ASSERT_EQ(m_engine.StepBack(stop), 1);
+    EXPECT_EQ(stop.m_error, sim_code::kHistoryStart);
+    ExpectSame(Now(), before.back());
+    // A file that is no state leaves the machine alone.
+    const std::string junk = m_dir.Write("junk.state", "kein Zustand");
+    EXPECT_EQ(m_engine.LoadMachine(junk, stop), sim_code::kNoStateFile);
+    EXPECT_EQ(m_engine.LoadMachine(m_dir.Path("none.state"), stop), link_code::kCannotOpenFile);
+    ExpectSame(Now(), before.back());
+    ASSERT_EQ(m_engine.Continue(m_engine.Pc()), 1);
+    EXPECT_EQ(m_engine.SaveMachine(path), debug_code::kRunning);
+    EXPECT_EQ(m_engine.LoadMachine(path, stop), debug_code::kRunning);
+    ASSERT_EQ(m_engine.Pause(stop), 1);
+}
+
 TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
     Download(0x8000, kCallLoop);
     const std::size_t sent = m_line.Sent().size();
@@ -264,8 +295,13 @@ TEST_F(EngineTest, TheMonitorRefusesEveryWayBackWithoutTraffic) {
     const MemoryWatch any{WatchSpace::kIram, 0x30, 0x30, WatchAccess::kRead};
     EXPECT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&any, 1)),
               debug_code::kNoDataBreakpoints);
+    TempDir dir;
+    EXPECT_EQ(m_engine.SaveMachine(dir.Path("m.state")), debug_code::kNoMachineState);
+    StopEvent stop;
+    EXPECT_EQ(m_engine.LoadMachine(dir.Path("m.state"), stop), debug_code::kNoMachineState);
     EXPECT_EQ(m_line.Sent().size(), sent);
     EXPECT_NE(DebugErrorText(debug_code::kNoHistory).find("Simulator"), std::string::npos);
+    EXPECT_NE(DebugErrorText(debug_code::kNoMachineState).find("Simulator"), std::string::npos);
 }
 
 } // namespace zandrel

@@ -299,6 +299,30 @@ TEST(SimHistory, RandomProgramsReplayBitIdentically) {
     }
 }
 
+TEST(SimHistory, TheCountsSinceTheStopAndTheStopwatchNeverWrapOnTheWayBack) {
+    TempDir dir;
+    CSimulator sim(SmallSnapshots());
+    Load(sim, dir, BusyProgram());
+    sim.Run(1000);
+    EXPECT_GE(sim.CyclesSinceStop(), 1000u); // the run
+    sim.ResetStopwatch();
+    std::uint16_t pc = 0;
+    ASSERT_EQ(sim.SingleStep(pc), 1);
+    const std::uint64_t step = sim.CyclesSinceStop();
+    EXPECT_GE(step, 1u);
+    EXPECT_LE(step, 4u);
+    EXPECT_EQ(sim.Stopwatch(), step);
+    // Back before the step and the stopwatch's reset: nothing has run since this stop.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(sim.StepBack(), 1);
+        EXPECT_EQ(sim.CyclesSinceStop(), 0u);
+        EXPECT_EQ(sim.Stopwatch(), 0u);
+    }
+    ASSERT_EQ(sim.SingleStep(pc), 1);
+    EXPECT_GE(sim.CyclesSinceStop(), 1u);
+    EXPECT_LE(sim.CyclesSinceStop(), 4u);
+}
+
 TEST(SimHistory, StimuliReplayBitIdenticallyOnTheWayBack) {
     TempDir dir;
     CSimulator sim(SmallSnapshots());
