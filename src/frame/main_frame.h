@@ -300,6 +300,9 @@ private:
     // Remembered sessions (main_frame_session.cpp): per program, the places of its windows,
     // its breakpoints and watches, kept in zandrel.sessions beside zandrel.ini.
     ProgramSession CaptureSession() const;
+    /// Sets a session's data breakpoints where the target has them; keeps them for the next
+    /// save either way.
+    void RestoreDataBreakpoints(const std::vector<SessionDataBreakpoint>& kept);
     /// Notes the open program's session (before another is opened, and at the end).
     void RememberSession();
     /// Notes the main window's place in the settings, as it is closed.
@@ -405,6 +408,7 @@ private:
     // What zandrel.cfg's record has no room for, in the settings file beside it.
     CSettingsStore m_settings;
     CSessionStore m_sessions;
+    std::vector<SessionDataBreakpoint> m_keptDataBreakpoints;
     std::string m_sessionKey;  // the open program's absolute path
     std::string m_sessionNote; // why the session file was not read, for the status bar
     bool m_sessionsChanged = false;
