@@ -280,6 +280,9 @@ private:
     void OnProgramStepBack();
     void OnProgramLineBack();
     void OnProgramReverseContinue();
+    /// The whole simulated machine to a file the user names, and back.
+    void OnProgramSaveMachine();
+    void OnProgramLoadMachine();
     enum class BackKind { kInstruction, kLine, kBreakpoint };
     /// Back one instruction, to the start of the line before, or to the previous breakpoint hit.
     void GoBack(BackKind kind);
