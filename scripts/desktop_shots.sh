@@ -4,10 +4,16 @@
 # download, breakpoints, continue, SFR window, register and SFR changes, single steps, memory
 # dialog, end), and the pictures of the README are taken on the way. At the end it checks that
 # closing zandrel ended the board and removed its COM1 link.
-#   scripts/desktop_shots.sh [BUILD_DIR] [PICTURE_DIR]   (defaults: build/, docs/)
+#   scripts/desktop_shots.sh [--dark] [--font PT] [--scale F] [BUILD_DIR] [PICTURE_DIR]
+#   (defaults: build/, docs/; a look's options add to the names: session-debugging-dunkel.png,
+#   see scripts/shot_look.sh)
 # The mouse positions fit the fonts of a Debian desktop; check the pictures after a run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/shot_look.sh
+. "$root/scripts/shot_look.sh"
+look_parse "$@"
+set -- "${look_rest[@]}"
 build="${1:-$root/build}"
 out="${2:-$root/docs}"
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
@@ -20,21 +26,24 @@ done
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-shots.XXXXXX")
 xvfb_pid="" wm_pid="" run_pid=""
-saved_cfg=""
 finish() {
-    [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    if [ -n "$saved_cfg" ]; then mv -f "$saved_cfg" "$bin/zandrel.cfg"; fi
+    [ -n "$run_pid" ] && kill "$run_pid" 2>/dev/null && wait "$run_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    # The session's settings go; the user's come back.
+    for f in zandrel.cfg zandrel.ini zandrel.sessions; do
+        rm -f "$bin/$f"
+        if [ -e "$work/saved/$f" ]; then mv -f "$work/saved/$f" "$bin/$f"; fi
+    done
     rm -rf "$work"
 }
 trap finish EXIT
 
 # The session starts with zandrel's default settings; a configuration of the user's comes back.
-if [ -f "$bin/zandrel.cfg" ]; then
-    saved_cfg="$work/zandrel.cfg"
-    mv "$bin/zandrel.cfg" "$saved_cfg"
-fi
+mkdir -p "$work/saved"
+for f in zandrel.cfg zandrel.ini zandrel.sessions; do
+    if [ -f "$bin/$f" ]; then mv "$bin/$f" "$work/saved/$f"; fi
+done
 
 exec 3<> "$work/display"
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
@@ -42,10 +51,9 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
 export XDG_RUNTIME_DIR="$work"
+look_apply "$work"
 if command -v openbox >/dev/null; then
-    openbox >/dev/null 2>&1 &
-    wm_pid=$!
-    sleep 1
+    look_openbox
 fi
 
 bash "$root/scripts/run.sh" "$build" >"$work/run.log" 2>&1 &
@@ -78,8 +86,8 @@ shot() {
     extents=$(xprop -id "$wid" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
     if [ -n "$extents" ]; then read -r l r t b <<<"$extents"; fi
     import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage \
-        "$out/$1.png"
-    echo "Bild: $out/$1.png"
+        "$out/$1$look_suffix.png"
+    echo "Bild: $out/$1$look_suffix.png"
 }
 
 click 400 300                       # focus into the main window
@@ -106,8 +114,8 @@ sleep 1
 
 key F7                              # continue to the breakpoint in add_entry
 sleep 3
-click 200 8                         # menu "Watch", item "SFRs"
-click 210 30
+key alt+w                           # menu "Watch", item "SFRs"
+key f
 sleep 1.5
 click 272 227                       # the SFR window's line P1: value entry, hex field first
 typ 5A

@@ -5,15 +5,20 @@
 # twice, steps and steps back, with the source, the Konsole and the Zyklen windows open; scene
 # "data" sets a data breakpoint on squares[3] from the keyboard and runs until it is written,
 # with the source, the variables and the Konsole open.
-#   scripts/simulator_shot.sh [BUILD_DIR] [PICTURE] [SCENE]
-#   (defaults: build/, docs/simulator.png or docs/simulator-data-breakpoint.png, back)
+#   scripts/simulator_shot.sh [--dark] [--font PT] [--scale F] [BUILD_DIR] [PICTURE] [SCENE]
+#   (defaults: build/, docs/simulator.png or docs/simulator-data-breakpoint.png, back; a look's
+#   options add to the name: simulator-dunkel.png)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+# shellcheck source=scripts/shot_look.sh
+. "$root/scripts/shot_look.sh"
+look_parse "$@"
+set -- "${look_rest[@]}"
 build="${1:-$root/build}"
 scene="${3:-back}"
 case "$scene" in
-back) picture="${2:-$root/docs/simulator.png}" ;;
-data) picture="${2:-$root/docs/simulator-data-breakpoint.png}" ;;
+back) picture="${2:-$root/docs/simulator$look_suffix.png}" ;;
+data) picture="${2:-$root/docs/simulator-data-breakpoint$look_suffix.png}" ;;
 *) echo "Szene $scene gibt es nicht: back oder data" >&2; exit 2 ;;
 esac
 case "$build" in /*) ;; *) build="$PWD/$build" ;; esac
@@ -25,9 +30,9 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/zandrel-simshot.XXXXXX")
 xvfb_pid="" wm_pid="" app_pid=""
 finish() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null && wait "$app_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap finish EXIT
@@ -49,10 +54,9 @@ Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n 1 "$work/display")"
-export XDG_RUNTIME_DIR="$work" XDG_CONFIG_HOME="$work/config"
-openbox >/dev/null 2>&1 &
-wm_pid=$!
-sleep 1
+export XDG_RUNTIME_DIR="$work"
+look_apply "$work"
+look_openbox
 
 (cd "$app" && exec ./zandrel) >"$work/zandrel.log" 2>&1 &
 app_pid=$!

@@ -28,6 +28,9 @@ void CDebugEngine::ChangeTarget(DebugTarget& target) {
 }
 
 bool CDebugEngine::LoadProgram(const std::string& hexPath) {
+    // Breakpoints by line and by name, with their conditions, go with a program built anew to
+    // their new addresses at the next download; those by address start afresh.
+    std::vector<SessionBreakpoint> carried = CarriedBreakpoints();
     m_imageOnBoard = false;
     m_current = StopState{};
     m_previous = StopState{};
@@ -35,12 +38,13 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_stepper.reset();
     m_stepRun = StepRun::kNone;
     m_rules.Clear();
-    m_restored.clear();
+    m_namedBreakpoints.clear();
     const bool read = m_image.LoadHex(hexPath);
     // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);
     m_symbolNote = LoadSymbolsBeside(hexPath, m_source, m_symbols);
     m_interruptRoutines = FindInterruptRoutines(m_image, m_symbols);
+    RestoreBreakpoints(std::move(carried));
     return read;
 }
 
@@ -505,9 +509,18 @@ DebugResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresse
     return 1;
 }
 
-DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses) {
+DebugResult CDebugEngine::ReplaceBreakpoints(std::span<const std::uint16_t> addresses,
+                                             std::span<const std::string> names) {
     if (m_running) {
         return debug_code::kRunning;
+    }
+    for (const std::string& name : names) {
+        const std::optional<std::uint16_t> at = AddressOfName(name);
+        if (at && std::find(addresses.begin(), addresses.end(), *at) != addresses.end() &&
+            std::find(m_namedBreakpoints.begin(), m_namedBreakpoints.end(), name) ==
+                m_namedBreakpoints.end()) {
+            m_namedBreakpoints.push_back(name);
+        }
     }
     LinkResult r = m_target->RemoveAllBreakpoints();
     if (r < 0) {

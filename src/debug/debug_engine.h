@@ -285,7 +285,13 @@ public:
     DebugResult SetBreakpoints(std::span<const std::uint16_t> addresses);
     /// The breakpoint dialog's OK: lifts every breakpoint in table order, then plants
     /// addresses in their order. Returns 1, or the first failure (the rest is not planted).
-    DebugResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses);
+    /// names are those the user typed for some of them: such a breakpoint goes with its
+    /// routine, planted by name again at each download (one typed by address is not, as the
+    /// monitor's table never kept one), and so do those planted by name before that stay.
+    DebugResult ReplaceBreakpoints(std::span<const std::uint16_t> addresses,
+                                   std::span<const std::string> names = {});
+    /// The names of the breakpoints planted by name.
+    const std::vector<std::string>& NamedBreakpoints() const { return m_namedBreakpoints; }
     /// Where breakpoints may stand in the program: where the target plants patches, only
     /// where the patch leaves what the program does unchanged; elsewhere anywhere.
     CPatchSafety PatchSafety() const;
@@ -488,8 +494,16 @@ private:
     StopEvent LineStepStop(CLineStepper::Outcome outcome, std::uint16_t pc);
     /// After a download: each source breakpoint at its line's address in the program now.
     void ReplantSourceBreakpoints();
-    /// Forgets the planted source breakpoints whose address is no longer planted.
+    /// Forgets the planted source breakpoints whose address is no longer planted, and the
+    /// names of those planted by name.
     void PruneSourceBreakpoints();
+    /// After a download: each breakpoint planted by name at its name's address now.
+    void ReplantNamedBreakpoints();
+    /// The address of a routine's or label's name in the loaded program, none if none.
+    std::optional<std::uint16_t> AddressOfName(const std::string& name) const;
+    /// What goes with a program loaded anew: the breakpoints by line and by name, with their
+    /// texts.
+    std::vector<SessionBreakpoint> CarriedBreakpoints() const;
     /// After a download: what a restored session keeps waiting is planted.
     void PlantRestoredBreakpoints();
     /// Conditions go with their breakpoints.
@@ -531,6 +545,7 @@ private:
     std::unique_ptr<CLineStepper> m_stepper;
     CLineStepper::Kind m_lineKind = CLineStepper::Kind::Into;
     std::vector<SourceBreakpoint> m_sourceBreakpoints;
+    std::vector<std::string> m_namedBreakpoints;
     CBreakpointRules m_rules;
     std::vector<SessionBreakpoint> m_restored; ///< waiting for the download
     std::vector<BreakpointNote> m_breakpointNotes;

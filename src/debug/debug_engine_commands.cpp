@@ -13,6 +13,7 @@ DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFact
         // The monitor's table is empty now, as it always was after a download; what was set
         // on source lines goes back by line.
         ReplantSourceBreakpoints();
+        ReplantNamedBreakpoints();
         PlantRestoredBreakpoints();
         PruneConditions();
     }
@@ -21,6 +22,7 @@ DebugResult CDebugEngine::Download(const std::string& path, DownloadProgressFact
 
 void CDebugEngine::ForgetBreakpoints() {
     m_target->ForgetBreakpoints();
+    m_namedBreakpoints.clear();
     m_repair.Forget();
     m_temporaries.clear();
 }

@@ -157,8 +157,10 @@ std::optional<StopEvent> CDebugEngine::FallbackSlice(LinkResult& first) {
                 return end(StopEvent(run.m_reason, run.m_pc, read));
             }
         }
-        if (HasBreakpoint(run.m_pc)) {
-            // Where the run would have stopped.
+        if (HasBreakpoint(run.m_pc) &&
+            m_rules.Arrive(m_source.Info(), *this, run.m_pc, m_breakpointNotes)) {
+            // Where the run would have stopped; where its conditions let it go on, the steps
+            // go on.
             return end(StopEvent(StopReason::kBreakpoint, run.m_pc, 1));
         }
     }

@@ -100,11 +100,7 @@ std::optional<std::uint16_t> CDebugEngine::AddressOf(const SessionBreakpoint& b)
     case SessionBreakpoint::Kind::kFunction:
         break;
     }
-    const Symbol* s = m_symbols.Find(b.m_function);
-    if (s == nullptr || s->m_kind != SymbolKind::kCode) {
-        return std::nullopt;
-    }
-    return s->m_address;
+    return AddressOfName(b.m_function);
 }
 
 std::vector<SessionBreakpoint> CDebugEngine::SessionBreakpoints() const {
@@ -140,7 +136,13 @@ std::vector<SessionBreakpoint> CDebugEngine::SessionBreakpoints() const {
             continue;
         }
         SessionBreakpoint b;
-        if (u.m_name.empty()) {
+        const auto named = std::find_if(
+            m_namedBreakpoints.begin(), m_namedBreakpoints.end(),
+            [this, &u](const std::string& name) { return AddressOfName(name) == u.m_address; });
+        if (named != m_namedBreakpoints.end()) {
+            b.m_kind = SessionBreakpoint::Kind::kFunction;
+            b.m_function = *named;
+        } else if (u.m_name.empty()) {
             b.m_address = u.m_address;
         } else {
             // At a routine's label it goes with the routine into a program built anew.
@@ -155,6 +157,22 @@ std::vector<SessionBreakpoint> CDebugEngine::SessionBreakpoints() const {
         }
     }
     return list;
+}
+
+std::vector<SessionBreakpoint> CDebugEngine::CarriedBreakpoints() const {
+    std::vector<SessionBreakpoint> carried;
+    for (SessionBreakpoint& b : SessionBreakpoints()) {
+        const bool byName =
+            b.m_kind == SessionBreakpoint::Kind::kFunction &&
+            (std::find(m_namedBreakpoints.begin(), m_namedBreakpoints.end(), b.m_function) !=
+                 m_namedBreakpoints.end() ||
+             std::any_of(m_restored.begin(), m_restored.end(),
+                         [&b](const SessionBreakpoint& r) { return SamePlace(r, b); }));
+        if (b.m_kind == SessionBreakpoint::Kind::kLine || byName) {
+            carried.push_back(std::move(b));
+        }
+    }
+    return carried;
 }
 
 void CDebugEngine::RestoreBreakpoints(std::vector<SessionBreakpoint> breakpoints) {
@@ -174,6 +192,11 @@ void CDebugEngine::PlantRestoredBreakpoints() {
         LinkResult r = debug_code::kNoLineCode;
         if (address && b.m_kind != SessionBreakpoint::Kind::kLine) {
             r = AddBreakpoint(*address);
+            if (r >= 0 && b.m_kind == SessionBreakpoint::Kind::kFunction &&
+                std::find(m_namedBreakpoints.begin(), m_namedBreakpoints.end(), b.m_function) ==
+                    m_namedBreakpoints.end()) {
+                m_namedBreakpoints.push_back(b.m_function); // by name from now on
+            }
         } else if (address) {
             r = HasBreakpoint(*address) ? 1 : debug_code::kNoBreakpoint;
         }

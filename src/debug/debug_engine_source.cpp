@@ -6,6 +6,7 @@
 #include "debug/line_breakpoint.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zandrel {
 
@@ -134,6 +135,33 @@ void CDebugEngine::PruneSourceBreakpoints() {
                (!CLineBreakpoint::Resolve(m_source.Info(), b.m_file, b.m_line, address, error) ||
                 !HasBreakpoint(address));
     });
+    std::erase_if(m_namedBreakpoints, [this](const std::string& name) {
+        const std::optional<std::uint16_t> address = AddressOfName(name);
+        return !address || !HasBreakpoint(*address);
+    });
+}
+
+void CDebugEngine::ReplantNamedBreakpoints() {
+    for (const std::string& name : std::exchange(m_namedBreakpoints, {})) {
+        const std::optional<std::uint16_t> address = AddressOfName(name);
+        const LinkResult r = address ? AddBreakpoint(*address).Code() : debug_code::kNoLineCode;
+        if (r < 0) {
+            m_breakpointNotes.push_back(
+                {"Breakpoint " + name + " nicht gesetzt: " +
+                     (address ? DebugErrorText(r) : std::string("nicht im Programm")),
+                 true});
+            continue;
+        }
+        m_namedBreakpoints.push_back(name);
+    }
+}
+
+std::optional<std::uint16_t> CDebugEngine::AddressOfName(const std::string& name) const {
+    const Symbol* s = m_symbols.Find(name);
+    if (s == nullptr || s->m_kind != SymbolKind::kCode) {
+        return std::nullopt;
+    }
+    return s->m_address;
 }
 
 } // namespace zandrel

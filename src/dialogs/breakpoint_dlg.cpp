@@ -7,12 +7,14 @@
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 
 #include <QResizeEvent>
 
 #include <array>
 #include <cstddef>
+#include <optional>
 #include <utility>
 
 namespace zandrel {
@@ -75,6 +77,12 @@ CBreakpointDlg::CBreakpointDlg(QWidget* parent)
     setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     setSizeGripEnabled(true);
 
+    m_list->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_list, &QListWidget::customContextMenuRequested, this, [this](const QPoint& point) {
+        QMenu* menu = MakeListMenu(point);
+        menu->exec(m_list->viewport()->mapToGlobal(point));
+        delete menu;
+    });
     connect(add, &QPushButton::clicked, this, &CBreakpointDlg::OnAdd);
     connect(remove, &QPushButton::clicked, this, &CBreakpointDlg::OnDelete);
     connect(deleteAll, &QPushButton::clicked, this, &CBreakpointDlg::OnDeleteAll);
@@ -125,10 +133,13 @@ void CBreakpointDlg::OnAdd() {
         return;
     }
     std::uint16_t address = 0;
-    switch (AddBreakpointAddress(*m_edited, QStringToCp1252(m_address->text()), address, m_lookup,
-                                 m_rules)) {
+    const std::string text = QStringToCp1252(m_address->text());
+    switch (AddBreakpointAddress(*m_edited, text, address, m_lookup, m_rules)) {
     case BreakpointAddResult::kAdded:
         m_list->insertItem(0, AddressLine(address));
+        if (HexTextToLong(text) < 0) {
+            m_typedNames.push_back(text);
+        }
         break;
     case BreakpointAddResult::kEmpty:
         ShowMessageBox(this, QStringLiteral("Adresse 4-stellig eingeben"),
@@ -162,7 +173,14 @@ void CBreakpointDlg::OnDelete() {
                        QStringLiteral("Fehler"));
         return;
     }
+    const std::int32_t entry = index < CountBreakpointAddresses(*m_edited)
+                                   ? (*m_edited)[static_cast<std::size_t>(index)]
+                                   : 0;
     if (DeleteBreakpointAddress(*m_edited, index)) {
+        const auto address = static_cast<std::uint16_t>(entry & 0xFFFF);
+        std::erase_if(m_typedNames, [this, address](const std::string& name) {
+            return m_lookup && m_lookup(name) == address;
+        });
         delete m_list->takeItem(index);
         // No line stays selected, so a second click cannot delete a neighbour unasked.
         m_list->clearSelection();
@@ -175,6 +193,33 @@ void CBreakpointDlg::OnDeleteAll() {
     }
     ClearBreakpointAddresses(*m_edited);
     m_list->clear();
+    m_typedNames.clear();
+}
+
+QMenu* CBreakpointDlg::MakeListMenu(const QPoint& point) {
+    auto* menu = new QMenu(this);
+    const int row = m_list->row(m_list->itemAt(point));
+    std::optional<std::uint16_t> address;
+    if (m_edited != nullptr && row >= 0 && row < CountBreakpointAddresses(*m_edited)) {
+        m_list->setCurrentRow(row);
+        address = static_cast<std::uint16_t>((*m_edited)[static_cast<std::size_t>(row)] & 0xFFFF);
+    }
+    // Only a planted breakpoint has a condition: a new entry gets one after OK.
+    bool planted = false;
+    if (address && m_current != nullptr) {
+        const int count = CountBreakpointAddresses(*m_current);
+        for (int i = 0; i < count && !planted; ++i) {
+            planted = ((*m_current)[static_cast<std::size_t>(i)] & 0xFFFF) == *address;
+        }
+    }
+    menu->addAction(QStringLiteral("Bedingung..."), this,
+                    [this, address] {
+                        if (address && m_editCondition) {
+                            m_editCondition(*address);
+                        }
+                    })
+        ->setEnabled(planted && m_editCondition != nullptr);
+    return menu;
 }
 
 int CBreakpointDlg::SelectedIndex() const {

@@ -6,9 +6,12 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QLineEdit;
 class QListWidget;
+class QMenu;
+class QPoint;
 
 namespace zandrel {
 
@@ -41,6 +44,18 @@ public:
 
     /// Returns the list box (tests, screenshots).
     QListWidget* AddressList() const { return m_list; }
+    /// Who edits the condition of a planted breakpoint (the same dialog as the disassembly's);
+    /// without one the list's menu offers none.
+    void SetConditionEditor(std::function<void(std::uint16_t)> edit) {
+        m_editCondition = std::move(edit);
+    }
+    /// The list's context menu at point (in the list's coordinates): "Bedingung..." for the
+    /// entry there, where it stood planted when the dialog opened. The caller deletes it.
+    QMenu* MakeListMenu(const QPoint& point);
+
+    /// The names the user typed for entries still in the list (not those given as addresses),
+    /// so that such a breakpoint can go with its routine.
+    const std::vector<std::string>& TypedNames() const { return m_typedNames; }
 
     // Button handlers: "&Hinzufügen" (also Enter), "&Löschen", "&Alle löschen".
     void OnAdd();
@@ -63,6 +78,8 @@ private:
     SymbolLookup m_lookup;
     BreakpointListRules m_rules;
     std::function<std::string(std::uint16_t)> m_name;
+    std::vector<std::string> m_typedNames;
+    std::function<void(std::uint16_t)> m_editCondition;
 };
 
 } // namespace zandrel

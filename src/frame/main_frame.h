@@ -314,6 +314,8 @@ private:
     void ShowBreakpointNotes();
     /// "Bedingung..." of a context menu: the condition dialog for the breakpoint at address.
     void OnBreakpointCondition(std::uint16_t address, const std::string& where);
+    /// The same for a breakpoint named by its address (the disassembly, the breakpoint dialog).
+    void OnAddressCondition(std::uint16_t address);
 
     // Data breakpoints (main_frame_data_breakpoints.cpp), where the target watches data.
     void OnProgramDataBreakpoints();

@@ -181,11 +181,7 @@ void CMainFrame::OnWatchDisassembly() {
             [this] { RunCommand(ID_PROGRAM_RUN_TO_CURSOR); });
     connect(window, &CDisasmWnd::PcRequested, this, [this] { ShowDisassemblyAt(m_pc); });
     connect(window, &CDisasmWnd::GoToRequested, this, &CMainFrame::OnDisasmGoTo);
-    connect(window, &CDisasmWnd::ConditionRequested, this, [this](std::uint16_t address) {
-        char where[8];
-        std::snprintf(where, sizeof where, "%04Xh", address);
-        OnBreakpointCondition(address, where);
-    });
+    connect(window, &CDisasmWnd::ConditionRequested, this, &CMainFrame::OnAddressCondition);
     connect(window, &CDisasmWnd::SourceRequested, this,
             [this](std::uint16_t address) { SourceViews().ShowAddress(address); });
     m_mdiArea->addSubWindow(window);

@@ -308,6 +308,7 @@ void CMainFrame::OnProgramBreakpoints() {
             const Symbol* label = names.CodeLabelAt(address);
             return label ? label->m_name : std::string();
         });
+    dialog.SetConditionEditor([this](std::uint16_t address) { OnAddressCondition(address); });
     if (dialog.DoModal() != IDOK) {
         return;
     }
@@ -315,7 +316,7 @@ void CMainFrame::OnProgramBreakpoints() {
     for (std::size_t i = 0; i < edited.size() && edited[i] != kBreakpointListEnd; ++i) {
         addresses.push_back(static_cast<std::uint16_t>(edited[i] & 0xFFFF));
     }
-    if (const LinkResult r = m_engine->ReplaceBreakpoints(addresses); r < 0) {
+    if (const LinkResult r = m_engine->ReplaceBreakpoints(addresses, dialog.TypedNames()); r < 0) {
         ShowError(this, r);
     }
     RefreshDisassembly();

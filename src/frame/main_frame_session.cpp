@@ -22,6 +22,7 @@
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
+#include <cstdio>
 #include <map>
 #include <utility>
 
@@ -170,6 +171,12 @@ void CMainFrame::ShowBreakpointNotes() {
         // The latest first: a logpoint's message of this stop, or what a session left out.
         m_statusBar->showMessage(QString::fromStdString(notes.back()));
     }
+}
+
+void CMainFrame::OnAddressCondition(std::uint16_t address) {
+    char where[8];
+    std::snprintf(where, sizeof where, "%04Xh", address);
+    OnBreakpointCondition(address, where);
 }
 
 void CMainFrame::OnBreakpointCondition(std::uint16_t address, const std::string& where) {

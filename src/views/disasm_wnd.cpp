@@ -7,7 +7,7 @@
 #include <QContextMenuEvent>
 #include <QEvent>
 #include <QFontMetrics>
-#include <QHBoxLayout>
+#include <QGridLayout>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -38,7 +38,7 @@ CDisasmWnd::CDisasmWnd() {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("Disassembler"));
     auto* body = new QWidget(this);
-    auto* layout = new QHBoxLayout(body);
+    auto* layout = new QGridLayout(body);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     m_client = new QWidget(body);
@@ -53,8 +53,13 @@ CDisasmWnd::CDisasmWnd() {
     m_scrollBar->setRange(0, 0xFFFF);
     m_scrollBar->setSingleStep(1);
     m_scrollBar->setPageStep(32);
-    layout->addWidget(m_client, 1);
-    layout->addWidget(m_scrollBar);
+    // Where the window is narrower than its lines (a large desktop font), they scroll sideways.
+    m_hScrollBar = new QScrollBar(Qt::Horizontal, body);
+    m_hScrollBar->hide();
+    connect(m_hScrollBar, &QScrollBar::valueChanged, m_client, [this] { m_client->update(); });
+    layout->addWidget(m_client, 0, 0);
+    layout->addWidget(m_scrollBar, 0, 1);
+    layout->addWidget(m_hScrollBar, 1, 0);
     setWidget(body);
     m_lineHeight = QFontMetrics(m_client->font()).height() + 2;
     // The marks' column grows with the line, so neither dot nor arrow reaches the address.
@@ -96,7 +101,32 @@ void CDisasmWnd::SetLines(std::vector<DisasmLine> lines) {
     m_settingScroll = true;
     m_scrollBar->setValue(m_top);
     m_settingScroll = false;
+    UpdateHorizontalBar();
     m_client->repaint();
+}
+
+int CDisasmWnd::TextColumn(const QFontMetrics& metrics) const {
+    return m_margin + metrics.horizontalAdvance(QStringLiteral("0000  00 00 00  0123456789ab "));
+}
+
+int CDisasmWnd::ContentWidth() const {
+    const QFontMetrics metrics(m_client->font());
+    int text = 0;
+    for (const DisasmLine& line : m_lines) {
+        text = std::max(text, metrics.horizontalAdvance(QString::fromStdString(line.m_text)));
+    }
+    if (!m_message.isEmpty()) {
+        return m_margin + metrics.horizontalAdvance(m_message) + 4;
+    }
+    return TextColumn(metrics) + text + 4;
+}
+
+void CDisasmWnd::UpdateHorizontalBar() {
+    const int hidden = ContentWidth() - m_client->width();
+    m_hScrollBar->setRange(0, std::max(0, hidden));
+    m_hScrollBar->setPageStep(std::max(1, m_client->width() - m_margin));
+    m_hScrollBar->setSingleStep(QFontMetrics(m_client->font()).averageCharWidth());
+    m_hScrollBar->setVisible(hidden > 0);
 }
 
 void CDisasmWnd::SetPc(std::optional<std::uint16_t> pc) {
@@ -111,6 +141,7 @@ void CDisasmWnd::SetBreakpoints(std::set<std::uint16_t> addresses) {
 
 void CDisasmWnd::SetMessage(const QString& text) {
     m_message = text;
+    UpdateHorizontalBar();
     m_client->repaint();
 }
 
@@ -284,6 +315,7 @@ bool CDisasmWnd::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::Resize:
+        UpdateHorizontalBar();
         emit LinesWanted();
         return false;
     case QEvent::ContextMenu: {
@@ -309,15 +341,16 @@ bool CDisasmWnd::eventFilter(QObject* watched, QEvent* event) {
 void CDisasmWnd::Paint(QPainter& painter) {
     painter.fillRect(m_client->rect(), Qt::white);
     const QFontMetrics metrics(m_client->font());
+    const int shift = m_hScrollBar->value();
     if (!m_message.isEmpty()) {
         painter.setPen(Qt::black);
-        painter.drawText(m_margin, metrics.ascent() + 1, m_message);
+        painter.drawText(m_margin - shift, metrics.ascent() + 1, m_message);
         return;
     }
-    const int addressX = m_margin;
+    const int addressX = m_margin - shift;
     const int bytesX = addressX + metrics.horizontalAdvance(QStringLiteral("0000  "));
     const int labelX = bytesX + metrics.horizontalAdvance(QStringLiteral("00 00 00  "));
-    const int textX = labelX + metrics.horizontalAdvance(QStringLiteral("0123456789ab "));
+    const int textX = TextColumn(metrics) - shift;
     const int width = m_client->width();
     for (std::size_t i = 0; i < m_lines.size(); ++i) {
         const DisasmLine& line = m_lines[i];
@@ -346,6 +379,8 @@ void CDisasmWnd::Paint(QPainter& painter) {
             painter.drawLine(m_margin - 8, mid + 4, m_margin - 4, mid);
         }
         const int base = y + 1 + metrics.ascent();
+        // The marks' column stays; the text scrolls under it.
+        painter.setClipRect(m_margin, y, width - m_margin, m_lineHeight);
         painter.setPen(Qt::black);
         painter.drawText(addressX, base, Hex4(line.m_address));
         painter.setPen(kBytes);
@@ -358,6 +393,7 @@ void CDisasmWnd::Paint(QPainter& painter) {
         }
         painter.setPen(Qt::black);
         painter.drawText(textX, base, QString::fromStdString(line.m_text));
+        painter.setClipping(false);
     }
 }
 

@@ -11,6 +11,7 @@
 
 class QMenu;
 class QPainter;
+class QFontMetrics;
 class QScrollBar;
 
 namespace zandrel {
@@ -60,6 +61,10 @@ public:
     QString SelectedText() const;
     QWidget* Client() const { return m_client; }
     QScrollBar* ScrollBar() const { return m_scrollBar; }
+    /// Shown while the lines are wider than the window.
+    QScrollBar* HorizontalScrollBar() const { return m_hScrollBar; }
+    /// The width the lines shown take, marks' column included.
+    int ContentWidth() const;
 
 signals:
     /// Show lines from top on (the scroll bar was moved to it).
@@ -88,9 +93,13 @@ private:
     void Paint(QPainter& painter);
     void OnKey(int key);
     void Select(std::size_t index);
+    void UpdateHorizontalBar();
+    /// Where the instructions start, unscrolled.
+    int TextColumn(const QFontMetrics& metrics) const;
 
     QWidget* m_client = nullptr;
     QScrollBar* m_scrollBar = nullptr;
+    QScrollBar* m_hScrollBar = nullptr;
     std::vector<DisasmLine> m_lines;
     std::uint16_t m_top = 0;
     std::optional<std::uint16_t> m_pc;

@@ -561,6 +561,70 @@ TEST_F(DapSession, ABoardThatGoesSilentGetsErrorsNotAHang) {
     int status = -1;
     EXPECT_TRUE(m_dap.WaitExit(10000, status));
 }
+TEST_F(DapSession, AStackPointerTheMonitorCannotStackOnIsRefusedAndChangesNothing) {
+    Launch({{"controller", "8051"}, {"stopOnEntry", true}});
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("stopped").empty());
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    const int frame = trace["body"]["stackFrames"][0].value("id", -1);
+    std::map<std::string, int> scopes;
+    const json listed = m_dap.Request("scopes", {{"frameId", frame}});
+    for (const json& scope : listed["body"]["scopes"]) {
+        scopes[scope.value("name", "")] = scope.value("variablesReference", 0);
+    }
+    ASSERT_GT(scopes["Register"], 0);
+    ASSERT_GT(scopes["SFR"], 0);
+    const auto sp = [this](int reference) {
+        const json listed = m_dap.Request("variables", {{"variablesReference", reference}});
+        for (const json& v : listed["body"]["variables"]) {
+            if (v.value("name", "") == "SP") {
+                return v.value("value", "");
+            }
+        }
+        return std::string("kein SP");
+    };
+    const std::string before = sp(scopes["Register"]);
+    ASSERT_NE(before, "kein SP");
+    const std::string unusable =
+        "Dieser Stackpointer ist nicht möglich: der Monitor braucht SP von 07h bis 8 Bytes unter "
+        "dem Ende des internen RAMs (77h beim 8031/8051, F7h beim 8032/8052 und 80535)";
+    // On the 8051 the monitor stacks from 07h to 77h: the edges and a step past each, through
+    // the registers and through the SFRs.
+    struct Case {
+        const char* scope;
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"Register", "80h", false}, {"Register", "78h", false}, {"Register", "06h", false},
+        {"SFR", "80h", false},      {"Register", "77h", true},  {"SFR", "07h", true},
+    };
+    std::string now = before;
+    for (const Case& c : cases) {
+        const json answer = m_dap.Request(
+            "setVariable",
+            {{"variablesReference", scopes[c.scope]}, {"name", "SP"}, {"value", c.value}});
+        EXPECT_EQ(answer.value("success", false), c.accepted) << c.scope << " " << c.value;
+        if (!c.accepted) {
+            EXPECT_EQ(answer.value("message", ""), unusable) << c.scope << " " << c.value;
+        } else {
+            now = "0x" + std::string(c.value).substr(0, 2);
+        }
+        // Whatever the scope, the registers, the SFRs and evaluate agree with the board.
+        EXPECT_EQ(sp(scopes["Register"]), now) << c.scope << " " << c.value;
+        EXPECT_EQ(sp(scopes["SFR"]), now) << c.scope << " " << c.value;
+        EXPECT_EQ(
+            m_dap.Request("evaluate", {{"expression", "SP"}, {"format", {{"hex", true}}}})["body"]
+                .value("result", ""),
+            now)
+            << c.scope << " " << c.value;
+    }
+    // The program still runs and stops where it went on.
+    ASSERT_TRUE(m_dap.Request("stepIn", {{"threadId", 1}, {"granularity", "instruction"}})
+                    .value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+}
+
 } // namespace
 
 } // namespace zandrel

@@ -431,6 +431,27 @@ void DesktopTest::codeWindowsFitTheirTextAtAnyDesktopFont() {
         QVERIFY2(marksRight >= 0 && textRight >= 0, qPrintable(QString::number(points)));
         QVERIFY2(marksRight < textLeft, qPrintable(QString::number(points)));
         QVERIFY2(textRight < image.width() - 4, qPrintable(QString::number(points)));
+        QVERIFY2(disasm.HorizontalScrollBar()->isHidden(), qPrintable(QString::number(points)));
+        // Narrower than its lines (a small MDI area), it scrolls sideways to the line's end.
+        disasm.SetLines({DisasmLine{0x8042, 3, "12 80 54", "add_entry",
+                                    "LCALL add_entry_with_a_long_name_from_the_listing"}});
+        disasm.resize(disasm.width() / 2, disasm.height());
+        QCoreApplication::processEvents();
+        QScrollBar* sideways = disasm.HorizontalScrollBar();
+        QVERIFY2(!sideways->isHidden(), qPrintable(QString::number(points)));
+        QCOMPARE(sideways->maximum(), disasm.ContentWidth() - disasm.Client()->width());
+        sideways->setValue(sideways->maximum());
+        const QImage scrolled = disasm.Client()->grab().toImage();
+        int lastDark = -1;
+        for (int y = 0; y < scrolled.height(); ++y) {
+            for (int x = 0; x < scrolled.width(); ++x) {
+                if (scrolled.pixelColor(x, y).value() < 60) {
+                    lastDark = std::max(lastDark, x);
+                }
+            }
+        }
+        QVERIFY2(lastDark > scrolled.width() / 2 && lastDark < scrolled.width() - 2,
+                 qPrintable(QString::number(points)));
 
         // The source: a line of 72 characters fits without scrolling sideways, whatever the
         // font; one far longer than any window scrolls.

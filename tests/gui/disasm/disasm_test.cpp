@@ -104,6 +104,7 @@ private slots:
     void ScrollingReachesTheEndOfCodeMemory();
     void CommandsAreEnabledWhereTheyMakeSense();
     void BreakpointDialogTakesAndShowsNames();
+    void BreakpointsByNameAndTheirConditionsOutliveADownload();
     void ChangedValuesAreMarkedAfterAStop();
     void AFileWithoutSymbolsIsSaidOnceAndShowsHexOperands();
     void ContextMenuAndKeys();
@@ -389,6 +390,70 @@ QAction* Item(QMenu* menu, const QString& text) {
     return nullptr;
 }
 } // namespace
+
+void DisasmTest::BreakpointsByNameAndTheirConditionsOutliveADownload() {
+    OpenAndDownload();
+    const auto planted = [this] {
+        std::vector<std::uint16_t> at;
+        for (int i = 0; i < m_frame->Link().GetBreakpointCount(); ++i) {
+            at.push_back(m_frame->Link().GetBreakpointAddress(i));
+        }
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+    ModalScript dialogs;
+    dialogs.Then([](CDialogTemplate& dialog) {
+        // add_entry by its name, main's address by its digits.
+        for (const char* text : {"add_entry", "8030"}) {
+            dialog.SetItemText(CBreakpointDlg::kAddressEdit, QString::fromUtf8(text));
+            dialog.ClickButton(CBreakpointDlg::kAddButton);
+        }
+        dialog.ClickButton(IDOK);
+    });
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_BREAKPOINTS));
+    QCOMPARE(planted(), (std::vector<std::uint16_t>{0x8030, 0x8054}));
+
+    // The list's menu gives a planted breakpoint the condition dialog; a new entry has none yet.
+    bool newEntryHadOne = true;
+    dialogs.Then([&](CDialogTemplate& dialog) {
+        auto& breakpoints = static_cast<CBreakpointDlg&>(dialog);
+        dialog.SetItemText(CBreakpointDlg::kAddressEdit, QStringLiteral("8100"));
+        dialog.ClickButton(CBreakpointDlg::kAddButton);
+        QListWidget* list = breakpoints.AddressList();
+        QCOMPARE(list->item(0)->text(), QStringLiteral("8100"));
+        std::unique_ptr<QMenu> menu(
+            breakpoints.MakeListMenu(list->visualItemRect(list->item(0)).center()));
+        newEntryHadOne = Item(menu.get(), "Bedingung...")->isEnabled();
+        for (int i = 0; i < list->count(); ++i) {
+            if (list->item(i)->text() == QStringLiteral("8054 add_entry")) {
+                menu.reset(breakpoints.MakeListMenu(list->visualItemRect(list->item(i)).center()));
+            }
+        }
+        QVERIFY(Item(menu.get(), "Bedingung...")->isEnabled());
+        Item(menu.get(), "Bedingung...")->trigger();
+        dialog.ClickButton(IDCANCEL);
+    });
+    dialogs.Then([](CDialogTemplate& d) {
+        QCOMPARE(d.windowTitle(), QStringLiteral("Bedingung - 8054h"));
+        d.SetItemText(CConditionDlg::kLogEdit, QStringLiteral("drin"));
+        d.ClickButton(IDOK);
+    });
+    QVERIFY(m_frame->RunCommand(ID_PROGRAM_BREAKPOINTS));
+    QVERIFY(!newEntryHadOne);
+    QCOMPARE(dialogs.Unscripted(), 0);
+    const CBreakpointCondition* c = m_frame->Engine().BreakpointConditionAt(0x8054);
+    QVERIFY(c != nullptr);
+    QCOMPARE(c->LogMessage(), std::string("drin"));
+
+    // A download empties the monitor's table as ever; the one by name comes back, with its
+    // condition.
+    QVERIFY(m_frame->RunCommand(ID_FILE_DOWNLOAD));
+    QCOMPARE(planted(), (std::vector<std::uint16_t>{0x8054}));
+    c = m_frame->Engine().BreakpointConditionAt(0x8054);
+    QVERIFY(c != nullptr);
+    QCOMPARE(c->LogMessage(), std::string("drin"));
+    QVERIFY(m_boxes->Texts().isEmpty());
+}
 
 void DisasmTest::ContextMenuAndKeys() {
     OpenAndDownload();

@@ -26,13 +26,20 @@ constexpr int kBorder = 3;
 
 // A plain caption bar in the colours of the era, so that the caption shows in the picture.
 QImage WithCaption(const QImage& client, const QString& caption) {
-    QImage image(client.width() + 2 * kBorder, client.height() + kCaptionHeight + 2 * kBorder,
-                 QImage::Format_RGB32);
+    // In the client's logical pixels, so that a scaled screen's picture is scaled as a whole.
+    const qreal ratio = client.devicePixelRatio();
+    const QSize logical = client.deviceIndependentSize().toSize();
+    QImage image(
+        QSize(logical.width() + 2 * kBorder, logical.height() + kCaptionHeight + 2 * kBorder) *
+            ratio,
+        QImage::Format_RGB32);
+    image.setDevicePixelRatio(ratio);
     image.fill(QColor(192, 192, 192));
     QPainter painter(&image);
     painter.setPen(Qt::black);
-    painter.drawRect(0, 0, image.width() - 1, image.height() - 1);
-    const QRect bar(kBorder, kBorder, client.width(), kCaptionHeight - 1);
+    painter.drawRect(0, 0, logical.width() + 2 * kBorder - 1,
+                     logical.height() + kCaptionHeight + 2 * kBorder - 1);
+    const QRect bar(kBorder, kBorder, logical.width(), kCaptionHeight - 1);
     painter.fillRect(bar, QColor(0, 0, 128));
     QFont font = CDialogTemplate::DialogFont();
     font.setBold(true);

@@ -11,8 +11,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 
 #include <vector>
 
@@ -110,6 +112,15 @@ void DebugCycle(ShotContext& c) {
 
     // Opened again on them; an address too close is refused.
     c.NextDialog(QStringLiteral("debug_breakpoint_dialog"), [&c](CDialogTemplate& dialog) {
+        // The list's menu on a planted breakpoint.
+        auto& breakpoints = static_cast<CBreakpointDlg&>(dialog);
+        QListWidget* list = breakpoints.AddressList();
+        const QPoint point = list->visualItemRect(list->item(0)).center();
+        QMenu* menu = breakpoints.MakeListMenu(point);
+        menu->adjustSize();
+        c.SaveWithPopup(&dialog, menu, list->viewport()->mapTo(&dialog, point),
+                        QStringLiteral("debug_breakpoint_list_menu"));
+        delete menu;
         dialog.SetItemText(CBreakpointDlg::kAddressEdit, QStringLiteral("8011"));
         c.NextBox(QStringLiteral("debug_breakpoint_spacing_box"));
         dialog.ClickButton(CBreakpointDlg::kAddButton);

@@ -6,6 +6,7 @@
 #include "engine_fixture.h"
 #include "logic/breakpoint_list_edit.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace zandrel {
@@ -218,6 +219,75 @@ TEST_F(SessionRulesTest, ADownloadPlantsSourceBreakpointsAgainByLine) {
     EXPECT_EQ(m_engine.ToggleLineBreakpoint("m.c", 12), 1);
     EXPECT_EQ(m_engine.RemoveBreakpoint(0x8020), 1);
     EXPECT_TRUE(m_engine.SourceBreakpoints().empty());
+}
+
+// A program whose line 10 of m.c and routine add_entry start at the given addresses.
+std::string Built(TempDir& dir, const char* line10, const char* addEntry) {
+    std::string cdb = std::string("L:C$m.c$10$1_0$1:") + line10 + "\n";
+    if (addEntry != nullptr) {
+        cdb += std::string("F:G$add_entry$0_0$0({2}DF,SV:S),C,0,0,0,0,0\nL:G$add_entry$0$0:") +
+               addEntry + "\n";
+    }
+    return ProgramFiles(dir, cdb, 0x40);
+}
+
+TEST_F(SessionRulesTest, BreakpointsByLineAndByNameKeepTheirConditionsInAProgramBuiltAnew) {
+    std::string hex = Built(m_dir, "8010", "8030");
+    ASSERT_TRUE(m_engine.LoadProgram(hex));
+    m_engine.ForgetBreakpoints();
+    ASSERT_GT(m_engine.Download(hex, nullptr), 0);
+    ASSERT_GE(m_engine.ToggleLineBreakpoint("m.c", 10), 0);
+    // The dialog's OK: add_entry typed by its name, 8040h by its address.
+    const std::uint16_t list[] = {0x8010, 0x8030, 0x8040};
+    const std::string names[] = {"add_entry"};
+    ASSERT_EQ(m_engine.ReplaceBreakpoints(list, names), 1);
+    ASSERT_EQ(m_engine.SetBreakpointCondition(0x8010, "", "== 2", ""), "");
+    ASSERT_EQ(m_engine.SetBreakpointCondition(0x8030, "", "", "drin"), "");
+    ASSERT_EQ(m_engine.SetBreakpointCondition(0x8040, "1", "", ""), "");
+    const auto planted = [this] {
+        std::vector<std::uint16_t> at;
+        for (const UserBreakpoint& b : m_engine.Breakpoints()) {
+            at.push_back(b.m_address);
+        }
+        std::sort(at.begin(), at.end());
+        return at;
+    };
+
+    // The same program again: the monitor's own table is empty as ever, the line's and the
+    // name's come back with their texts.
+    ASSERT_GT(m_engine.Download(hex, nullptr), 0);
+    EXPECT_EQ(planted(), (std::vector<std::uint16_t>{0x8010, 0x8030}));
+    EXPECT_EQ(m_engine.BreakpointConditionAt(0x8040), nullptr);
+
+    // Built anew, both moved: opened (the texts wait with their places) and downloaded.
+    hex = Built(m_dir, "8020", "8034");
+    ASSERT_TRUE(m_engine.LoadProgram(hex));
+    m_engine.ForgetBreakpoints();
+    EXPECT_TRUE(m_engine.Breakpoints().empty());
+    const std::vector<SessionBreakpoint> waiting = m_engine.SessionBreakpoints();
+    ASSERT_EQ(waiting.size(), 2u);
+    EXPECT_EQ(waiting[0].m_hitCondition, "== 2");
+    EXPECT_EQ(waiting[1].m_function, "add_entry");
+    EXPECT_EQ(waiting[1].m_logMessage, "drin");
+    ASSERT_GT(m_engine.Download(hex, nullptr), 0);
+    EXPECT_EQ(planted(), (std::vector<std::uint16_t>{0x8020, 0x8034}));
+    ASSERT_NE(m_engine.BreakpointConditionAt(0x8020), nullptr);
+    EXPECT_EQ(m_engine.BreakpointConditionAt(0x8020)->HitCondition(), "== 2");
+    ASSERT_NE(m_engine.BreakpointConditionAt(0x8034), nullptr);
+    EXPECT_EQ(m_engine.BreakpointConditionAt(0x8034)->LogMessage(), "drin");
+    EXPECT_EQ(m_engine.NamedBreakpoints(), std::vector<std::string>{"add_entry"});
+    EXPECT_TRUE(m_engine.TakeBreakpointNotes().empty());
+
+    // A routine that is gone says so at the download; the line stays.
+    hex = Built(m_dir, "8024", nullptr);
+    ASSERT_TRUE(m_engine.LoadProgram(hex));
+    m_engine.ForgetBreakpoints();
+    ASSERT_GT(m_engine.Download(hex, nullptr), 0);
+    EXPECT_EQ(planted(), std::vector<std::uint16_t>{0x8024});
+    EXPECT_EQ(m_engine.TakeBreakpointNotes(),
+              std::vector<std::string>{"Breakpoint add_entry nicht gesetzt: nicht im Programm"});
+    // It is no longer one by name.
+    EXPECT_TRUE(m_engine.NamedBreakpoints().empty());
 }
 
 } // namespace

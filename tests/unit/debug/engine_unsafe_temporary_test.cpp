@@ -95,6 +95,36 @@ TEST_F(UnsafeTemporaryTest, AUserBreakpointOnTheWayOrTheStepLimitEndsTheSteps) {
     EXPECT_EQ(m_board.Count(0x93), 1) << "only the user breakpoint was ever planted";
 }
 
+TEST_F(UnsafeTemporaryTest, ABreakpointOnTheWayIsDecidedByItsConditionsAsInARun) {
+    PlantUser(0x8046);
+    struct Case {
+        const char* condition;
+        const char* hit;
+        const char* log;
+        StopReason reason;
+        std::uint16_t pc;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"0", "", "", StopReason::kStep, 0x8043, {}},
+        {"", "", "bei 8046", StopReason::kStep, 0x8043, {"bei 8046"}},
+        {"", "== 1", "", StopReason::kBreakpoint, 0x8046, {}},
+        {"2 > 1", "", "", StopReason::kBreakpoint, 0x8046, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.condition) + c.hit + c.log);
+        ASSERT_EQ(m_engine.SetBreakpointCondition(0x8046, c.condition, c.hit, c.log), "");
+        m_engine.NoteStop(StopReason::kPause, 0x8040);
+        m_board.SetPath(kThroughTheCall);
+        std::optional<StopEvent> stop;
+        ASSERT_EQ(m_engine.StepOver(0x8040, stop), 1);
+        ASSERT_TRUE(stop.has_value());
+        EXPECT_EQ(stop->m_reason, c.reason);
+        EXPECT_EQ(stop->m_pc, c.pc);
+        EXPECT_EQ(m_engine.TakeBreakpointNotes(), c.notes);
+    }
+}
+
 TEST_F(UnsafeTemporaryTest, ARunToManyPlacesRefusesAnUnsafeOneAndPlantsNothing) {
     const std::uint16_t targets[] = {0x8046, 0x8043};
     EXPECT_EQ(m_engine.RunUntil(0x8040, targets, std::nullopt, StopReason::kTarget),
