@@ -133,7 +133,11 @@ LinkResult CCallStack::Build(const CDebugInfo& info, TargetMemory& memory,
             }
         }
         if (!found) {
-            note = "Weitere Aufrufer nicht sicher erkennbar";
+            // Fewer than two bytes on the stack hold no caller: the chain ends without a doubt
+            // (at the program's entry, before its first call).
+            if (cursor > bottom) {
+                note = "Weitere Aufrufer nicht sicher erkennbar";
+            }
             return 1;
         }
         frames.push_back(best);

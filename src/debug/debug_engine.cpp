@@ -235,9 +235,10 @@ DebugResult CDebugEngine::Pause(StopEvent& stop) {
         m_stepper->Cancel();
     }
     BeginStop(pc);
-    if (m_boardChecks && wasRunning && pc == CTargetLink::kProgramStart &&
-        !m_target->StopMetBreakpoint() && m_target->Capabilities().m_serialLine &&
-        MonitorJustReset()) {
+    const bool atStart = wasRunning && pc == CTargetLink::kProgramStart &&
+                         !m_target->StopMetBreakpoint() && m_target->Capabilities().m_serialLine;
+    m_pausedAtStart = atStart && !m_boardChecks; // NoteReadsAtStop may tell more
+    if (m_boardChecks && atStart && MonitorJustReset()) {
         NoteFreshBoard();
         stop = {StopReason::kPause, pc,
                 m_programGone ? debug_code::kProgramGone : debug_code::kBoardReset};
@@ -373,6 +374,7 @@ void CDebugEngine::BeginStop(std::uint16_t pc) {
     m_freeRunning = false;
     m_monitorPc = pc;
     m_boardChecked = false;
+    m_pausedAtStart = false;
     m_previous = std::move(m_current);
     m_current = StopState{};
     m_current.m_pc = pc;

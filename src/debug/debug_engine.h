@@ -126,6 +126,12 @@ public:
     /// on the line: where the monitor would go on, a few code bytes). Off by default, so the
     /// menu commands keep their exact traffic; only on a board with a serial line.
     void SetBoardChecks(bool on) { m_boardChecks = on; }
+    /// Without the checks: after a Pause of the running program answered with 8000h, looks at
+    /// what the front end read of this stop anyway, the registers and the SFRs, for the
+    /// monitor's reset state; no byte goes on the line. Found, the board counts as reset
+    /// (TakeBoardReset) with its code RAM kept, since nothing was read to tell a power cycle.
+    /// Without both reads nothing can be told.
+    void NoteReadsAtStop();
     /// Returns and forgets what the running program sent on the board's line. With
     /// SetBoardChecks, a report of a place where the session has no breakpoint is confirmed
     /// with the monitor first: where the program was running, its three bytes were output.
@@ -472,6 +478,8 @@ private:
     /// True when a Stop at 8000h was answered by the monitor's own loop after a reset rather
     /// than by its serial interrupt (which runs only with EA and ES on).
     bool MonitorJustReset();
+    /// True when registers and SFRs are those a reset leaves the monitor's copies.
+    static bool IsResetState(const TargetRegisters& registers, const SfrBlock& block);
     /// True when at least half of a few bytes of the image and the first bytes of the planted
     /// patches are on the board as the session left them: the code RAM was not cleared.
     bool ProgramStillOnBoard();
@@ -554,7 +562,8 @@ private:
     bool m_freeRunning = false;
     bool m_lostBoard = false;
     bool m_boardReset = false;
-    bool m_programGone = false; ///< what the last board reset left
+    bool m_pausedAtStart = false; ///< a Pause without the checks answered 8000h
+    bool m_programGone = false;   ///< what the last board reset left
     bool m_boardChecks = false;
     bool m_boardChecked = false; ///< this stop's check is done
     /// Where the stopped monitor would go on, as far as the engine knows it.

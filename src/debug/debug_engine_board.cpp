@@ -80,18 +80,39 @@ bool CDebugEngine::MonitorJustReset() {
         return false;
     }
     m_current.m_registers = registers;
-    if (registers.m_sp != 0x07 || registers.m_a != 0 || registers.m_b != 0 ||
-        registers.m_dptr != 0 || registers.m_psw != 0) {
-        return false;
-    }
-    SfrBlock block{};
-    if (m_target->ReadSfrBlock(block) < 0) {
+    SfrBlock block{}; // IE 0 until read: the registers alone decide whether to read it
+    if (!IsResetState(registers, block) || m_target->ReadSfrBlock(block) < 0) {
         return false;
     }
     m_current.m_sfrs = block;
+    return IsResetState(registers, block);
+}
+
+bool CDebugEngine::IsResetState(const TargetRegisters& registers, const SfrBlock& block) {
     // The serial interrupt that takes a Stop runs only with EA and ES on, and the monitor
     // saves the program's IE as it was; its reset leaves IE 0.
-    return (block[kIeAddress - 0x80u] & kIeEaEs) != kIeEaEs;
+    return registers.m_sp == 0x07 && registers.m_a == 0 && registers.m_b == 0 &&
+           registers.m_dptr == 0 && registers.m_psw == 0 &&
+           (block[kIeAddress - 0x80u] & kIeEaEs) != kIeEaEs;
+}
+
+void CDebugEngine::NoteReadsAtStop() {
+    if (!m_pausedAtStart || !m_current.m_registers || !m_current.m_sfrs) {
+        return;
+    }
+    m_pausedAtStart = false;
+    if (!IsResetState(*m_current.m_registers, *m_current.m_sfrs)) {
+        return;
+    }
+    // The Pause lifted the temporaries; the breakpoints stay believed, as the code RAM that a
+    // reset keeps holds their patches.
+    m_stepper.reset();
+    m_maxSp.reset();
+    m_interruptPending = false;
+    m_monitorPc = CTargetLink::kProgramStart;
+    m_boardChecked = true;
+    m_programGone = false;
+    m_boardReset = true;
 }
 
 bool CDebugEngine::ProgramStillOnBoard() {

@@ -186,7 +186,7 @@ std::string ListingUntypedRecords(std::string_view listing, std::string_view deb
             continue;
         }
         if (const int size = Reserved(f);
-            size > 0 && labelled && space != 0 && name.front() == 'L' && typed.count(name) == 0) {
+            size > 0 && space != 0 && name.front() == 'L' && typed.count(name) == 0) {
             records +=
                 "U:" + std::string(name) + "(" + UnsignedTypeOf(size) + ")," + space + ",0,0\n";
         }

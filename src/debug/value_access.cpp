@@ -86,7 +86,10 @@ DebugValue CValueAccess::FromSymbol(const CdbSymbol& s) const {
         return v;
     }
     if (!s.hasAddress) {
-        v.place = ValuePlace::Nowhere("Adresse unbekannt");
+        // A local the compiler left without a type, and the linker without an address.
+        v.place = ValuePlace::Nowhere(
+            s.type.untyped ? "Ort unbekannt: weder Debug-Datei noch Listing geben ihn an"
+                           : "Adresse unbekannt");
         return v;
     }
     switch (s.space) {

@@ -71,7 +71,9 @@ void CMainFrame::TakeBoardReset() {
     if (!m_engine->TakeBoardReset()) {
         return;
     }
-    m_downloaded = 0;
+    if (!m_engine->ImageOnBoard()) {
+        m_downloaded = 0;
+    }
     m_pc = kStartPc;
     SetStatusLine("Zielsystem neu gestartet");
     ShowPc();
@@ -253,6 +255,9 @@ void CMainFrame::OnProgramStop() {
                                                 : "Programm angehalten");
     ShowPc();
     RefreshViews();
+    // The register and SFR windows' reads may show a monitor in its reset state.
+    m_engine->NoteReadsAtStop();
+    TakeBoardReset();
     if (stop.m_error < 0) {
         ShowError(this, stop.m_error); // a temporary breakpoint could not be lifted
     }

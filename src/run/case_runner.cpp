@@ -74,7 +74,10 @@ std::optional<std::uint16_t> ResolvePlace(const std::string& place, const CDebug
         }
         std::uint16_t address = 0;
         std::string refusal;
-        if (!CLineBreakpoint::Resolve(source.Info(), file, line, address, refusal)) {
+        // The line's first address a temporary may take, as a breakpoint on it; where none
+        // may, its first address, reached by single steps.
+        if (!engine.PatchSafety().LineAddress(file, line, address, refusal) &&
+            !CLineBreakpoint::Resolve(source.Info(), file, line, address, refusal)) {
             error = "Stelle " + place + ": " + refusal;
             return std::nullopt;
         }
@@ -248,9 +251,16 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(limit));
 
     std::uint16_t pc = CTargetLink::kProgramStart;
+    std::optional<StopEvent> stop;
+    // A place no temporary may take is reached by single steps, as a step gets there.
     auto runFrom = [&](std::uint16_t from) {
         return targets.empty() ? engine.Continue(from)
-                               : engine.RunUntil(from, targets, std::nullopt, StopReason::kTarget);
+                               : engine.RunToPlaces(from, targets, StopReason::kTarget, stop);
+    };
+    auto timedOut = [&](std::uint16_t at) {
+        return done(RunExit::kTimeout, "Zeitüberschreitung nach " +
+                                           std::to_string(static_cast<long long>(limit * 1000)) +
+                                           " ms, Programm bei " + Hex4(at));
     };
     if (const LinkResult result = runFrom(pc); result < 0) {
         return done(result == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
@@ -261,10 +271,19 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
     auto nextLook =
         sim != nullptr ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(250);
     auto lookGap = std::chrono::milliseconds(250);
-    std::optional<StopEvent> stop;
     bool selfStop = false;
     while (!stop) {
         const auto now = Clock::now();
+        if (engine.IsStepping()) {
+            // Between two single steps nothing runs: no look, only the time limit.
+            if (now >= deadline) {
+                StopEvent paused;
+                engine.Pause(paused);
+                return timedOut(paused.m_pc);
+            }
+            stop = engine.OnBreakReport();
+            continue;
+        }
         if (now >= deadline || now >= nextLook) {
             // What the program sent before the look is read first: a report among it ends
             // the run before a Stop could take it for output.
@@ -292,11 +311,7 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
                 break;
             }
             if (now >= deadline) {
-                pc = paused.m_pc;
-                return done(RunExit::kTimeout,
-                            "Zeitüberschreitung nach " +
-                                std::to_string(static_cast<long long>(limit * 1000)) +
-                                " ms, Programm bei " + Hex4(pc));
+                return timedOut(paused.m_pc);
             }
             if (const LinkResult result = runFrom(paused.m_pc); result < 0) {
                 return done(result == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
@@ -322,6 +337,14 @@ CaseResult CCaseRunner::Run(const RunCase& c, RunProfile* profile) const {
         r.m_output += engine.TakeProgramOutput();
     }
     r.m_output += engine.TakeProgramOutput(); // what the last look's Stop kept
+    if (stop->m_error < 0) {
+        return done(stop->m_error == link_code::kNoAnswer ? RunExit::kNoAnswer : RunExit::kError,
+                    DebugErrorText(stop->m_error));
+    }
+    if (!stop->m_note.empty()) {
+        // The single steps towards a place ended at their limit.
+        return done(RunExit::kTimeout, stop->m_note + " Programm bei " + Hex4(stop->m_pc));
+    }
     if (sim != nullptr) {
         for (const std::string& warning : sim->TakeStimulusWarnings()) {
             r.m_checks.push_back("Stimuli: " + warning);

@@ -336,6 +336,11 @@ TEST_F(DapSession, FaultsGetGermanErrorsAndTheAdapterStaysUsable) {
     ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
     EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "entry");
     EXPECT_EQ(PcOf(m_dap), 0x8000);
+    // Nothing has run: the entry's disassembly is the one frame, with no note of callers in
+    // doubt for the client to show at every start.
+    const json entry = m_dap.Request("stackTrace", {{"threadId", 1}});
+    EXPECT_EQ(entry["body"]["stackFrames"].size(), 1U) << entry.dump();
+    EXPECT_EQ(entry["body"].value("totalFrames", 0), 1) << entry.dump();
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 

@@ -296,6 +296,44 @@ TEST_F(EngineSession, ABoardRestartedUnderTheSessionIsNoticedAndLeavesAFreshBoar
     }
 }
 
+TEST_F(EngineSession, WithoutTheChecksAResetShowsOnlyInTheReadsOfAStop) {
+    // The GUI's traffic: a Pause, then what its register and SFR windows read. A monitor in
+    // its reset state shows there (SP 07h, IE without EA and ES) only when both were read.
+    struct Case {
+        const char* name;
+        bool reset;
+        bool readSfrs;
+        bool told;
+    };
+    const Case cases[] = {{"reset, registers and SFRs read", true, true, true},
+                          {"reset, only the registers read", true, false, false},
+                          {"no reset", false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(m_engine->Continue(CTargetLink::kProgramStart), 1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (c.reset) {
+            Restart(SIGUSR1);
+        }
+        StopEvent paused;
+        ASSERT_EQ(m_engine->Pause(paused), 1);
+        EXPECT_EQ(paused.m_pc == CTargetLink::kProgramStart, c.reset);
+        TargetRegisters registers;
+        ASSERT_EQ(m_engine->ReadRegisters(registers), 1);
+        if (c.readSfrs) {
+            SfrBlock block{};
+            ASSERT_EQ(m_engine->ReadSfrs(block), 1);
+        }
+        m_engine->NoteReadsAtStop();
+        EXPECT_EQ(m_engine->TakeBoardReset(), c.told);
+        EXPECT_FALSE(m_engine->TakeBoardReset());
+        EXPECT_TRUE(m_engine->ImageOnBoard()); // nothing read tells a power cycle
+        if (c.told) {
+            EXPECT_EQ(m_engine->BoardResetNote(), DebugErrorText(debug_code::kBoardReset));
+        }
+    }
+}
+
 TEST_F(EngineSession, AProgramThatWritesItsOwnCodeIsNoRestart) {
     // Clears its table at 8020h-803Fh through the code RAM and loops; 8040h-804Fh stays.
     std::vector<std::uint8_t> program = {

@@ -79,6 +79,31 @@ TEST_P(RunnerBoards, TheExitCodes) {
 
 INSTANTIATE_TEST_SUITE_P(Boards, RunnerBoards, testing::Values("simulator", "virtual"));
 
+// On a board, a place behind a call where a temporary breakpoint would cover code the program
+// jumps to is reached by single steps, as far as their limit.
+TEST(Runner, APlaceNoTemporaryMayTakeIsReachedBySingleSteps) {
+    const std::string program = std::string(ZANDREL_TEST_PROGRAMS_DIR) + "/return_jump.hex";
+    const struct {
+        std::vector<std::string> args;
+        int code;
+        const char* says;
+    } cases[] = {
+        {{"--until", "after2", "--expect", "r6 == 4"}, 0, "OK  return_jump: an after2"},
+        // Behind the call that never returns.
+        {{"--until", "back", "--timeout", "120"},
+         3,
+         "Ziel nach 2000 Einzelschritten nicht erreicht: angehalten. Programm bei 8050h"},
+    };
+    for (const auto& c : cases) {
+        TempDir dir;
+        std::vector<std::string> args = {program, "--board", "virtual"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const Outcome outcome = RunTool(dir, args, 200000);
+        EXPECT_EQ(outcome.code, c.code) << c.args[1] << "\n" << outcome.output;
+        EXPECT_NE(outcome.output.find(c.says), std::string::npos) << outcome.output;
+    }
+}
+
 TEST(Runner, TheSimulatorCountsWhatTheSourceMustExecute) {
     TempDir dir;
     const Outcome outcome =

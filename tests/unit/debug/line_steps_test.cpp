@@ -141,6 +141,15 @@ TEST_F(ExampleSteps, AnInterruptedFrameIsMarkedUncertain) {
     EXPECT_NE(frames[1].function, nullptr);
 }
 
+TEST_F(ExampleSteps, AtTheEntryTheChainIsTheOneFrameWithoutANote) {
+    // Nothing has run yet: SP stands below the stack, which holds no caller to doubt.
+    ASSERT_LT(target.cpu->Sp(), CCallStack::StackBottom(info));
+    std::string note;
+    const auto frames = Frames(note);
+    EXPECT_EQ(frames.size(), 1u);
+    EXPECT_EQ(note, "");
+}
+
 TEST_F(ExampleSteps, AStackThatHoldsNoCallEndsWithANote) {
     target.RunTo(AddressOf(info, "int v = raw * gains[channel & 3];"));
     // Wipe the return address: the chain cannot go on beyond the stop's function.

@@ -74,12 +74,14 @@ TEST(ListingAddresses, GivesAnUnsignedTypeOfItsSizeToEveryLocalTheCompilerLeftUn
         "      000100                        433 \t.ds 2\n"
         "                           000002   434 Lprog.f$nolabel$1_0$11==.\n"
         "      000102                        435 \t.ds 2\n";
-    // typed has its record; a global, a bit and a name without its label are left alone.
+    // typed has its record; a global and a bit are left alone. A name without its label gets
+    // its record too: the linker's record places it, or the variables say that nothing does.
     EXPECT_EQ(ListingUntypedRecords(listing, "S:Lprog.f$typed$1_0$7({2}SI:S),E,0,0\n"),
               "U:Lprog.f$a$1_0$5({1}SC:U),E,0,0\n"
               "U:Lprog.f$b$1_0$6({4}SL:U),E,0,0\n"
               "U:Lprog.f$i$1_0$8({3}DA3d,SC:U),G,0,0\n"
-              "U:Lprog.f$x$1_0$10({2}SI:U),F,0,0\n");
+              "U:Lprog.f$x$1_0$10({2}SI:U),F,0,0\n"
+              "U:Lprog.f$nolabel$1_0$11({2}SI:U),F,0,0\n");
 }
 
 TEST(ListingAddresses, TheListingBesideTheDebugFilePlacesABitVariable) {

@@ -139,6 +139,25 @@ TEST_F(StoppedExample, StackLocalsOfAReentrantFunctionAreFoundFromItsFramePointe
     EXPECT_EQ(target.cpu->Iram(static_cast<std::uint8_t>(bp + 2)), 99);
 }
 
+// A local with neither a type nor an address from any file is listed with the reason as its
+// value, not left out.
+TEST(UntypedLocal, ThatNothingPlacesSaysSo) {
+    CDebugInfo info;
+    CCdbReader::ReadText("U:Lprog.f$lost$1_0$5({2}SI:U),F,0,0\n"
+                         "S:Lprog.f$kept$1_0$6({2}SI:S),F,0,0\n",
+                         info);
+    ASSERT_EQ(info.symbols.size(), 2u);
+    EmuTarget target;
+    CValueAccess access(info, target);
+    CVariableReader reader(access);
+    const DebugValue lost = access.FromSymbol(info.symbols[0]);
+    EXPECT_EQ(lost.type.Text(), "ohne Typ (2 Bytes)");
+    EXPECT_EQ(reader.ValueText(lost, false),
+              "<Ort unbekannt: weder Debug-Datei noch Listing geben ihn an>");
+    // A typed one without its address keeps the plain reason.
+    EXPECT_EQ(reader.ValueText(access.FromSymbol(info.symbols[1]), false), "<Adresse unbekannt>");
+}
+
 // The compiler wrote no type for scaled's channel, which lives in the overlay segment; the
 // listing gives its place and size: it shows as an unsigned byte in hex, marked as untyped.
 TEST_F(StoppedExample, AnUntypedParameterShowsItsBytesFromTheListing) {

@@ -111,7 +111,13 @@ test('a session on the virtual board through the client library', async (t) => {
         dc.waitForEvent('initialized'),
         dc.launchRequest({ ...virtualBoard, program: exampleHex, stopOnEntry: true }),
     ]);
-    await Promise.all([dc.configurationDoneRequest(), dc.assertStoppedLocation('entry', {})]);
+    const [, entry] = await Promise.all([
+        dc.configurationDoneRequest(),
+        dc.assertStoppedLocation('entry', {}),
+    ]);
+    // Nothing has run: the entry's disassembly is the one frame, no note of callers in doubt.
+    assert.equal(entry.body.stackFrames.length, 1);
+    assert.equal(entry.body.stackFrames[0].source.sourceReference, 0x8001);
     const threads = await dc.threadsRequest();
     assert.equal(threads.body.threads.length, 1);
 
