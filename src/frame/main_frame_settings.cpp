@@ -6,11 +6,18 @@
 
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
+#include "dialogs/simulator_dlg.h"
+#include "files/history_setting.h"
 #include "link/target_link.h"
 #include "logic/extension_check.h"
 #include "ui/command_ids.h"
 #include "ui/error_box.h"
 #include "ui/message_boxes.h"
+
+#include <QStatusBar>
+
+#include <optional>
+#include <string>
 
 namespace zandrel {
 
@@ -57,6 +64,29 @@ void CMainFrame::OnSettingsExtension() {
         return;
     }
     m_extension = upper;
+}
+
+void CMainFrame::OnSettingsSimulator() {
+    CSimulatorDlg dialog(nullptr);
+    dialog.m_historyMb = std::to_string(m_historyMb);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    const std::optional<long> mb = HistoryMbOf(dialog.m_historyMb);
+    if (!mb) {
+        ShowMessageBox(this,
+                       QString::fromStdString("Ungültiger Wert: bitte eine Zahl von 1 bis " +
+                                              std::to_string(kMaxHistoryMb) + " MB"),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
+        return;
+    }
+    m_historyMb = *mb;
+    // The running machine keeps its history; the next one takes the budget.
+    if (Simulator() != nullptr) {
+        m_statusBar->showMessage(
+            QString::fromUtf8("Gilt für die nächste Maschine des Simulators (neuer Controllertyp "
+                              "oder neuer Start)"));
+    }
 }
 
 void CMainFrame::SetControllerType(ChipType chip) {

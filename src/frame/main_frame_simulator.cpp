@@ -41,6 +41,7 @@ void CMainFrame::UseSimulator(bool on) {
         TargetChoice choice;
         choice.m_kind = TargetChoice::Kind::kSimulator;
         choice.m_chip = m_chip;
+        choice.m_historyBytes = static_cast<std::size_t>(m_historyMb) << 20;
         auto connection = std::make_unique<CTargetConnection>();
         std::vector<std::string> notes;
         bool noAnswer = false;
@@ -73,6 +74,10 @@ void CMainFrame::UseSimulator(bool on) {
         RefreshViews();
     } else {
         RefreshDisassembly();
+    }
+    if (!m_historyNote.empty()) {
+        note = m_historyNote + (note.empty() ? std::string() : "; " + note);
+        m_historyNote.clear();
     }
     m_statusBar->showMessage(QString::fromStdString(note));
     UpdateCommands();

@@ -1,9 +1,13 @@
 // The simulated machine saved to a file and loaded again from the "Programm" menu: the program
 // stands where it was saved with the registers it had, a file that holds no state is refused
-// with the machine unchanged, and on a board both commands are greyed.
+// with the machine unchanged, and on a board both commands are greyed. The history's budget as
+// a setting of zandrel.ini, set in "Einstellungen" > "Simulator...".
 #include "sim_frame_base.h"
 
 #include "debug/debug_result.h"
+#include "debug/sim_target.h"
+#include "dialogs/simulator_dlg.h"
+#include "sim/sim_options.h"
 #include "sim/sim_result.h"
 #include "ui/command_ids.h"
 #include "views/status_wnd.h"
@@ -26,6 +30,7 @@ private slots:
     void ALoadedMachineStandsWhereItWasSaved();
     void ABadFileLeavesTheMachineAsItWas();
     void OnABoardTheCommandsAreGreyed();
+    void TheHistoryBudgetIsASettingTheNextMachineTakes();
 };
 
 void SimulatorMachineTest::ALoadedMachineStandsWhereItWasSaved() {
@@ -138,6 +143,59 @@ void SimulatorMachineTest::OnABoardTheCommandsAreGreyed() {
     CMainFrame& sim = StartOnSimulator();
     QVERIFY(!sim.Action(ID_PROGRAM_SAVE_MACHINE)->isEnabled());
     QVERIFY(sim.Action(ID_PROGRAM_LOAD_MACHINE)->isEnabled());
+}
+
+void SimulatorMachineTest::TheHistoryBudgetIsASettingTheNextMachineTakes() {
+    m_f->WriteWorkingConfig(ConfigBytes(1, 4, 2, QByteArray("OBJ\0", 4)));
+    QFile ini(m_f->WorkingDir() + QStringLiteral("/zandrel.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("target=simulator\nhistoryMB=viel\n");
+    ini.close();
+    CMainFrame& frame = m_f->Start();
+    QVERIFY(frame.Simulator() != nullptr);
+    // A bad value: the default, and why.
+    QCOMPARE(frame.Simulator()->Simulator().Options().m_historyBytes, SimOptions{}.m_historyBytes);
+    QVERIFY(frame.statusBar()->currentMessage().startsWith(
+        QStringLiteral("historyMB in zandrel.ini muss eine Zahl von 1 bis 65536 sein: der "
+                       "Simulator zeichnet mit 64 MB auf")));
+
+    const auto enter = [this](const QString& text, QString* shown) {
+        m_f->m_script.Then([text, shown](CDialogTemplate& dialog) {
+            if (shown != nullptr) {
+                *shown = dialog.ItemText(CSimulatorDlg::IDC_HISTORY_MB);
+            }
+            dialog.SetItemText(CSimulatorDlg::IDC_HISTORY_MB, text);
+            dialog.ClickButton(IDOK);
+        });
+    };
+    QString shown;
+    for (const char* bad : {"0", "65537", "-5", "12 MB", ""}) {
+        m_f->m_boxes.Clear();
+        enter(QString::fromLatin1(bad), &shown);
+        QVERIFY(frame.RunCommand(ID_SETTINGS_SIMULATOR));
+        QCOMPARE(shown, QStringLiteral("64"));
+        QCOMPARE(m_f->m_boxes.Texts(), QStringList{QString::fromUtf8(
+                                           "Ungültiger Wert: bitte eine Zahl von 1 bis 65536 MB")});
+    }
+    m_f->m_boxes.Clear();
+    enter(QStringLiteral("128"), nullptr);
+    QVERIFY(frame.RunCommand(ID_SETTINGS_SIMULATOR));
+    QCOMPARE(m_f->m_boxes.Texts(), QStringList{});
+    // The machine that runs keeps its history; a new one takes the budget.
+    QCOMPARE(frame.Simulator()->Simulator().Options().m_historyBytes, SimOptions{}.m_historyBytes);
+    QVERIFY(frame.RunCommand(ID_TYPE_80535));
+    QCOMPARE(frame.Simulator()->Simulator().Options().m_historyBytes, std::size_t{128} << 20);
+    enter(QStringLiteral("128"), &shown);
+    QVERIFY(frame.RunCommand(ID_SETTINGS_SIMULATOR));
+    QCOMPARE(shown, QStringLiteral("128"));
+
+    const QString programDir = QString::fromStdString(m_f->ProgramDir());
+    m_f->Stop();
+    QFile saved(programDir + QStringLiteral("zandrel.ini"));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(saved.readAll());
+    QVERIFY(text.contains(QStringLiteral("historyMB=128\n")));
+    QVERIFY(text.contains(QStringLiteral("target=simulator\n")));
 }
 
 } // namespace zandrel
