@@ -118,7 +118,11 @@ std::string CDapServer::Step(CLineStepper::Kind kind, const json& arguments) {
         m_lineStepping = !stop;
         if (stop) {
             m_pc = stop->m_pc;
-            SendStopped("step");
+            if (stop->m_dataHits.empty()) {
+                SendStopped("step");
+            } else {
+                DataStopped(*stop); // the step's accesses of a watched address
+            }
         }
         return {};
     }

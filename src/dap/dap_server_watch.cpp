@@ -97,6 +97,10 @@ void CDapServer::DataStopped(const StopEvent& stop) {
         text += (text.empty() ? "" : "; ") + CDebugEngine::DataHitText(h);
     }
     Output(text);
+    if (stop.m_reason == StopReason::kStep) {
+        SendStopped("step", text); // a step that touched a watched address stays a step
+        return;
+    }
     SendStopped("data breakpoint", text, hit);
 }
 

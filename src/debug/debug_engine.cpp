@@ -269,6 +269,7 @@ DebugResult CDebugEngine::StepInstruction(std::uint16_t pc, StopEvent& stop) {
     BeginStop(pc);
     stop = StopEvent{};
     stop.m_pc = pc;
+    stop.m_dataHits = StepDataHits();
     return 1;
 }
 

@@ -248,7 +248,8 @@ public:
     // Data breakpoints (debug_engine_watch.cpp), on a target that has them
     // (Capabilities().m_dataBreakpoints); elsewhere debug_code::kNoDataBreakpoints. A run, and
     // a reverse continue, stops after an instruction that made a watched access, with reason
-    // breakpoint and the accesses in StopEvent::m_dataHits.
+    // breakpoint and the accesses in StopEvent::m_dataHits. A step keeps its reason and
+    // reports the accesses its instructions made in m_dataHits all the same.
 
     /// Replaces the data breakpoints. Returns 1, kRunning, kNoDataBreakpoints or
     /// sim_code::kBadWatch for a range outside its memory (none is set then).
@@ -490,6 +491,10 @@ private:
     LinkResult CheckBoardAtStop();
     /// The target's data accesses for a stop it reported: the stop then is a data breakpoint's.
     void TakeDataHits(StopEvent& stop);
+    /// The watched accesses of the single step just made (empty without data breakpoints).
+    std::vector<WatchHit> StepDataHits() const;
+    /// Keeps the accesses of a line step's instruction for the line step's stop.
+    void NoteStepHits(const std::vector<WatchHit>& hits);
     /// True when a report of pc was the running program's own output (see TakeProgramOutput);
     /// the program runs on then.
     bool IsProgramOutput(std::uint16_t& pc);
@@ -579,6 +584,8 @@ private:
     StopReason m_targetReason = StopReason::kTarget;
 
     std::vector<MemoryWatch> m_dataBreakpoints;
+    /// The accesses of the line step under way, the first kMaxStepHits of them.
+    std::vector<WatchHit> m_stepHits;
 
     StopState m_current;
     StopState m_previous;

@@ -192,6 +192,7 @@ std::optional<StopEvent> CDebugEngine::NextSlice() {
 
 void CDebugEngine::DropSteps() {
     m_stepRun = StepRun::kNone;
+    m_stepHits.clear();
     if (m_stepper) {
         m_stepper->Cancel();
     }
@@ -279,6 +280,7 @@ LinkResult CDebugEngine::Step(std::uint16_t pc, std::uint16_t& newPc) {
     const LinkResult r = StepInstruction(pc, stop);
     if (r > 0) {
         newPc = stop.m_pc;
+        NoteStepHits(stop.m_dataHits);
     }
     return r;
 }

@@ -83,6 +83,8 @@ StopEvent CDebugEngine::LineStepStop(CLineStepper::Outcome, std::uint16_t pc) {
     stop.m_pc = pc;
     stop.m_step = StepOf(m_lineKind);
     stop.m_note = m_stepper != nullptr ? m_stepper->Error() : std::string();
+    stop.m_dataHits = std::move(m_stepHits);
+    m_stepHits.clear();
     if (m_lineKind == CLineStepper::Kind::Out) {
         // Back at the return address: the caller's line goes on after the call.
         const CDebugInfo& info = m_source.Info();

@@ -69,6 +69,21 @@ void CDebugEngine::TakeDataHits(StopEvent& stop) {
     }
 }
 
+std::vector<WatchHit> CDebugEngine::StepDataHits() const {
+    return m_dataBreakpoints.empty() ? std::vector<WatchHit>() : m_target->DataHits();
+}
+
+void CDebugEngine::NoteStepHits(const std::vector<WatchHit>& hits) {
+    // A loop in the line may touch the address many times: its first accesses tell enough.
+    constexpr std::size_t kMaxStepHits = 8;
+    for (const WatchHit& hit : hits) {
+        if (m_stepHits.size() == kMaxStepHits) {
+            return;
+        }
+        m_stepHits.push_back(hit);
+    }
+}
+
 std::string CDebugEngine::DataHitText(const WatchHit& hit) {
     const int digits = WatchSpaceDigits(hit.space);
     std::string text = "Datenbreakpoint: ";

@@ -286,6 +286,7 @@ void CMainFrame::OnProgramStep() {
     ShowPc();
     SetStatusLine("Single-Step");
     RefreshViews();
+    ShowDataHits(stop);
     ShowTimerHint();
 }
 

@@ -194,6 +194,7 @@ LinkResult CSimulator::SingleStep(std::uint16_t& pc) {
     }
     JoinWorker();
     const SimStop stop = Execute(1, false);
+    m_watchHits = m_emu.WatchHits(); // a step does not stop at them, but tells them
     pc = m_emu.Pc();
     return stop.m_reason == SimStopReason::kReservedOpcode ? sim_code::kReservedOpcode : 1;
 }

@@ -110,7 +110,7 @@ public:
     void ClearWatches() { m_emu.ClearWatches(); }
     const std::vector<MemoryWatch>& Watches() const { return m_emu.Watches(); }
     /// The watched accesses of the instruction that ended the last run or way back (its stop
-    /// reason kWatch), empty after any other stop.
+    /// reason kWatch) or of the last single step, empty after any other stop.
     const std::vector<WatchHit>& WatchHits() const { return m_watchHits; }
 
     // Running.

@@ -185,6 +185,22 @@ TEST_F(DapSimulator, ADataBreakpointOnAVariableStopsAtEachWriteAndReverseContinu
     EXPECT_EQ(back["body"].value("reason", ""), "data breakpoint");
     EXPECT_EQ(back["body"].value("description", ""), stops[0].first);
     EXPECT_EQ(Pc(), stops[0].second);
+    // Back over the write, and a step by instruction makes it again: a step that says it.
+    const json instruction = {{"threadId", 1}, {"granularity", "instruction"}};
+    ASSERT_TRUE(m_dap.Request("stepBack", instruction).value("success", false));
+    EXPECT_EQ(m_dap.WaitEvent("stopped")["body"].value("reason", ""), "step");
+    ASSERT_TRUE(m_dap.Request("stepIn", instruction).value("success", false));
+    const json step = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(step["body"].value("reason", ""), "step") << step.dump();
+    EXPECT_EQ(step["body"].value("description", ""), stops[0].first);
+    EXPECT_EQ(Pc(), stops[0].second);
+    // A line step from before the write tells it first, among the line's other accesses.
+    ASSERT_TRUE(m_dap.Request("stepBack", instruction).value("success", false));
+    m_dap.WaitEvent("stopped");
+    ASSERT_TRUE(m_dap.Request("next", {{"threadId", 1}}).value("success", false));
+    const json line = m_dap.WaitEvent("stopped");
+    EXPECT_EQ(line["body"].value("reason", ""), "step") << line.dump();
+    EXPECT_EQ(line["body"].value("description", "").rfind(stops[0].first, 0), 0u) << line.dump();
     EXPECT_TRUE(m_dap.Request("disconnect").value("success", false));
 }
 

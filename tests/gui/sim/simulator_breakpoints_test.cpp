@@ -225,6 +225,13 @@ void SimulatorBreakpointsTest::AVariablesDataBreakpointStopsWithTheEnginesText()
     QCOMPARE(frame.Pc(), firstHit);
     QVERIFY2(frame.statusBar()->currentMessage().startsWith(expected),
              qPrintable(frame.statusBar()->currentMessage()));
+    // Back over the write, and F8 makes it again: the single step says the access too.
+    QVERIFY(frame.RunCommand(ID_PROGRAM_STEP_BACK));
+    frame.statusBar()->clearMessage();
+    QVERIFY(frame.RunCommand(ID_PROGRAM_STEP));
+    QCOMPARE(frame.Pc(), firstHit);
+    QVERIFY2(frame.statusBar()->currentMessage().startsWith(expected),
+             qPrintable(frame.statusBar()->currentMessage()));
 
     // The list shows it; deleted there, the program runs on to the next call.
     m_f->m_script.Then([&](CDialogTemplate& dialog) {

@@ -204,6 +204,39 @@ TEST_F(EngineHistory, ADataBreakpointStopsARunAndAReverseContinueWithTheAccess) 
     EXPECT_TRUE(stop->m_dataHits.empty());
 }
 
+TEST_F(EngineHistory, ASingleStepTellsTheWatchedAccessOfItsInstructionAndStaysAStep) {
+    const MemoryWatch counter{WatchSpace::kIram, 0x40, 0x40, WatchAccess::kWrite};
+    ASSERT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&counter, 1)), 1);
+    // MOV SP / MOV R0 / LCALL / INC 40h / RET / INC R0: only the INC 40h writes it.
+    for (int i = 0; i < 6; ++i) {
+        const std::uint16_t at = m_engine.Pc();
+        StopEvent stop;
+        ASSERT_EQ(m_engine.StepInstruction(at, stop), 1);
+        EXPECT_EQ(stop.m_reason, StopReason::kStep);
+        if (at != kRoutine) {
+            EXPECT_TRUE(stop.m_dataHits.empty()) << "step at " << at;
+            continue;
+        }
+        ASSERT_EQ(stop.m_dataHits.size(), 1u);
+        EXPECT_EQ(CDebugEngine::DataHitText(stop.m_dataHits[0]),
+                  "Datenbreakpoint: Schreiben IDATA 40h, Wert 01h (vorher 00h), Befehl bei 800Dh");
+    }
+    // Steps back over the access are steps, not a reverse continue's hit.
+    for (int i = 0; i < 3; ++i) {
+        StopEvent back;
+        ASSERT_EQ(m_engine.StepBack(back), 1);
+        EXPECT_EQ(back.m_reason, StopReason::kStep);
+        EXPECT_TRUE(back.m_dataHits.empty());
+    }
+    ASSERT_EQ(m_engine.Pc(), kRoutine);
+    // Without data breakpoints the same step tells nothing.
+    ASSERT_EQ(m_engine.SetDataBreakpoints({}), 1);
+    StopEvent again;
+    ASSERT_EQ(m_engine.StepInstruction(kRoutine, again), 1);
+    EXPECT_TRUE(again.m_dataHits.empty());
+    EXPECT_EQ(Now().counter, 1);
+}
+
 TEST_F(EngineHistory, ADataHitWhereADeeperFrameMeetsTheStepsTargetStops) {
     // 8000 MOV SP,#30h / 8003 MOV 40h,#0 / 8006 LCALL 8010h / 8009 SJMP 8009h /
     // 8010 INC 40h / 8012 MOV A,40h / 8014 CJNE A,#3,8018h / 8017 RET /
