@@ -8,6 +8,7 @@
 #include "debug/sim_target.h"
 #include "dialogs/simulator_dlg.h"
 #include "sim/sim_options.h"
+#include "sim/simulator.h"
 #include "sim/sim_result.h"
 #include "ui/command_ids.h"
 #include "views/status_wnd.h"
