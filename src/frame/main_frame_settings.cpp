@@ -8,6 +8,7 @@
 #include "dialogs/port_dlg.h"
 #include "dialogs/simulator_dlg.h"
 #include "files/history_setting.h"
+#include "frame/frame_place.h"
 #include "link/target_link.h"
 #include "logic/extension_check.h"
 #include "ui/command_ids.h"
@@ -16,6 +17,8 @@
 
 #include <QStatusBar>
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <optional>
 #include <string>
 
@@ -110,6 +113,29 @@ void CMainFrame::OnType8032() {
 
 void CMainFrame::OnType80535() {
     SetControllerType(ChipType::k80535);
+}
+
+void CMainFrame::RememberPlace() {
+    StoreFramePlace({normalGeometry(), isMaximized()}, m_settings);
+}
+
+bool CMainFrame::RestorePlace() {
+    const std::optional<FramePlace> place = StoredFramePlace(m_settings);
+    if (!place) {
+        return false;
+    }
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens << screen->availableGeometry();
+    }
+    if (!ReachableOnScreens(place->m_rect, screens)) {
+        return false;
+    }
+    setGeometry(place->m_rect);
+    if (place->m_maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    return true;
 }
 
 } // namespace zandrel
