@@ -284,6 +284,11 @@ private:
     void OnProgramStepBack();
     void OnProgramLineBack();
     void OnProgramReverseContinue();
+    /// The whole simulated machine to a file the user names, and back.
+    void OnProgramSaveMachine();
+    void OnProgramLoadMachine();
+    /// The simulator's history budget; a new machine takes it.
+    void OnSettingsSimulator();
     enum class BackKind { kInstruction, kLine, kBreakpoint };
     /// Back one instruction, to the start of the line before, or to the previous breakpoint hit.
     void GoBack(BackKind kind);
@@ -411,6 +416,8 @@ private:
     std::vector<SessionDataBreakpoint> m_keptDataBreakpoints;
     std::string m_sessionKey;  // the open program's absolute path
     std::string m_sessionNote; // why the session file was not read, for the status bar
+    long m_historyMb = 0;      // the simulator's history budget, from zandrel.ini
+    std::string m_historyNote; // why the stored budget was not taken, for the status bar
     bool m_sessionsChanged = false;
     std::vector<WindowPlace> m_waitingWindows;
     TargetRegisters m_registers{};
