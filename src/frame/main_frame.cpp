@@ -425,6 +425,7 @@ void CMainFrame::closeEvent(QCloseEvent* event) {
         ShowMessageBox(this, QStringLiteral("Programm beenden"),
                        QStringLiteral("ZANDREL Version 1.0"), BoxIcon::Question, BoxButtons::YesNo);
     if (answer == IDYES) {
+        RememberPlace();
         event->accept();
     } else {
         event->ignore();

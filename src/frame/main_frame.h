@@ -101,6 +101,10 @@ public:
     /// Start-up step after the window is shown: the program directory with its trailing '/'.
     void SetProgramDir(const std::string& dir) { m_programDir = dir; }
 
+    /// Before the first show: the place the main window had when it was last closed, unless
+    /// none is kept or no screen shows it any more. Returns true when it was taken.
+    bool RestorePlace();
+
     /// Delivers one of the private requests (WM_SFR_CHANGED .. WM_MEMORY_WRITE) synchronously.
     /// Returns 0.
     long SendMessage(unsigned message);
@@ -298,6 +302,8 @@ private:
     ProgramSession CaptureSession() const;
     /// Notes the open program's session (before another is opened, and at the end).
     void RememberSession();
+    /// Notes the main window's place in the settings, as it is closed.
+    void RememberPlace();
     /// What is remembered of the program just opened: breakpoints waiting for the download,
     /// watches, and the windows that show no board values opened at their places.
     void RestoreSession();

@@ -6,11 +6,15 @@
 
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
+#include "frame/frame_place.h"
 #include "link/target_link.h"
 #include "logic/extension_check.h"
 #include "ui/command_ids.h"
 #include "ui/error_box.h"
 #include "ui/message_boxes.h"
+
+#include <QGuiApplication>
+#include <QScreen>
 
 namespace zandrel {
 
@@ -80,6 +84,29 @@ void CMainFrame::OnType8032() {
 
 void CMainFrame::OnType80535() {
     SetControllerType(ChipType::k80535);
+}
+
+void CMainFrame::RememberPlace() {
+    StoreFramePlace({normalGeometry(), isMaximized()}, m_settings);
+}
+
+bool CMainFrame::RestorePlace() {
+    const std::optional<FramePlace> place = StoredFramePlace(m_settings);
+    if (!place) {
+        return false;
+    }
+    QList<QRect> screens;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        screens << screen->availableGeometry();
+    }
+    if (!ReachableOnScreens(place->m_rect, screens)) {
+        return false;
+    }
+    setGeometry(place->m_rect);
+    if (place->m_maximized) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    }
+    return true;
 }
 
 } // namespace zandrel

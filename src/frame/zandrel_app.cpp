@@ -103,7 +103,8 @@ bool CZandrelApp::InitInstance() {
     const std::string& programDir = dirs.m_program;
     m_mainFrame = std::make_unique<CMainFrame>(programDir, dirs.m_config);
     // A generous first size, as the system's default placement of a new main window gives.
-    if (const QScreen* screen = m_mainFrame->screen()) {
+    const QScreen* screen = m_mainFrame->screen();
+    if (!m_mainFrame->RestorePlace() && screen != nullptr) {
         const QSize room = screen->availableGeometry().size() * 3 / 4;
         m_mainFrame->resize(
             room.expandedTo(QSize(640, 480)).boundedTo(screen->availableGeometry().size()));

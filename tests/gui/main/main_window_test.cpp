@@ -18,6 +18,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
 #include <QTest>
@@ -102,8 +103,12 @@ const std::vector<MenuItem>& ExpectedMenus() {
          "Programm rückwärts bis zum vorigen Breakpoint ausführen (Simulator)",
          QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_F7), false},
         {"&Programm", nullptr, 0, "", {}, false},
-        {"&Programm", "&Datenbreakpoints...", ID_PROGRAM_DATA_BREAKPOINTS,
-         "Halt bei Zugriffen auf Daten setzen oder löschen (Simulator)", {}, false},
+        {"&Programm",
+         "&Datenbreakpoints...",
+         ID_PROGRAM_DATA_BREAKPOINTS,
+         "Halt bei Zugriffen auf Daten setzen oder löschen (Simulator)",
+         {},
+         false},
         {"&Ansicht",
          "&Werkzeugleiste",
          ID_VIEW_TOOLBAR,
@@ -243,6 +248,7 @@ private slots:
     void exitWithSfrWindowOpenWritesClosedFlags();
     void configThatIsNoFileCountsAsMissing();
     void closeAsksFirst();
+    void mainWindowPlaceIsKept();
     void menuBarMatchesTheTable();
     void everyTableCommandHasOneAction();
     void acceleratorsRunTheirCommands();
@@ -539,6 +545,73 @@ void MainWindowTest::closeAsksFirst() {
     f.m_boxes.Answer(IDYES);
     QVERIFY(frame.RunCommand(ID_APP_EXIT));
     QVERIFY(!frame.isVisible());
+}
+
+void MainWindowTest::mainWindowPlaceIsKept() {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect place(screen.topLeft() + QPoint(10, 20), QSize(300, 200));
+    const auto line = [](const QRect& r, int maximized) {
+        return QStringLiteral("mainwindow=%1,%2,%3,%4,%5\n")
+            .arg(r.x())
+            .arg(r.y())
+            .arg(r.width())
+            .arg(r.height())
+            .arg(maximized)
+            .toUtf8();
+    };
+    // Closing notes the place beside the other keys; the next start takes it.
+    {
+        FrameFixture f;
+        f.WriteWorkingConfig(ConfigBytes(1, 2, 2, QByteArray("obj\0", 4)));
+        QFile ini(f.WorkingDir() + QStringLiteral("/zandrel.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write("other=x\n");
+        ini.close();
+        CMainFrame& frame = f.Start();
+        frame.setGeometry(place);
+        frame.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&frame));
+        frame.setGeometry(place);
+        f.m_boxes.Answer(IDYES);
+        QVERIFY(frame.close());
+        f.Stop();
+        QFile saved(QString::fromStdString(f.ProgramDir()) + QStringLiteral("zandrel.ini"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        QCOMPARE(saved.readAll(), "other=x\n" + line(frame.normalGeometry(), 0));
+    }
+    struct Case {
+        QByteArray ini;
+        bool taken;
+    };
+    const QRect offScreens(screen.right() + 5000, screen.top(), 300, 200);
+    const Case cases[] = {
+        {line(place, 0), true},
+        {line(place, 1), true},
+        {line(offScreens, 0), false},
+        {line(place.translated(0, -place.y() - 300), 0), false},
+        {"mainwindow=10,20,300\n", false},
+        {"mainwindow=a,20,300,200,0\n", false},
+        {"mainwindow=10,20,50,200,0\n", false},
+        {"mainwindow=10,20,300,200,2\n", false},
+        {"other=x\n", false},
+    };
+    for (const Case& c : cases) {
+        FrameFixture f;
+        QFile ini(f.WorkingDir() + QStringLiteral("/zandrel.ini"));
+        QVERIFY(ini.open(QIODevice::WriteOnly));
+        ini.write(c.ini);
+        ini.close();
+        CMainFrame& frame = f.Start();
+        const QRect before = frame.geometry();
+        QCOMPARE(frame.RestorePlace(), c.taken);
+        if (c.taken) {
+            QCOMPARE(frame.geometry(), place);
+            QCOMPARE(frame.isMaximized() || frame.windowState().testFlag(Qt::WindowMaximized),
+                     c.ini.endsWith("1\n"));
+        } else {
+            QCOMPARE(frame.geometry(), before);
+        }
+    }
 }
 
 void MainWindowTest::menuBarMatchesTheTable() {
