@@ -281,8 +281,9 @@ std::string CDapServer::SyncBreakpoints() {
         return {}; // planted at launch
     }
     GiveConditions();
-    // The monitor plants only while the program is stopped.
-    const bool wasRunning = Running();
+    // The monitor plants only while the program is stopped; between two single steps it
+    // stands, and the step goes on with the change.
+    const bool wasRunning = Running() && !Stepping();
     if (wasRunning) {
         StopEvent stop;
         if (const LinkResult result = m_engine->Pause(stop); result < 0) {

@@ -444,7 +444,7 @@ bool CDebugEngine::HasBreakpoint(std::uint16_t address) const {
 }
 
 DebugResult CDebugEngine::AddBreakpoint(std::uint16_t address) {
-    if (m_running) {
+    if (!MayChangeBreakpoints()) {
         return debug_code::kRunning;
     }
     if (HasBreakpoint(address)) {
@@ -475,7 +475,7 @@ LinkResult CDebugEngine::CheckClearance(std::uint16_t address) const {
 }
 
 DebugResult CDebugEngine::RemoveBreakpoint(std::uint16_t address) {
-    if (m_running) {
+    if (!MayChangeBreakpoints()) {
         return debug_code::kRunning;
     }
     if (!HasBreakpoint(address)) {
@@ -492,7 +492,7 @@ DebugResult CDebugEngine::ToggleBreakpoint(std::uint16_t address) {
 }
 
 DebugResult CDebugEngine::SetBreakpoints(std::span<const std::uint16_t> addresses) {
-    if (m_running) {
+    if (!MayChangeBreakpoints()) {
         return debug_code::kRunning;
     }
     for (const UserBreakpoint& b : Breakpoints()) {

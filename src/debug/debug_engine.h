@@ -280,10 +280,12 @@ public:
 
     std::vector<UserBreakpoint> Breakpoints() const;
     bool HasBreakpoint(std::uint16_t address) const;
-    /// Returns the slot (0..19), -8 with 20 planted, -22 while running, -25 within 2 bytes of
-    /// another breakpoint, or the link's failure.
+    /// Returns the slot (0..19), -8 with 20 planted, -22 while running (between the single
+    /// steps of a long step it plants), -25 within 2 bytes of another breakpoint, or the
+    /// link's failure.
     DebugResult AddBreakpoint(std::uint16_t address);
-    /// Returns 1, -24 if none is there, -22 while running, or the link's failure.
+    /// Returns 1, -24 if none is there, -22 while running as AddBreakpoint, or the link's
+    /// failure.
     DebugResult RemoveBreakpoint(std::uint16_t address);
     /// Plants or lifts; returns as AddBreakpoint or RemoveBreakpoint.
     DebugResult ToggleBreakpoint(std::uint16_t address);
@@ -462,6 +464,9 @@ private:
     /// Ends whatever went on by single steps, without a stop.
     void DropSteps();
     void NoteLostBoard();
+    /// True while the program stands: stopped, or between two of the single steps that go on
+    /// (the next step runs with the change).
+    bool MayChangeBreakpoints() const { return !m_running || IsStepping(); }
     /// The interrupt routine pc lies in: the debug file's function there, or without one a
     /// routine of the vector table; nothing outside them.
     std::optional<InterruptRoutine> InterruptRoutineAt(std::uint16_t pc) const;

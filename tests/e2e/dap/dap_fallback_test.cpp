@@ -146,6 +146,37 @@ TEST_F(DapFallback, ALongStepAnswersEveryRequestAndEndsAtPause) {
     EXPECT_EQ(pc, Label("forever"));
 }
 
+TEST_F(DapFallback, BreakpointsSetDuringALongStepLeaveItAStep) {
+    BreakAt(Label("endless"));
+    ASSERT_TRUE(m_dap.Request("configurationDone").value("success", false));
+    int pc = -1;
+    ASSERT_EQ(Stopped(pc), "breakpoint");
+    BreakAt(-1);
+    ASSERT_TRUE(m_dap.Request("next", {{"threadId", 1}}).value("success", false));
+    ASSERT_FALSE(m_dap.WaitEvent("progressStart", 5000).empty());
+
+    // Off the step's way: planted between two steps, and the steps go on (a step turned into
+    // a run would end its progress).
+    json off =
+        m_dap.Request("setInstructionBreakpoints",
+                      {{"breakpoints", {{{"instructionReference", Reference(Label("main"))}}}}});
+    ASSERT_TRUE(off.value("success", false)) << off.dump();
+    EXPECT_TRUE(off["body"]["breakpoints"][0].value("verified", false)) << off.dump();
+    EXPECT_TRUE(m_dap.WaitEvent("progressEnd", 500).empty()) << "the step still goes on";
+    const json trace = m_dap.Request("stackTrace", {{"threadId", 1}});
+    EXPECT_EQ(trace.value("message", ""), "Das Programm läuft: zuerst anhalten");
+
+    // On its way: the next step stops there.
+    const json on = m_dap.Request("setInstructionBreakpoints",
+                                  {{"breakpoints",
+                                    {{{"instructionReference", Reference(Label("main"))}},
+                                     {{"instructionReference", Reference(Label("forever"))}}}}});
+    ASSERT_TRUE(on.value("success", false)) << on.dump();
+    EXPECT_EQ(Stopped(pc), "breakpoint");
+    EXPECT_EQ(pc, Label("forever"));
+    EXPECT_EQ(m_dap.OutputText().find("nicht erreicht"), std::string::npos);
+}
+
 } // namespace
 
 } // namespace zandrel

@@ -175,6 +175,111 @@ TEST_F(PausableStepsTest, AStepThatArrivesInTheFirstSliceStopsAtOnce) {
     EXPECT_FALSE(m_engine.IsRunning());
 }
 
+TEST_F(PausableStepsTest, BreakpointsChangedBetweenTwoSlicesActAsIfSetBeforeTheStep) {
+    // The routine runs 30 instructions from 8044 and returns to 8003; line 11 follows at 8005.
+    std::vector<Visit> path = {{0x8000, 0x07}};
+    for (std::uint16_t a = 0x8044; a < 0x8044 + 30; ++a) {
+        path.push_back({a, 0x09});
+    }
+    path.push_back({0x8003, 0x07});
+    path.push_back({0x8005, 0x07});
+    using Start = std::function<DebugResult(CDebugEngine&, std::optional<StopEvent>&)>;
+    const Start stepOver = [](CDebugEngine& e, std::optional<StopEvent>& s) {
+        return e.StepOver(0x8000, s);
+    };
+    const Start lineOver = [](CDebugEngine& e, std::optional<StopEvent>& s) {
+        return e.LineStep(CLineStepper::Kind::Over, 0x8000, s);
+    };
+    struct Case {
+        const char* what;
+        Start start;
+        std::optional<std::uint16_t> planted; // before the step
+        bool remove;                          // the change lifts it, else plants at address
+        std::uint16_t address;
+        std::uint16_t stopPc;
+        StopReason reason;
+        bool reference; // planted before, the step runs for real: no reference by steps
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"set on the step's way", stepOver, {}, false, 0x805A, 0x805A, StopReason::kBreakpoint, true},
+        {"cleared on the step's way", stepOver, 0x805A, true, 0x805A, 0x8003, StopReason::kStep, true},
+        {"set at the step's target", stepOver, {}, false, 0x8003, 0x8003, StopReason::kStep, false},
+        {"set off the way", stepOver, {}, false, 0x8030, 0x8003, StopReason::kStep, true},
+        {"set on a line step's way through a call", lineOver, {}, false, 0x805A, 0x805A,
+         StopReason::kBreakpoint, true},
+        {"cleared on a line step's way through a call", lineOver, 0x805A, true, 0x805A, 0x8003,
+         StopReason::kStep, true},
+    };
+    // clang-format on
+    struct Outcome {
+        std::uint16_t pc;
+        StopReason reason;
+        StepKind step;
+        int steps;
+        bool planted;
+    };
+    const auto run = [&](const Case& c, bool changeDuring) {
+        m_engine.NoteStop(StopReason::kPause, 0x8000);
+        m_board.SetPath(path);
+        for (const std::uint16_t a :
+             {std::uint16_t{0x805A}, std::uint16_t{0x8003}, std::uint16_t{0x8030}}) {
+            if (m_engine.HasBreakpoint(a)) {
+                EXPECT_EQ(m_engine.RemoveBreakpoint(a), 1);
+            }
+        }
+        if (c.planted) {
+            PlantUser(*c.planted);
+        }
+        const auto change = [&] {
+            const DebugResult r =
+                c.remove ? m_engine.RemoveBreakpoint(c.address) : m_engine.AddBreakpoint(c.address);
+            EXPECT_GE(r.Code(), 0);
+        };
+        if (!changeDuring) {
+            change();
+        }
+        const int before = m_board.Count(kStepCommand);
+        std::optional<StopEvent> stop;
+        EXPECT_EQ(c.start(m_engine, stop).Code(), 1);
+        EXPECT_FALSE(stop.has_value());
+        EXPECT_TRUE(m_engine.IsStepping());
+        if (changeDuring) {
+            change();
+            EXPECT_TRUE(m_engine.IsStepping()) << "the step goes on as a step";
+            EXPECT_TRUE(m_engine.IsRunning());
+        }
+        while (!stop && m_engine.IsStepping()) {
+            stop = m_engine.OnBreakReport();
+        }
+        EXPECT_TRUE(stop.has_value());
+        return stop ? Outcome{stop->m_pc, stop->m_reason, stop->m_step,
+                              m_board.Count(kStepCommand) - before,
+                              m_engine.HasBreakpoint(c.address)}
+                    : Outcome{};
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome during = run(c, true);
+        EXPECT_EQ(during.pc, c.stopPc);
+        EXPECT_EQ(during.reason, c.reason);
+        if (c.reference) {
+            const Outcome reference = run(c, false);
+            EXPECT_EQ(reference.pc, c.stopPc);
+            EXPECT_EQ(reference.reason, c.reason);
+            EXPECT_EQ(during.step, reference.step);
+            EXPECT_EQ(during.steps, reference.steps) << "as many steps as with the change before";
+        } else {
+            EXPECT_EQ(during.step, StepKind::kOver);
+        }
+        EXPECT_EQ(during.planted, !c.remove);
+        EXPECT_FALSE(m_engine.IsRunning());
+        EXPECT_EQ(m_engine.TemporaryCount(), 0);
+        // The program's bytes carry exactly the user's patches.
+        EXPECT_EQ(m_board.Patches(), static_cast<int>(m_engine.Breakpoints().size()));
+    }
+}
+
 } // namespace
 
 } // namespace zandrel
