@@ -39,6 +39,12 @@ bool CDebugEngine::LoadProgram(const std::string& hexPath) {
     m_stepRun = StepRun::kNone;
     m_rules.Clear();
     m_namedBreakpoints.clear();
+    // A data breakpoint watches an address of the program before; a remembered session sets
+    // its own again.
+    if (!m_dataBreakpoints.empty() && Capabilities().m_dataBreakpoints) {
+        m_target->SetDataWatches({});
+    }
+    m_dataBreakpoints.clear();
     const bool read = m_image.LoadHex(hexPath);
     // One reading of the debug file: its lines for the source level, its names for the table.
     m_source.Load(hexPath, m_sourceNote);

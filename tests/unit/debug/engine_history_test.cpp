@@ -204,6 +204,24 @@ TEST_F(EngineHistory, ADataBreakpointStopsARunAndAReverseContinueWithTheAccess) 
     EXPECT_TRUE(stop->m_dataHits.empty());
 }
 
+TEST_F(EngineHistory, ANewProgramStartsWithoutTheDataBreakpointsOfTheOldOne) {
+    const MemoryWatch counter{WatchSpace::kIram, 0x40, 0x40, WatchAccess::kWrite};
+    ASSERT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&counter, 1)), 1);
+    Load(kCallLoop);
+    EXPECT_TRUE(m_engine.DataBreakpoints().empty());
+    // The run goes past the INC 40h to the breakpoint behind it, with no access told.
+    ASSERT_GE(m_engine.AddBreakpoint(0x8008), 0);
+    ASSERT_EQ(m_engine.Continue(m_engine.Pc()), 1);
+    const std::optional<StopEvent> stop = WaitForStop();
+    ASSERT_TRUE(stop);
+    EXPECT_EQ(stop->m_pc, 0x8008);
+    EXPECT_TRUE(stop->m_dataHits.empty());
+    // And the way back works in the new program as in the first.
+    StopEvent back;
+    ASSERT_EQ(m_engine.StepBack(back), 1);
+    EXPECT_NE(m_engine.Pc(), 0x8008);
+}
+
 TEST_F(EngineHistory, ASingleStepTellsTheWatchedAccessOfItsInstructionAndStaysAStep) {
     const MemoryWatch counter{WatchSpace::kIram, 0x40, 0x40, WatchAccess::kWrite};
     ASSERT_EQ(m_engine.SetDataBreakpoints(std::span<const MemoryWatch>(&counter, 1)), 1);
