@@ -3,6 +3,7 @@
 #include "debug/target_connection.h"
 
 #include "debug/debug_result.h"
+#include "files/history_setting.h"
 #include "link/baud_table.h"
 #include "link/link_result.h"
 
@@ -16,7 +17,6 @@ namespace zandrel {
 
 namespace {
 constexpr off_t kMaxUartIn = 1 << 20;
-constexpr long long kMaxHistoryMb = 65536; // 64 GB: more than a machine of today holds
 
 std::string Quoted(const std::string& text) {
     return "\xE2\x80\x9E" + text + "\xE2\x80\x9C";

@@ -10,7 +10,7 @@ namespace zandrel {
 
 /// The key of the settings file that holds the simulator's history budget, in MB.
 inline constexpr std::string_view kHistoryKey = "historyMB";
-inline constexpr long kDefaultHistoryMb = 64; // the simulator's own default
+inline constexpr long kDefaultHistoryMb = 64; // the simulator's budget without a setting
 inline constexpr long kMaxHistoryMb = 65536;  // 64 GB: more than a machine of today holds
 
 /// text as a budget: a number from 1 to kMaxHistoryMb, else nothing.

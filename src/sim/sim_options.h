@@ -1,5 +1,6 @@
 #pragma once
 
+#include "files/history_setting.h"
 #include "mcs51/chip_type.h"
 
 #include <cstddef>
@@ -15,7 +16,7 @@ struct SimOptions {
     std::uint32_t m_crystalHz = 11059200;
     /// Bytes the snapshots of the history may take; the oldest go first. 64 MB keep more than
     /// ten million instructions of a typical program.
-    std::size_t m_historyBytes = std::size_t{64} << 20;
+    std::size_t m_historyBytes = static_cast<std::size_t>(kDefaultHistoryMb) << 20;
     /// Machine cycles between two snapshots: a step back replays at most this many.
     std::uint64_t m_snapshotCycles = 1u << 16;
     bool m_recordHistory = true;
