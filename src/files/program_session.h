@@ -35,11 +35,21 @@ struct WindowPlace {
     bool operator==(const WindowPlace&) const = default;
 };
 
+/// A data breakpoint as a session keeps it: the range as "IDATA:40-41" and the access as its
+/// number (1 read, 2 write, 3 either); the debugger checks both when it sets it again.
+struct SessionDataBreakpoint {
+    std::string m_range;
+    std::string m_access;
+
+    bool operator==(const SessionDataBreakpoint&) const = default;
+};
+
 /// What the debugger remembers of one program between runs.
 struct ProgramSession {
     std::vector<WindowPlace> m_windows;
     std::vector<SessionBreakpoint> m_breakpoints;
     std::vector<std::string> m_watches;
+    std::vector<SessionDataBreakpoint> m_dataBreakpoints;
 
     bool operator==(const ProgramSession&) const = default;
 };

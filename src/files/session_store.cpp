@@ -125,6 +125,10 @@ bool TakeRecord(const std::vector<std::string>& f, ProgramSession& session) {
         session.m_watches.push_back(f[1]);
         return true;
     }
+    if (kind == "data" && f.size() == 3) {
+        session.m_dataBreakpoints.push_back({f[1], f[2]});
+        return true;
+    }
     SessionBreakpoint b;
     std::size_t at = 0;
     if (kind == "address" && f.size() == 5) {
@@ -222,6 +226,9 @@ std::string CSessionStore::Text() const {
         }
         for (const std::string& w : session.m_watches) {
             text += Line({"watch", w});
+        }
+        for (const SessionDataBreakpoint& d : session.m_dataBreakpoints) {
+            text += Line({"data", d.m_range, d.m_access});
         }
     }
     return text;

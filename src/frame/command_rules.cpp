@@ -36,6 +36,9 @@ constexpr Rule kRules[] = {
     {ID_PROGRAM_REVERSE_CONTINUE, [](const CommandState& s) { return Stopped(s) && s.m_stepBack; }},
     {ID_PROGRAM_LINE_BACK,
      [](const CommandState& s) { return Stopped(s) && s.m_stepBack && s.m_sourceLines; }},
+    {ID_PROGRAM_SAVE_MACHINE, [](const CommandState& s) { return Stopped(s) && s.m_stepBack; }},
+    // A saved machine holds its program: nothing need be downloaded before.
+    {ID_PROGRAM_LOAD_MACHINE, [](const CommandState& s) { return !s.m_running && s.m_stepBack; }},
     {ID_WATCH_CONSOLE, [](const CommandState& s) { return s.m_simulator; }},
     {ID_WATCH_CYCLES, [](const CommandState& s) { return s.m_simulator && s.m_cycles; }},
 };

@@ -92,8 +92,9 @@ bool RunQtDialog(const FileOpenRequest& request, QString& path) {
 std::unique_ptr<QFileDialog> FileOpenDialog::BuildQtDialog(const FileOpenRequest& request) {
     PatternFilter* filter = nullptr;
     std::unique_ptr<QFileDialog> dialog = std::make_unique<OpenDialog>(request.m_owner, filter);
-    dialog->setWindowTitle(QString::fromUtf8("Öffnen"));
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setWindowTitle(request.m_save ? QStringLiteral("Speichern unter")
+                                          : QString::fromUtf8("Öffnen"));
+    dialog->setAcceptMode(request.m_save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     // A typed name that does not exist goes to the open command, which has its own message.
     dialog->setFileMode(QFileDialog::AnyFile);
     // The Qt dialog keeps the program's light grey and German texts of its own.
@@ -105,7 +106,8 @@ std::unique_ptr<QFileDialog> FileOpenDialog::BuildQtDialog(const FileOpenRequest
     dialog->setLabelText(QFileDialog::LookIn, QStringLiteral("Suchen in:"));
     dialog->setLabelText(QFileDialog::FileName, QStringLiteral("Dateiname:"));
     dialog->setLabelText(QFileDialog::FileType, QStringLiteral("Dateityp:"));
-    dialog->setLabelText(QFileDialog::Accept, QString::fromUtf8("Öffnen"));
+    dialog->setLabelText(QFileDialog::Accept, request.m_save ? QStringLiteral("Speichern")
+                                                             : QString::fromUtf8("Öffnen"));
     dialog->setLabelText(QFileDialog::Reject, QStringLiteral("Abbrechen"));
 
     dialog->setProxyModel(filter);

@@ -16,6 +16,7 @@ struct FileOpenRequest {
     QWidget* m_owner = nullptr;
     QString m_initialName; // also the pattern the dialog starts on
     QString m_filter;      // "text|pattern|text|pattern||"
+    bool m_save = false;   // a name to write to: "Speichern unter", no existing file needed
 };
 
 /// The one way the program asks the user for a file to open. The program uses the Qt dialog;

@@ -7,6 +7,7 @@
 
 #include "files/baud_setting.h"
 #include "files/config_record.h"
+#include "files/history_setting.h"
 #include "files/program_dir.h"
 #include "files/target_setting.h"
 #include "frame/busy_event_gate.h"
@@ -139,6 +140,7 @@ void CMainFrame::LoadConfig() {
     }
     m_port = record.m_port;
     m_baudIndex = StoredBaudIndex(record, m_settings);
+    m_historyMb = StoredHistoryMb(m_settings, m_historyNote);
     m_chip = ChipOfCode(record.m_controllerType).value_or(ChipType::k8051);
     m_target->SetChip(m_chip);
     m_extension = record.m_extension;
@@ -154,6 +156,7 @@ void CMainFrame::SaveConfig() {
     record.m_port = m_port;
     StoreBaudIndex(m_baudIndex, record, m_settings);
     StoreSimulator(Simulator() != nullptr, record, m_settings);
+    StoreHistoryMb(m_historyMb, m_settings);
     record.m_statusWndOpen = m_statusWndOpen;
     record.m_sfrWndOpen = m_sfrWndOpen;
     record.m_controllerType = static_cast<std::int16_t>(m_chip);

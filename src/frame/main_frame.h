@@ -284,6 +284,11 @@ private:
     void OnProgramStepBack();
     void OnProgramLineBack();
     void OnProgramReverseContinue();
+    /// The whole simulated machine to a file the user names, and back.
+    void OnProgramSaveMachine();
+    void OnProgramLoadMachine();
+    /// The simulator's history budget; a new machine takes it.
+    void OnSettingsSimulator();
     enum class BackKind { kInstruction, kLine, kBreakpoint };
     /// Back one instruction, to the start of the line before, or to the previous breakpoint hit.
     void GoBack(BackKind kind);
@@ -300,6 +305,9 @@ private:
     // Remembered sessions (main_frame_session.cpp): per program, the places of its windows,
     // its breakpoints and watches, kept in zandrel.sessions beside zandrel.ini.
     ProgramSession CaptureSession() const;
+    /// Sets a session's data breakpoints where the target has them; keeps them for the next
+    /// save either way.
+    void RestoreDataBreakpoints(const std::vector<SessionDataBreakpoint>& kept);
     /// Notes the open program's session (before another is opened, and at the end).
     void RememberSession();
     /// Notes the main window's place in the settings, as it is closed.
@@ -405,8 +413,11 @@ private:
     // What zandrel.cfg's record has no room for, in the settings file beside it.
     CSettingsStore m_settings;
     CSessionStore m_sessions;
+    std::vector<SessionDataBreakpoint> m_keptDataBreakpoints;
     std::string m_sessionKey;  // the open program's absolute path
     std::string m_sessionNote; // why the session file was not read, for the status bar
+    long m_historyMb = 0;      // the simulator's history budget, from zandrel.ini
+    std::string m_historyNote; // why the stored budget was not taken, for the status bar
     bool m_sessionsChanged = false;
     std::vector<WindowPlace> m_waitingWindows;
     TargetRegisters m_registers{};

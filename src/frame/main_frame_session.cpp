@@ -2,6 +2,7 @@
 
 #include "frame/main_frame.h"
 
+#include "debug/data_watch_text.h"
 #include "debug/debug_engine.h"
 #include "dialogs/condition_dlg.h"
 #include "frame/memory_views.h"
@@ -84,6 +85,14 @@ ProgramSession CMainFrame::CaptureSession() const {
     session.m_windows.insert(session.m_windows.end(), m_waitingWindows.begin(),
                              m_waitingWindows.end());
     session.m_breakpoints = m_engine->SessionBreakpoints();
+    session.m_dataBreakpoints = m_keptDataBreakpoints; // on a board: kept, not set
+    if (m_engine->Capabilities().m_dataBreakpoints) {
+        session.m_dataBreakpoints.clear();
+        for (const MemoryWatch& w : m_engine->DataBreakpoints()) {
+            session.m_dataBreakpoints.push_back(
+                {DataWatchId(w), std::to_string(static_cast<int>(w.access))});
+        }
+    }
     if (m_sourceViews != nullptr) {
         session.m_watches = m_sourceViews->Watches().Expressions();
     }
@@ -100,11 +109,13 @@ void CMainFrame::RememberSession() {
 
 void CMainFrame::RestoreSession() {
     m_waitingWindows.clear();
+    m_keptDataBreakpoints.clear();
     const ProgramSession* session = m_sessions.Find(m_sessionKey);
     if (session == nullptr) {
         return;
     }
     m_engine->RestoreBreakpoints(session->m_breakpoints);
+    RestoreDataBreakpoints(session->m_dataBreakpoints);
     CWatchList& watches = SourceViews().Watches();
     watches.Clear();
     for (const std::string& expression : session->m_watches) {
@@ -196,6 +207,29 @@ void CMainFrame::OnBreakpointCondition(std::uint16_t address, const std::string&
         ShowMessageBox(this, QString::fromStdString(error), QStringLiteral("Fehler"),
                        BoxIcon::Stop);
     }
+}
+
+void CMainFrame::RestoreDataBreakpoints(const std::vector<SessionDataBreakpoint>& kept) {
+    m_keptDataBreakpoints = kept;
+    if (!m_engine->Capabilities().m_dataBreakpoints) {
+        return;
+    }
+    // One that does not read or that the target refuses is left out, as a breakpoint whose
+    // line is gone.
+    std::vector<MemoryWatch> watches;
+    for (const SessionDataBreakpoint& d : kept) {
+        std::optional<MemoryWatch> watch = ParseDataWatchId(d.m_range);
+        const int access = d.m_access.size() == 1 ? d.m_access[0] - '0' : 0;
+        if (!watch || access < 1 || access > 3) {
+            continue;
+        }
+        watch->access = static_cast<WatchAccess>(access);
+        watches.push_back(*watch);
+        if (m_engine->SetDataBreakpoints(watches) < 0) {
+            watches.pop_back();
+        }
+    }
+    m_engine->SetDataBreakpoints(watches);
 }
 
 } // namespace zandrel

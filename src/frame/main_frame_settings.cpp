@@ -6,6 +6,8 @@
 
 #include "dialogs/extension_dlg.h"
 #include "dialogs/port_dlg.h"
+#include "dialogs/simulator_dlg.h"
+#include "files/history_setting.h"
 #include "frame/frame_place.h"
 #include "link/target_link.h"
 #include "logic/extension_check.h"
@@ -13,8 +15,12 @@
 #include "ui/error_box.h"
 #include "ui/message_boxes.h"
 
+#include <QStatusBar>
+
 #include <QGuiApplication>
 #include <QScreen>
+#include <optional>
+#include <string>
 
 namespace zandrel {
 
@@ -61,6 +67,29 @@ void CMainFrame::OnSettingsExtension() {
         return;
     }
     m_extension = upper;
+}
+
+void CMainFrame::OnSettingsSimulator() {
+    CSimulatorDlg dialog(nullptr);
+    dialog.m_historyMb = std::to_string(m_historyMb);
+    if (dialog.DoModal() != IDOK) {
+        return;
+    }
+    const std::optional<long> mb = HistoryMbOf(dialog.m_historyMb);
+    if (!mb) {
+        ShowMessageBox(this,
+                       QString::fromStdString("Ungültiger Wert: bitte eine Zahl von 1 bis " +
+                                              std::to_string(kMaxHistoryMb) + " MB"),
+                       QStringLiteral("Fehler"), BoxIcon::Stop);
+        return;
+    }
+    m_historyMb = *mb;
+    // The running machine keeps its history; the next one takes the budget.
+    if (Simulator() != nullptr) {
+        m_statusBar->showMessage(
+            QString::fromUtf8("Gilt für die nächste Maschine des Simulators (neuer Controllertyp "
+                              "oder neuer Start)"));
+    }
 }
 
 void CMainFrame::SetControllerType(ChipType chip) {

@@ -8,12 +8,14 @@
 #include "debug/sim_target.h"
 #include "debug/stop_event.h"
 #include "debug/target_connection.h"
+#include "frame/file_open_dialog.h"
 #include "frame/simulator_views.h"
 #include "frame/source_views.h"
 #include "ui/command_ids.h"
 #include "ui/error_box.h"
 #include "views/status_wnd.h"
 
+#include <QFile>
 #include <QMdiSubWindow>
 #include <QStatusBar>
 
@@ -39,6 +41,7 @@ void CMainFrame::UseSimulator(bool on) {
         TargetChoice choice;
         choice.m_kind = TargetChoice::Kind::kSimulator;
         choice.m_chip = m_chip;
+        choice.m_historyBytes = static_cast<std::size_t>(m_historyMb) << 20;
         auto connection = std::make_unique<CTargetConnection>();
         std::vector<std::string> notes;
         bool noAnswer = false;
@@ -71,6 +74,10 @@ void CMainFrame::UseSimulator(bool on) {
         RefreshViews();
     } else {
         RefreshDisassembly();
+    }
+    if (!m_historyNote.empty()) {
+        note = m_historyNote + (note.empty() ? std::string() : "; " + note);
+        m_historyNote.clear();
     }
     m_statusBar->showMessage(QString::fromStdString(note));
     UpdateCommands();
@@ -122,6 +129,55 @@ void CMainFrame::GoBack(BackKind kind) {
         // The oldest point recorded: the program stands there, and the status bar says why.
         m_statusBar->showMessage(QString::fromStdString(DebugErrorText(stop.m_error)));
     }
+}
+
+namespace {
+
+/// Asks for the state file's name; an empty text when the user cancelled.
+std::string AskMachineFile(QWidget* owner, bool save) {
+    FileOpenRequest request;
+    request.m_owner = owner;
+    request.m_initialName = QStringLiteral("*.zms");
+    request.m_filter = QStringLiteral("Maschinenzustand (*.zms)|*.zms|Alle (*.*)|*.*||");
+    request.m_save = save;
+    QString chosen;
+    if (!FileOpenDialog::Show(request, chosen) || chosen.isEmpty()) {
+        return {};
+    }
+    return QFile::encodeName(chosen).toStdString();
+}
+
+} // namespace
+
+void CMainFrame::OnProgramSaveMachine() {
+    const std::string path = AskMachineFile(this, true);
+    if (path.empty()) {
+        return;
+    }
+    if (const LinkResult r = m_engine->SaveMachine(path); r < 0) {
+        ShowError(this, r);
+        return;
+    }
+    SetStatusLine("Maschinenzustand gespeichert");
+}
+
+void CMainFrame::OnProgramLoadMachine() {
+    const std::string path = AskMachineFile(this, false);
+    if (path.empty()) {
+        return;
+    }
+    StopEvent stop;
+    if (const LinkResult r = m_engine->LoadMachine(path, stop); r < 0) {
+        ShowError(this, r);
+        return;
+    }
+    // The machine holds the program it had when saved: it stands stopped there.
+    m_downloaded = 1;
+    m_pc = stop.m_pc;
+    ShowPc();
+    SetStatusLine("Maschinenzustand geladen");
+    RefreshViews();
+    UpdateCommands();
 }
 
 } // namespace zandrel

@@ -12,7 +12,7 @@ LinkResult CTargetLink::ReadBoardCode(std::uint16_t address, std::uint8_t& value
     SendByte(Low(address));
     const LinkResult r = ReceiveByteWait(kReplyTimeoutMs);
     if (r < 0) {
-        return -1;
+        return link_code::kNoAnswer;
     }
     value = static_cast<std::uint8_t>(r);
     return 1;
@@ -20,7 +20,7 @@ LinkResult CTargetLink::ReadBoardCode(std::uint16_t address, std::uint8_t& value
 
 LinkResult CTargetLink::WriteBoardCode(std::uint16_t address, std::uint8_t value) {
     if (address < kProgramStart) {
-        return -1; // the monitor's EPROM
+        return link_code::kNoAnswer; // the monitor's EPROM
     }
     FlushReceive();
     SendByte(kCmdWriteExternal);

@@ -58,6 +58,9 @@ inline constexpr int ID_WATCH_CONSOLE = 33403;
 inline constexpr int ID_WATCH_CYCLES = 33404;
 inline constexpr int ID_PROGRAM_LINE_BACK = 33405;
 inline constexpr int ID_PROGRAM_DATA_BREAKPOINTS = 33406;
+inline constexpr int ID_PROGRAM_SAVE_MACHINE = 33407;
+inline constexpr int ID_PROGRAM_LOAD_MACHINE = 33408;
+inline constexpr int ID_SETTINGS_SIMULATOR = 33409;
 
 // Dialog results and message-box answers, numbered as the framework numbers them.
 inline constexpr int IDOK = 1;

@@ -56,6 +56,7 @@ private slots:
     void AVariablesDataBreakpointStopsWithTheEnginesText();
     void TheMemoryDialogSetsARangeAndTheListDeletesIt();
     void TheDataBreakpointDialogRefusesWhatIsNoRange();
+    void DataBreakpointsComeBackWithTheProgramsSession();
 
 private:
     /// Runs the variables window's "Datenbreakpoint..." on the line of expression.
@@ -363,6 +364,27 @@ void SimulatorBreakpointsTest::TheDataBreakpointDialogRefusesWhatIsNoRange() {
             QCOMPARE(dialog.Watch().last, c.to);
             QVERIFY(dialog.Watch().access == WatchAccess::kReadWrite);
         }
+    }
+}
+
+void SimulatorBreakpointsTest::DataBreakpointsComeBackWithTheProgramsSession() {
+    CMainFrame& frame = StartOnSimulator();
+    OpenAndDownload("hello_uart.hex");
+    QVERIFY(!QTest::currentTestFailed());
+    const std::vector<MemoryWatch> set = {{WatchSpace::kIram, 0x40, 0x41, WatchAccess::kWrite},
+                                          {WatchSpace::kXdata, 0x0010, 0x0013, WatchAccess::kRead}};
+    QCOMPARE(frame.Engine().SetDataBreakpoints(set), LinkResult{1});
+    // Another program, and its data breakpoints gone: the first one's come back with it.
+    OpenAndDownload("echo.hex");
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(frame.Engine().SetDataBreakpoints({}), LinkResult{1});
+    OpenAndDownload("hello_uart.hex");
+    QVERIFY(!QTest::currentTestFailed());
+    const std::vector<MemoryWatch>& back = frame.Engine().DataBreakpoints();
+    QCOMPARE(back.size(), set.size());
+    for (std::size_t i = 0; i < set.size(); ++i) {
+        QVERIFY(back[i].space == set[i].space && back[i].first == set[i].first &&
+                back[i].last == set[i].last && back[i].access == set[i].access);
     }
 }
 

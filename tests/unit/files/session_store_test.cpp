@@ -38,6 +38,7 @@ ProgramSession RichSession() {
     function.m_function = "sum_to";
     s.m_breakpoints = {address, line, function};
     s.m_watches = {"ticks + 1", "log[2].value"};
+    s.m_dataBreakpoints = {{"XDATA:0010-0013", "2"}, {"IDATA:40", "3"}};
     return s;
 }
 
