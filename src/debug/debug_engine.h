@@ -108,6 +108,9 @@ public:
     /// kStepsPerSlice of them. A front end calls OnBreakReport again from its event loop,
     /// without waiting for the descriptor, for as long as this holds.
     bool IsStepping() const { return m_stepRun != StepRun::kNone; }
+    /// True when breakpoints may be planted and lifted now: the program stands, stopped or
+    /// between two of the single steps that go on (the next step runs with the change).
+    bool MayChangeBreakpoints() const { return !m_running || IsStepping(); }
     /// Single steps one OnBreakReport makes at most while IsStepping.
     static constexpr int kStepsPerSlice = 16;
     /// True after a start without debugging until the monitor answers again: the board does
@@ -464,9 +467,6 @@ private:
     /// Ends whatever went on by single steps, without a stop.
     void DropSteps();
     void NoteLostBoard();
-    /// True while the program stands: stopped, or between two of the single steps that go on
-    /// (the next step runs with the change).
-    bool MayChangeBreakpoints() const { return !m_running || IsStepping(); }
     /// The interrupt routine pc lies in: the debug file's function there, or without one a
     /// routine of the vector table; nothing outside them.
     std::optional<InterruptRoutine> InterruptRoutineAt(std::uint16_t pc) const;

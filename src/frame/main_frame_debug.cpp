@@ -258,7 +258,7 @@ void CMainFrame::ScrollDisassembly(int lines) {
 }
 
 void CMainFrame::OnDisasmBreakpointToggle(std::uint16_t address) {
-    if (m_downloaded == 0 || m_engine->IsRunning()) {
+    if (m_downloaded == 0 || !m_engine->MayChangeBreakpoints()) {
         // Breakpoints go into the downloaded program, and only while it stands still.
         m_statusBar->showMessage(Text("Breakpoints erst nach dem Download und bei angehaltenem "
                                       "Programm"));

@@ -270,7 +270,7 @@ void CSourceViews::ShowAddress(std::uint16_t address) {
 }
 
 void CSourceViews::OnBreakpointToggle(int line) {
-    if (m_engine.IsRunning()) {
+    if (!m_engine.MayChangeBreakpoints()) {
         Error("Breakpoints lassen sich nur bei angehaltenem Programm setzen.");
         return;
     }

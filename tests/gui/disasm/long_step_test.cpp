@@ -9,7 +9,9 @@
 #include "support/hex_text.h"
 
 #include "frame/main_frame.h"
+#include "frame/source_views.h"
 #include "ui/command_ids.h"
+#include "views/source_wnd.h"
 #include "views/status_wnd.h"
 
 #include <QAction>
@@ -53,6 +55,11 @@ void LongStepTest::initTestCase() {
               IntelHexText(0x8000, {0x00, 0x80, 0xFE, 0x00, 0x00}));
     WriteFile(m_dir.filePath(QStringLiteral("loop.cdb")), "L:C$loop.c$10$1_0$1:8000\n"
                                                           "L:C$loop.c$11$1_0$1:8003\n");
+    std::string source;
+    for (int i = 1; i <= 12; ++i) {
+        source += "/* line " + std::to_string(i) + " */\n";
+    }
+    WriteFile(m_dir.filePath(QStringLiteral("loop.c")), source);
     QVERIFY(QFile::copy(qEnvironmentVariable("ZANDREL_BIN_DIR") + QStringLiteral("/k8031.sfr"),
                         m_dir.filePath(QStringLiteral("k8031.sfr"))));
 }
@@ -92,13 +99,27 @@ void LongStepTest::TheStopKeyEndsALongLineStep() {
     QVERIFY(later < 1000);
     QCOMPARE(frame.Running(), std::int16_t(1));
 
+    // A breakpoint set meanwhile (off the loop) is planted between two steps, which go on.
+    QVERIFY(frame.RunCommand(ID_WATCH_SOURCE));
+    CSourceWnd* sourceWnd = frame.SourceViews().SourceWnd();
+    QVERIFY(sourceWnd != nullptr);
+    emit sourceWnd->BreakpointToggleRequested(11);
+    QVERIFY2(boxes.Texts().isEmpty(), qPrintable(boxes.Texts().join(QLatin1Char('\n'))));
+    QCOMPARE(board.Patches(), 1);
+    QCOMPARE(frame.Running(), std::int16_t(1));
+    const int afterToggle = board.Count(kStepCommand);
+    for (int i = 0; i < 5; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(board.Count(kStepCommand) > afterToggle, "the steps did not go on");
+
     QTest::keyClick(&frame, Qt::Key_F6); // Stop
     QCOMPARE(frame.Running(), std::int16_t(0));
     QCOMPARE(frame.Pc(), std::uint16_t(0x8001));
     QCOMPARE(frame.StatusWnd()->StateText(), QString::fromUtf8("Programm angehalten"));
     QVERIFY(frame.Action(ID_PROGRAM_LINE_OVER)->isEnabled());
     QVERIFY(!frame.Action(ID_PROGRAM_STOP)->isEnabled());
-    QCOMPARE(board.Patches(), 0);
+    QCOMPARE(board.Patches(), 1); // the user's breakpoint alone
     QVERIFY(boxes.Texts().isEmpty());
     const int atStop = board.Count(kStepCommand);
     for (int i = 0; i < 5; ++i) {
