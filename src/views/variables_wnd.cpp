@@ -166,12 +166,23 @@ void CVariablesWnd::FitColumns() {
 void CVariablesWnd::SetMessage(const std::string& utf8) {
     Fill(m_locals, {});
     Fill(m_globals, {});
-    m_note->setText(Utf8(utf8));
+    m_noteText = Utf8(utf8);
+    // A label wraps only between words: a long path or file name may also break after each
+    // slash, dot, underscore or hyphen, so that it never widens the window past the screen.
+    QString shown;
+    for (const QChar c : m_noteText) {
+        shown += c;
+        if (c == QLatin1Char('/') || c == QLatin1Char('.') || c == QLatin1Char('_') ||
+            c == QLatin1Char('-')) {
+            shown += QChar(0x200B);
+        }
+    }
+    m_note->setText(shown);
     m_note->show();
 }
 
 QString CVariablesWnd::Note() const {
-    return m_note->isHidden() ? QString() : m_note->text();
+    return m_note->isHidden() ? QString() : m_noteText;
 }
 
 QTreeWidgetItem* CVariablesWnd::Find(const std::string& expression) const {

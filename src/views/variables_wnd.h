@@ -63,6 +63,7 @@ private:
 
     QTreeWidget* m_tree = nullptr;
     QLabel* m_note = nullptr;
+    QString m_noteText;
     QTreeWidgetItem* m_locals = nullptr;
     QTreeWidgetItem* m_globals = nullptr;
     bool m_filling = false;

@@ -5,6 +5,7 @@
 #include "views/source_wnd.h"
 #include "views/variables_wnd.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMdiArea>
@@ -221,6 +222,31 @@ private slots:
         QVERIFY(wnd.Find("s")->isExpanded());
         QCOMPARE(wnd.Find("i")->text(1), QString("4"));
         QCOMPARE(edits.count(), 1); // filling is no edit
+    }
+
+    void AVariablesNoteWithALongFileNameFitsANarrowWindow() {
+        // A label wraps between words only: a file name of one long word ran past a narrow window.
+        const std::string path = "steuerung_der_grossen_anlage_mit_motor_und_sensor_version_2.cdb";
+        const std::string note =
+            "Keine Quelltextinformation: " + path + " ist keine lesbare Datei.";
+        CVariablesWnd wnd;
+        wnd.SetMessage(note);
+        QCOMPARE(wnd.Note(), QString::fromStdString(note));
+        auto* label = wnd.findChild<QLabel*>();
+        QVERIFY(label != nullptr);
+        // Laid out as the label lays out a word-wrapped text, no line is wider than the window.
+        const int width = 200;
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(width);
+            QVERIFY2(line.naturalTextWidth() <= width,
+                     qPrintable(label->text().mid(line.textStart(), line.textLength())));
+        }
+        layout.endLayout();
     }
 
     void AnEditAnsweredByARebuildKeepsItsLine() {
