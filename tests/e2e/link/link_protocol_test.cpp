@@ -1,11 +1,6 @@
 // CTargetLink over a real pseudo-terminal against zandrel-board running each monitor image:
 // every monitor command with the results the link gives for it.
-#include "board_process.h"
-#include "e2e_support.h"
-
-#include "link/target_link.h"
-
-#include <gtest/gtest.h>
+#include "board_link_test.h"
 
 #include <chrono>
 #include <cstdio>
@@ -17,20 +12,8 @@ namespace {
 
 constexpr std::uint8_t kOpLcall = 0x12;
 
-class LinkProtocol : public ::testing::TestWithParam<BoardImage> {
+class LinkProtocol : public BoardLinkTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_board.Start(BoardOptionsFor(GetParam())))
-            << "zandrel-board did not start: " << m_board.Output();
-        m_link = std::make_unique<CTargetLink>(m_board.Dir());
-        ASSERT_EQ(m_link->OpenPort(1, GetParam().baudIndex), 1);
-    }
-
-    void TearDown() override {
-        m_link.reset();
-        m_board.Stop();
-    }
-
     // A program of a few bytes at 8000h, as a HEX file.
     LinkResult DownloadBytes(const std::string& records) {
         const std::string path = WriteTempFile(records + ":00000001FF\n");
@@ -49,9 +32,6 @@ protected:
     }
 
     static void Pause(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
-    CBoardProcess m_board;
-    std::unique_ptr<CTargetLink> m_link;
 };
 
 TEST_P(LinkProtocol, ProbeAndHardwareTests) {

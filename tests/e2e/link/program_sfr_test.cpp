@@ -1,15 +1,8 @@
 // The SFR window against the monitor on every image: a write of SBUF or of P3 must not cut the
 // monitor off from the PC, and the program keeps its own interrupt priorities, which it sees
 // and which the window shows and edits, while breakpoints, steps and Stop go on working.
-#include "board_process.h"
-#include "e2e_support.h"
-#include "support/hex_text.h"
+#include "board_link_test.h"
 
-#include "link/target_link.h"
-
-#include <gtest/gtest.h>
-
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -39,50 +32,16 @@ std::vector<std::uint8_t> OwnPriorities(bool is80535) {
 }
 constexpr std::uint16_t kLoop = 0x8006;
 
-class ProgramSfrs : public ::testing::TestWithParam<BoardImage> {
+class ProgramSfrs : public BoardLinkTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(m_board.Start(BoardOptionsFor(GetParam())))
-            << "zandrel-board did not start: " << m_board.Output();
-        m_link = std::make_unique<CTargetLink>(m_board.Dir());
-        ASSERT_EQ(m_link->OpenPort(1, GetParam().baudIndex), 1);
-        const std::string path = WriteTempFile(IntelHexText(0x8000, OwnPriorities(Is80535())));
-        ASSERT_EQ(m_link->DownloadFile(path, nullptr), 1);
-        std::remove(path.c_str());
-        ASSERT_GE(m_link->SetBreakpoint(kLoop), 0);
-        ASSERT_EQ(m_link->Continue(nullptr, 0x8000), 1);
-        ExpectBreak();
-    }
-
-    void TearDown() override {
-        m_link.reset();
-        m_board.Stop();
+        ASSERT_NO_FATAL_FAILURE(BoardLinkTest::SetUp());
+        ASSERT_NO_FATAL_FAILURE(RunToLoop(OwnPriorities(Is80535()), kLoop));
     }
 
     bool Is80535() const { return std::string(GetParam().type) == "80535"; }
     std::uint8_t LowIp() const { return Is80535() ? kIp0 : kIp; }
     std::uint8_t HighIp() const { return Is80535() ? kIp1 : kIp; }
-
-    void ExpectBreak() {
-        std::uint16_t pc = 0;
-        ASSERT_EQ(WaitForBreakReport(*m_link, pc), 1) << "no breakpoint report";
-        EXPECT_EQ(pc, kLoop);
-    }
-
-    SfrBlock Sfrs() {
-        SfrBlock block{};
-        EXPECT_EQ(m_link->ReadSfrBlock(block), 1);
-        return block;
-    }
-
-    std::uint8_t Idata(std::uint8_t address) {
-        std::uint8_t value = 0;
-        EXPECT_EQ(m_link->ReadMemory(MemorySpace::InternalData, address, value), 1);
-        return value;
-    }
-
-    CBoardProcess m_board;
-    std::unique_ptr<CTargetLink> m_link;
 };
 
 TEST_P(ProgramSfrs, WritesOfSbufAndP3LeaveTheLineToTheMonitor) {
@@ -100,14 +59,14 @@ TEST_P(ProgramSfrs, WritesOfSbufAndP3LeaveTheLineToTheMonitor) {
     ASSERT_EQ(m_link->SingleStep(pc), 1);
     EXPECT_EQ(pc, 0x8009);
     ASSERT_EQ(m_link->Continue(nullptr, pc), 1);
-    ExpectBreak();
+    ExpectBreakAt(kLoop);
     EXPECT_EQ(m_link->Probe(), 1);
 }
 
 TEST_P(ProgramSfrs, TheProgramKeepsItsOwnPrioritiesAndStillStops) {
     // Resumed twice: the monitor no longer raises its INT0 and UART bits in them.
     ASSERT_EQ(m_link->Continue(nullptr, kLoop), 1);
-    ExpectBreak();
+    ExpectBreakAt(kLoop);
     EXPECT_EQ(Idata(0x31), 0x02) << "what the program reads";
     EXPECT_EQ(Idata(0x32), 0x02);
     SfrBlock sfrs = Sfrs();
@@ -118,7 +77,7 @@ TEST_P(ProgramSfrs, TheProgramKeepsItsOwnPrioritiesAndStillStops) {
     ASSERT_EQ(m_link->WriteSfr(LowIp(), 0x04), 1);
     EXPECT_EQ(Sfrs()[LowIp() - 0x80] & 0x3F, 0x04) << "the edit shown";
     ASSERT_EQ(m_link->Continue(nullptr, kLoop), 1);
-    ExpectBreak();
+    ExpectBreakAt(kLoop);
     EXPECT_EQ(Idata(0x31), 0x04) << "the edit as the program read it";
     std::uint16_t pc = kLoop;
     ASSERT_EQ(m_link->SingleStep(pc), 1);
